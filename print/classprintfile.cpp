@@ -40,7 +40,7 @@ str255 internal(const std::string& s)
 std::string yesNo(bool flag)
 {
     str255 t;
-    FMTyesNo(flag, t);
+    FMTyesNoText(flag, t);
     return plain(t);
 }
 

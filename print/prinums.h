@@ -487,6 +487,8 @@ inline constexpr int REPsortCmdThird = 1207;
 // The texts of the context menu's lines: the class's own (1205), inherited (1206).
 inline constexpr int REPtextSortMenuFirst = 25241;
 // Texts: yes and no, the column headers, the criterion labels and groupings, and the checks.
+// The children of a report instance's item for what the printer prints now.
+inline constexpr std::int16_t REPidCurrentFieldItem = 782, REPidCurrentMarkerItem = 783;
 inline constexpr int REPtextYes = 782;
 inline constexpr int REPtextNo = 783;
 inline constexpr int REPtextSortFieldHeader = 1568;

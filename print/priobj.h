@@ -48,6 +48,8 @@ public:
 
     PRIdocument* document() const { return request.document; }
     bool isOpen() const { return (state & PRIobjOpen) != 0; }
+    // Asked to close, or closed already.
+    bool isClosing() const { return (state & (PRIobjClosed | PRIobjCloseRequested)) != 0; }
 
     // The class whose full name is the default title and whose library's fonts the document uses.
     std::string ownerName;

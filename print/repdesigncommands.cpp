@@ -108,31 +108,21 @@ void REPpageSetupChanged(repdesignbody& body)
     std::unique_ptr<PRIjob> job;
     if (!f)
         error = PRIerrNoMemory;
-    else if (!REPclassPageSetup(*f, job))
-        error = PRIgetJobCopy(job);
+    else if (!WRFMTreadPrinterSettings(*f, job))
+        error = PRIdefaultSettings(job);
     bool changed = false;
     if (error == 0 && job)
-        error = PRIsetupDialog(job.get(), changed);
-    if (error == 0 && changed) {
-        qlist* row = PRInewJobRow();
-        error = row ? PRIjobToRow(row, *job) : PRIerrNoMemory;
-        if (error == 0) {
-            fldval value, answer;
-            value.setList(row, true, false);
-            row = nullptr;
-            if (!f->classAttribute(WRpropPrintSettings, REPopAssign, 0, &value, answer))
-                error = PRIerrNoMemory;
-            else
-                f->saveClass(false);
-        }
-        delete row;
-    }
+        error = PRIpageSetupCommand(job.get(), changed);
+    if (error == 0 && changed && (error = WRFMTwritePrinterSettings(*f, *job)) == 0)
+        f->saveClass(false);
     PRIreleaseJob();
     if (error) {
         PRIreportError(error);
         return;
     }
     if (changed && body.window) {
+        // The page follows the set-up just stored.
+        body.page.cached = false;
         REPcomputePage(body);
         REPreloadWindow(*body.window);
     }
@@ -250,6 +240,11 @@ intptr_t repdesignwin::broadcast(int notification, intptr_t first, intptr_t seco
 {
     const auto* ref = reinterpret_cast<const CLASSREF*>(first);
     const bool ours = ref && ref->library == cls.library && ref->number == cls.number;
+    if (notification == REPnotePageChanged && !ref && body) {
+        // The printer's page setup changed: a class without its own shows the new page.
+        body->page.cached = false;
+        REPreloadWindow(*this);
+    }
     if (!ours || !body)
         return fldwindow::broadcast(notification, first, second);
     switch (notification) {

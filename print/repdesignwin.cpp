@@ -18,10 +18,14 @@
 #include "library/libfile.h"
 #include "platform/wnd.h"
 #include "platform/xwnd.h"
+#include "print/job.h"
+#include "print/printapi.h"
+#include "print/printers.h"
 #include "print/prinums.h"
 #include "print/repdesignorder.h"
 #include "print/repsortdialog.h"
 #include "print/reportfield.h"
+#include "print/reportprinter.h"
 #include "rows/crb.h"
 #include "windows/winnums.h"
 
@@ -62,7 +66,24 @@ std::unique_ptr<wrfmt> openFormat(const CLASSREF& cls)
     return error || !f->hasRecord() ? nullptr : std::move(f);
 }
 
-// The page in pixels: A4 with 0.2-inch printable insets while no printer page is known.
+// The paper and printable rectangles (micrometres) of the class's own page setup, or of the
+// default printer's settings when it has none; false while there is no printer to print on.
+bool printerPage(const CLASSREF& cls, PRIrect& paper, PRIrect& printable)
+{
+    if (PRIgetJob() != 0)
+        return false;
+    std::unique_ptr<PRIjob> job;
+    std::unique_ptr<wrfmt> f = openFormat(cls);
+    if (!f || !WRFMTreadPrinterSettings(*f, job))
+        PRIdefaultSettings(job);
+    const bool ok = job && PRIprinterInfo(&job->printer) && PRIpageRects(job.get(), paper, printable) == 0 &&
+                    paper.right > paper.left && paper.bottom > paper.top;
+    PRIreleaseJob();
+    return ok;
+}
+
+std::int32_t micronsToMils(std::int32_t microns) { return std::int32_t((std::int64_t(microns) * 10 + 127) / 254); }
+
 }  // namespace
 
 void REPcomputePage(repdesignbody& b)
@@ -70,9 +91,18 @@ void REPcomputePage(repdesignbody& b)
     if (b.page.cached)
         return;
     const REPlayout& l = b.layout;
-    b.page.page = qrect{0, 0, REPmilsToPixels(l, REPpageWidthA4) - 1, REPmilsToPixels(l, REPpageHeightA4) - 1};
-    const std::int32_t inset = REPmilsToPixels(l, REPprintableInset);
-    b.page.printable = qrect{inset, inset, b.page.page.right - inset, b.page.page.bottom - inset};
+    PRIrect paper{}, printable{};
+    if (printerPage(b.layout.real, paper, printable)) {
+        auto pixels = [&l](std::int32_t microns) { return REPmilsToPixels(l, micronsToMils(microns)); };
+        b.page.page = qrect{0, 0, pixels(paper.right - paper.left + 1) - 1, pixels(paper.bottom - paper.top + 1) - 1};
+        b.page.printable = qrect{pixels(printable.left - paper.left), pixels(printable.top - paper.top),
+                                 pixels(printable.right - paper.left + 1) - 1, pixels(printable.bottom - paper.top + 1) - 1};
+    } else {
+        // A4 with 0.2-inch printable insets while no printer page is known.
+        b.page.page = qrect{0, 0, REPmilsToPixels(l, REPpageWidthA4) - 1, REPmilsToPixels(l, REPpageHeightA4) - 1};
+        const std::int32_t inset = REPmilsToPixels(l, REPprintableInset);
+        b.page.printable = qrect{inset, inset, b.page.page.right - inset, b.page.page.bottom - inset};
+    }
     b.page.cached = true;
     REPreadMargins(b);
 }

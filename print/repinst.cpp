@@ -2,15 +2,24 @@
 #include "print/repinst.h"
 
 #include "library/services.h"
+#include "notation/item.h"
 #include "print/repitems.h"
 #include "print/reportprinter.h"
 
 repinst::repinst(repprintobj* p, const CLASSREF* cls, const strxxx* name)
     : appinst(cls, name, REPinstanceKind, nullptr), printer(p)
 {
+    // Every item of the instance is a copy of its root item.
+    rootItem = REPnewInstanceItem(*this, nullptr, 0);
 }
 
-repinst::~repinst() = default;
+repinst::~repinst()
+{
+    auto* root = static_cast<notationitem*>(rootItem);
+    rootItem = nullptr;
+    if (root && NOTisItem(root))
+        delete root;
+}
 
 void repinst::close(bool runDestruct) { repinstClose(*this, runDestruct); }
 

@@ -358,7 +358,7 @@ const setupValue* setupValueOf(int id)
 // on, unless the print is ending.
 bool pageSetupValue(repprintobj& p, const setupValue& v, int op, notationparams& params, fldval& result)
 {
-    const bool ending = (p.state & (PRIobjClosed | PRIobjCloseRequested)) != 0;
+    const bool ending = p.isClosing();
     if (op == REPopCanAssign) {
         NOTsetBool(result, !ending);
         return true;

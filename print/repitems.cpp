@@ -20,6 +20,7 @@
 #include "notation/memberitems.h"
 #include "notation/params.h"
 #include "notation/rootitem.h"
+#include "notation/tokenwriter.h"
 #include "os/dc.h"
 #include "print/printobjects.h"
 #include "print/prinums.h"
@@ -29,6 +30,7 @@
 #include "print/reportprinter.h"
 #include "print/units.h"
 #include "rows/crb.h"
+#include "rows/qlist.h"
 #include "values/fldval.h"
 #include "windows/wrfmt.h"
 
@@ -37,6 +39,8 @@ namespace {
 enum : int { idName = 1, idCopyFrom = 9, idIdent = 25, idDataName = 443, idCurrentValue = 796 };
 enum : int { idDescending = 540, idIgnoreCase = 541, idNewPage = 542, idSubtotals = 543 };
 constexpr int subAvailable = 11;
+// The token of a member found by its number (here a field's identifier).
+constexpr int tokenNumberedMember = 3;
 
 // The base of the items of one instance: the instance while it is live with the serial it had,
 // and the key of the member (a sort entry's index, a field's identifier) under the group of an id.
@@ -316,10 +320,14 @@ struct fieldcopy {
     // Where the field's methods are: the item of the class (or the running report's own record).
     std::unique_ptr<INSTFMT> methods;
     int methodItem = 0;
+    // A field of a running report: its printer and the field's identifier (read when copied).
+    repprintobj* source = nullptr;
+    std::int32_t sourceIdent = 0;
 };
 
-// What parameter n of a call names as a field to copy.
-enum class copysource { none, unusable, field };
+// What parameter n of a call names as a field to copy: none, one that cannot be copied, a field of
+// a class (read into the copy) or a field of a running report (named in the copy).
+enum class copysource { none, unusable, field, reportField };
 
 copysource fieldOfParam(const notationparams& params, int n, fieldcopy& out);
 int REPcopyFieldInto(repprintobj& p, bool insert, int position, int beside, fieldcopy& copy);
@@ -330,10 +338,28 @@ public:
         : repmemberitem(REPkindFieldItem, REPidFieldGroup, i, ident, parent)
     {
     }
-    repmemberitem* make(repinst& i, notationitem* parent) const override { return new repfielditem(i, key, parent); }
+    repmemberitem* make(repinst& i, notationitem* parent) const override
+    {
+        auto* copy = new repfielditem(i, key, parent);
+        copy->byIdent = byIdent;
+        return copy;
+    }
     int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
+    bool writeTokens(const RECREF& ctx, std::int32_t capacity, std::uint8_t* buffer, std::int32_t& used) override
+    {
+        return assignToken(ctx, capacity, buffer, used);
+    }
+    // Found by its identifier, the field is written into a calculation as that number of its
+    // group, so that it is found the same way again.
+    bool assignToken(const RECREF& ctx, std::int32_t capacity, std::uint8_t* buffer, std::int32_t& used)
+    {
+        if (id() != 0 || !byIdent)
+            return notationitem::writeTokens(ctx, capacity, buffer, used);
+        return NOTputIdToken(capacity, buffer, used, tokenNumberedMember, std::uint32_t(key), implicit(), byValue());
+    }
 
     std::int32_t fieldIdent() const { return key; }
+    bool byIdent = false;  // reached by its identifier
     // The field's number in the printer's class now; 0 when the field or the printer has gone.
     int fieldNumber() const
     {
@@ -523,8 +549,10 @@ int repfielditem::callMethod(int m1, int m2, int m3, notationparams& params, fld
     }
     if (m1 == idCopyFrom && m2 == REPopGet && m3 == 0) {
         fieldcopy copy;
-        NOTsetBool(result,
-                   fieldOfParam(params, 1, copy) == copysource::field && REPcopyFieldInto(*p, false, n, n, copy));
+        const copysource from = fieldOfParam(params, 1, copy);
+        NOTsetBool(result, from == copysource::reportField ? p->addObject(false, n, n, *copy.source, copy.sourceIdent) != 0
+                           : from == copysource::field     ? REPcopyFieldInto(*p, false, n, n, copy) != 0
+                                                           : false);
         return 1;
     }
     if (m3 == 0 && repfieldMeasure(*p, n, m1, m2, params, result))
@@ -664,14 +692,11 @@ copysource fieldOfParam(const notationparams& params, int n, fieldcopy& out)
         return copysource::unusable;
     if (auto* field = dynamic_cast<repfielditem*>(it)) {
         repprintobj* source = repinstPrinterOfItem(field);
-        const int number = field->fieldNumber();
-        if (!source || !number || !readFieldCopy(*source->format, number, out))
+        if (!source || !field->fieldNumber())
             return copysource::unusable;
-        if (const int line = source->instance ? source->methodLineOf(field->fieldIdent()) : 0) {
-            auto methods = std::make_unique<INSTFMT>(*source->instance, error);
-            methodsOf(out, std::move(methods), line, error);
-        }
-        return copysource::field;
+        out.source = source;
+        out.sourceIdent = field->fieldIdent();
+        return copysource::reportField;
     }
     auto* member = dynamic_cast<memberitem*>(it);
     CLASSREF cls;
@@ -764,6 +789,23 @@ int REPcopyFieldInto(repprintobj& p, bool insert, int position, int beside, fiel
 
 }  // namespace
 
+int repprintobj::addObject(bool insert, int position, int beside, repprintobj& source, std::int32_t sourceIdent)
+{
+    if (!source.format || !WRFMTselectFieldByNumberOrIdent(*source.format, sourceIdent) ||
+        WRFMTcurrentFieldIdent(*source.format) != sourceIdent)
+        return 0;
+    fieldcopy copy;
+    if (!readFieldCopy(*source.format, source.format->currentField(), copy))
+        return 0;
+    // The field's methods are where the source report's instance finds them.
+    if (const int line = source.instance ? source.methodLineOf(sourceIdent) : 0) {
+        int error = 0;
+        auto methods = std::make_unique<INSTFMT>(*source.instance, error);
+        methodsOf(copy, std::move(methods), line, error);
+    }
+    return REPcopyFieldInto(*this, insert, position, beside, copy);
+}
+
 notationitem* REPnewFieldItem(repinst& instance, std::int32_t ident, notationitem* parent)
 {
     return new repfielditem(instance, ident, parent ? parent : REPnewFieldGroupItem(instance));
@@ -821,6 +863,10 @@ std::int32_t addField(repprintobj& p, int before, int beside, const notationpara
     fieldcopy copy;
     switch (fieldOfParam(params, k, copy)) {
     case copysource::unusable: return 0;
+    case copysource::reportField: {
+        const int n = p.addObject(true, before, beside, *copy.source, copy.sourceIdent);
+        return n ? identOf(p, n) : 0;
+    }
     case copysource::field: {
         const int n = REPcopyFieldInto(p, true, before, beside, copy);
         return n ? identOf(p, n) : 0;
@@ -855,7 +901,12 @@ bool repinstFieldGroup(repinst& i, repprintobj& p, int m2, int m3, notationparam
         fldvalbuf v;
         params.get(1, v);
         const std::int32_t n = v.getLong();
-        return member(n > 0 && WRFMTselectFieldByNumberOrIdent(f, n) && WRFMTcurrentFieldIdent(f) == n ? n : 0);
+        const std::int32_t ident = n > 0 && WRFMTselectFieldByNumberOrIdent(f, n) && WRFMTcurrentFieldIdent(f) == n ? n : 0;
+        auto* field = ident ? new repfielditem(i, ident, memberParent(i, params, REPidFieldGroup)) : nullptr;
+        if (field)
+            field->byIdent = true;
+        give(result, field);
+        return true;
     }
     case REPopFirst: return member(identOf(p, 1));
     case REPopNext: {

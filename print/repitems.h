@@ -27,6 +27,10 @@ bool repinstSortGroup(repinst& instance, repprintobj& printer, int m2, int m3, n
 bool repinstFieldGroup(repinst& instance, repprintobj& printer, int m2, int m3, notationparams& params, fldval& result);
 // A report field item for a field identifier of the instance, under parent (owned; may be null).
 notationitem* REPnewFieldItem(repinst& instance, std::int32_t ident, notationitem* parent);
+// The item of a report instance (its root item, and every copy of it): a report instance's group
+// is the report instances' group; child 782 is the field the printer prints now, 783 the section
+// marker whose section it prints.
+notationitem* REPnewInstanceItem(repinst& instance, notationitem* parent, std::int16_t id);
 // A sort field item for an index (1 to 9), under parent (a new sort-field group when none).
 notationitem* REPnewSortItem(repinst& instance, int index, notationitem* parent);
 // The field group (151) and the sort-field group (532) under a new item of the instance.

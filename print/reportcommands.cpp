@@ -2,8 +2,10 @@
 #include "print/reportcommands.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/strings.h"
@@ -75,6 +77,14 @@ int setReportName(seqnrec& line, RECREF& ctx, qcontext& context)
         return REPerrNoSuchReport;
     if (r != SEQnameResolved)
         return r;
+    if (methodcall* call = EXECcallOf(ctx); call && call->reversible) {
+        // The class that was current comes back when the block is undone.
+        const CLASSREF was = REPcurrentReportClass();
+        std::uint8_t saved[sizeof was];
+        std::memcpy(saved, &was, sizeof was);
+        if (int e = call->addExitAction(REPcommandReversal, REPcmdSetReportName, 0, saved, std::int32_t(sizeof saved), false))
+            return e;
+    }
     REPsetCurrentReportClass(found);
     setFlag(context, true);
     return 0;
@@ -105,16 +115,6 @@ int preparePrint(seqnrec& line, RECREF& ctx, qcontext& context)
     return e >= 100 ? e : 0;
 }
 
-// Puts the saved global job back when a reversible block is undone.
-void restoreGlobalJob(const RECREF&, qcontext*, intptr_t saved, intptr_t, const std::vector<uint8_t>&)
-{
-    std::unique_ptr<PRIjob> job(reinterpret_cast<PRIjob*>(saved));
-    if (job && PRIgetJob() == 0) {
-        PRIsetGlobalJob(job.get());
-        PRIreleaseJob();
-    }
-}
-
 // The page setup stored with the current report class becomes the global job's.
 int useClassPageSetup(RECREF& ctx, qcontext& context)
 {
@@ -127,7 +127,7 @@ int useClassPageSetup(RECREF& ctx, qcontext& context)
     if (error)
         return error;
     std::unique_ptr<PRIjob> job;
-    if (!REPclassPageSetup(format, job))
+    if (!WRFMTreadPrinterSettings(format, job))
         return 0;
     // The global job lives inside the print system: entered for the length of the command.
     if (int e = PRIgetJob())
@@ -136,7 +136,7 @@ int useClassPageSetup(RECREF& ctx, qcontext& context)
         std::unique_ptr<PRIjob> saved;
         if (PRIgetJobCopy(saved) == 0) {
             PRIjob* held = saved.release();
-            if (int e = call->addExitAction(restoreGlobalJob, reinterpret_cast<intptr_t>(held), 0, nullptr, 0, false)) {
+            if (int e = call->addExitAction(REPcommandReversal, REPcmdClassPageSetup, reinterpret_cast<intptr_t>(held), nullptr, 0, false)) {
                 delete held;
                 PRIreleaseJob();
                 return e;
@@ -302,6 +302,49 @@ int REPsettingsCommand(seqnrec& line, RECREF& ctx, qcontext& context)
     }
     setFlag(context, true);
     return 0;
+}
+
+void REPcommandReversal(const RECREF&, qcontext*, intptr_t command, intptr_t value, const std::vector<uint8_t>& saved)
+{
+    switch (command) {
+    case REPcmdClassPageSetup: {
+        std::unique_ptr<PRIjob> job(reinterpret_cast<PRIjob*>(value));
+        if (job && PRIgetJob() == 0) {
+            PRIsetGlobalJob(job.get());
+            PRIreleaseJob();
+        }
+        break;
+    }
+    case REPcmdSetReportName: {
+        CLASSREF was{};
+        if (saved.size() != sizeof was)
+            break;
+        std::memcpy(&was, saved.data(), sizeof was);
+        // A class whose library has closed meanwhile is not brought back.
+        if (!was.library || CLASSREF::exists(was))
+            REPsetCurrentReportClass(was);
+        break;
+    }
+    default: {
+        // A destination command: the destination before it, and for the preview and the screen
+        // the two window flags it had.
+        PRDselect(int(value));
+        if ((value == PRDpreview || value == PRDscreen) && !saved.empty())
+            PRIthreadSettings().flags2 =
+                std::uint8_t((PRIthreadSettings().flags2 & ~REPdestinationFlagsKept) | (saved[0] & REPdestinationFlagsKept));
+        break;
+    }
+    }
+}
+
+int REPnoteDestinationReversal(RECREF& ctx, int command)
+{
+    methodcall* call = EXECcallOf(ctx);
+    if (!call || !call->reversible)
+        return 0;
+    const PRIsettings& s = PRIthreadSettings();
+    const std::uint8_t flags = s.flags2;
+    return call->addExitAction(REPcommandReversal, command, s.destination, &flags, 1, false);
 }
 
 void REPregisterReportCommands()

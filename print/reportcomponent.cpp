@@ -6,6 +6,7 @@
 // a picture. A field whose component is not loaded prints nothing: no error, and no stray text.
 #include "print/reportcomponent.h"
 
+#include "fields/field.h"
 #include "os/dc.h"
 #include "platform/gdipictures.h"
 #include "print/destination.h"
@@ -32,6 +33,19 @@ int repprintobj::printComponent(const repfield& f, PRIobject& o)
     request.object = &o;
     request.toPrinter = settings.destination == PRDprinter;
     return ask(request) == 0 ? 1 : 0;
+}
+
+void REPinitPrintFieldCreate(FLDCREATE& record)
+{
+    record.style = 0;
+    record.exStyle = 0;
+    record.background = 0;
+    record.windowObject = nullptr;
+    record.ownerWindow = 0;
+    record.parentWindow = 0;
+    record.parent = nullptr;
+    record.insertAfter = nullptr;
+    record.adopted = nullptr;
 }
 
 std::int32_t REPcomponentValueType(const repfield& f, int& flags)

@@ -42,6 +42,21 @@ struct PRIcomponentDraw {
 };
 inline constexpr int PRIcomponentPictureMode = 2;
 
+// The messages the component of a printing field gets, in this order, from the layer that loads
+// components: the print query (no parameters; its answer is PRIcomponentPrint::queryAnswer),
+// whether it prints its object itself (non-zero: it does) and, when it does, the print itself;
+// the last two carry the document and the print object.
+enum : std::int32_t {
+    eECOmessPrintQuery = 0x240000,
+    eECOmessCanPrint = 0x340000,
+    eECOmessPrint = 0x320000,
+};
+
+struct FLDCREATE;
+// A creation record for a field made only to print: no value, no option bits and no links to a
+// window, as no window will show it.
+void REPinitPrintFieldCreate(FLDCREATE& record);
+
 struct repfield;
 // The value type a component field's component prints, 0 when its component declares none (its
 // value then prints as it is), and the low six bits of the component's flags (1 when the library

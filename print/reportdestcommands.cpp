@@ -88,6 +88,8 @@ int REPdestinationCommand(seqnrec& line, RECREF& ctx, qcontext& context)
         PRDunprepare(PRDprinter);
         return REPerrJobsRunning;
     }
+    if (int e = REPnoteDestinationReversal(ctx, line.command()))
+        return e;
     switch (line.command()) {
     case REPcmdPrinterCurrent: return makeCurrent(context, PRDprinter);
     case REPcmdClipboardCurrent: return makeCurrent(context, PRDclipboard);

@@ -73,5 +73,8 @@ int PRIdestinationCommand();
 // The printer setup dialog on a job (none: the global job, the default printer settings): 0 or
 // the error, with whether the user confirmed a change.
 int PRIsetupDialog(PRIjob* job, bool& changed);
+// The page setup dialog of a command or a design window: as PRIsetupDialog, and when the user
+// changed the set-up every open window hears it (notification 36 without a class).
+int PRIpageSetupCommand(PRIjob* job, bool& changed);
 
 void REPregisterDestinationCommands();

@@ -110,9 +110,28 @@ void REPsetFieldFlag(wrfmt& f, int n, bool on)
     WRFMTsetFieldFlagBit(f, flagColumns[n / 32], n % 32, on);
 }
 
+namespace {
+constexpr std::int32_t largestFontSize = 255;
+}  // namespace
+
+void REPapplyFieldStyle(std::int32_t styleNumber, tqappfile* library, qfnt& q)
+{
+    if (styleNumber <= 0 || !library)
+        return;
+    const qresolvedstyle& s = STYLEtable(*library).resolve(styleNumber);
+    if (!s.number)
+        return;
+    if ((s.flags & STYLEfontName) && !s.fontName.empty())
+        GDIsetFontName(&q, s.fontName.data(), std::uint16_t(std::min<std::size_t>(s.fontName.size(), 255)));
+    if ((s.flags & STYLEfontSize) && s.fontSize > 0)
+        q.size = std::uint8_t(std::min(s.fontSize, largestFontSize));
+    if (s.flags & STYLEfontStyle)
+        q.style = std::uint8_t(s.fontStyle);
+}
+
 qfnt REPfieldFont(const repfield& f, tqappfile* library)
 {
-    constexpr std::int32_t plainStyle = 255, largestSize = 255;
+    constexpr std::int32_t plainStyle = 255, largestSize = largestFontSize;
     qfnt q{};
     qspec font;
     font.setPacked(QSPECfont, std::uint32_t(f.font));
@@ -121,16 +140,6 @@ qfnt REPfieldFont(const repfield& f, tqappfile* library)
         q.size = std::uint8_t(std::min(font.second, largestSize));
     }
     q.style = f.style == plainStyle ? 0 : std::uint8_t(f.style);
-    if (f.styleNumber > 0 && library) {
-        const qresolvedstyle& s = STYLEtable(*library).resolve(f.styleNumber);
-        if (s.number) {
-            if ((s.flags & STYLEfontName) && !s.fontName.empty())
-                GDIsetFontName(&q, s.fontName.data(), std::uint16_t(std::min<std::size_t>(s.fontName.size(), 255)));
-            if ((s.flags & STYLEfontSize) && s.fontSize > 0)
-                q.size = std::uint8_t(std::min(s.fontSize, largestSize));
-            if (s.flags & STYLEfontStyle)
-                q.style = std::uint8_t(s.fontStyle);
-        }
-    }
+    REPapplyFieldStyle(f.styleNumber, library, q);
     return q;
 }

@@ -155,3 +155,6 @@ std::int32_t REPpointsToMicrons(std::int32_t points);
 // name, size and text style of the library style the field names (column 47). A field whose
 // column 16 gives no size, and no style's size, prints in the document's default size.
 qfnt REPfieldFont(const repfield& field, tqappfile* library);
+// The font name, size and text style a library style (by number) sets, put over a font; a
+// style that is not there, or sets none of them, leaves the font as it is.
+void REPapplyFieldStyle(std::int32_t styleNumber, tqappfile* library, qfnt& font);

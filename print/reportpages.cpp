@@ -568,7 +568,7 @@ bool repprintobj::REPsetPageSetupRow(fldval& value)
 bool repprintobj::REPuseClassPageSetup(bool use)
 {
     std::unique_ptr<PRIjob> job;
-    if (use && format && REPclassPageSetup(*format, job)) {
+    if (use && format && WRFMTreadPrinterSettings(*format, job)) {
         takePageSetup(std::move(job));
         classSetupInUse = true;
     }
@@ -578,7 +578,7 @@ bool repprintobj::REPuseClassPageSetup(bool use)
 void repprintobj::initPageSetup()
 {
     std::unique_ptr<PRIjob> job;
-    if (format && (format->windowFlags() & REPclassOwnSetupFlag) && REPclassPageSetup(*format, job)) {
+    if (format && (format->windowFlags() & REPclassOwnSetupFlag) && WRFMTreadPrinterSettings(*format, job)) {
         classSetupInUse = true;
     } else if (PRIgetJobCopy(job) != 0) {
         return;  // outside the print system: the document takes the global job when it opens
@@ -586,7 +586,7 @@ void repprintobj::initPageSetup()
     takePageSetup(std::move(job));
 }
 
-bool REPclassPageSetup(wrfmt& format, std::unique_ptr<PRIjob>& out)
+bool WRFMTreadPrinterSettings(wrfmt& format, std::unique_ptr<PRIjob>& out)
 {
     fldvalbuf stored;
     if (!format.classAttribute(WRpropPrintSettings, 0, 0, nullptr, stored))
@@ -598,3 +598,17 @@ bool REPclassPageSetup(wrfmt& format, std::unique_ptr<PRIjob>& out)
     out = std::move(job);
     return true;
 }
+
+int WRFMTwritePrinterSettings(wrfmt& format, const PRIjob& job)
+{
+    std::unique_ptr<qlist> row(PRInewJobRow());
+    if (!row)
+        return PRIerrNoMemory;
+    if (int error = PRIjobToRow(row.get(), job))
+        return error;
+    fldval value, answer;
+    value.setList(row.release(), true, false);
+    return format.classAttribute(WRpropPrintSettings, REPopAssign, 0, &value, answer) ? 0 : PRIerrNoMemory;
+}
+
+int PRIdefaultSettings(std::unique_ptr<PRIjob>& out) { return PRIgetJobCopy(out); }

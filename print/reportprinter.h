@@ -170,6 +170,10 @@ public:
     // item of the source from now on: they go into a line of the instance's own class record,
     // which the instance holds for the field. Without a source the field runs none.
     void takeFieldMethods(std::int32_t ident, INSTFMT* source, int item);
+    // Copies the field of another running report (source, by identifier) with its methods into
+    // this report's class before field position (at the end for 0), in the line of field beside;
+    // with insert off the copy replaces the field at position. The new field's number, or 0.
+    int addObject(bool insert, int position, int beside, repprintobj& source, std::int32_t sourceIdent);
     // The instance's line whose methods the field of the identifier runs; 0 for none.
     int methodLineOf(std::int32_t ident) const;
     // The identifier of the field that runs the methods of the instance's line; 0 for none.
@@ -379,7 +383,12 @@ int REPoutputBackground(PRIdocument& document, PRIarea& area, const REPpageBackg
                         const std::int32_t* inset);
 
 // The page setup stored with a report class: false when the class stores none.
-bool REPclassPageSetup(wrfmt& format, std::unique_ptr<PRIjob>& out);
+bool WRFMTreadPrinterSettings(wrfmt& format, std::unique_ptr<PRIjob>& out);
+// Stores a page setup with the class of the format (not yet saved): 0 or the error.
+int WRFMTwritePrinterSettings(wrfmt& format, const PRIjob& job);
+// The settings a report class without its own starts from: the default printer's (a copy of
+// the global job): 0 or the error.
+int PRIdefaultSettings(std::unique_ptr<PRIjob>& out);
 
 // Whether a run should stop: its document cancelled, or the printer closing.
 bool REPshouldStop(repprintobj& printer);

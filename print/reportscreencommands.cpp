@@ -12,6 +12,7 @@
 #include "exec/linereader.h"
 #include "fields/names.h"
 #include "fields/repscreenfield.h"
+#include "fields/tree.h"
 #include "print/destination.h"
 #include "print/printapi.h"
 #include "print/printdialogs.h"
@@ -147,6 +148,14 @@ int PRIsetupDialog(PRIjob* job, bool& changed)
     return e;
 }
 
+int PRIpageSetupCommand(PRIjob* job, bool& changed)
+{
+    const int e = PRIsetupDialog(job, changed);
+    if (e == 0 && changed)
+        FLDbroadcast(REPnotePageChanged, 0, 0);
+    return e;
+}
+
 int REPwindowDestinationCommand(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     switch (line.command()) {
@@ -171,7 +180,7 @@ int REPdialogCommand(seqnrec& line, RECREF&, qcontext& context)
     }
     case REPcmdPromptPageSetup: {
         bool changed = false;
-        const int e = PRIsetupDialog(nullptr, changed);
+        const int e = PRIpageSetupCommand(nullptr, changed);
         setFlag(context, e == 0 && changed);
         return e;
     }

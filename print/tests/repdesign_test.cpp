@@ -2,7 +2,14 @@
 // mandatory sections, the line table and its heights, adding and removing sections, collapsing,
 // the collapsed set's stored form, normalising the field order, the window's objects, and an edit
 // written back to the class while nothing else changes.
+#include "os/printers.h"
+#include "os/tests/printserver.h"
+#include "print/job.h"
+#include "print/printers.h"
+#include "print/reportprinter.h"
 #include "print/tests/repdesignfixture.h"
+#include "windows/services.h"
+#include "windows/wrfmt.h"
 
 using namespace repdesigntest;
 
@@ -1112,6 +1119,65 @@ TEST_F(ReportDesignPage, ASectionsOwnBorderAndFillAreShownBehindItsLines)
     EXPECT_NE(dc->getPixel(inset + 20, l.lines[1].top + 2), blue) << "nothing in the report heading";
     dc->selectObject(before);
     os::deleteObject(bitmap);
+}
+
+// With a printer, the page shown is the paper of the class's own page setup: turned to landscape,
+// it is wider than high; a class without one shows the printer's paper.
+TEST_F(ReportDesignPage, WithAPrinterThePageIsThePaperOfTheClasssPageSetup)
+{
+    printtest::PrintServer server;
+    std::string why;
+    if (!server.start("designpage", why, "A5"))
+        GTEST_SKIP() << "no print server of the tests' own: " << why;
+    os::printerUseServer("");
+    PRIreplaceJob();
+    // Whatever fails, the tests after this one find no printer again.
+    struct restore {
+        printtest::PrintServer& server;
+        WINservices services = WINserviceTable();
+        ~restore()
+        {
+            WINsetServices(services);
+            server.stop();
+            os::printerUseServer("");
+            PRIreplaceJob();
+        }
+    } restored{server};
+    repdesignwin* w = open({{"m2", 0}, {"t", 1}, {"m25", 2}});
+    ASSERT_NE(w, nullptr);
+    repdesignbody& b = *w->body;
+    auto pageMils = [&b](bool wide) {
+        const qrect& r = b.page.page;
+        return REPpixelsToMils(b.layout, wide ? r.right - r.left + 1 : r.bottom - r.top + 1);
+    };
+    // A5: 148 by 210 millimetres, about 5.83 by 8.27 inches.
+    EXPECT_NEAR(pageMils(true), 5827, 40);
+    EXPECT_NEAR(pageMils(false), 8268, 40);
+    EXPECT_LE(b.page.printable.right, b.page.page.right);
+    EXPECT_LE(b.page.printable.bottom, b.page.page.bottom);
+
+    // The class keeps its page setup through the print layer's stored settings.
+    WINservices services = restored.services;
+    services.readPrintSetting = PRIreadStoredSetting;
+    services.writePrintSetting = PRIwriteStoredSetting;
+    WINsetServices(services);
+    int error = 0;
+    {
+        wrfmt f(cls.library, cls.number, true, &error);
+        ASSERT_EQ(error, 0);
+        std::unique_ptr<PRIjob> job;
+        ASSERT_EQ(PRIgetJob(), 0);
+        EXPECT_EQ(PRIdefaultSettings(job), 0);
+        PRIreleaseJob();
+        ASSERT_TRUE(job);
+        PRIsetJobValue(job.get(), PRIsetOrientation, 2);
+        ASSERT_EQ(WRFMTwritePrinterSettings(f, *job), 0);
+        f.saveClass(false);
+    }
+    b.page.cached = false;
+    REPcomputePage(b);
+    EXPECT_NEAR(pageMils(true), 8268, 40);
+    EXPECT_NEAR(pageMils(false), 5827, 40);
 }
 
 TEST_F(ReportDesignPage, OutsidePageViewTheSurfaceIsThirtyInchesWideAndPaints)

@@ -2,7 +2,9 @@
 // layout refuses once the report has started, and the report's steps run as their defaults.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "notation/instanceitem.h"
 #include "notation/item.h"
 #include "notation/params.h"
+#include "notation/tokenwriter.h"
 #include "print/destination.h"
 #include "print/job.h"
 #include "print/printapi.h"
@@ -451,6 +454,82 @@ TEST_F(ReportNotationTest, FieldsAreFoundAddedAndRemovedInThePrintersCopy)
     fldvalbuf missing, r4;
     missing.setLong(999999);
     EXPECT_EQ(group(REPidFieldGroup, REPopByNumber, {&missing}, r4), nullptr);
+}
+
+// Every item of a running report's instance is its own kind of instance item: its group is the
+// report instances' group, and it reaches the field and the section marker being printed.
+TEST_F(ReportNotationTest, TheInstancesItemKnowsItsGroupAndTheFieldsBeingPrinted)
+{
+    std::unique_ptr<notationitem> item(INSTnewItemRef(printer->instance, nullptr, 0));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(INSTgetFromObject(item.get()), printer->instance);
+    std::unique_ptr<notationitem> copy(item->clone());
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(INSTgetFromObject(copy.get()), printer->instance);
+
+    notationparams none(nullptr, nullptr, nullptr, NOTnoParams);
+    fldvalbuf group, available;
+    ASSERT_EQ(item->callMethod(NOTidGroup, REPopGet, 0, none, group), 1);
+    notationitem* g = group.type() == fftItemRef ? group.getItemRef(false, true) : nullptr;
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->id(), NOTidReports);
+    ASSERT_EQ(item->callMethod(NOTidGroup, REPopCallable, 0, none, available), 1);
+    EXPECT_EQ(available.getBool(), fvbYes);
+
+    // Nothing printing: neither child is there; while a field prints, each names its own.
+    RECREF ctx{};
+    EXPECT_EQ(item->makeChild(ctx, REPidCurrentFieldItem), nullptr);
+    wrfmt& f = *printer->format;
+    WRFMTsetCurrentField(f, 1);
+    printer->currentMarker = WRFMTcurrentFieldIdent(f);
+    WRFMTsetCurrentField(f, 2);
+    printer->currentField = WRFMTcurrentFieldIdent(f);
+    for (auto [child, ident] : {std::pair{REPidCurrentFieldItem, printer->currentField},
+                                std::pair{REPidCurrentMarkerItem, printer->currentMarker}}) {
+        std::unique_ptr<notationitem> field(item->makeChild(ctx, child));
+        ASSERT_TRUE(field) << child;
+        EXPECT_EQ(field->kind(), REPkindFieldItem);
+        EXPECT_EQ(identOf(field.get()), ident) << child;
+    }
+    printer->currentField = printer->currentMarker = 0;
+}
+
+// A field found by its identifier is written into a calculation as that number of its group;
+// one found by name is not.
+TEST_F(ReportNotationTest, AFieldFoundByItsIdentifierIsWrittenAsItsNumber)
+{
+    wrfmt& f = *printer->format;
+    WRFMTsetCurrentField(f, 2);
+    fldvalbuf ident, byIdent, name, byName;
+    ident.setLong(WRFMTcurrentFieldIdent(f));
+    notationitem* found = group(REPidFieldGroup, REPopByNumber, {&ident}, byIdent);
+    ASSERT_TRUE(found);
+    RECREF ctx{};
+    std::uint8_t buffer[16] = {};
+    std::int32_t used = 0;
+    ASSERT_TRUE(found->writeTokens(ctx, sizeof buffer, buffer, used));
+    std::uint8_t expected[16] = {};
+    std::int32_t expectedUsed = 0;
+    ASSERT_TRUE(NOTputIdToken(sizeof expected, expected, expectedUsed, 3, std::uint32_t(ident.getLong()), false, false));
+    ASSERT_EQ(used, expectedUsed);
+    EXPECT_EQ(std::vector<std::uint8_t>(buffer, buffer + used), std::vector<std::uint8_t>(expected, expected + used));
+    // A copy is found the same way.
+    std::unique_ptr<notationitem> copy(found->clone());
+    std::int32_t copyUsed = 0;
+    ASSERT_TRUE(copy->writeTokens(ctx, sizeof buffer, buffer, copyUsed));
+    EXPECT_EQ(copyUsed, expectedUsed);
+
+    str255 fieldName;
+    fieldName.set("tR", STRtagInternal);
+    f.setLineText(2, fieldName);
+    name.setChar(fieldName, 0);
+    notationitem* named = group(REPidFieldGroup, REPopByName, {&name}, byName);
+    ASSERT_TRUE(named);
+    EXPECT_EQ(identOf(named), ident.getLong());
+    std::int32_t namedUsed = 0;
+    std::uint8_t other[16] = {};
+    const bool written = named->writeTokens(ctx, sizeof other, other, namedUsed);
+    EXPECT_FALSE(written && namedUsed == expectedUsed && std::equal(other, other + namedUsed, expected));
 }
 
 TEST_F(ReportNotationTest, AFieldIsCopiedInWholeAndReplacesAnotherKeepingItsIdentifier)

@@ -883,6 +883,37 @@ TEST_F(ReportRunTest, AClassesOwnPageSetupIsTheRunsWhenItsFlagOrTheRunAsks)
     WINsetServices(before);
 }
 
+// A page setup written with a class is the one read back from it; a class without one reads none,
+// and the default settings it then starts from are the global job's.
+TEST_F(ReportRunTest, PrinterSettingsWrittenWithAClassAreReadBack)
+{
+    const WINservices before = WINserviceTable();
+    WINservices w = before;
+    w.readPrintSetting = PRIreadStoredSetting;
+    w.writePrintSetting = PRIwriteStoredSetting;
+    WINsetServices(w);
+    reportClass c = pagedClass(REPpageIfShort, 20000, false, false);
+    std::unique_ptr<PRIjob> job;
+    EXPECT_FALSE(WRFMTreadPrinterSettings(*c.format, job));
+    EXPECT_FALSE(job);
+    ASSERT_EQ(PRIdefaultSettings(job), 0);
+    ASSERT_TRUE(job);
+    const std::int32_t globalOrientation = PRIgetJobValue(job.get(), PRIsetOrientation);
+    const std::int32_t turned = globalOrientation == 2 ? 1 : 2;
+    PRIsetJobValue(job.get(), PRIsetOrientation, turned);
+    PRIsetJobValue(job.get(), PRIsetCopies, 4);
+    ASSERT_EQ(WRFMTwritePrinterSettings(*c.format, *job), 0);
+    std::unique_ptr<PRIjob> back;
+    ASSERT_TRUE(WRFMTreadPrinterSettings(*c.format, back));
+    EXPECT_EQ(PRIgetJobValue(back.get(), PRIsetOrientation), turned);
+    EXPECT_EQ(PRIgetJobValue(back.get(), PRIsetCopies), 4);
+    // The global job is left as it was.
+    std::unique_ptr<PRIjob> global;
+    ASSERT_EQ(PRIdefaultSettings(global), 0);
+    EXPECT_EQ(PRIgetJobValue(global.get(), PRIsetOrientation), globalOrientation);
+    WINsetServices(before);
+}
+
 TEST_F(ReportRunTest, CalculationsMapValuesWorkOutFieldsAndDecideWhetherSectionsPrint)
 {
     data.calcs["codes"] = [](fakeData&, fldval& out) { setText(out, "/1=One/2=Two"); };

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "os/tests/printserver.h"
 #include "tests/screens/fixture.h"
 
 namespace screens {
@@ -126,6 +127,27 @@ TEST_F(ScreenTest, AReportFieldShowsItsColoursBorderAndAlignmentInTheDesignWindo
         << "the red text is not at the right: " << keep("text");
     EXPECT_EQ(count(shot, Rect{field.left, field.top, middle, field.bottom}, isRed), 0)
         << "text on the left of a field lined up on the right: " << keep("left");
+}
+
+// With a printer, the design window's page is the printer's paper: on a printer of A5 paper the
+// page is 5.83 inches wide (it was always A4's 8.27), with the window's grey beside it.
+TEST_F(ScreenTest, TheReportDesignPageIsThePrintersPaper)
+{
+    printtest::PrintServer server;
+    std::string reason;
+    if (!server.start("designpage", reason, "A5"))
+        GTEST_SKIP() << "no print server of the tests' own: " << reason;
+    ASSERT_TRUE(run({{"Startup.cls", startup}, {"rList.cls", report}}));
+    Rect caption, page;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        if (caption.empty())
+            return false;
+        page = findRun(s, white, 200, caption.bottom + 4, caption.bottom + 60, caption.left);
+        return !page.empty();
+    })) << "no design window came: " << keep("none") << program->errors();
+    // 5.83 inches at the screen's 96 dots to the inch.
+    EXPECT_NEAR(page.width(), 560, 12) << keep("page");
 }
 
 }  // namespace
