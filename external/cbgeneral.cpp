@@ -39,7 +39,7 @@
 #include "rows/recdef.h"
 #include "rows/qlist.h"
 #include "notation/params.h"
-#include "sql/resolver.h"
+#include "calc/vartable.h"
 #include "windows/messageboxes.h"
 #include "windows/winst.h"
 
@@ -287,10 +287,10 @@ uint8_t referenceType(EXTParamInfo* entry, uint8_t* out)
     const int n = entry->number >= 1 && entry->number < ECOparamNoNumber ? entry->number : 1;
     FVALREF ref;
     DMtypedesc type;
-    if (!params->getRef(n, ref) || ref.isNull() || !DMRgetRefType(ref, type, nullptr, false))
+    if (!params->getRef(n, ref) || ref.isNull() || !DMcreate()->getRefType(ref, type, nullptr, false))
         return 0;
     str255 name;
-    DMRrefName(ref, false, false, name);
+    DMcreate()->refName(ref, false, false, name);
     name.convertCharset(STRtagOs);
     // A row is a list of subtype 1.
     const int16_t code = int16_t(type.type), subtype = type.subtype;

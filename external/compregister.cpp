@@ -10,7 +10,7 @@
 #include "external/compstore.h"
 #include "external/extnums.h"
 #include "rows/recdef.h"
-#include "sql/resolver.h"
+#include "calc/vartable.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ struct catalogDef {
     explicit catalogDef(int32_t kind)
     {
         RECREF ctx;
-        if (!DMRfindRefTarget(ctx, kind, def, owned, ignoreCase))
+        if (!DMcreate()->findRefTarget(ctx, kind, def, owned, ignoreCase))
             def = nullptr;
     }
     ~catalogDef()

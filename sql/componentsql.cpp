@@ -21,7 +21,7 @@
 #include "sql/damproto.h"
 #include "sql/errnums.h"
 #include "sql/gate.h"
-#include "sql/resolver.h"
+#include "calc/vartable.h"
 #include "sql/session.h"
 #include "sql/sessionlist.h"
 #include "sql/sqlobjects.h"
@@ -96,7 +96,7 @@ private:
 void entryType(SQLbindEntry& e, const FVALREF& ref)
 {
     DMtypedesc d;
-    if (!DMRgetRefType(ref, d, nullptr, false) || d.type == 0) {
+    if (!DMcreate()->getRefType(ref, d, nullptr, false) || d.type == 0) {
         fldvalbuf v;
         DMgetFieldVal(ref, 0, 0, v);
         if (v.type() == fftEmpty)
@@ -180,7 +180,7 @@ std::string SQLSVCstatementWithNames(const SQLtextCollector& collector)
         if (size_t(e.position) >= out.size() || !e.reference)
             continue;
         str255 name;
-        DMRrefName(*e.reference, true, false, name);
+        DMcreate()->refName(*e.reference, true, false, name);
         name.convertCharset(STRtagInternal);
         std::string bind = "@[" + std::string(reinterpret_cast<const char*>(name.chars()), size_t(name.length())) + "]";
         out.replace(size_t(e.position), 1, bind);
@@ -304,7 +304,7 @@ bool tableRowValue(const FVALREF& ref, fldval& out)
     if (!t)
         return false;
     str255 name;
-    DMRrefName(ref, true, false, name);
+    DMcreate()->refName(ref, true, false, name);
     name.convertCharset(STRtagInternal);
     return t->bindValue(std::string(reinterpret_cast<const char*>(name.chars()), size_t(name.length())), out);
 }
