@@ -42,8 +42,9 @@ protected:
                    {"Tools.cls", "class Tools\nkind code\ndescription Small helpers\nmethod $tidy\n  Quit method\n"},
                    {"Maths.cls", "class cfunc_math\nkind code\nmethod abs\nlocal lValue number\n"
                                  "  Calculate lValue as abs(-2)+abs(3)\n  OK message {[lValue]}\n"},
-                   {"wOrder.cls", "class wOrder\nkind window\nfield entry eName 10 10 20 100\n"
-                                  "field button bSave 40 10 24 80\n"}};
+                   {"wOrder.cls", "class wOrder\nkind window\nmethod $total\n  Quit method 0\n"
+                                  "field entry eName 10 10 20 100\n"
+                                  "field button bSave 40 10 24 80\nmethod $event\n  Quit method 1\n"}};
         DataMaintTest::SetUp();
         library->internalName.set("LIB", STRtagInternal);
         FILEsetProgramFolder(dir.string() + "/");
@@ -208,6 +209,11 @@ TEST_F(DocRun, AWindowClassHasAPageForEachOfItsFields)
     const std::string field = readAll(classes / "worder" / "fields" / "ename.htm");
     EXPECT_NE(field.find("<h1>$root.$libs.LIB.$classes.wOrder.$fields.eName</h1>"), std::string::npos) << field;
     EXPECT_NE(field.find("<h2>Properties</h2>"), std::string::npos);
+    // The class's own method is on the class's page, the button's method is not.
+    const size_t own = window.find("<h2>Methods of the class</h2>");
+    ASSERT_NE(own, std::string::npos) << window.substr(0, 900);
+    EXPECT_NE(window.find("<td>$total</td>", own), std::string::npos);
+    EXPECT_EQ(window.find("<td>$event</td>"), std::string::npos);
     // A class without fields (a code class) keeps $fields among its properties and gets no group.
     EXPECT_FALSE(fs::exists(classes / "tools" / "fields.htm"));
 }
