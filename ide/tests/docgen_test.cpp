@@ -209,6 +209,10 @@ TEST_F(DocRun, AWindowClassHasAPageForEachOfItsFields)
     const std::string field = readAll(classes / "worder" / "fields" / "ename.htm");
     EXPECT_NE(field.find("<h1>$root.$libs.LIB.$classes.wOrder.$fields.eName</h1>"), std::string::npos) << field;
     EXPECT_NE(field.find("<h2>Properties</h2>"), std::string::npos);
+    // Its title names the kind of class it belongs to, and it links back to the class's page.
+    EXPECT_NE(field.find("<title>eName (window class member)</title>"), std::string::npos) << field.substr(0, 300);
+    EXPECT_NE(field.find("<a href=\"../../worder.htm\">The page of the class</a>"), std::string::npos);
+    EXPECT_EQ(window.find("The page of the class"), std::string::npos) << "a class has no class link";
     // The class's own method is on the class's page, the button's method is not.
     const size_t own = window.find("<h2>Methods of the class</h2>");
     ASSERT_NE(own, std::string::npos) << window.substr(0, 900);
