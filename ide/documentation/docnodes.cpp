@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <memory>
 
+#include "calc/constants.h"
 #include "calc/rowcontext.h"
 #include "core/strings.h"
 #include "core/textutils.h"
+#include "ide/documentation/docitems.h"
 #include "ide/documentation/docreference.h"
 #include "ide/idenums.h"
 #include "library/classformat.h"
@@ -197,7 +199,9 @@ bool DOCwriteNodePage(docpage& f, int depth, const std::string& path, const std:
                 title = row.second;
     if (!DOCopenPage(f, pageFile, title, path, item->kind() == NOTkindRoot, ""))
         return false;
-    if (depth > 0)
+    if (s.sharedMode) {
+        // A shared page stands apart from the tree: no trail, no child section to jump to.
+    } else if (depth > 0)
         DOCwriteNodeTrail(f, depth, path, trail, &placeholder);
     else if (!s.bookMode) {
         DOCparaStart(f);
@@ -211,7 +215,9 @@ bool DOCwriteNodePage(docpage& f, int depth, const std::string& path, const std:
     docentrylist own;
     classMethodEntries(item, own);
     const int properties = DOCcountProperties(ids), methods = DOCcountMethods(ids);
-    if (!s.bookMode && (properties || methods || !own.empty())) {
+    std::vector<docevent> events;
+    DOCcollectEvents(item, events);
+    if (!s.bookMode && !s.sharedMode && (properties || methods || !events.empty() || !own.empty())) {
         DOCparaStart(f);
         if (!own.empty())
             DOCwriteJumpLink(f, DOCtextClassMethods);
@@ -219,6 +225,8 @@ bool DOCwriteNodePage(docpage& f, int depth, const std::string& path, const std:
             DOCwriteJumpLink(f, DOCtextProperties);
         if (methods)
             DOCwriteJumpLink(f, DOCtextMethods);
+        if (!events.empty())
+            DOCwriteJumpLink(f, DOCtextEvents);
         DOCparaEnd(f);
     }
     DOCwriteItemDescription(f, item, name, extra.get(), depth);
@@ -229,6 +237,8 @@ bool DOCwriteNodePage(docpage& f, int depth, const std::string& path, const std:
         DOCwritePropertySection(f, item, ids, extra.get(), depth, isDocumentedField(item));
     if (methods)
         DOCwriteMethodSection(f, item, ids, extra.get(), depth, false);
+    if (!events.empty())
+        DOCwriteEventSection(f, events, extra.get(), depth);
     return true;
 }
 
@@ -258,6 +268,12 @@ bool DOCisDocumentedChild(int group, notationitem* member)
 std::vector<int> DOCmemberIdsOfItem(notationitem* item)
 {
     std::vector<int> ids;
+    if (const auto* named = item->kind() == DOCkindNamedItem ? dynamic_cast<docnameditem*>(item) : nullptr) {
+        for (const uint16_t* id = named->memberIds(); id && *id; ++id)
+            if (!DOCnotationName(*id).empty())
+                ids.push_back(*id);
+        return ids;
+    }
     uint16_t* list = item->children();
     const int skip = walkedGroup(item);
     for (int k = 1; k <= NOTchildCount(list); ++k)
@@ -316,7 +332,7 @@ void DOCwritePropertySection(docpage& f, notationitem* item, const std::vector<i
     for (int id : ids)
         describeInto(item, id, depth, false, list);
     DOCwriteEntryRows(f, list, extra, depth, &DOCstate().constants, true);
-    DOCendTable(f, true);
+    DOCendTable(f, !DOCstate().sharedMode);
 }
 
 void DOCwriteMethodSection(docpage& f, notationitem* item, const std::vector<int>& ids, const docextra* extra,
@@ -327,7 +343,39 @@ void DOCwriteMethodSection(docpage& f, notationitem* item, const std::vector<int
     for (int id : ids)
         describeInto(item, id, depth, true, list);
     DOCwriteEntryRows(f, list, extra, depth + (nested ? 1 : 0), &DOCstate().constants, true);
-    DOCendTable(f, true);
+    // A shared page's sections have no heading, so no paragraph was opened for them.
+    DOCendTable(f, !DOCstate().sharedMode);
+}
+
+void DOCcollectEvents(notationitem* item, std::vector<docevent>& events)
+{
+    events.clear();
+    const auto* named = item->kind() == DOCkindNamedItem ? dynamic_cast<docnameditem*>(item) : nullptr;
+    if (!named)
+        return;
+    for (const uint16_t* code = named->secondList(); code && *code; ++code) {
+        str255 name, description;
+        CALCgetConstName(DOCeventConstantBase + *code, name);
+        if (!name.length())
+            continue;
+        CALCgetConstDescription(DOCeventConstantBase + *code, description);
+        events.push_back({textOf(name), int32_t(*code), textOf(description)});
+    }
+}
+
+void DOCwriteEventSection(docpage& f, const std::vector<docevent>& events, const docextra* extra, int depth)
+{
+    DOCstartTable(f, DOCtextEvents, DOCtextEvents, "2", true, 0);
+    docentrylist list;
+    for (const docevent& e : events) {
+        std::string shared;
+        const int kind = DOCisStandardEvent(e.code);
+        if (kind == 1)
+            DOCsharedMemberPath(depth, 0, true, shared);
+        DOCaddEntry(shared.empty() ? 0 : 1, list, e.name, e.text, false, nullptr, "", shared);
+    }
+    DOCwriteEntryRows(f, list, extra, depth, &DOCstate().constants, true);
+    DOCendTable(f, !DOCstate().sharedMode);
 }
 
 std::string DOCitemTypeText(notationitem* item, const std::string& name)

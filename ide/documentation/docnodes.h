@@ -76,6 +76,24 @@ void DOCwriteNodeTrail(docpage& f, int depth, const std::string& notationPath, c
 int DOCmemberKind(const notationitem* item, int id);
 void DOCsharedMemberPath(int count, int id, bool event, std::string& out);
 void DOCwriteSharedPages(const std::string& pagesFolder);
+// One shared page: a named item with the member ids (or the event codes) walked as a node into
+// the shared folder, every member with a row of its own. False when the page could not be made.
+bool DOCwriteSharedMemberPage(int title, const uint16_t* ids, const uint16_t* codes, const std::string& pagesFolder);
+// Whether a zero-terminated id list holds the id.
+bool DOCfindId(const uint16_t* list, int id);
+// 1 when the event is documented on the shared events page (never while that page is written).
+int DOCisStandardEvent(int code);
+
+// An event a node's page lists: its constant's name, its code and its description.
+struct docevent {
+    std::string name;
+    int32_t code = 0;
+    std::string text;
+};
+// The events of a node: a named item's event codes (their constants 900 + code). The notation
+// gives no list of the events a class or field kind sends, so other items have none.
+void DOCcollectEvents(notationitem* item, std::vector<docevent>& events);
+void DOCwriteEventSection(docpage& f, const std::vector<docevent>& events, const docextra* extra, int depth);
 
 // Constant groups: hidden groups get no page, hidden constants no row, plain groups own entries.
 bool DOCisHiddenConstantGroup(const std::string& name);

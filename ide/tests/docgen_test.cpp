@@ -107,6 +107,14 @@ TEST_F(DocRun, StandardMembersAreDocumentedOnceOnSharedPages)
     std::string methods = readAll(shared / "standard_group_methods.htm");
     EXPECT_NE(methods.find("<tr><td>$first</td><td>"), std::string::npos) << "a full row of its own there";
     EXPECT_EQ(methods.find("<a href="), std::string::npos);
+    // A shared page has no trail and no headings: every paragraph it opens it closes.
+    auto count = [](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count(methods, "<p>"), count(methods, "</p>")) << methods;
     EXPECT_NE(readAll(shared / "standard_properties.htm").find("<tr><td>$name</td>"), std::string::npos);
     EXPECT_NE(readAll(shared / "standard_events.htm").find("<tr><td>evClick</td>"), std::string::npos);
     std::string lib = readAll(output(1) / "pages" / "root" / "libs" / "lib.htm");
