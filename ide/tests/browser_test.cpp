@@ -488,6 +488,11 @@ TEST_F(ClassBrowser, UniqueNamesCountUpAndTheDeployTestNeedsTheOptionFlag)
     name = internalText("Fresh");
     ASSERT_TRUE(CBRuniqueName(name, library, false));
     EXPECT_EQ(textOf(name), "Fresh");
+    // In a class list: the list's library, with a space.
+    tbrowserlist classes(library, 0, 0xFFFFFFFF);
+    name = internalText("wMain");
+    ASSERT_TRUE(CBRuniqueNameIn(nullptr, name, classes));
+    EXPECT_EQ(textOf(name), "wMain 1");
     EXPECT_FALSE(CBRisDeployLibrary(library)) << "the option flag is off";
     str255 counts;
     CBRcountsText(3, 2, CBRtxtOneClass, CBRtxtClasses, counts);
