@@ -31,6 +31,11 @@ struct CBRcopyState {
     CLASSREF firstClass;
 };
 
+// A new class of the kind under the name in the library, made from a packed record (an empty one
+// leaves it as the kind starts): false, with the error shown and no class left behind, when it
+// cannot be made or does not take the record.
+bool CBRcreateClassFrom(tqappfile* library, const str255& name, int kind, const std::string& record, CLASSREF& made);
+
 // Copies one class into the target list's library: continue (true) or stop (false). With
 // renameOnConflict a taken name becomes text 15111 with the name, made unique; without, the
 // existing class is offered for replacing (15305), a locked one refused (15307).

@@ -858,6 +858,23 @@ TEST_F(ClassBrowser, AClassOfAnotherKindIsReplacedOnlyOnceTheCopyStands)
     EXPECT_FALSE(other->findClassByName(spare, n, k, true, true)) << "the half-made copy is gone";
 }
 
+TEST_F(ClassBrowser, AClassMadeFromARecordTakesItOrLeavesNoClassBehind)
+{
+    std::string record;
+    ASSERT_EQ(CLASSREF::copyToHandle(CLASSREF{library, classNumber("wMain")}, record), 0);
+    CLASSREF made;
+    ASSERT_TRUE(CBRcreateClassFrom(library, internalText("wCopy"), LIBkindWindow, record, made));
+    EXPECT_EQ(made.library, library);
+    EXPECT_EQ(made.number, classNumber("wCopy"));
+    EXPECT_EQ(library->getClassKind(made.number), LIBkindWindow);
+    EXPECT_FALSE(CBRcreateClassFrom(library, internalText("cBroken"), LIBkindCode, "not a class record", made));
+    EXPECT_EQ(made.library, nullptr);
+    str255 name = internalText("cBroken");
+    int32_t n = 0;
+    int k = 0;
+    EXPECT_FALSE(library->findClassByName(name, n, k, true, true)) << "the half-made class is gone";
+}
+
 }  // namespace
 
 namespace {
