@@ -201,6 +201,12 @@ bool DOCwriteNodePage(docpage& f, int depth, const std::string& path, const std:
         return false;
     if (s.sharedMode) {
         // A shared page stands apart from the tree: no trail, no child section to jump to.
+    } else if (s.objectPageMode) {
+        // An object's page hangs below the root page: its trail is the one link up to it.
+        DOCparaStart(f);
+        DOCwriteText(f, DOCtext(DOCtextTrailLead));
+        DOCwriteLink(f, "../" + (trail.empty() ? std::string() : trail.front().name), DOCnotationName(DOCidRoot));
+        DOCparaEnd(f);
     } else if (depth > 0)
         DOCwriteNodeTrail(f, depth, path, trail, &placeholder);
     else if (!s.bookMode) {
@@ -230,8 +236,12 @@ bool DOCwriteNodePage(docpage& f, int depth, const std::string& path, const std:
         DOCparaEnd(f);
     }
     DOCwriteItemDescription(f, item, name, extra.get(), depth);
-    if (item->kind() == NOTkindRoot)
-        DOCwriteSharedPages(pageFile.substr(0, pageFile.rfind('/')));
+    if (item->kind() == NOTkindRoot) {
+        const std::string pagesFolder = pageFile.substr(0, pageFile.rfind('/'));
+        if (!DOCwriteObjectPages(f, depth, pagesFolder, pageFile.substr(pageFile.rfind('/') + 1)))
+            return false;
+        DOCwriteSharedPages(pagesFolder);
+    }
     writeClassMethodSection(f, own, extra.get(), depth);
     if (properties)
         DOCwritePropertySection(f, item, ids, extra.get(), depth, isDocumentedField(item));

@@ -79,6 +79,10 @@ void DOCwriteSharedPages(const std::string& pagesFolder);
 // One shared page: a named item with the member ids (or the event codes) walked as a node into
 // the shared folder, every member with a row of its own. False when the page could not be made.
 bool DOCwriteSharedMemberPage(int title, const uint16_t* ids, const uint16_t* codes, const std::string& pagesFolder);
+// The pages of what exists only as values (the members every item answers) below the pages
+// folder, and on the root page the section that links to them. False when a page could not be
+// written.
+bool DOCwriteObjectPages(docpage& root, int depth, const std::string& pagesFolder, const std::string& rootPage);
 // Whether a zero-terminated id list holds the id.
 bool DOCfindId(const uint16_t* list, int id);
 // 1 when the event is documented on the shared events page (never while that page is written).

@@ -122,6 +122,21 @@ TEST_F(DocRun, StandardMembersAreDocumentedOnceOnSharedPages)
     EXPECT_NE(lib.find("<a href=\"../../../pages/shared/standard_group_methods.htm\">$first</a>"), std::string::npos);
 }
 
+TEST_F(DocRun, TheMembersOfEveryItemHaveAPageTheRootPageLinksTo)
+{
+    ASSERT_TRUE(DOCgenerate("", false));
+    const fs::path pages = output(1) / "pages";
+    const std::string root = readAll(pages / "root.htm");
+    EXPECT_NE(root.find("<a href=\"./objects/members_of_every_item.htm\">Members of every item</a>"),
+              std::string::npos);
+    const std::string every = readAll(pages / "objects" / "members_of_every_item.htm");
+    EXPECT_NE(every.find("Up: <a href=\"../root.htm\">$root</a>"), std::string::npos) << every.substr(0, 400);
+    // Own members without a header row; standard ones link to their shared page.
+    EXPECT_NE(every.find("<tr><td>$fullname</td><td>"), std::string::npos);
+    EXPECT_EQ(every.find("Own members"), std::string::npos);
+    EXPECT_NE(every.find("<a href=\"../../pages/shared/standard_properties.htm\">$desc</a>"), std::string::npos);
+}
+
 TEST_F(DocRun, OnlyTheSampleLibraryIsDocumented)
 {
     library->internalName.set("Other", STRtagInternal);
