@@ -79,6 +79,15 @@ void noteCopied(tclassbrowser* b, tbrowserlist* target, const CLASSREF& made, CB
 
 }  // namespace
 
+void CBRfinishCopy(tclassbrowser* b)
+{
+    if (!b)
+        return;
+    b->batch &= ~1;
+    b->showCounts();
+    b->redrawViews();
+}
+
 bool CBRcreateClassFrom(tqappfile* library, const str255& name, int kind, const std::string& record, CLASSREF& made)
 {
     made = CLASSREF{library, 0};
@@ -277,9 +286,7 @@ int CBRpasteFromClipboard(tclassbrowser* b)
         if (!CBRcopyOneClass(b, target, data, data.kind != LIBkindSystemTable, false, state))
             break;
     }
-    b->batch &= ~1;
-    b->showCounts();
-    b->redrawViews();
+    CBRfinishCopy(b);
     return 0;
 }
 
@@ -332,11 +339,7 @@ void CBRcopyClasses(tclassbrowser* b, tbrowserlist& source, tbrowserlist* target
                 data.name = *givenName;
             go = CBRcopyOneClass(b, target, data, renameOnConflict, givenName != nullptr, state);
         }
-    if (b) {
-        b->batch &= ~1;
-        b->showCounts();
-        b->redrawViews();
-    }
+    CBRfinishCopy(b);
 }
 
 tbrowserlist* CBRtargetList(tclassbrowser* b, int32_t line)
