@@ -17,12 +17,9 @@ constexpr int nameLength = 255;
 
 docnameditem::docnameditem(const std::string& name, const uint16_t* members, const uint16_t* second,
                            notationitem* parent, int16_t id)
-    : notationitem(DOCkindNamedItem, parent, id, noChildren),
-      name_(name.substr(0, nameLength)),
-      members_(members),
+    : notationitem(DOCkindNamedItem, parent, id, noChildren), name_(name.substr(0, nameLength)), members_(members),
       second_(second)
-{
-}
+{}
 
 notationitem* docnameditem::duplicate(uint32_t*)
 {

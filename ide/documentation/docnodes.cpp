@@ -16,8 +16,8 @@
 #include "ide/documentation/docitems.h"
 #include "ide/documentation/docreference.h"
 #include "ide/idenums.h"
-#include "library/classformat.h"
 #include "ide/namegroups.h"
+#include "library/classformat.h"
 #include "notation/childlists.h"
 #include "notation/errnums.h"
 #include "notation/item.h"
@@ -415,8 +415,7 @@ void DOCwriteClassLink(docpage& f, int depth, notationitem* item, const docentry
     DOCparaEnd(f);
 }
 
-void DOCwriteItemDescription(docpage& f, notationitem* item, const std::string& name, const docextra* extra,
-                             int depth)
+void DOCwriteItemDescription(docpage& f, notationitem* item, const std::string& name, const docextra* extra, int depth)
 {
     if (const std::string desc = classDescription(item); !desc.empty()) {
         DOCparaStart(f);

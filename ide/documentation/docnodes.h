@@ -61,8 +61,7 @@ std::string DOCitemTypeText(notationitem* item, const std::string& name);
 void DOCwriteClassLink(docpage& f, int depth, notationitem* item, const docentrylist& trail);
 // The description paragraphs: a class's own description, the notation's text of the node's id
 // and the page's extra information.
-void DOCwriteItemDescription(docpage& f, notationitem* item, const std::string& name, const docextra* extra,
-                             int depth);
+void DOCwriteItemDescription(docpage& f, notationitem* item, const std::string& name, const docextra* extra, int depth);
 
 // The page file of a notation path: folders below the pages folder made as needed; empty on
 // failure.

@@ -56,10 +56,7 @@ bool DOCfindId(const uint16_t* list, int id)
     return false;
 }
 
-int DOCisStandardEvent(int code)
-{
-    return !DOCstate().sharedMode && DOCfindId(standardEvents, code) ? 1 : 0;
-}
+int DOCisStandardEvent(int code) { return !DOCstate().sharedMode && DOCfindId(standardEvents, code) ? 1 : 0; }
 
 bool DOCwriteSharedMemberPage(int title, const uint16_t* ids, const uint16_t* codes, const std::string& pagesFolder)
 {
