@@ -233,6 +233,13 @@ inline constexpr int DOCtextTrailLead = 16724;
 inline constexpr int DOCtextTop = 16725;
 // The section of a class page that lists the methods the class's developer wrote.
 inline constexpr int DOCtextClassMethods = 16720;
+inline constexpr int DOCtextFieldPropertiesNote = 16732;
+inline constexpr int DOCtextClassMemberWord = 16780;
+inline constexpr int DOCtextClassLink = 16782;
+inline constexpr int DOCtextObjects = 16753;
+inline constexpr int DOCtextObjectsIntro = 16754;
+inline constexpr int DOCtextObjectsFolder = 16768;
+inline constexpr int DOCtextEveryItem = 16772;
 inline constexpr int DOCtextNoDocMarker = 16726;
 inline constexpr int DOCtextColumnKind = 16734;
 inline constexpr int DOCtextOwnEntries = 16735;

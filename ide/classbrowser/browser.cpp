@@ -203,6 +203,11 @@ bool CBRuniqueName(str255& name, tqappfile* library, bool underscore)
     return true;
 }
 
+bool CBRuniqueNameIn(tclassbrowser*, str255& name, const tbrowserlist& list)
+{
+    return CBRuniqueName(name, list.library(), false);
+}
+
 // ---- the window
 
 tclassbrowser::tclassbrowser(const FLDCREATE* record) : fldDialogWindow(record), libraries_(new qlist(LSTstandard))

@@ -476,7 +476,7 @@ void newSubclass(tclassbrowser* b)
 }
 
 // Asks before a delete: false when nothing is to be deleted.
-bool confirmDelete(tclassbrowser* b, const std::vector<CLASSREF>& chosen)
+bool CBRconfirmSelection(tclassbrowser* b, const std::vector<CLASSREF>& chosen)
 {
     if (chosen.empty())
         return false;
@@ -503,7 +503,7 @@ void deleteWalk(tclassbrowser* b, const std::vector<CLASSREF>& chosen);
 void deleteSelected(tclassbrowser* b)
 {
     const std::vector<CLASSREF> chosen = b->selectedClasses();
-    if (!confirmDelete(b, chosen))
+    if (!CBRconfirmSelection(b, chosen))
         return;
     deleteWalk(b, chosen);
     if (CBRisBrowser(b))
@@ -578,7 +578,7 @@ void lockSelected(tclassbrowser* b)
     }
 }
 
-void newClass(tclassbrowser* b, int kind)
+void CBRnewClass(tclassbrowser* b, int kind)
 {
     tbrowserlist* list = b->currentList();
     tqappfile* library = b->currentLibrary();
@@ -588,7 +588,7 @@ void newClass(tclassbrowser* b, int kind)
     str255 kindName;
     CBRkindName(kind, kindName);
     str255 name = CBRtextWithName(CBRtxtNewClassName, kindName);
-    if (!CBRuniqueName(name, library, false))
+    if (!CBRuniqueNameIn(b, name, *list))
         return;
     CLASSREF made;
     int error = 0;
@@ -814,7 +814,7 @@ void tclassbrowser::doCommand(int command, int32_t first, int32_t second, bool f
     (void)second;
     const uint32_t serial = serialNumber;
     if (const int kind = kindOfNewClassCommand(command)) {
-        newClass(this, kind);
+        CBRnewClass(this, kind);
     } else {
         switch (command) {
         case CBRcmdUp: upToLibraries(this); break;

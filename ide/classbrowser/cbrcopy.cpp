@@ -79,6 +79,37 @@ void noteCopied(tclassbrowser* b, tbrowserlist* target, const CLASSREF& made, CB
 
 }  // namespace
 
+void CBRfinishCopy(tclassbrowser* b)
+{
+    if (!b)
+        return;
+    b->batch &= ~1;
+    b->showCounts();
+    b->redrawViews();
+}
+
+bool CBRcreateClassFrom(tqappfile* library, const str255& name, int kind, const std::string& record, CLASSREF& made)
+{
+    made = CLASSREF{library, 0};
+    str255 given(name);
+    if (int e = NOTclassAction(NOTactionCreate + kind, library, 0, &given, kind, false, &made)) {
+        ERRreportNoLocation(false, e);
+        made = CLASSREF{};
+        return false;
+    }
+    // The record brings the source's flags; a new class keeps its own, checked-out state too.
+    const int32_t flags = library->getClassFlags(made.number);
+    const int error = record.empty() ? 0 : CLASSREF::replaceFromHandle(made, record);
+    if (error) {
+        NOTclassAction(NOTactionDelete, library, made.number, nullptr, 0, false, nullptr);
+        ERRreportNoLocation(false, error);
+        made = CLASSREF{};
+        return false;
+    }
+    library->setClassFlags(made.number, flags);
+    return true;
+}
+
 bool CBRcopyOneClass(tclassbrowser* b, tbrowserlist* target, const CBRclassData& data, bool renameOnConflict,
                      bool forceNew, CBRcopyState& state)
 {
@@ -110,20 +141,15 @@ bool CBRcopyOneClass(tclassbrowser* b, tbrowserlist* target, const CBRclassData&
     // under a free name first when it is to replace a class of another kind.
     CLASSREF made{library, exists && !renameOnConflict && !replaceOther ? existing : 0};
     const bool created = !made.number;
+    int error = 0;
     if (created) {
         str255 newName = name;
         if (replaceOther && !CBRuniqueName(newName, library, true))
             return false;
-        if (int e = NOTclassAction(NOTactionCreate + data.kind, library, 0, &newName, data.kind, false, &made)) {
-            ERRreportNoLocation(false, e);
+        if (!CBRcreateClassFrom(library, newName, data.kind, data.record, made))
             return false;
-        }
-    }
-    const int32_t flagsBefore = library->getClassFlags(made.number);
-    int error = data.record.empty() ? 0 : CLASSREF::replaceFromHandle(made, data.record);
-    // The record brings the source's flags; a new class keeps its own, checked-out state too.
-    if (!error && created)
-        library->setClassFlags(made.number, flagsBefore);
+    } else if (!data.record.empty())
+        error = CLASSREF::replaceFromHandle(made, data.record);
     if (!error) {
         fldvalbuf createdDate;
         createdDate.assign(const_cast<fldvalbuf&>(data.created));
@@ -260,9 +286,7 @@ int CBRpasteFromClipboard(tclassbrowser* b)
         if (!CBRcopyOneClass(b, target, data, data.kind != LIBkindSystemTable, false, state))
             break;
     }
-    b->batch &= ~1;
-    b->showCounts();
-    b->redrawViews();
+    CBRfinishCopy(b);
     return 0;
 }
 
@@ -315,11 +339,7 @@ void CBRcopyClasses(tclassbrowser* b, tbrowserlist& source, tbrowserlist* target
                 data.name = *givenName;
             go = CBRcopyOneClass(b, target, data, renameOnConflict, givenName != nullptr, state);
         }
-    if (b) {
-        b->batch &= ~1;
-        b->showCounts();
-        b->redrawViews();
-    }
+    CBRfinishCopy(b);
 }
 
 tbrowserlist* CBRtargetList(tclassbrowser* b, int32_t line)

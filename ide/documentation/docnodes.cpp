@@ -6,14 +6,18 @@
 // links to their pages and the page end.
 #include "ide/documentation/docnodes.h"
 
+#include <algorithm>
 #include <memory>
 
+#include "calc/constants.h"
 #include "calc/rowcontext.h"
 #include "core/strings.h"
 #include "core/textutils.h"
+#include "ide/documentation/docitems.h"
 #include "ide/documentation/docreference.h"
 #include "ide/idenums.h"
 #include "ide/namegroups.h"
+#include "library/classformat.h"
 #include "notation/childlists.h"
 #include "notation/errnums.h"
 #include "notation/item.h"
@@ -106,39 +110,6 @@ int walkedGroup(notationitem* item)
     return 0;
 }
 
-bool isDocumentedMember(int group, notationitem* member)
-{
-    if (group == DOCidFields)
-        return isDocumentedField(member);
-    if (group == DOCidLibraries)
-        return memberName(member) == DOCsampleLibrary;
-    return true;
-}
-
-// The node's properties and methods as entries; standard members link to their shared page.
-void memberEntries(notationitem* item, int depth, docentrylist& properties, docentrylist& methods)
-{
-    uint16_t* list = item->children();
-    int skip = walkedGroup(item);
-    for (int k = 1; k <= NOTchildCount(list); ++k) {
-        int id = NOTchildAt(list, k);
-        if (id == skip)
-            continue;
-        std::string name = DOCnotationName(id);
-        if (name.empty())
-            continue;
-        str255 d;
-        NOTgetItemDescription(id, d);
-        std::string text = textOf(d);
-        // A name that takes parameters is called, not read.
-        bool method = NOTmethodClassOfId(id) != 0 || NOTparameterCountOfId(id) != 0;
-        std::string shared;
-        if (DOCmemberKind(item, id) == 1)
-            DOCsharedMemberPath(depth, id, false, shared);
-        DOCaddEntry(shared.empty() ? 0 : 1, method ? methods : properties, name, text, false, nullptr, "", shared);
-    }
-}
-
 // The member items of a group, first to last; the caller deletes them. The group is asked in the
 // context of the library it lies in, which sees every class of its own.
 std::vector<notationitem*> DOCgroupMembers(notationitem* group)
@@ -193,13 +164,26 @@ std::string classDescription(notationitem* item)
     return valueText(desc);
 }
 
-void writeMemberSection(docpage& f, int heading, docentrylist& entries, const docextra* extra, int depth)
+// The methods the class itself holds, before the notation's members.
+void writeClassMethodSection(docpage& f, docentrylist& entries, const docextra* extra, int depth)
 {
     if (entries.empty())
         return;
-    DOCstartTable(f, heading, heading, "2", true, 0);
+    DOCstartTable(f, DOCtextClassMethods, DOCtextClassMethods, "2", true, 0);
     DOCwriteEntryRows(f, entries, extra, depth, &DOCstate().constants, true);
     DOCendTable(f, true);
+}
+
+// One attribute's entry into the properties or the methods list, by its kind.
+void describeInto(notationitem* item, int id, int depth, bool wantMethods, docentrylist& list)
+{
+    if (DOCisMethodAttribute(id) != wantMethods)
+        return;
+    std::string shared;
+    const int kind = DOCmemberKind(item, id);
+    if (kind == 1)
+        DOCsharedMemberPath(depth, id, false, shared);
+    DOCdescribeAttribute(shared.empty() ? 0 : kind, list, item, id, depth, false, shared);
 }
 
 // The page body of one node; the page stays open for the child section.
@@ -208,14 +192,22 @@ bool DOCwriteNodePage(docpage& f, int depth, const std::string& path, const std:
 {
     docrunstate& s = DOCstate();
     std::unique_ptr<docextra> extra = DOCgetExtraInfo(pageFile, true);
-    std::string title = name;
+    std::string title = DOCitemTypeText(item, name);
     if (s.bookMode && extra)
         for (const auto& row : *extra)
             if (STRsameNoCase(row.first, "$$booktitle"))
                 title = row.second;
     if (!DOCopenPage(f, pageFile, title, path, item->kind() == NOTkindRoot, ""))
         return false;
-    if (depth > 0)
+    if (s.sharedMode) {
+        // A shared page stands apart from the tree: no trail, no child section to jump to.
+    } else if (s.objectPageMode) {
+        // An object's page hangs below the root page: its trail is the one link up to it.
+        DOCparaStart(f);
+        DOCwriteText(f, DOCtext(DOCtextTrailLead));
+        DOCwriteLink(f, "../" + (trail.empty() ? std::string() : trail.front().name), DOCnotationName(DOCidRoot));
+        DOCparaEnd(f);
+    } else if (depth > 0)
         DOCwriteNodeTrail(f, depth, path, trail, &placeholder);
     else if (!s.bookMode) {
         DOCparaStart(f);
@@ -224,37 +216,39 @@ bool DOCwriteNodePage(docpage& f, int depth, const std::string& path, const std:
         placeholder.length = f.position() - placeholder.start;
         DOCparaEnd(f);
     }
-    docentrylist properties, methods, own;
-    memberEntries(item, depth, properties, methods);
+    DOCwriteClassLink(f, depth, item, trail);
+    const std::vector<int> ids = DOCmemberIdsOfItem(item);
+    docentrylist own;
     classMethodEntries(item, own);
-    if (!s.bookMode && (!properties.empty() || !methods.empty() || !own.empty())) {
+    const int properties = DOCcountProperties(ids), methods = DOCcountMethods(ids);
+    std::vector<docevent> events;
+    DOCcollectEvents(item, events);
+    if (!s.bookMode && !s.sharedMode && (properties || methods || !events.empty() || !own.empty())) {
         DOCparaStart(f);
         if (!own.empty())
             DOCwriteJumpLink(f, DOCtextClassMethods);
-        if (!properties.empty())
+        if (properties)
             DOCwriteJumpLink(f, DOCtextProperties);
-        if (!methods.empty())
+        if (methods)
             DOCwriteJumpLink(f, DOCtextMethods);
+        if (!events.empty())
+            DOCwriteJumpLink(f, DOCtextEvents);
         DOCparaEnd(f);
     }
-    if (const std::string desc = classDescription(item); !desc.empty()) {
-        DOCparaStart(f);
-        DOCwriteText(f, desc);
-        DOCparaEnd(f);
+    DOCwriteItemDescription(f, item, name, extra.get(), depth);
+    if (item->kind() == NOTkindRoot) {
+        const std::string pagesFolder = pageFile.substr(0, pageFile.rfind('/'));
+        if (!DOCwriteObjectPages(f, depth, pagesFolder, pageFile.substr(pageFile.rfind('/') + 1)))
+            return false;
+        DOCwriteSharedPages(pagesFolder);
     }
-    DOCparaStart(f);
-    if (item->id() > 0) {
-        str255 d;
-        NOTgetItemDescription(item->id(), d);
-        DOCwriteText(f, textOf(d));
-    }
-    DOCwriteDescription(f, extra.get(), name, &s.constants, depth, true);
-    DOCparaEnd(f);
-    if (item->kind() == NOTkindRoot)
-        DOCwriteSharedPages(pageFile.substr(0, pageFile.rfind('/')));
-    writeMemberSection(f, DOCtextClassMethods, own, extra.get(), depth);
-    writeMemberSection(f, DOCtextProperties, properties, extra.get(), depth);
-    writeMemberSection(f, DOCtextMethods, methods, extra.get(), depth);
+    writeClassMethodSection(f, own, extra.get(), depth);
+    if (properties)
+        DOCwritePropertySection(f, item, ids, extra.get(), depth, isDocumentedField(item));
+    if (methods)
+        DOCwriteMethodSection(f, item, ids, extra.get(), depth, false);
+    if (!events.empty())
+        DOCwriteEventSection(f, events, extra.get(), depth);
     return true;
 }
 
@@ -271,6 +265,169 @@ std::string DOCchildLink(const std::string& childFile)
 }
 
 }  // namespace
+
+bool DOCisDocumentedChild(int group, notationitem* member)
+{
+    if (group == DOCidFields)
+        return isDocumentedField(member);
+    if (group == DOCidLibraries)
+        return memberName(member) == DOCsampleLibrary;
+    return true;
+}
+
+std::vector<int> DOCmemberIdsOfItem(notationitem* item)
+{
+    std::vector<int> ids;
+    if (const auto* named = item->kind() == DOCkindNamedItem ? dynamic_cast<docnameditem*>(item) : nullptr) {
+        for (const uint16_t* id = named->memberIds(); id && *id; ++id)
+            if (!DOCnotationName(*id).empty())
+                ids.push_back(*id);
+        return ids;
+    }
+    uint16_t* list = item->children();
+    const int skip = walkedGroup(item);
+    for (int k = 1; k <= NOTchildCount(list); ++k)
+        if (const int id = NOTchildAt(list, k); id != skip && !DOCnotationName(id).empty())
+            ids.push_back(id);
+    return ids;
+}
+
+bool DOCisMethodAttribute(int id)
+{
+    // A name that takes parameters is called, not read.
+    return NOTmethodClassOfId(id) != 0 || NOTparameterCountOfId(id) != 0;
+}
+
+int DOCcountProperties(const std::vector<int>& ids)
+{
+    return int(std::count_if(ids.begin(), ids.end(), [](int id) { return !DOCisMethodAttribute(id); }));
+}
+
+int DOCcountMethods(const std::vector<int>& ids)
+{
+    return int(std::count_if(ids.begin(), ids.end(), [](int id) { return DOCisMethodAttribute(id); }));
+}
+
+std::string DOCattributeName(int id)
+{
+    std::string name = DOCnotationName(id);
+    // A name written with a space after its first character ("$ name") is shown joined.
+    if (name.size() >= 3 && name[1] == ' ')
+        name.erase(1, 1);
+    return name;
+}
+
+std::string DOCattributeText(int id)
+{
+    str255 d;
+    NOTgetItemDescription(id, d);
+    return textOf(d);
+}
+
+void DOCdescribeAttribute(int memberKind, docentrylist& list, const notationitem*, int id, int, bool onlyDescribed,
+                          const std::string& sharedPath)
+{
+    const std::string name = DOCattributeName(id);
+    const std::string text = DOCattributeText(id);
+    if (name.empty() || (onlyDescribed && text.empty()))
+        return;
+    DOCaddEntry(memberKind, list, name, text, false, nullptr, "", sharedPath);
+}
+
+void DOCwritePropertySection(docpage& f, notationitem* item, const std::vector<int>& ids, const docextra* extra,
+                             int depth, bool fieldNode)
+{
+    DOCstartTable(f, DOCtextProperties, DOCtextProperties, "2", true, fieldNode ? DOCtextFieldPropertiesNote : 0);
+    docentrylist list;
+    for (int id : ids)
+        describeInto(item, id, depth, false, list);
+    DOCwriteEntryRows(f, list, extra, depth, &DOCstate().constants, true);
+    DOCendTable(f, !DOCstate().sharedMode);
+}
+
+void DOCwriteMethodSection(docpage& f, notationitem* item, const std::vector<int>& ids, const docextra* extra,
+                           int depth, bool nested)
+{
+    DOCstartTable(f, DOCtextMethods, DOCtextMethods, "2", true, 0);
+    docentrylist list;
+    for (int id : ids)
+        describeInto(item, id, depth, true, list);
+    DOCwriteEntryRows(f, list, extra, depth + (nested ? 1 : 0), &DOCstate().constants, true);
+    // A shared page's sections have no heading, so no paragraph was opened for them.
+    DOCendTable(f, !DOCstate().sharedMode);
+}
+
+void DOCcollectEvents(notationitem* item, std::vector<docevent>& events)
+{
+    events.clear();
+    const auto* named = item->kind() == DOCkindNamedItem ? dynamic_cast<docnameditem*>(item) : nullptr;
+    if (!named)
+        return;
+    for (const uint16_t* code = named->secondList(); code && *code; ++code) {
+        str255 name, description;
+        CALCgetConstName(DOCeventConstantBase + *code, name);
+        if (!name.length())
+            continue;
+        CALCgetConstDescription(DOCeventConstantBase + *code, description);
+        events.push_back({textOf(name), int32_t(*code), textOf(description)});
+    }
+}
+
+void DOCwriteEventSection(docpage& f, const std::vector<docevent>& events, const docextra* extra, int depth)
+{
+    DOCstartTable(f, DOCtextEvents, DOCtextEvents, "2", true, 0);
+    docentrylist list;
+    for (const docevent& e : events) {
+        std::string shared;
+        const int kind = DOCisStandardEvent(e.code);
+        if (kind == 1)
+            DOCsharedMemberPath(depth, 0, true, shared);
+        DOCaddEntry(shared.empty() ? 0 : 1, list, e.name, e.text, false, nullptr, "", shared);
+    }
+    DOCwriteEntryRows(f, list, extra, depth, &DOCstate().constants, true);
+    DOCendTable(f, !DOCstate().sharedMode);
+}
+
+std::string DOCitemTypeText(notationitem* item, const std::string& name)
+{
+    // A member of a class (a field, a line, a control) is named with its class's kind.
+    const auto* member = dynamic_cast<const memberitem*>(item);
+    if (!member)
+        return name;
+    str255 kind;
+    APPFMTkindName(member->classKind(), false, false, kind);
+    if (!kind.length())
+        return name;
+    return name + " (" + textOf(kind) + " " + DOClower(DOCtext(DOCtextClassMemberWord)) + ")";
+}
+
+void DOCwriteClassLink(docpage& f, int depth, notationitem* item, const docentrylist& trail)
+{
+    // A member's page lies two below its class's ($fields between them); the trail holds the
+    // class page's file name.
+    if (DOCstate().bookMode || !isDocumentedField(item) || depth < 2 || int(trail.size()) < depth - 1)
+        return;
+    const std::string& classPage = trail[size_t(depth) - 2].name;
+    if (classPage.empty())
+        return;
+    DOCparaStart(f);
+    DOCwriteLink(f, "../../" + classPage, DOCtext(DOCtextClassLink));
+    DOCparaEnd(f);
+}
+
+void DOCwriteItemDescription(docpage& f, notationitem* item, const std::string& name, const docextra* extra, int depth)
+{
+    if (const std::string desc = classDescription(item); !desc.empty()) {
+        DOCparaStart(f);
+        DOCwriteText(f, desc);
+        DOCparaEnd(f);
+    }
+    DOCparaStart(f);
+    if (item->id() > 0)
+        DOCwriteText(f, DOCattributeText(item->id()));
+    DOCwriteDescription(f, extra, name, &DOCstate().constants, depth, true);
+    DOCparaEnd(f);
+}
 
 std::string DOCnodePagePath(const std::string& pagesFolder, const std::string& notationPath)
 {
@@ -353,7 +510,7 @@ bool DOCwalkNode(int depth, const std::string& path, notationitem* item, bool is
     if (isGroup) {
         std::vector<notationitem*> members = DOCgroupMembers(item);
         for (notationitem* m : members) {
-            if (ok && isDocumentedMember(item->id(), m))
+            if (ok && DOCisDocumentedChild(item->id(), m))
                 ok = DOCwalkNode(depth + 1, nodePath, m, false, folder, down, &children, childPage);
             delete m;
         }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "ide/documentation/docwriter.h"
 
@@ -26,6 +27,42 @@ bool DOCwalkRoot(const std::string& pagesFolder);
 bool DOCwalkNode(int depth, const std::string& path, notationitem* item, bool isGroup, const std::string& folder,
                  docentrylist& trail, docentrylist* parentEntries, std::string& pageName);
 
+// Whether a member of a walked group gets pages: below the libraries only the sample library,
+// below a class's fields the fields, lines and controls (the lines of other classes are method
+// text); every class of the library.
+bool DOCisDocumentedChild(int group, notationitem* member);
+
+// The ids of the properties and methods a node's page lists, in the notation's order; the group
+// the walk enters below the node is not among them, nor ids without a name.
+std::vector<int> DOCmemberIdsOfItem(notationitem* item);
+// Whether an attribute is a method (it is called with parameters) rather than a property.
+bool DOCisMethodAttribute(int id);
+int DOCcountProperties(const std::vector<int>& ids);
+int DOCcountMethods(const std::vector<int>& ids);
+// An attribute's name as a page shows it (a space after its first character dropped) and its
+// description.
+std::string DOCattributeName(int id);
+std::string DOCattributeText(int id);
+// Adds an attribute's entry: member kind 1 links it to its shared page (sharedPath); with
+// onlyDescribed an attribute without a description gets none.
+void DOCdescribeAttribute(int memberKind, docentrylist& list, const notationitem* item, int id, int depth,
+                          bool onlyDescribed, const std::string& sharedPath);
+// The properties and the methods sections of a node's page; a field node's properties get a
+// note that they are the field's in its class.
+void DOCwritePropertySection(docpage& f, notationitem* item, const std::vector<int>& ids, const docextra* extra,
+                             int depth, bool fieldNode);
+void DOCwriteMethodSection(docpage& f, notationitem* item, const std::vector<int>& ids, const docextra* extra,
+                           int depth, bool nested);
+// A page's title: the name, and for a member of a class the class's kind ("bSave (window class
+// member)").
+std::string DOCitemTypeText(notationitem* item, const std::string& name);
+// On the page of a class's field, line or control: a link to the class's page (nothing in book
+// mode).
+void DOCwriteClassLink(docpage& f, int depth, notationitem* item, const docentrylist& trail);
+// The description paragraphs: a class's own description, the notation's text of the node's id
+// and the page's extra information.
+void DOCwriteItemDescription(docpage& f, notationitem* item, const std::string& name, const docextra* extra, int depth);
+
 // The page file of a notation path: folders below the pages folder made as needed; empty on
 // failure.
 std::string DOCnodePagePath(const std::string& pagesFolder, const std::string& notationPath);
@@ -38,6 +75,28 @@ void DOCwriteNodeTrail(docpage& f, int depth, const std::string& notationPath, c
 int DOCmemberKind(const notationitem* item, int id);
 void DOCsharedMemberPath(int count, int id, bool event, std::string& out);
 void DOCwriteSharedPages(const std::string& pagesFolder);
+// One shared page: a named item with the member ids (or the event codes) walked as a node into
+// the shared folder, every member with a row of its own. False when the page could not be made.
+bool DOCwriteSharedMemberPage(int title, const uint16_t* ids, const uint16_t* codes, const std::string& pagesFolder);
+// The pages of what exists only as values (the members every item answers) below the pages
+// folder, and on the root page the section that links to them. False when a page could not be
+// written.
+bool DOCwriteObjectPages(docpage& root, int depth, const std::string& pagesFolder, const std::string& rootPage);
+// Whether a zero-terminated id list holds the id.
+bool DOCfindId(const uint16_t* list, int id);
+// 1 when the event is documented on the shared events page (never while that page is written).
+int DOCisStandardEvent(int code);
+
+// An event a node's page lists: its constant's name, its code and its description.
+struct docevent {
+    std::string name;
+    int32_t code = 0;
+    std::string text;
+};
+// The events of a node: a named item's event codes (their constants 900 + code). The notation
+// gives no list of the events a class or field kind sends, so other items have none.
+void DOCcollectEvents(notationitem* item, std::vector<docevent>& events);
+void DOCwriteEventSection(docpage& f, const std::vector<docevent>& events, const docextra* extra, int depth);
 
 // Constant groups: hidden groups get no page, hidden constants no row, plain groups own entries.
 bool DOCisHiddenConstantGroup(const std::string& name);

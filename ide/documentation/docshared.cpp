@@ -1,11 +1,12 @@
 // ide/documentation/docshared: the standard members, which many kinds of item share. Each is documented once,
 // on a shared page in its own folder below the pages folder; on an item's own page such a member
 // gets a link to that page instead of a row of its own.
-#include <algorithm>
+#include <memory>
 #include <string>
 
 #include "calc/constants.h"
 #include "core/strings.h"
+#include "ide/documentation/docitems.h"
 #include "ide/documentation/docnodes.h"
 #include "ide/documentation/docwriter.h"
 #include "ide/idenums.h"
@@ -26,32 +27,16 @@ const uint16_t standardGroupMethods[] = {45, 46, 50, 51, 52, 54, 53, 42, 47, 40,
 const uint16_t standardEvents[] = {3,  4,  5,  6,  8,  9,  10, 11, 12, 13, 14, 15, 16, 18, 19, 20,
                                    21, 22, 26, 27, 37, 38, 39, 40, 41, 50, 51, 58, 83, 85, 0};
 
-bool holds(const uint16_t* list, int id)
-{
-    for (; *list; ++list)
-        if (*list == id)
-            return true;
-    return false;
-}
-
 // The shared page's title text of a member; 0 when it has none.
 int sharedPageOf(int id)
 {
-    if (holds(standardProperties, id))
+    if (DOCfindId(standardProperties, id))
         return DOCtextStandardProperties;
-    if (holds(secondStandard, id))
+    if (DOCfindId(secondStandard, id))
         return DOCtextSecondStandard;
-    if (holds(standardGroupMethods, id))
+    if (DOCfindId(standardGroupMethods, id))
         return DOCtextStandardGroupMethods;
     return 0;
-}
-
-std::string textOf(const strxxx& s)
-{
-    str255 t;
-    t = s;
-    t.convertCharset(STRtagInternal);
-    return std::string(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
 }
 
 std::string sharedFileName(int title)
@@ -61,46 +46,34 @@ std::string sharedFileName(int title)
     return DOClower(file);
 }
 
-void writeSharedPage(const std::string& pagesFolder, int title, const uint16_t* ids, bool events)
+}  // namespace
+
+bool DOCfindId(const uint16_t* list, int id)
 {
-    std::string folder = pagesFolder + "/" + DOCtext(DOCtextSharedFolder);
-    if (!DOCfolderExists(folder) && !DOCcreateFolder(folder, DOCtextCannotMakeFolder))
-        return;
-    std::string page = folder + "/" + sharedFileName(title);
-    docpage f;
-    if (!DOCopenPage(f, page, DOCtext(title), DOCtext(title), false, ""))
-        return;
-    docentrylist properties, methods;
-    for (const uint16_t* id = ids; *id; ++id) {
-        if (events) {
-            str255 name, description;
-            CALCgetConstName(DOCeventConstantBase + *id, name);
-            CALCgetConstDescription(DOCeventConstantBase + *id, description);
-            if (name.length())
-                DOCaddEntry(0, properties, textOf(name), textOf(description), false);
-            continue;
-        }
-        std::string name = DOCnotationName(*id);
-        if (name.empty())
-            continue;
-        str255 d;
-        NOTgetItemDescription(*id, d);
-        bool method = NOTmethodClassOfId(*id) != 0 || NOTparameterCountOfId(*id) != 0;
-        DOCaddEntry(0, method ? methods : properties, name, textOf(d), false);
-    }
-    for (docentrylist* list : {&properties, &methods}) {
-        if (list->empty())
-            continue;
-        DOCstartTable(f, 0, 0, "2", true, 0);
-        DOCwriteEntryRows(f, *list, nullptr, 1, &DOCstate().constants, true);
-        DOCendTable(f, true);
-    }
-    DOCwritePageEnd(f);
-    f.close();
-    DOCtidyPage(page);
+    for (; list && *list; ++list)
+        if (*list == id)
+            return true;
+    return false;
 }
 
-}  // namespace
+int DOCisStandardEvent(int code) { return !DOCstate().sharedMode && DOCfindId(standardEvents, code) ? 1 : 0; }
+
+bool DOCwriteSharedMemberPage(int title, const uint16_t* ids, const uint16_t* codes, const std::string& pagesFolder)
+{
+    static const uint16_t none[] = {0};
+    const std::string folder = pagesFolder + "/" + DOCtext(DOCtextSharedFolder);
+    if (!DOCfolderExists(folder) && !DOCcreateFolder(folder, DOCtextCannotMakeFolder))
+        return false;
+    docrunstate& s = DOCstate();
+    s.sharedMode = true;
+    std::unique_ptr<docnameditem> item(DOCnewNamedItem(DOCtext(title), ids ? ids : none, codes, nullptr, 0));
+    docentrylist trail;
+    std::string page;
+    // The shared pages lie one folder below the pages folder.
+    const bool ok = DOCwalkNode(1, "", item.get(), false, folder, trail, nullptr, page);
+    s.sharedMode = false;
+    return ok;
+}
 
 int DOCmemberKind(const notationitem* item, int id)
 {
@@ -131,11 +104,8 @@ void DOCsharedMemberPath(int count, int id, bool event, std::string& out)
 
 void DOCwriteSharedPages(const std::string& pagesFolder)
 {
-    docrunstate& s = DOCstate();
-    s.sharedMode = true;
-    writeSharedPage(pagesFolder, DOCtextStandardProperties, standardProperties, false);
-    writeSharedPage(pagesFolder, DOCtextSecondStandard, secondStandard, false);
-    writeSharedPage(pagesFolder, DOCtextStandardGroupMethods, standardGroupMethods, false);
-    writeSharedPage(pagesFolder, DOCtextStandardEvents, standardEvents, true);
-    s.sharedMode = false;
+    if (DOCwriteSharedMemberPage(DOCtextStandardProperties, standardProperties, nullptr, pagesFolder) &&
+        DOCwriteSharedMemberPage(DOCtextSecondStandard, secondStandard, nullptr, pagesFolder) &&
+        DOCwriteSharedMemberPage(DOCtextStandardGroupMethods, standardGroupMethods, nullptr, pagesFolder))
+        DOCwriteSharedMemberPage(DOCtextStandardEvents, nullptr, standardEvents, pagesFolder);
 }

@@ -488,6 +488,11 @@ TEST_F(ClassBrowser, UniqueNamesCountUpAndTheDeployTestNeedsTheOptionFlag)
     name = internalText("Fresh");
     ASSERT_TRUE(CBRuniqueName(name, library, false));
     EXPECT_EQ(textOf(name), "Fresh");
+    // In a class list: the list's library, with a space.
+    tbrowserlist classes(library, 0, 0xFFFFFFFF);
+    name = internalText("wMain");
+    ASSERT_TRUE(CBRuniqueNameIn(nullptr, name, classes));
+    EXPECT_EQ(textOf(name), "wMain 1");
     EXPECT_FALSE(CBRisDeployLibrary(library)) << "the option flag is off";
     str255 counts;
     CBRcountsText(3, 2, CBRtxtOneClass, CBRtxtClasses, counts);
@@ -851,6 +856,23 @@ TEST_F(ClassBrowser, AClassOfAnotherKindIsReplacedOnlyOnceTheCopyStands)
     int32_t n = 0;
     int k = 0;
     EXPECT_FALSE(other->findClassByName(spare, n, k, true, true)) << "the half-made copy is gone";
+}
+
+TEST_F(ClassBrowser, AClassMadeFromARecordTakesItOrLeavesNoClassBehind)
+{
+    std::string record;
+    ASSERT_EQ(CLASSREF::copyToHandle(CLASSREF{library, classNumber("wMain")}, record), 0);
+    CLASSREF made;
+    ASSERT_TRUE(CBRcreateClassFrom(library, internalText("wCopy"), LIBkindWindow, record, made));
+    EXPECT_EQ(made.library, library);
+    EXPECT_EQ(made.number, classNumber("wCopy"));
+    EXPECT_EQ(library->getClassKind(made.number), LIBkindWindow);
+    EXPECT_FALSE(CBRcreateClassFrom(library, internalText("cBroken"), LIBkindCode, "not a class record", made));
+    EXPECT_EQ(made.library, nullptr);
+    str255 name = internalText("cBroken");
+    int32_t n = 0;
+    int k = 0;
+    EXPECT_FALSE(library->findClassByName(name, n, k, true, true)) << "the half-made class is gone";
 }
 
 }  // namespace

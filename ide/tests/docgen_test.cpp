@@ -42,8 +42,9 @@ protected:
                    {"Tools.cls", "class Tools\nkind code\ndescription Small helpers\nmethod $tidy\n  Quit method\n"},
                    {"Maths.cls", "class cfunc_math\nkind code\nmethod abs\nlocal lValue number\n"
                                  "  Calculate lValue as abs(-2)+abs(3)\n  OK message {[lValue]}\n"},
-                   {"wOrder.cls", "class wOrder\nkind window\nfield entry eName 10 10 20 100\n"
-                                  "field button bSave 40 10 24 80\n"}};
+                   {"wOrder.cls", "class wOrder\nkind window\nmethod $total\n  Quit method 0\n"
+                                  "field entry eName 10 10 20 100\n"
+                                  "field button bSave 40 10 24 80\nmethod $event\n  Quit method 1\n"}};
         DataMaintTest::SetUp();
         library->internalName.set("LIB", STRtagInternal);
         FILEsetProgramFolder(dir.string() + "/");
@@ -106,11 +107,34 @@ TEST_F(DocRun, StandardMembersAreDocumentedOnceOnSharedPages)
     std::string methods = readAll(shared / "standard_group_methods.htm");
     EXPECT_NE(methods.find("<tr><td>$first</td><td>"), std::string::npos) << "a full row of its own there";
     EXPECT_EQ(methods.find("<a href="), std::string::npos);
+    // A shared page has no trail and no headings: every paragraph it opens it closes.
+    auto count = [](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count(methods, "<p>"), count(methods, "</p>")) << methods;
     EXPECT_NE(readAll(shared / "standard_properties.htm").find("<tr><td>$name</td>"), std::string::npos);
     EXPECT_NE(readAll(shared / "standard_events.htm").find("<tr><td>evClick</td>"), std::string::npos);
     std::string lib = readAll(output(1) / "pages" / "root" / "libs" / "lib.htm");
     EXPECT_EQ(lib.find("<tr><td>$first</td>"), std::string::npos) << "only a link on the library's own page";
     EXPECT_NE(lib.find("<a href=\"../../../pages/shared/standard_group_methods.htm\">$first</a>"), std::string::npos);
+}
+
+TEST_F(DocRun, TheMembersOfEveryItemHaveAPageTheRootPageLinksTo)
+{
+    ASSERT_TRUE(DOCgenerate("", false));
+    const fs::path pages = output(1) / "pages";
+    const std::string root = readAll(pages / "root.htm");
+    EXPECT_NE(root.find("<a href=\"./objects/members_of_every_item.htm\">Members of every item</a>"),
+              std::string::npos);
+    const std::string every = readAll(pages / "objects" / "members_of_every_item.htm");
+    EXPECT_NE(every.find("Up: <a href=\"../root.htm\">$root</a>"), std::string::npos) << every.substr(0, 400);
+    // Own members without a header row; standard ones link to their shared page.
+    EXPECT_NE(every.find("<tr><td>$fullname</td><td>"), std::string::npos);
+    EXPECT_EQ(every.find("Own members"), std::string::npos);
+    EXPECT_NE(every.find("<a href=\"../../pages/shared/standard_properties.htm\">$desc</a>"), std::string::npos);
 }
 
 TEST_F(DocRun, OnlyTheSampleLibraryIsDocumented)
@@ -208,6 +232,15 @@ TEST_F(DocRun, AWindowClassHasAPageForEachOfItsFields)
     const std::string field = readAll(classes / "worder" / "fields" / "ename.htm");
     EXPECT_NE(field.find("<h1>$root.$libs.LIB.$classes.wOrder.$fields.eName</h1>"), std::string::npos) << field;
     EXPECT_NE(field.find("<h2>Properties</h2>"), std::string::npos);
+    // Its title names the kind of class it belongs to, and it links back to the class's page.
+    EXPECT_NE(field.find("<title>eName (window class member)</title>"), std::string::npos) << field.substr(0, 300);
+    EXPECT_NE(field.find("<a href=\"../../worder.htm\">The page of the class</a>"), std::string::npos);
+    EXPECT_EQ(window.find("The page of the class"), std::string::npos) << "a class has no class link";
+    // The class's own method is on the class's page, the button's method is not.
+    const size_t own = window.find("<h2>Methods of the class</h2>");
+    ASSERT_NE(own, std::string::npos) << window.substr(0, 900);
+    EXPECT_NE(window.find("<td>$total</td>", own), std::string::npos);
+    EXPECT_EQ(window.find("<td>$event</td>"), std::string::npos);
     // A class without fields (a code class) keeps $fields among its properties and gets no group.
     EXPECT_FALSE(fs::exists(classes / "tools" / "fields.htm"));
 }
