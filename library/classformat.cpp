@@ -184,13 +184,8 @@ bool APPFMT::lineExists(int32_t) { return true; }
 void APPFMT::upgradeData(bool) {}
 int APPFMT::upgradeMethods(bool) { return 0; }
 
-void APPFMT::lineNameStem(int, strxxx& out)
+void APPFMTmakeIdentifier(strxxx& name)
 {
-    out.set("", STRtagInternal);
-    if (!libfile::isRegistered(library_))
-        return;
-    str255 name;
-    library_->getClassName(number_, name);
     name.convcase(false);
     name.trim(true, true);
     for (int i = 0; i < name.length(); ++i) {
@@ -199,6 +194,16 @@ void APPFMT::lineNameStem(int, strxxx& out)
         if (!keep)
             name.chars()[i] = '_';
     }
+}
+
+void APPFMT::lineNameStem(int, strxxx& out)
+{
+    out.set("", STRtagInternal);
+    if (!libfile::isRegistered(library_))
+        return;
+    str255 name;
+    library_->getClassName(number_, name);
+    APPFMTmakeIdentifier(name);
     out.set(name.chars(), name.length(), name.tag());
 }
 

@@ -73,6 +73,10 @@ struct FMTlinkTable : klinktab {
 // Set while a relink runs (the method-line remapping reads it).
 bool FMTrelinking();
 
+// Makes a name an identifier for the names of new lines: lower case, trimmed, and every character
+// other than a digit, a letter, "-" or "_" made "_".
+void APPFMTmakeIdentifier(strxxx& name);
+
 class APPFMT {
 public:
     // The class record of (library, number), locked in the class cache (an empty format when

@@ -229,15 +229,26 @@ std::string MENUgetLineHelp(qmenuref ref, int line)
     return bang == std::string::npos ? help : help.substr(bang + 1);
 }
 
+namespace {
+
+// The line of a menu that a menu item id names (its low byte is the line's place); 0 when none.
+int lineOfItem(qmenu& m, uint16_t itemId)
+{
+    int line = 0;
+    for (int i = 1; i <= m.lineCount(); ++i)
+        if (m.lines[size_t(i)].place() == (itemId & 0xFF))
+            line = i;
+    return line;
+}
+
+}  // namespace
+
 void MENUshowStatusHelp(uint16_t itemId)
 {
     qmenu* m = MENUinSlot(itemId >> 8);
     if (!m)
         return;
-    int line = 0;
-    for (int i = 1; i <= m->lineCount(); ++i)
-        if (m->lines[size_t(i)].place() == (itemId & 0xFF))
-            line = i;
+    const int line = lineOfItem(*m, itemId);
     const MNUservices& h = MNUserviceTable();
     if (h.statusBar)
         h.statusBar(MENUgetLineHelp(qmenuref{m->slot()}, line));
@@ -272,10 +283,7 @@ void MENUshowLineHelp(uint16_t itemId)
     qmenu* m = MENUinSlot(itemId >> 8);
     if (!m)
         return;
-    int line = 0;
-    for (int i = 1; i <= m->lineCount(); ++i)
-        if (m->lines[size_t(i)].place() == (itemId & 0xFF))
-            line = i;
+    const int line = lineOfItem(*m, itemId);
     if (line)
         showHelpOfLine(*m, line);
 }

@@ -395,14 +395,7 @@ void toolfmt::lineNameStem(int lineRef, strxxx& out)
     constant.setConstOrLong(TOOLconstFirstKind, TOOLconstLastKind, kind(lineRef) + 1);
     str255 kindName;
     constant.getChar(kindName);
-    kindName.convcase(false);
-    kindName.trim(true, true);
-    for (int i = 0; i < kindName.length(); ++i) {
-        unsigned char c = kindName.chars()[i];
-        bool keep = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || c == '-' || c == '_' || c >= 0xC0;
-        if (!keep)
-            kindName.chars()[i] = '_';
-    }
+    APPFMTmakeIdentifier(kindName);
     str255 prefix;
     RESloadString(TOOLtextKindPrefix, prefix);
     prefix.convcase(false);

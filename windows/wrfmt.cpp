@@ -510,15 +510,8 @@ void WRFMTlineDisplayName(wrfmt& f, int n, strxxx& out)
     f.current_ = saved;
     if (kindName.isEmpty())
         return;
-    // The same identifier rule as the class name's: lower case, anything else "_".
-    kindName.convcase(false);
-    kindName.trim(true, true);
-    for (int i = 0; i < kindName.length(); ++i) {
-        unsigned char c = kindName.chars()[i];
-        bool keep = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || c == '-' || c == '_' || c >= 0xC0;
-        if (!keep)
-            kindName.chars()[i] = '_';
-    }
+    // The same identifier rule as the class name's.
+    APPFMTmakeIdentifier(kindName);
     out.concat('_', STRtagInternal);
     out.concat(kindName);
 }
