@@ -392,18 +392,19 @@ int groupOfInstances(const instlevel* level)
 
 }  // namespace
 
+// An instance that heads its chain ($cinst, a reference handed on) is its name alone, which names
+// nothing when read back (a list line stored, a row copied, a full name typed in): it is the member
+// of its group.
+int instanceitem::headingGroup() { return id() == 0 && !parent() ? groupOfInstances(level()) : 0; }
+
 bool instanceitem::writeChainItems(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used,
                                    uint8_t& count)
 {
-    // An instance that heads its chain ($cinst, a reference handed on) is its name alone, which
-    // names nothing when the tokens are read back (a list line stored, a row copied): it is
-    // written as the member of its group, which reads back to the instance.
-    if (id() == 0 && !parent())
-        if (int group = groupOfInstances(level())) {
-            if (count == 255 || !NOTputIdToken(capacity, buffer, used, NOTtokenId, uint16_t(group), false, false))
-                return false;
-            ++count;
-        }
+    if (int group = headingGroup()) {
+        if (count == 255 || !NOTputIdToken(capacity, buffer, used, NOTtokenId, uint16_t(group), false, false))
+            return false;
+        ++count;
+    }
     return notationitem::writeChainItems(ctx, capacity, buffer, used, count);
 }
 

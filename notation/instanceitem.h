@@ -37,6 +37,7 @@ public:
     bool getObjectRef(void** instance, CLASSREF* cls, bool flag) override;
     int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
     int contextOf(RECREF& out) override;
+    int headingGroup() override;
 
 protected:
     bool writeChainItems(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used,

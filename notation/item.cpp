@@ -69,6 +69,8 @@ notationitem::~notationitem()
     delete p;
 }
 
+int notationitem::headingGroup() { return 0; }
+
 void notationitem::setChildren(uint16_t* list)
 {
     children_ = list ? list : NOTcommonChildList();

@@ -111,6 +111,10 @@ public:
     // Binds a variable item (kind 26) of kind 125 or 126 again to the same variable of the new
     // context's owning instance; false when the item is not such a variable.
     virtual bool rebindVariable(const RECREF& newContext);
+    // The group below the root that an item heading its chain is a member of (an open window
+    // handed on as a reference is a member of $windows), or 0: its tokens and its full name then
+    // start with the root and that group, so that both read back to the item.
+    virtual int headingGroup();
 
     // ---- fields
     int32_t kind() const { return kind_; }

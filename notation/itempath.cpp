@@ -1,6 +1,7 @@
 // The text and the stored tokens of an item chain.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "calc/valueref.h"
@@ -9,6 +10,7 @@
 #include "notation/names.h"
 #include "notation/params.h"
 #include "notation/resolve.h"
+#include "notation/rootitem.h"
 #include "notation/tokenwriter.h"
 #include "values/fldval.h"
 
@@ -100,6 +102,23 @@ void appendPath(notationitem* it, const RECREF& ctx, fldval& result, bool withOb
     }
     if (it->implicit() && !includeImplicit && !clearFirst)
         return;
+    // The group an instance heading the chain belongs to is a step the chain implies: shown with
+    // the implicit steps ($fullname), left out where the path is only told (an error's text).
+    if (int group = includeImplicit ? it->headingGroup() : 0) {
+        std::unique_ptr<notationitem> head(NOTnewPlainItem(int16_t(group), NOTnewItem()));
+        appendPath(head.get(), ctx, result, withObjectNames, includeImplicit, false, false);
+        fldvalbuf text;
+        bool separator = true;
+        stepText(it, ctx, text, withObjectNames, separator, false, beforeCall);
+        if (text.isEmpty())
+            return;
+        if (separator) {
+            char sep = char(NOTseparatorChar());
+            result.concatChars(&sep, 1, STRtagInternal);
+        }
+        result.concatVal(text);
+        return;
+    }
     fldvalbuf text;
     bool separator = true;
     stepText(it, ctx, text, withObjectNames, separator, result.isEmpty(), beforeCall);

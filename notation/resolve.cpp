@@ -277,9 +277,11 @@ int resolvedValue(notationitem* resolved, const RECREF& ctx, int32_t valueType, 
     return resolved->invoke(0, 0, 0, ctx, valueType, valueSubtype, parameters, count, result, withObjectNames);
 }
 
+}  // namespace
+
 // An answer may refer to an item of the resolved chain without owning it (an item's value is
 // often the item itself): it gets a copy of its own before the chain goes.
-void ownReferredItem(fldval& result)
+void NOTownReferredItem(fldval& result)
 {
     if (result.storage() != fvsItem || result.owns())
         return;
@@ -290,8 +292,6 @@ void ownReferredItem(fldval& result)
     else
         NOTsetEmptyRef(result);
 }
-
-}  // namespace
 
 int NOTgetChainValue(notationitem* item, const RECREF& ctx, int32_t valueType, int valueSubtype, const void* parameters,
                      int32_t count, fldval& result, bool withObjectNames)
@@ -317,7 +317,7 @@ int NOTgetChainValue(notationitem* item, const RECREF& ctx, int32_t valueType, i
             status = 1;
         } else {
             status = resolvedValue(resolved, ctx, valueType, valueSubtype, parameters, count, result, withObjectNames);
-            ownReferredItem(result);
+            NOTownReferredItem(result);
         }
         delete resolved;
     }

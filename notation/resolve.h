@@ -30,6 +30,9 @@ bool NOTresolveChain(notationitem* item, const RECREF& ctx, notationitem*& resul
 void NOTreportFailure(const char* tag, int line, int number, const strxxx& message, const RECREF& ctx);
 
 // The value a chain names; unless valueType is 127 it is converted to the type and subtype.
+// An answer that refers to an item of a chain without owning it (an item's value is often the item
+// itself, a group the step above it) gets a copy of its own, for a caller about to delete the chain.
+void NOTownReferredItem(fldval& result);
 int NOTgetChainValue(notationitem* item, const RECREF& ctx, int32_t valueType, int valueSubtype, const void* parameters,
                      int32_t count, fldval& result, bool withObjectNames);
 // Assigns through a chain (method 9 with the value as its one parameter).

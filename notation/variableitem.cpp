@@ -788,6 +788,9 @@ int variableitem::fallback(int m1, int m2, int m3, notationparams& params, fldva
         if (chain) {
             int status = NOTgetChainValue(chain, NOTcallContext(params), params.resultType, params.resultSubtype,
                                           params.data, params.countField, result, params.request);
+            // The chain is this call's own: an answer naming a step of it ($group of a kept
+            // field is the $fields above it) needs a copy that outlives it.
+            NOTownReferredItem(result);
             delete chain;
             return status;
         }

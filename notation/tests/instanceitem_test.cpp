@@ -12,6 +12,7 @@
 #include "library/services.h"
 #include "notation/classitem.h"
 #include "notation/instanceitem.h"
+#include "notation/rootitem.h"
 #include "notation/services.h"
 #include "notation/errnums.h"
 #include "notation/tokenreader.h"
@@ -250,6 +251,31 @@ TEST_F(InstanceItems, AnInstanceHeadingAChainIsStoredAsTheMemberOfItsGroup)
     std::vector<tokenSeen> ofObject = tokensOf(object);
     ASSERT_EQ(ofObject.size(), 2u);
     EXPECT_EQ(ofObject[0].kind, NOTtokenText);
+}
+
+// Its full name says the same: the root and the group come first, so the text reads back too; the
+// path an error tells leaves the implied group out.
+TEST_F(InstanceItems, AnInstanceHeadingAChainShowsItsGroupInItsFullName)
+{
+    int32_t w = makeClass(lib, "W", INSTkindWindow);
+    int32_t o = makeClass(lib, "O", INSTkindObject);
+    appinst* window = make(w, "wForm", INSTkindWindow);
+    appinst* object = make(o, "o", INSTkindObject);
+    auto pathOf = [](notationitem* item, bool implicitSteps = true) {
+        fldvalbuf path;
+        item->fullPath(RECREF(), path, false, implicitSteps, true);
+        return textOf(path);
+    };
+    std::unique_ptr<notationitem> alone(new instanceitem(window, nullptr, 0));
+    EXPECT_EQ(pathOf(alone.get()), "$root.$windows.wForm");
+    std::unique_ptr<notationitem> below(NOTnewPlainItem(NOTidName, new instanceitem(window, nullptr, 0)));
+    EXPECT_EQ(pathOf(below.get()), "$root.$windows.wForm.$name");
+    EXPECT_EQ(pathOf(below.get(), false), "wForm.$name");
+    // Under a parent of its own, or for an instance no group holds, the chain is as it was.
+    std::unique_ptr<notationitem> placed(new instanceitem(window, NOTnewPlainItem(NOTidName, NOTnewItem()), 0));
+    EXPECT_EQ(pathOf(placed.get()), "$root.$name.wForm");
+    std::unique_ptr<notationitem> ofObject(new instanceitem(object, nullptr, 0));
+    EXPECT_EQ(pathOf(ofObject.get()), "o");
 }
 
 TEST_F(InstanceItems, MethodNamesAreTheNotationNamesWithoutParentheses)
