@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 #include "core/strings.h"
 #include "fields/entry.h"
@@ -13,6 +14,22 @@
 
 // The place used when the stand-in gives none.
 inline constexpr qrect WNDstandInFallback{0, 0, 59, 13};
+
+// Makes an F (constructed from its creation record and args) in the place of the template's item
+// `number` (the fallback place when it has none), with the style bits added; the item is retired.
+template <class F, class... A>
+F* WNDmakeInPlaceOf(fldbasic* root, int32_t number, const qrect& fallback, uint32_t style, A&&... args)
+{
+    FLDCREATE rec;
+    rec.initFromParent(root, nullptr);
+    rec.number = number;
+    rec.rect = WNDretireStandIn(root, number, fallback);
+    rec.style |= style;
+    auto* f = new F(&rec, std::forward<A>(args)...);
+    f->setDefaults();
+    f->createWindow(rec);
+    return f;
+}
 
 // Makes an F (constructed from its creation record and args) where the template's item `number`
 // stood, with the item's caption; null when the template has no such item.

@@ -16,6 +16,7 @@
 #include "menus/menubarfield.h"
 #include "menus/popup.h"
 #include "platform/wnd.h"
+#include "windows/standins.h"
 
 namespace {
 
@@ -190,13 +191,7 @@ void CBRprepareMenu(tclassbrowser& b, qmenuref ref, int32_t menu)
 
 void CBRbuildMenuBar(tclassbrowser& b)
 {
-    FLDCREATE rec;
-    rec.initFromParent(&b, nullptr);
-    rec.number = CBRfieldMenuBar;
-    rec.rect = WNDretireStandIn(&b, CBRfieldMenuBar, qrect{0, 0, 299, 18});
-    auto* bar = new browsermenubar(&rec, b);
-    bar->setDefaults();
-    bar->createWindow(rec);
+    auto* bar = WNDmakeInPlaceOf<browsermenubar>(&b, CBRfieldMenuBar, qrect{0, 0, 299, 18}, 0, b);
     for (int32_t menu : browserMenus) {
         qmenuref ref;
         MENUcreate(ref, menu, "");

@@ -79,14 +79,7 @@ private:
 // window's state each time it opens.
 FLDmenuBar* makeMenuBar(IFMwindow& w)
 {
-    FLDCREATE rec;
-    rec.initFromParent(&w, nullptr);
-    rec.number = IFMfieldToolbar;
-    rec.rect = WNDretireStandIn(&w, IFMfieldToolbar, qrect{0, 0, 100, barHeight});
-    rec.style |= FLDstyleVisible;
-    auto* bar = new FLDmenuBar(&rec);
-    bar->setDefaults();
-    bar->createWindow(rec);
+    auto* bar = WNDmakeInPlaceOf<FLDmenuBar>(&w, IFMfieldToolbar, qrect{0, 0, 100, barHeight}, FLDstyleVisible);
     qmenuref ref;
     MENUcreate(ref, IFMcommandMenu, "");
     str255 title;

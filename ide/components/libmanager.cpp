@@ -27,6 +27,7 @@
 #include "values/fldval.h"
 #include "platform/xwnd.h"
 #include "windows/messageboxes.h"
+#include "windows/standins.h"
 
 namespace {
 
@@ -592,15 +593,7 @@ int EXTCOMPopenLibraryWindow(tqappfile& library)
     w->tree = new extcomplibfield(&rec, w);
     w->tree->setDefaults();
     w->tree->createWindow(rec);
-    const qrect listPlace = WNDretireStandIn(w, EXTlibFieldComponents, qrect{210, 4, 500, 160});
-    FLDCREATE list;
-    list.initFromParent(w, nullptr);
-    list.number = EXTlibFieldComponents;
-    list.rect = listPlace;
-    list.style |= FLDstyleVisible | FLDstyleVScroll;
-    w->components = new fldlist(&list);
-    w->components->setDefaults();
-    w->components->createWindow(list);
+    w->components = WNDmakeInPlaceOf<fldlist>(w, EXTlibFieldComponents, qrect{210, 4, 500, 160}, FLDstyleVisible | FLDstyleVScroll);
     EXTCOMPfillLibraryTree(*w->tree);
 
     const std::string name = libraryName(library);

@@ -28,6 +28,7 @@
 #include "platform/xwnd.h"
 #include "windows/dialogfields.h"
 #include "windows/messageboxes.h"
+#include "windows/standins.h"
 
 namespace {
 
@@ -126,14 +127,7 @@ public:
 
     void buildMenuBar(const qrect& client)
     {
-        FLDCREATE rec;
-        rec.initFromParent(this, nullptr);
-        rec.number = DXMbrowserFieldMenuBar;
-        rec.rect = WNDretireStandIn(this, DXMbrowserFieldMenuBar, qrect{0, 0, client.right, 18});
-        rec.style |= FLDstyleVisible;
-        auto* bar = new FLDmenuBar(&rec);
-        bar->setDefaults();
-        bar->createWindow(rec);
+        auto* bar = WNDmakeInPlaceOf<FLDmenuBar>(this, DXMbrowserFieldMenuBar, qrect{0, 0, client.right, 18}, FLDstyleVisible);
         WNDsetFloat(bar->fieldWindow, floatAcross);
         // A menu shows the state of the moment it opens.
         bar->mayOpen = [this](int) {

@@ -57,14 +57,7 @@ public:
     void build()
     {
         WNDreplaceStandIn<flded>(this, DXMsegmentFieldSize);
-        FLDCREATE rec;
-        rec.initFromParent(this, nullptr);
-        rec.number = DXMsegmentFieldList;
-        rec.rect = WNDretireStandIn(this, DXMsegmentFieldList, qrect{4, 4, 200, 120});
-        rec.style |= FLDstyleVisible | FLDstyleVScroll;
-        list = new fldlist(&rec);
-        list->setDefaults();
-        list->createWindow(rec);
+        list = WNDmakeInPlaceOf<fldlist>(this, DXMsegmentFieldList, qrect{4, 4, 200, 120}, FLDstyleVisible | FLDstyleVScroll);
         fill(1);
         FLDsetFocusField(list);
     }

@@ -128,14 +128,7 @@ std::vector<std::string> formatNames()
 
 fldlist* makeList(fldbasic* parent, int32_t number)
 {
-    FLDCREATE rec;
-    rec.initFromParent(parent, nullptr);
-    rec.number = number;
-    rec.rect = WNDretireStandIn(parent, number, qrect{4, 4, 200, 100});
-    rec.style |= FLDstyleVisible | FLDstyleVScroll;
-    auto* list = new fldlist(&rec);
-    list->setDefaults();
-    list->createWindow(rec);
+    auto* list = WNDmakeInPlaceOf<fldlist>(parent, number, qrect{4, 4, 200, 100}, FLDstyleVisible | FLDstyleVScroll);
     return list;
 }
 

@@ -22,6 +22,7 @@
 #include "rows/qlist.h"
 #include "server/tracelog.h"
 #include "windows/dialogfields.h"
+#include "windows/standins.h"
 
 namespace {
 
@@ -64,15 +65,7 @@ public:
     {
         qrect client{};
         WNDgetClientRect(FLDgetHwnd(this), &client);
-        const qrect place = WNDretireStandIn(this, DBGtraceFieldList, qrect{0, 30, client.right, client.bottom});
-        FLDCREATE rec;
-        rec.initFromParent(this, nullptr);
-        rec.number = DBGtraceFieldList;
-        rec.rect = place;
-        rec.style |= FLDstyleVisible | FLDstyleVScroll;
-        list = new fldlist(&rec);
-        list->setDefaults();
-        list->createWindow(rec);
+        list = WNDmakeInPlaceOf<fldlist>(this, DBGtraceFieldList, qrect{0, 30, client.right, client.bottom}, FLDstyleVisible | FLDstyleVScroll);
         WNDsetFloat(list->fieldWindow, floatStretch);
         showMaximum();
         reload();

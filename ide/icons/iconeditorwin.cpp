@@ -41,6 +41,7 @@
 #include "menus/tooldock.h"
 #include "menus/toolinstall.h"
 #include "menus/toolwindow.h"
+#include "windows/standins.h"
 
 namespace {
 
@@ -441,14 +442,7 @@ void showMenuStates(const iconeditor& e, ICEwindowField& root)
 
 void buildMenuBar(fldbasic* root)
 {
-    FLDCREATE rec;
-    rec.initFromParent(root, nullptr);
-    rec.number = ICEfMenuBar;
-    rec.rect = WNDretireStandIn(root, ICEfMenuBar, qrect{0, 0, 619, 18});
-    rec.style |= FLDstyleVisible;
-    auto* bar = new FLDmenuBar(&rec);
-    bar->setDefaults();
-    bar->createWindow(rec);
+    auto* bar = WNDmakeInPlaceOf<FLDmenuBar>(root, ICEfMenuBar, qrect{0, 0, 619, 18}, FLDstyleVisible);
     // A menu shows the state of the moment it opens (the clipboard's, a page just painted).
     auto* window = static_cast<ICEwindowField*>(root);
     bar->mayOpen = [window](int) {

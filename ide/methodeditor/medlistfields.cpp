@@ -25,6 +25,7 @@
 #include "platform/gdi.h"
 #include "listfields/listbase.h"
 #include "windows/dialogfields.h"
+#include "windows/standins.h"
 
 namespace {
 
@@ -305,6 +306,7 @@ void MEDstartRename(methodeditor& e, int listRow, int)
 void MEDmakeListFields(methodeditor& e)
 {
     {
+        // The method list takes the place of its own stand-in item, under another number.
         const qrect place = WNDretireStandIn(&e, MEDfieldMethodListPlace, qrect{0, 21, 149, 380});
         FLDCREATE rec;
         rec.initFromParent(&e, nullptr);
@@ -315,28 +317,8 @@ void MEDmakeListFields(methodeditor& e)
         list->setDefaults();
         list->createWindow(rec);
     }
-    {
-        const qrect place = WNDretireStandIn(&e, MEDfieldLineList, qrect{153, 21, 569, 155});
-        FLDCREATE rec;
-        rec.initFromParent(&e, nullptr);
-        rec.number = MEDfieldLineList;
-        rec.rect = place;
-        rec.style |= FLDstyleVScroll;
-        auto* list = new lineListField(&rec, e);
-        list->setDefaults();
-        list->createWindow(rec);
-    }
-    {
-        const qrect place = WNDretireStandIn(&e, MEDpCommandList, qrect{153, 157, 569, 222});
-        FLDCREATE rec;
-        rec.initFromParent(&e, nullptr);
-        rec.number = MEDpCommandList;
-        rec.rect = place;
-        rec.style |= FLDstyleVScroll;
-        auto* list = new commandListField(&rec, e);
-        list->setDefaults();
-        list->createWindow(rec);
-    }
+    WNDmakeInPlaceOf<lineListField>(&e, MEDfieldLineList, qrect{153, 21, 569, 155}, FLDstyleVScroll, e);
+    WNDmakeInPlaceOf<commandListField>(&e, MEDpCommandList, qrect{153, 157, 569, 222}, FLDstyleVScroll, e);
     MEDmakeViewButtons(e);
     if (!e.commandList) {
         e.commandListOwner = std::make_unique<commandListOwner>(e);

@@ -9,6 +9,7 @@
 #include "ide/methodeditor/methodeditor.h"
 #include "platform/gdibutton.h"
 #include "windows/dialogfields.h"
+#include "windows/standins.h"
 
 namespace {
 
@@ -57,14 +58,7 @@ void MEDmakeViewButtons(methodeditor& e)
         if (WNDfieldByNumber(&e, n) && !dynamic_cast<fldDialogField*>(WNDfieldByNumber(&e, n)))
             continue;
         const int32_t left = 2 + (n - MEDpViewLines) * 20 + (n == MEDpViewFixed ? 8 : 0);
-        const qrect place = WNDretireStandIn(&e, n, qrect{left, 1, left + 18, 19});
-        FLDCREATE rec;
-        rec.initFromParent(&e, nullptr);
-        rec.number = n;
-        rec.rect = place;
-        auto* button = new viewButton(&rec, e);
-        button->setDefaults();
-        button->createWindow(rec);
+        WNDmakeInPlaceOf<viewButton>(&e, n, qrect{left, 1, left + 18, 19}, 0, e);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "fields/tree.h"
 #include "platform/xwnd.h"
 #include "values/fldval.h"
+#include "windows/standins.h"
 
 namespace {
 
@@ -139,13 +140,7 @@ intptr_t POPkeyFactory(qpropedit& record)
     if (!o)
         return 0;
     w->keyMode = record.propertyId == POPkeyModeProperty;
-    FLDCREATE rec;
-    rec.initFromParent(w, nullptr);
-    rec.number = entryField;
-    rec.rect = WNDretireStandIn(w, entryField, qrect{2, 3, 121, 14});
-    auto* entry = new fldkeyentry(&rec, w);
-    entry->setDefaults();
-    entry->createWindow(rec);
+    auto* entry = WNDmakeInPlaceOf<fldkeyentry>(w, entryField, qrect{2, 3, 121, 14}, 0, w);
     w->entry = entry;
     if (fldbasic* standIn = WNDfieldByNumber(w, clearField)) {
         str255 caption;

@@ -9,6 +9,7 @@
 #include "fields/tree.h"
 #include "platform/xwnd.h"
 #include "values/fldval.h"
+#include "windows/standins.h"
 
 namespace {
 
@@ -76,14 +77,7 @@ intptr_t POPtextFactory(qpropedit& record)
     xwnd* o = POPopenPopupDialog(w, POPtextTemplate);
     if (!o)
         return 0;
-    const qrect place = WNDretireStandIn(w, boxField, qrect{0, 0, 199, 99});
-    FLDCREATE rec;
-    rec.initFromParent(w, nullptr);
-    rec.number = boxField;
-    rec.rect = place;
-    auto* box = new fldtextbox(&rec, w);
-    box->setDefaults();
-    box->createWindow(rec);
+    auto* box = WNDmakeInPlaceOf<fldtextbox>(w, boxField, qrect{0, 0, 199, 99}, 0, w);
     w->box = box;
     const qpropedit& edit = POPcurrentEdit();
     if (edit.value)

@@ -201,15 +201,7 @@ public:
     {
         qrect client{};
         WNDgetClientRect(FLDgetHwnd(this), &client);
-        const qrect strip = WNDretireStandIn(this, fieldTabs, qrect{0, 0, client.right, tabHeight - 1});
-        FLDCREATE rec;
-        rec.initFromParent(this, nullptr);
-        rec.number = fieldTabs;
-        rec.rect = strip;
-        rec.style |= FLDstyleVisible;
-        tabs = new fldtabstrip(&rec);
-        tabs->setDefaults();
-        tabs->createWindow(rec);
+        tabs = WNDmakeInPlaceOf<fldtabstrip>(this, fieldTabs, qrect{0, 0, client.right, tabHeight - 1}, FLDstyleVisible);
         tabs->windowFlags |= FLDwTransparent;
         // Its captions in the face's text colour, as the catalog's: the strip's default grey reads
         // as a disabled strip on the window's face.

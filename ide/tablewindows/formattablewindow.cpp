@@ -21,6 +21,7 @@
 #include "platform/gditext.h"
 #include "platform/wnd.h"
 #include "windows/messageboxes.h"
+#include "windows/standins.h"
 
 namespace {
 
@@ -345,15 +346,7 @@ int FMTTABopenWindow(libfile& file, int window)
     WNDcenterOnWorkArea(o);
 
     FMTTABload(library, w->type);
-    const qrect place = WNDretireStandIn(w, FMTTABfieldList, qrect{4, 4, 200, 300});
-    FLDCREATE rec;
-    rec.initFromParent(w, nullptr);
-    rec.number = FMTTABfieldList;
-    rec.rect = place;
-    rec.style |= FLDstyleVisible | FLDstyleVScroll;
-    w->list = new entrylist(&rec, w);
-    w->list->setDefaults();
-    w->list->createWindow(rec);
+    w->list = WNDmakeInPlaceOf<entrylist>(w, FMTTABfieldList, qrect{4, 4, 200, 300}, FLDstyleVisible | FLDstyleVScroll, w);
     for (int n = 1; n <= w->lineCount; ++n)
         w->list->insertLine(n, std::string());
     for (int n = 1; n <= w->lineCount; ++n)
