@@ -216,7 +216,7 @@ int nodePath(TREEnode* node, notationparams& params, fldval& result)
     std::unique_ptr<notationitem> field(fields ? new winfielditem(&tree, fields, 0) : nullptr);
     if (!field)
         return 1;
-    field->fullPath(NOTcallContext(params), result, true, false, true);
+    field->fullPath(NOTcallContext(params), result, true, true, true);
     const unsigned char* chars = nullptr;
     int32_t length = 0;
     result.getCharData(STRtagOs, chars, length);
