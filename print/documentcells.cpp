@@ -48,6 +48,12 @@ std::unique_ptr<qlist> PRIcellList(qlist& list, std::int32_t row, int col)
     return std::unique_ptr<qlist>(v.getList(true, true, false));
 }
 
+qlist* PRIcellListIn(qlist& list, std::int32_t row, int col)
+{
+    fldval* cell = list.getColValRef(row, col, false);
+    return cell ? cell->getList(false, true, false) : nullptr;
+}
+
 void PRIcellSetList(qlist& list, std::int32_t row, int col, std::unique_ptr<qlist> value)
 {
     fldvalbuf v;

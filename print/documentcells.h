@@ -16,6 +16,9 @@ std::string PRIcellText(qlist& list, std::int32_t row, int col);
 void PRIcellSetText(qlist& list, std::int32_t row, int col, const std::string& text);
 // A copy of the list a cell holds, or null when it holds none.
 std::unique_ptr<qlist> PRIcellList(qlist& list, std::int32_t row, int col);
+// The list a cell holds, read in place (no copy): null when it holds none; valid while the row
+// stays loaded and unchanged.
+qlist* PRIcellListIn(qlist& list, std::int32_t row, int col);
 void PRIcellSetList(qlist& list, std::int32_t row, int col, std::unique_ptr<qlist> value);
 
 // A position in eight columns from the first: mode, area id, part, page, left, top, right, bottom.

@@ -204,7 +204,7 @@ std::int32_t PRIfontMap::sizeOf(std::int32_t row)
     if (!(PRIcellLong(map_, row, PRIfmFlags) & PRIfontHasSize) ||
         PRIcellLong(map_, row, PRIfmKey) < PRIfontKeyFont)
         return 0;
-    std::unique_ptr<qlist> rows = PRIcellList(map_, row, PRIfmPlatforms);
+    qlist* rows = PRIcellListIn(map_, row, PRIfmPlatforms);
     const int p = platformCode() ? platformCode() : 1;
     return rows && rows->rowCount() >= p ? PRIcellLong(*rows, p, PRIfpSize) : 0;
 }
@@ -267,7 +267,9 @@ void PRIfontMap::resolve(std::int32_t reference, qfnt& font, std::int32_t& just,
         return;
     }
     std::int32_t flags = PRIcellLong(map_, row, PRIfmFlags);
-    std::unique_ptr<qlist> rows = PRIcellList(map_, row, PRIfmPlatforms);
+    // Read in place: every text printed resolves its font, and a copy of the entry's platform
+    // list each time was a good part of a long report's time.
+    qlist* rows = PRIcellListIn(map_, row, PRIfmPlatforms);
     const int p = platformCode() ? platformCode() : 1;
     if (!rows || rows->rowCount() < p) {
         font = out;
@@ -282,12 +284,17 @@ void PRIfontMap::resolve(std::int32_t reference, qfnt& font, std::int32_t& just,
             GDIsetFontName(&found, name.data(), std::uint16_t(name.size()));
         out.number = found.number;
         // Later resolutions skip the lookup.
-        PRIcellSetLong(*rows, p, PRIfpNumber, found.number);
-        rows->unloadRow();
+        std::unique_ptr<qlist> changed = PRIcellList(map_, row, PRIfmPlatforms);
+        if (!changed || changed->rowCount() < p) {
+            font = out;
+            return;
+        }
+        PRIcellSetLong(*changed, p, PRIfpNumber, found.number);
+        changed->unloadRow();
         PRIcellSetLong(map_, row, PRIfmFlags, flags | PRIfontHasNumber);
-        PRIcellSetList(map_, row, PRIfmPlatforms, std::move(rows));
+        PRIcellSetList(map_, row, PRIfmPlatforms, std::move(changed));
         map_.unloadRow();
-        rows = PRIcellList(map_, row, PRIfmPlatforms);
+        rows = PRIcellListIn(map_, row, PRIfmPlatforms);
         flags |= PRIfontHasNumber;
         // A map read from a file may not keep the rows it was given back.
         if (!rows || rows->rowCount() < p) {

@@ -47,7 +47,9 @@ std::unique_ptr<qlist> borderList(const PRIborder& b)
 void readBorder(qlist& objects, std::int32_t row, PRIborder& b)
 {
     b = PRIborder{};
-    std::unique_ptr<qlist> list = PRIcellList(objects, row, PRIobBorder);
+    // Read in place: a copy of the border's list for every object read was a good part of the
+    // time a long report took.
+    qlist* list = PRIcellListIn(objects, row, PRIobBorder);
     if (!list || list->rowCount() < 1)
         return;
     b.kind = std::int16_t(PRIcellLong(*list, 1, 1));
