@@ -126,11 +126,14 @@ std::int32_t repprintobj::REPsectionHeight(int type, std::int32_t marker, std::i
         return 0;
     // The lines below the marker up to the next marker, or to the class's last line.
     int end = lastLine + 1;
-    repfield f;
+    // Only the kind, section and line of the fields below are wanted: this runs for every
+    // section placed, so the whole field is not read.
     for (WRFMTselectFieldByNumberOrIdent(*format, marker); WRFMTnextField(*format);) {
-        REPreadField(*format, f, &data->context);
-        if (f.isMarker() && (m.section == REPsecPosition || f.section != REPsecPosition)) {
-            end = f.line;
+        crb* r = WRFMTcurrentFieldRecord(*format);
+        if (!r || format->fieldKind(r) != REPkindMarker)
+            continue;
+        if (m.section == REPsecPosition || r->getLong(WRfldSection) != REPsecPosition) {
+            end = r->getLong(WRfldTop);
             break;
         }
     }
