@@ -60,6 +60,9 @@ public:
         auto* o = dynamic_cast<printdestitem*>(other);
         return o && o->destination_ == destination_;
     }
+    // A destination kept on its own (a copy heads its chain) still belongs to the root's group of
+    // destinations: its full name says so and reads back as the destination.
+    int headingGroup() override { return id() == 0 && !parent() ? PRDidDests : 0; }
     int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
     int destination() const { return destination_; }
 
