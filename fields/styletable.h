@@ -216,9 +216,10 @@ public:
     // The style of that name when a name is given, else of that number, resolved for the running
     // platform; null when there is none or it has no variant here.
     const qresolvedstyle* resolveByNameOrNumber(const std::string& name, int32_t number);
-    // The text attributes a style sets, put into a text specification for a report or a component
-    // (the style of the row when one is given, else of the number); the alignment only when asked.
-    // False, the specification untouched, when the style is missing or has no variant here.
+    // Writes the text attributes a style sets (font, size, style, colour; the alignment only when
+    // asked) over a report's or a component's text attributes, leaving the others as they were;
+    // the style of the row when one is given, else of the number. False, with nothing changed,
+    // when the style is missing or has no variant here.
     bool textSpecOf(int32_t number, int32_t row, FLDtextSpec& spec, bool withAlignment);
     // The styles that suit a field kind (a notation field type; 255 none) or a component of kind
     // 14: a one-column list whose first line is text 19504 (no style), then in row order the name

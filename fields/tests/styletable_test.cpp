@@ -588,7 +588,7 @@ TEST_F(Styles, LookupsTextAttributesAndTheStylesThatSuitAKind)
     EXPECT_FALSE(t.resolveByNameOrNumber("", elsewhere)) << "no variant for this platform";
     EXPECT_FALSE(t.resolveByNameOrNumber("Missing", number));
 
-    // Only what the style sets reaches the specification; the alignment only when asked for.
+    // Only what the style sets reaches the text attributes; the alignment only when asked for.
     ASSERT_TRUE(t.setStyleLong(heading, STYLEcolFlags, STYLEfontSize | STYLEfontStyle | STYLEalign | STYLEtextColour));
     ASSERT_TRUE(t.setVariantLong(heading, 1, STYLEvarFontSize, 20));
     ASSERT_TRUE(t.setVariantLong(heading, 1, STYLEvarFontStyle, 1));
