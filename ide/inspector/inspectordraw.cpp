@@ -546,15 +546,10 @@ void PRPiconPaint(os::Dc& dc, PRPcell& cell, const os::Rect& field, const qfnt& 
     const uint32_t colour = shown.grey ? PRPcolourGreyText : PRPcolourBlack;
     selectedFont f(dc, font);
     if (!shown.nothing) {
-        int constant = 0;
-        int32_t number = 0;
-        PRPiconValueParts(shown.swatch, shown.number, constant, number);
-        str255 name;
-        if (constant)
-            CALCgetConstName(constant, name);
+        // The size or cursor kind's constant name, as the row's value worked it out.
         const os::Rect nameColumn{field.left + 2, field.top, std::max(field.left + 2, dropArea.left - 1),
                                   field.bottom};
-        drawTextIn(dc, plain(name), nameColumn.left, nameColumn, colour);
+        drawTextIn(dc, shown.text, nameColumn.left, nameColumn, colour);
     }
     // The drop area of the sizes or cursor kinds, and the number entry beside it.
     if (!dropArea.empty()) {
