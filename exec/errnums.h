@@ -23,6 +23,7 @@ inline constexpr int EXECerrCountedOutside = 8197;   // end of a counted loop ou
 inline constexpr int EXECerrCaseValue = 8198;        // a case block without a value
 inline constexpr int EXECerrBreakOutside = 8227;     // leaving a case block outside one
 inline constexpr int EXECerrByteRange = 8233;        // a one-byte loop variable outside 0..255
+inline constexpr int EXECerrLoopStuck = 8234;        // a counted loop's variable did not take its next value
 inline constexpr int EXECerrInvalidCommand = 8244;   // a command number that no table slot serves
 inline constexpr int EXECerrDamagedMethod = 1005;    // a method's stored lines are damaged (the library's text)
 inline constexpr int EXECerrNestedTooDeep = 1065;    // methods nested or called in a chain too deep

@@ -219,6 +219,12 @@ int whileEnd(seqnrec&, RECREF&, qcontext&, methodcall& c)
 
 bool passed(double value, double end, double step) { return step >= 0 ? value > end : value < end; }
 
+// Whether a counted loop's variable went on from before in its step's direction.
+bool movedOn(double before, double after, double step)
+{
+    return step == 0 || (step > 0 ? after > before : after < before);
+}
+
 void setNumber(fldval& v, double x)
 {
     if (x == std::floor(x) && std::fabs(x) < 2147483648.0)
@@ -417,10 +423,19 @@ int countedEnd(seqnrec&, RECREF&, qcontext& context, methodcall& c)
     }
     fldval v;
     setNumber(v, next);
-    if (buffer)
+    if (buffer) {
         buffer->assignCol(column, v, false, false, false, &l.variable->context);
-    else
+    } else {
         DMputFieldVal(*l.variable, v);
+        // A variable that does not take the stepped value (a property that cannot be assigned)
+        // would keep the loop going for ever.
+        fldval taken;
+        DMgetFieldVal(*l.variable, 0, 0, taken);
+        if (!movedOn(value, taken.getNum(), l.step)) {
+            pop(c);
+            return EXECerrLoopStuck;
+        }
+    }
     c.position = l.position;
     c.lineNumber = l.lineNumber;
     return checkInterruption(context);
