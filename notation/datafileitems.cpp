@@ -654,6 +654,35 @@ bool datafilepartitem::isSameItem(const RECREF&, notationitem* other)
     return o->fileId_ == fileId_ && o->number_ == number_;
 }
 
+// The names a slot and a segment answer alike: their type, their group (a slot's is the data
+// file's slots, a segment's its segments) and their number.
+bool datafilepartitem::answerAsPart(int m1, int m2, int16_t groupId, fldval& result)
+{
+    switch (m1) {
+    case NOTidType:
+    case NOTidSubType:
+    case NOTidLength:
+        if (m2 != 0)
+            return false;
+        NOTtypeConstant(m1, fftItemRef, kind(), 0, result);
+        return true;
+    case NOTidGroup:
+    case NOTidIdent:
+        if (m2 == 11) {
+            NOTsetBool(result, true);
+            return true;
+        }
+        if (m2 != 0)
+            return false;
+        if (m1 == NOTidGroup)
+            result.setItemRef(groupOf(this, groupId, file()), true);
+        else
+            result.setLong(number_);
+        return true;
+    default: return false;
+    }
+}
+
 // ---- the slot item ----
 
 slotitem::slotitem(DMfileRef* file, int32_t slot, notationitem* parent, int16_t id, uint32_t* serialOut)
@@ -665,6 +694,8 @@ int slotitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval&
     DMfileRef* f = file();
     if (!f || (m3 != 0 && !(m1 == NOTidIdent && m2 == 0)))
         return notationitem::callMethod(m1, m2, m3, params, result);
+    if (answerAsPart(m1, m2, 183, result))
+        return 1;
     DIRclassInfo info;
     auto readInfo = [&] { return DMdbSlotInfo(f, number_, info) == 0; };
     switch (m1) {
@@ -681,31 +712,6 @@ int slotitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval&
             DMdbSlotName(f, number_, name);
             result.setChar(name, 0);
         }
-        return 1;
-    case NOTidType:
-    case NOTidSubType:
-    case NOTidLength:
-        if (m2 != 0)
-            break;
-        NOTtypeConstant(m1, fftItemRef, NOTkindSlot, 0, result);
-        return 1;
-    case NOTidGroup:
-        if (m2 == 11) {
-            NOTsetBool(result, true);
-            return 1;
-        }
-        if (m2 != 0)
-            break;
-        result.setItemRef(groupOf(this, 183, f), true);
-        return 1;
-    case NOTidIdent:
-        if (m2 == 11) {
-            NOTsetBool(result, true);
-            return 1;
-        }
-        if (m2 != 0)
-            break;
-        result.setLong(number_);
         return 1;
     case NOTidSize:
         if (m2 != 0)
@@ -821,6 +827,8 @@ int segmentitem::callMethod(int m1, int m2, int m3, notationparams& params, fldv
     DMfileRef* f = file();
     if (m3 != 0)
         return notationitem::callMethod(m1, m2, m3, params, result);
+    if (answerAsPart(m1, m2, 184, result))
+        return 1;
     uint32_t blocks = 0;
     switch (m1) {
     case NOTidValue:
@@ -836,31 +844,6 @@ int segmentitem::callMethod(int m1, int m2, int m3, notationparams& params, fldv
         if (m2 != 0)
             break;
         result.setChar(str15(std::to_string(number_).c_str(), STRtagInternal), 0);
-        return 1;
-    case NOTidType:
-    case NOTidSubType:
-    case NOTidLength:
-        if (m2 != 0)
-            break;
-        NOTtypeConstant(m1, fftItemRef, NOTkindSegment, 0, result);
-        return 1;
-    case NOTidGroup:
-        if (m2 == 11) {
-            NOTsetBool(result, true);
-            return 1;
-        }
-        if (m2 != 0)
-            break;
-        result.setItemRef(groupOf(this, 184, file()), true);
-        return 1;
-    case NOTidIdent:
-        if (m2 == 11) {
-            NOTsetBool(result, true);
-            return 1;
-        }
-        if (m2 != 0)
-            break;
-        result.setLong(number_);
         return 1;
     case NOTidPathName: {
         if (m2 >= 4 && m2 <= 6) {

@@ -81,6 +81,9 @@ protected:
         return d;
     }
 
+    // Answers the type, group and number names (true when the name was one of them).
+    bool answerAsPart(int m1, int m2, int16_t groupId, fldval& result);
+
     int32_t number_;
 
 private:
