@@ -145,7 +145,7 @@ TEST_F(ComponentItems, ALibraryWithoutConstantsAnswersAnEmptyText)
 
 TEST_F(ComponentItems, ALibraryItemAnswersItsVersionAndNumber)
 {
-    std::unique_ptr<notationitem> item(EXTCOMPnewLibraryItem(lib->name, nullptr));
+    std::unique_ptr<notationitem> item(NOTnewCompLibItem(lib->name, nullptr));
     EXPECT_EQ(text(*ask(*item, EXTidVersion, NOTidValue)), "1.0");
     EXPECT_EQ(ask(*item, NOTidIdent, NOTidValue)->getLong(), 4);
     EXPECT_EQ(ask(*item, EXTidLibraryCall, NOTidCanAssign)->getLong(), 0);
@@ -153,14 +153,14 @@ TEST_F(ComponentItems, ALibraryItemAnswersItsVersionAndNumber)
 
 TEST_F(ComponentItems, TheComponentsGroupFindsByNameFirstAndNextButNotByNumber)
 {
-    std::unique_ptr<notationitem> item(EXTCOMPnewLibraryItem(lib->name, nullptr));
+    std::unique_ptr<notationitem> item(NOTnewCompLibItem(lib->name, nullptr));
     for (int m2 : {NOTidFindName, NOTidFirst, NOTidNext})
         EXPECT_EQ(ask(*item, EXTidComponents, m2, nullptr, NOTidAvailable)->getLong(), 1) << m2;
     EXPECT_EQ(ask(*item, EXTidComponents, NOTidMember, nullptr, NOTidAvailable)->getLong(), 0);
     fldval name;
     name.setChar(str255("meter", STRtagOs), 0);
     std::unique_ptr<fldval> found = ask(*item, EXTidComponents, NOTidFindName, &name);
-    auto* component = dynamic_cast<extcompitem*>(found->getItemRef(false, true));
+    auto* component = dynamic_cast<compitem*>(found->getItemRef(false, true));
     ASSERT_NE(component, nullptr);
     EXPECT_EQ(component->componentId(), 2000);
 }
@@ -174,22 +174,22 @@ TEST_F(ComponentItems, NextPropertyStepsOverHiddenOnesAndEndsAfterTheLast)
     ASSERT_EQ(last - first, 2);
     EXTCOMPsetItemNumber(*lib, first + 1, EXTpropertyHidden);
 
-    extcompitem component(lib->name, 2000, nullptr, 0);
+    compitem component(lib->name, 2000, nullptr, 0);
     std::unique_ptr<fldval> one = ask(component, EXTidProperties, NOTidFirst);
     ASSERT_EQ(one->type(), fftItemRef);
-    auto* firstItem = dynamic_cast<extmemberitem*>(one->getItemRef(false, true));
+    auto* firstItem = dynamic_cast<compmemberitem*>(one->getItemRef(false, true));
     ASSERT_NE(firstItem, nullptr);
     EXPECT_EQ(firstItem->memberId(), 5);
 
     std::unique_ptr<fldval> two = ask(component, EXTidProperties, NOTidNext, one.get());
-    auto* next = dynamic_cast<extmemberitem*>(two->getItemRef(false, true));
+    auto* next = dynamic_cast<compmemberitem*>(two->getItemRef(false, true));
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(next->memberId(), 7) << "the hidden property 6 is stepped over";
     EXPECT_EQ(text(*ask(*next, NOTidName, NOTidValue)), "$last");
     EXPECT_EQ(text(*ask(*next, NOTidDesc, NOTidValue)), "The last");
 
     std::unique_ptr<fldval> none = ask(component, EXTidProperties, NOTidNext, two.get());
-    EXPECT_EQ(dynamic_cast<extmemberitem*>(none->getItemRef(false, true)), nullptr);
+    EXPECT_EQ(dynamic_cast<compmemberitem*>(none->getItemRef(false, true)), nullptr);
 }
 
 }  // namespace
