@@ -759,9 +759,7 @@ void qfile::freeBuffer()
 void qfile::close()
 {
     if (remote_) {
-        if (auto* client = FILEremoteClientInUse())
-            client->close(remote_);
-        releaseRemote();
+        closeRemote();
         return;
     }
     freeBuffer();
@@ -1236,14 +1234,12 @@ int qfile::openRemote(const strxxx& name, bool readOnly, bool exclusive)
     FILEremoteConnection* connection = nullptr;
     if (int err = client->connect(address, port, path, readOnly, exclusive, connection))
         return err;
-    int err = attachSegment(connection, segment);
+    int err = openRemoteSegment(connection, segment);
     releaseConnection(connection);  // the holders keep it alive from here on
     if (err)
         return err;
-    if ((err = client->startPolling()) != 0) {
-        client->close(remote_);
-        releaseRemote();
-    }
+    if ((err = client->startPolling()) != 0)
+        closeRemote();
     return err;
 }
 
@@ -1266,12 +1262,12 @@ int qfile::useSegment(FILEremoteConnection* connection, int segment, bool create
     return 0;
 }
 
-int qfile::attachSegment(FILEremoteConnection* connection, int segment)
+int qfile::openRemoteSegment(FILEremoteConnection* connection, int segment)
 {
     return useSegment(connection, segment, false);
 }
 
-int qfile::createSegment(FILEremoteConnection* connection, int segment)
+int qfile::createRemoteSegment(FILEremoteConnection* connection, int segment)
 {
     return useSegment(connection, segment, true);
 }
@@ -1291,6 +1287,15 @@ void qfile::releaseConnection(FILEremoteConnection* connection)
     if (connection)
         if (auto* client = FILEremoteClientInUse())
             client->release(connection);
+}
+
+void qfile::closeRemote()
+{
+    if (!remote_)
+        return;
+    if (auto* client = FILEremoteClientInUse())
+        client->close(remote_);
+    releaseRemote();
 }
 
 void qfile::releaseRemote()
