@@ -526,8 +526,9 @@ int EXTCOMPobjectClassesGroup(notationitem& item, extcomplib& lib, int m2, int m
         }
     } else {
         n = findMember(m2, params, [&](fldvalbuf& holder) {
+            // The class after one of another library is none.
             auto* at = paramItemOf<objclassitem>(params, 1, holder, EXTkindCompObject);
-            return at ? at->offset() + 1 : 0;
+            return at && at->libraryName().compare(lib.name, true) == 0 ? at->offset() + 1 : 0;
         });
         if (n < 0)
             return 0;

@@ -73,6 +73,7 @@ public:
     int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
 
     int32_t offset() const { return offset_; }
+    const str80& libraryName() const { return library_; }
 
 private:
     str80 library_;

@@ -192,4 +192,51 @@ TEST_F(ComponentItems, NextPropertyStepsOverHiddenOnesAndEndsAfterTheLast)
     EXPECT_EQ(dynamic_cast<compmemberitem*>(none->getItemRef(false, true)), nullptr);
 }
 
+// Two object classes on the library's item list, the library marked as offering objects.
+TEST_F(ComponentItems, AnObjectLibraryItemWalksItsOwnClassesOnlyAndHangsUnderTheComponentLibraries)
+{
+    for (const char* t : {"Counter:Counts", "Timer:Times"}) {
+        fldval id;
+        id.setLong(0);
+        str255 text;
+        text.set(t, int(std::strlen(t)), STRtagOs);
+        const int32_t row = EXTCOMPappendItem(*lib, id, 0, nullptr, &text);
+        if (!lib->objFirst)
+            lib->objFirst = row;
+        lib->objLast = row;
+    }
+    lib->flags |= ECOflagObjects;
+    std::unique_ptr<notationitem> library(NOTnewObjLibItem(lib->name, nullptr));
+    ASSERT_EQ(library->kind(), EXTkindObjLibrary);
+    EXPECT_EQ(text(*ask(*library, NOTidName, NOTidValue)), "ITEMS");
+
+    std::unique_ptr<fldval> first = ask(*library, NOTidObjectClasses, NOTidFirst);
+    auto* counter = dynamic_cast<objclassitem*>(first->getItemRef(false, true));
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(text(*ask(*counter, NOTidName, NOTidValue)), "Counter");
+    std::unique_ptr<fldval> second = ask(*library, NOTidObjectClasses, NOTidNext, first.get());
+    auto* timer = dynamic_cast<objclassitem*>(second->getItemRef(false, true));
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(text(*ask(*timer, NOTidName, NOTidValue)), "Timer");
+    struct {
+        const char* what;
+        fldval* after;
+    } ends[] = {{"after the last class", second.get()}, {"after a class of another library", nullptr}};
+    fldval other;
+    other.setItemRef(NOTnewObjClassItem(str80("OTHER", STRtagNeutral), 1, nullptr), true);
+    ends[1].after = &other;
+    for (const auto& e : ends) {
+        std::unique_ptr<fldval> none = ask(*library, NOTidObjectClasses, NOTidNext, e.after);
+        EXPECT_EQ(dynamic_cast<objclassitem*>(none->getItemRef(false, true)), nullptr) << e.what;
+    }
+
+    // No components group, and the default parent is the component libraries' group (850).
+    std::unique_ptr<fldval> components = ask(*library, EXTidComponents, NOTidFirst);
+    EXPECT_EQ(dynamic_cast<compitem*>(components->getItemRef(false, true)), nullptr);
+    std::unique_ptr<fldval> group = ask(*library, NOTidGroup, NOTidValue);
+    notationitem* parent = group->getItemRef(false, true);
+    ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(parent->id(), NOTidCompLibs);
+}
+
 }  // namespace
