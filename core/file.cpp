@@ -1234,7 +1234,7 @@ int qfile::openRemote(const strxxx& name, bool readOnly, bool exclusive)
     FILEremoteConnection* connection = nullptr;
     if (int err = client->connect(address, port, path, readOnly, exclusive, connection))
         return err;
-    int err = openRemoteSegment(connection, segment);
+    int err = attachSegment(connection, segment);
     releaseConnection(connection);  // the holders keep it alive from here on
     if (err)
         return err;
@@ -1262,12 +1262,12 @@ int qfile::useSegment(FILEremoteConnection* connection, int segment, bool create
     return 0;
 }
 
-int qfile::openRemoteSegment(FILEremoteConnection* connection, int segment)
+int qfile::attachSegment(FILEremoteConnection* connection, int segment)
 {
     return useSegment(connection, segment, false);
 }
 
-int qfile::createRemoteSegment(FILEremoteConnection* connection, int segment)
+int qfile::createSegment(FILEremoteConnection* connection, int segment)
 {
     return useSegment(connection, segment, true);
 }

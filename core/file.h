@@ -151,8 +151,8 @@ public:
     // ---- remote data files ----
     int openRemote(const strxxx& name, bool readOnly, bool exclusive);
     // Selects a further segment of a remote data file on the connection of segment 1.
-    int openRemoteSegment(FILEremoteConnection* connection, int segment);
-    int createRemoteSegment(FILEremoteConnection* connection, int segment);
+    int attachSegment(FILEremoteConnection* connection, int segment);
+    int createSegment(FILEremoteConnection* connection, int segment);
     int deleteSegment();
     // Sends the segment's close request and lets go of the connection.
     void closeRemote();

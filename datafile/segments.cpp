@@ -203,7 +203,7 @@ bool dmdatafile::openSegments()
         return true;
     if (FILEremoteConnection* connection = segments[1].remoteConnection()) {
         for (int i = 2; i <= segmentCount; ++i)
-            if (!segments[i].isOpen() && segments[i].openRemoteSegment(connection, i) != 0) {
+            if (!segments[i].isOpen() && segments[i].attachSegment(connection, i) != 0) {
                 closeFurther(*this);
                 return false;
             }
@@ -414,7 +414,7 @@ int DMaddSegment(dmdatafile& f, dmtrans& t, uint32_t blocks, int& number, const 
     bool remote = f.segments[1].remoteConnection() != nullptr;
     bool linked = false;
     if (remote) {
-        if (int e = file.createRemoteSegment(f.segments[1].remoteConnection(), n))
+        if (int e = file.createSegment(f.segments[1].remoteConnection(), n))
             return e == errNoMoreSegments ? errNoMoreSegments : e;
     } else {
         str255 full;

@@ -806,12 +806,12 @@ TEST_F(File, RemoteSegmentsGoThroughTheClient)
 
     // Further segments share the connection.
     qfile seg2;
-    EXPECT_EQ(seg2.createRemoteSegment(f.remoteConnection(), 2), 0);
+    EXPECT_EQ(seg2.createSegment(f.remoteConnection(), 2), 0);
     EXPECT_EQ(client.live[0]->refs, 2);
     EXPECT_FALSE(seg2.isSameOpenFile(f));
     EXPECT_EQ(seg2.deleteSegment(), 0);
     EXPECT_EQ(client.live[0]->refs, 1);
-    EXPECT_EQ(seg2.openRemoteSegment(f.remoteConnection(), 16), 1201);
+    EXPECT_EQ(seg2.attachSegment(f.remoteConnection(), 16), 1201);
 
     qfile copy;
     copy.copyFrom(f);

@@ -260,7 +260,7 @@ TEST_F(RemoteClient, RequestsThroughTheFileObject)
 
     // Further segments are made, selected and deleted on the server.
     qfile second;
-    ASSERT_EQ(second.createRemoteSegment(f.remoteConnection(), 2), 0);
+    ASSERT_EQ(second.createSegment(f.remoteConnection(), 2), 0);
     EXPECT_TRUE(fileExists(segment2));
     ASSERT_EQ(second.write("seg2", 0, 4), 0);
     EXPECT_EQ(readFile(segment2), "seg2");
@@ -489,7 +489,7 @@ TEST_F(RemoteClient, TheConnectionLivesUntilItsLastSegmentIsClosed)
     rdfconn* c = first.remoteConnection();
     EXPECT_EQ(c->useCount, 1);
     copy.copyFrom(first);
-    ASSERT_EQ(second.openRemoteSegment(c, 2), 0);
+    ASSERT_EQ(second.attachSegment(c, 2), 0);
     EXPECT_EQ(c->useCount, 3);
     first.close();  // the others still read through it
     char buffer[4];
