@@ -759,9 +759,7 @@ void qfile::freeBuffer()
 void qfile::close()
 {
     if (remote_) {
-        if (auto* client = FILEremoteClientInUse())
-            client->close(remote_);
-        releaseRemote();
+        closeRemote();
         return;
     }
     freeBuffer();
@@ -1240,10 +1238,8 @@ int qfile::openRemote(const strxxx& name, bool readOnly, bool exclusive)
     releaseConnection(connection);  // the holders keep it alive from here on
     if (err)
         return err;
-    if ((err = client->startPolling()) != 0) {
-        client->close(remote_);
-        releaseRemote();
-    }
+    if ((err = client->startPolling()) != 0)
+        closeRemote();
     return err;
 }
 
@@ -1291,6 +1287,15 @@ void qfile::releaseConnection(FILEremoteConnection* connection)
     if (connection)
         if (auto* client = FILEremoteClientInUse())
             client->release(connection);
+}
+
+void qfile::closeRemote()
+{
+    if (!remote_)
+        return;
+    if (auto* client = FILEremoteClientInUse())
+        client->close(remote_);
+    releaseRemote();
 }
 
 void qfile::releaseRemote()

@@ -154,6 +154,8 @@ public:
     int attachSegment(FILEremoteConnection* connection, int segment);
     int createSegment(FILEremoteConnection* connection, int segment);
     int deleteSegment();
+    // Sends the segment's close request and lets go of the connection.
+    void closeRemote();
     void releaseRemote();
     // Drops one reference to a shared remote connection; the last one closes and frees it.
     static void releaseConnection(FILEremoteConnection* connection);

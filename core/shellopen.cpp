@@ -36,5 +36,5 @@ std::string SHELLfileAddress(const std::string& path)
 bool SHELLopenFile(const std::string& program, const std::string& path)
 {
     std::string address = SHELLfileAddress(path);
-    return os::processStart(program.empty() ? desktopOpener : program, {address});
+    return os::processStart({program.empty() ? std::string(desktopOpener) : program, address});
 }

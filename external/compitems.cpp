@@ -137,7 +137,7 @@ int EXTCOMPcomponentsGroup(notationitem* item, extcomplib& lib, int m2, int m3, 
             }
         } else if (m2 == NOTidFirst) {
             found = EXTCOMPgetComponent(lib, 0, true, true);
-        } else if (auto* after = paramItemOf<extcompitem>(params, 1, holder, EXTkindComponent)) {
+        } else if (auto* after = paramItemOf<compitem>(params, 1, holder, EXTkindComponent)) {
             extcompentry* e = after->libraryName().compare(lib.name, true) == 0
                                   ? EXTCOMPgetComponent(lib, after->componentId(), false, true)
                                   : nullptr;
@@ -147,7 +147,7 @@ int EXTCOMPcomponentsGroup(notationitem* item, extcomplib& lib, int m2, int m3, 
     if (!found)
         return groupMiss(item, EXTkindComponent, 1, EXTidComponents, m2, m3, params, result);
     answerMember(params, int16_t(EXTidComponents), item->duplicate(nullptr),
-                 new extcompitem(lib.name, found->id, nullptr, 0), result);
+                 new compitem(lib.name, found->id, nullptr, 0), result);
     return 1;
 }
 
@@ -162,48 +162,55 @@ uint16_t* componentChildren()
                                    uint16_t(EXTidProperties + 2)});
 }
 
-// The default parent chains: of a component, its library's components step; of a member, its
-// group's step under its component, so that the member's full name leads back to it.
-notationitem* componentParent(const strxxx& library)
-{
-    return NOTnewPlainItem(int16_t(EXTidComponents), EXTCOMPnewLibraryItem(library, nullptr));
-}
-
-notationitem* newComponentItem(const strxxx& library, int32_t componentId)
-{
-    return new extcompitem(library, componentId, componentParent(library), 0);
-}
-
-notationitem* memberParent(const strxxx& library, int32_t componentId, int group)
-{
-    return NOTnewPlainItem(int16_t(EXTidProperties + group), newComponentItem(library, componentId));
-}
-
 }  // namespace
 
-extcompitem::extcompitem(const strxxx& library, int32_t componentId, notationitem* parent, int16_t id,
+// The default parent chains: of a component, its library's components step; of a member, its
+// group's step under its component, so that the member's full name leads back to it.
+notationitem* NOTnewCompParent(const strxxx& library)
+{
+    return NOTnewPlainItem(int16_t(EXTidComponents), NOTnewCompLibItem(library, nullptr));
+}
+
+notationitem* NOTnewCompItem(const strxxx& library, int32_t componentId, notationitem* parent, int16_t id)
+{
+    return new compitem(library, componentId, parent ? parent : NOTnewCompParent(library), id);
+}
+
+notationitem* NOTnewCompMemberParent(const strxxx& library, int32_t componentId, int group)
+{
+    return NOTnewPlainItem(int16_t(EXTidProperties + group), NOTnewCompItem(library, componentId, nullptr));
+}
+
+notationitem* NOTnewCompMemberItem(const strxxx& library, int32_t componentId, int32_t memberId, int group,
+                                   notationitem* parent, int16_t id)
+{
+    return new compmemberitem(library, componentId, memberId, group,
+                              parent ? parent : NOTnewCompMemberParent(library, componentId, group), id);
+}
+
+compitem::compitem(const strxxx& library, int32_t componentId, notationitem* parent, int16_t id,
                          uint32_t* serialOut)
     : notationitem(EXTkindComponent, parent, id, componentChildren(), serialOut), library_(library),
       componentId_(componentId)
 {
 }
 
-notationitem* extcompitem::duplicate(uint32_t* serialOut)
+notationitem* compitem::duplicate(uint32_t* serialOut)
 {
-    auto* copy = new extcompitem(library_, componentId_, nullptr, id(), serialOut);
+    auto* copy = new compitem(library_, componentId_, nullptr, id(), serialOut);
     giveFlagsTo(*copy);
     return copy;
 }
 
-bool extcompitem::isSameItem(const RECREF&, notationitem* other)
+bool compitem::isSameItem(const RECREF&, notationitem* other)
 {
     if (!other || other->kind() != kind())
         return false;
-    auto* o = static_cast<extcompitem*>(other);
+    auto* o = static_cast<compitem*>(other);
     return o->componentId_ == componentId_ && o->library_.compare(library_, true) == 0;
 }
 
-int extcompitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
+int compitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     if (m3 != 0 && m3 != NOTidAvailable)
         return notationitem::callMethod(m1, m2, m3, params, result);
@@ -213,7 +220,7 @@ int extcompitem::callMethod(int m1, int m2, int m3, notationparams& params, fldv
     case NOTidValue:
         if (m2 != NOTidValue)
             break;
-        result.setItemRef(newComponentItem(library_, componentId_), true);
+        result.setItemRef(NOTnewCompItem(library_, componentId_, nullptr), true);
         return 1;
     case NOTidName:
         if (m2 != NOTidValue || !e)
@@ -226,7 +233,7 @@ int extcompitem::callMethod(int m1, int m2, int m3, notationparams& params, fldv
         if (m2 == NOTidAvailable)
             result.setLong(1);
         else
-            result.setItemRef(componentParent(library_), true);
+            result.setItemRef(NOTnewCompParent(library_), true);
         return 1;
     case NOTidIdent:
         if (m2 != NOTidValue && !(m2 == NOTidAvailable && m3 == 0))
@@ -245,7 +252,7 @@ int extcompitem::callMethod(int m1, int m2, int m3, notationparams& params, fldv
 }
 
 // Finds a member of one of the three groups: by name, the first, or the one after a member.
-int extcompitem::memberGroup(extcomplib& lib, int group, int m2, int m3, notationparams& params, fldval& result)
+int compitem::memberGroup(extcomplib& lib, int group, int m2, int m3, notationparams& params, fldval& result)
 {
     const int groupId = EXTidProperties + group;
     const bool finding = m2 == NOTidFindName || m2 == NOTidFirst || m2 == NOTidNext;
@@ -268,7 +275,7 @@ int extcompitem::memberGroup(extcomplib& lib, int group, int m2, int m3, notatio
             }
         } else if (m2 == NOTidFirst) {
             row = first;
-        } else if (auto* after = paramItemOf<extmemberitem>(params, 1, holder, EXTkindComponentMember)) {
+        } else if (auto* after = paramItemOf<compmemberitem>(params, 1, holder, EXTkindComponentMember)) {
             const int32_t at = after->group() == group && after->componentId() == componentId_ &&
                                        after->libraryName().compare(lib.name, true) == 0
                                    ? EXTCOMPfindItemById(lib, after->memberId(), first, last)
@@ -284,36 +291,36 @@ int extcompitem::memberGroup(extcomplib& lib, int group, int m2, int m3, notatio
     if (!member)
         return groupMiss(this, EXTkindComponentMember, 1, groupId, m2, m3, params, result);
     answerMember(params, int16_t(groupId), duplicate(nullptr),
-                 new extmemberitem(library_, componentId_, member, group, nullptr, 0), result);
+                 new compmemberitem(library_, componentId_, member, group, nullptr, 0), result);
     return 1;
 }
 
 // ---- member items -----------------------------------------------------------------------------------
 
-extmemberitem::extmemberitem(const strxxx& library, int32_t componentId, int32_t memberId, int group,
+compmemberitem::compmemberitem(const strxxx& library, int32_t componentId, int32_t memberId, int group,
                              notationitem* parent, int16_t id, uint32_t* serialOut)
     : notationitem(EXTkindComponentMember, parent, id, nullptr, serialOut), library_(library),
       componentId_(componentId), memberId_(memberId), group_(group)
 {
 }
 
-notationitem* extmemberitem::duplicate(uint32_t* serialOut)
+notationitem* compmemberitem::duplicate(uint32_t* serialOut)
 {
-    auto* copy = new extmemberitem(library_, componentId_, memberId_, group_, nullptr, id(), serialOut);
+    auto* copy = new compmemberitem(library_, componentId_, memberId_, group_, nullptr, id(), serialOut);
     giveFlagsTo(*copy);
     return copy;
 }
 
-bool extmemberitem::isSameItem(const RECREF&, notationitem* other)
+bool compmemberitem::isSameItem(const RECREF&, notationitem* other)
 {
     if (!other || other->kind() != kind())
         return false;
-    auto* o = static_cast<extmemberitem*>(other);
+    auto* o = static_cast<compmemberitem*>(other);
     return o->componentId_ == componentId_ && o->memberId_ == memberId_ && o->group_ == group_ &&
            o->library_.compare(library_, true) == 0;
 }
 
-int extmemberitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
+int compmemberitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     if (m3 != 0 && m3 != NOTidAvailable)
         return notationitem::callMethod(m1, m2, m3, params, result);
@@ -323,9 +330,7 @@ int extmemberitem::callMethod(int m1, int m2, int m3, notationparams& params, fl
     case NOTidValue:
         if (m2 != NOTidValue)
             break;
-        result.setItemRef(new extmemberitem(library_, componentId_, memberId_, group_,
-                                            memberParent(library_, componentId_, group_), 0),
-                          true);
+        result.setItemRef(NOTnewCompMemberItem(library_, componentId_, memberId_, group_, nullptr), true);
         return 1;
     case NOTidName:
     case NOTidDesc: {
@@ -351,7 +356,7 @@ int extmemberitem::callMethod(int m1, int m2, int m3, notationparams& params, fl
         if (m2 == NOTidAvailable)
             result.setLong(1);
         else
-            result.setItemRef(memberParent(library_, componentId_, group_), true);
+            result.setItemRef(NOTnewCompMemberParent(library_, componentId_, group_), true);
         return 1;
     case NOTidIdent:
         if (m2 != NOTidValue && !(m2 == NOTidAvailable && m3 == 0))
@@ -379,5 +384,5 @@ notationitem* EXTCOMPcurrentEventItem()
         component = component->next;
     if (!component || stored->name.isEmpty())
         return nullptr;
-    return new extmemberitem(stored->name, component->id, eventId, EXTmemberEvents, nullptr, 0);
+    return new compmemberitem(stored->name, component->id, eventId, EXTmemberEvents, nullptr, 0);
 }

@@ -17,9 +17,9 @@ struct extcompentry;
 class fldval;
 class notationparams;
 
-class extcompitem : public notationitem {
+class compitem : public notationitem {
 public:
-    extcompitem(const strxxx& library, int32_t componentId, notationitem* parent, int16_t id,
+    compitem(const strxxx& library, int32_t componentId, notationitem* parent, int16_t id,
                 uint32_t* serialOut = nullptr);
 
     notationitem* duplicate(uint32_t* serialOut) override;
@@ -36,10 +36,10 @@ private:
     int32_t componentId_;
 };
 
-class extmemberitem : public notationitem {
+class compmemberitem : public notationitem {
 public:
     // group: 0 properties, 1 events, 2 methods.
-    extmemberitem(const strxxx& library, int32_t componentId, int32_t memberId, int group, notationitem* parent,
+    compmemberitem(const strxxx& library, int32_t componentId, int32_t memberId, int group, notationitem* parent,
                   int16_t id, uint32_t* serialOut = nullptr);
 
     notationitem* duplicate(uint32_t* serialOut) override;
@@ -57,6 +57,17 @@ private:
     int32_t memberId_;
     int group_;
 };
+
+// A new component item, or member item (group: 0 properties, 1 events, 2 methods); without a
+// parent it is made under its default parent.
+notationitem* NOTnewCompItem(const strxxx& library, int32_t componentId, notationitem* parent, int16_t id = 0);
+notationitem* NOTnewCompMemberItem(const strxxx& library, int32_t componentId, int32_t memberId, int group,
+                                   notationitem* parent, int16_t id = 0);
+// The default parents: a component hangs under its library's components step (234), a member
+// under its own group's step (857, 858 or 859) of its component, so that its full name reads
+// back as the member.
+notationitem* NOTnewCompParent(const strxxx& library);
+notationitem* NOTnewCompMemberParent(const strxxx& library, int32_t componentId, int group);
 
 // The components group (234) of a library item: members by name (40), first (42) and next (47);
 // the rest goes to the common group handling. item is the library item asked.

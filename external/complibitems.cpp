@@ -118,39 +118,71 @@ int32_t findMember(int m2, notationparams& params, Find&& ofItem)
 
 extcomplib* EXTCOMPlibraryAt(int32_t n) { return libraryAt(n, false); }
 
-bool EXTCOMPlibsGroup(notationitem*, int m1, int m2, int m3, notationparams& params, fldval& result)
+namespace {
+
+// A library of a group found by name (40), number (41), first (42) or next (47): after the library
+// of the item parameter 1 holds, which is of the group's member kind. False for other requests.
+template <class Member>
+bool findInGroup(bool objectsOnly, int32_t memberKind, int m2, notationparams& params, extcomplib*& lib)
 {
-    if ((m1 != NOTidCompLibs && m1 != NOTidComponents) || m3 != 0)
-        return false;
-    // The object libraries group holds the libraries that offer objects.
-    const bool objectsOnly = m1 == NOTidComponents;
-    extcomplib* lib = nullptr;
+    lib = nullptr;
     if (m2 == NOTidFindName) {
         str255 name;
         NOTparamText(params, 1, name);
         lib = byName(name, objectsOnly);
-    } else {
-        const int32_t n = findMember(m2, params, [&](fldvalbuf& holder) {
-            auto* at = paramItemOf<extlibitem>(params, 1, holder, EXTkindCompLibrary);
-            const int32_t p = at ? positionOf(at->library(), objectsOnly) : 0;
-            return p ? p + 1 : 0;
-        });
-        if (n < 0)
-            return false;
-        lib = libraryAt(n, objectsOnly);
+        return true;
     }
+    const int32_t n = findMember(m2, params, [&](fldvalbuf& holder) {
+        auto* at = paramItemOf<Member>(params, 1, holder, memberKind);
+        const int32_t p = at ? positionOf(at->library(), objectsOnly) : 0;
+        return p ? p + 1 : 0;
+    });
+    if (n < 0)
+        return false;
+    lib = libraryAt(n, objectsOnly);
+    return true;
+}
+
+}  // namespace
+
+bool EXTCOMPlibsGroup(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    if (m1 == NOTidComponents)
+        return NOTobjLibGroupRequest(root, m1, m2, m3, params, result);
+    if (m1 != NOTidCompLibs || m3 != 0)
+        return false;
+    extcomplib* lib = nullptr;
+    if (!findInGroup<complibitem>(false, EXTkindCompLibrary, m2, params, lib))
+        return false;
     if (!lib) {
         NOTsetEmptyRef(result);
         return true;
     }
     notationitem* group = groupStep(params, int16_t(m1), NOTnewItem());
-    result.setItemRef(new extlibitem(lib->name, group, 0), true);
+    result.setItemRef(new complibitem(lib->name, group, 0), true);
+    return true;
+}
+
+// The libraries that offer objects.
+bool NOTobjLibGroupRequest(notationitem*, int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    if (m1 != NOTidComponents || m3 != 0)
+        return false;
+    extcomplib* lib = nullptr;
+    if (!findInGroup<objlibitem>(true, EXTkindObjLibrary, m2, params, lib))
+        return false;
+    if (!lib) {
+        NOTsetEmptyRef(result);
+        return true;
+    }
+    notationitem* group = groupStep(params, int16_t(m1), NOTnewItem());
+    result.setItemRef(new objlibitem(lib->name, group, 0), true);
     return true;
 }
 
 // ---- library items ------------------------------------------------------------------------------
 
-extlibitem::extlibitem(const strxxx& name, notationitem* parent, int16_t id, uint32_t* serialOut)
+complibitem::complibitem(const strxxx& name, notationitem* parent, int16_t id, uint32_t* serialOut)
     : notationitem(EXTkindCompLibrary, parent, id, nullptr, serialOut), name_(name)
 {
     static std::vector<uint16_t> store;
@@ -160,31 +192,42 @@ extlibitem::extlibitem(const strxxx& name, notationitem* parent, int16_t id, uin
                                         EXTidLibraryCall, EXTidConstantText}));
 }
 
-notationitem* extlibitem::duplicate(uint32_t* serialOut)
+notationitem* complibitem::duplicate(uint32_t* serialOut)
 {
-    auto* copy = new extlibitem(name_, nullptr, id(), serialOut);
+    auto* copy = new complibitem(name_, nullptr, id(), serialOut);
     giveFlagsTo(*copy);
     return copy;
 }
 
-bool extlibitem::isSameItem(const RECREF&, notationitem* other)
+bool complibitem::isSameItem(const RECREF&, notationitem* other)
 {
-    return other && other->kind() == kind() && static_cast<extlibitem*>(other)->name_.compare(name_, true) == 0;
+    return other && other->kind() == kind() && static_cast<complibitem*>(other)->name_.compare(name_, true) == 0;
 }
 
-extcomplib* extlibitem::library() const { return byName(name_); }
+extcomplib* complibitem::library() const { return byName(name_); }
 
-// Stored notation names the library as a path does: by its name, found again when read.
-bool extlibitem::writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used)
+namespace {
+
+// Stored notation names a library as a path does: by its name, found again when read.
+bool writeLibraryName(notationitem& item, const str80& libraryName, const RECREF& ctx, int32_t capacity,
+                      uint8_t* buffer, int32_t& used)
 {
-    if (id() != 0 || name_.isEmpty())
-        return notationitem::writeTokens(ctx, capacity, buffer, used);
-    str80 name = name_;
+    if (item.id() != 0 || libraryName.isEmpty())
+        return item.notationitem::writeTokens(ctx, capacity, buffer, used);
+    str80 name = libraryName;
     name.convertCharset(STRtagInternal);
-    return NOTputToken(capacity, buffer, used, NOTtokenName, name.chars(), name.length(), implicit(), byValue());
+    return NOTputToken(capacity, buffer, used, NOTtokenName, name.chars(), name.length(), item.implicit(),
+                       item.byValue());
 }
 
-int extlibitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
+}  // namespace
+
+bool complibitem::writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used)
+{
+    return writeLibraryName(*this, name_, ctx, capacity, buffer, used);
+}
+
+int complibitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     extcomplib* lib = library();
     if (lib && m1 == NOTidName && m3 == 0 && (m2 == NOTidValue || m2 == NOTidCanAssign)) {
@@ -195,7 +238,7 @@ int extlibitem::callMethod(int m1, int m2, int m3, notationparams& params, fldva
         return 1;
     }
     if (lib && m1 == NOTidObjectClasses && m2 != NOTidValue)
-        if (int status = objectsGroup(*lib, m2, m3, params, result))
+        if (int status = EXTCOMPobjectClassesGroup(*this, *lib, m2, m3, params, result))
             return status;
     if (lib && m1 == EXTidComponents && m2 != NOTidValue && active(lib))
         return EXTCOMPcomponentsGroup(this, *lib, m2, m3, params, result);
@@ -203,8 +246,8 @@ int extlibitem::callMethod(int m1, int m2, int m3, notationparams& params, fldva
         if (int status = ownRequest(lib, m1, m2, m3, params, result))
             return status;
     if (lib && m1 < 0)
-        if (int status = memberRequest(*lib, m1, m2, m3, params, result))
-            return status;
+        if (NOTobjLibComponentRequest(*lib, m1, m2, m3, params, result))
+            return 1;
     return notationitem::callMethod(m1, m2, m3, params, result);
 }
 
@@ -223,14 +266,14 @@ std::string textOf(const strxxx& s) { return std::string(reinterpret_cast<const 
 
 // The library's own properties (number, file, version, flags, constant texts) and its call; 0
 // for what they do not answer.
-int extlibitem::ownRequest(extcomplib* lib, int m1, int m2, int m3, notationparams& params, fldval& result)
+int complibitem::ownRequest(extcomplib* lib, int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     const bool get = m2 == NOTidValue && m3 == 0;
     switch (m1) {
     case NOTidValue:
         if (m2 != NOTidValue)
             return 0;
-        result.setItemRef(EXTCOMPnewLibraryItem(name_, nullptr), true);
+        result.setItemRef(NOTnewCompLibItem(name_, nullptr), true);
         return 1;
     case NOTidGroup:
         if (m3 != 0 || (m2 != NOTidValue && m2 != NOTidAvailable))
@@ -238,7 +281,7 @@ int extlibitem::ownRequest(extcomplib* lib, int m1, int m2, int m3, notationpara
         if (m2 == NOTidAvailable)
             result.setLong(1);
         else
-            result.setItemRef(NOTnewPlainItem(int16_t(NOTidCompLibs), NOTnewItem()), true);
+            result.setItemRef(NOTnewCompLibParent(), true);
         return 1;
     case NOTidIdent:
         if (!lib || !(get || (m2 == NOTidAvailable && m3 == 0)))
@@ -304,7 +347,7 @@ int extlibitem::ownRequest(extcomplib* lib, int m1, int m2, int m3, notationpara
     }
 }
 
-int extlibitem::constantTextRequest(extcomplib* lib, int m2, int m3, notationparams& params, fldval& result)
+int complibitem::constantTextRequest(extcomplib* lib, int m2, int m3, notationparams& params, fldval& result)
 {
     if (m3 != 0)
         return 0;
@@ -419,26 +462,36 @@ void EXTCOMPcallLibrary(extcomplib& lib, notationparams& params)
     ECIfree(info);
 }
 
-notationitem* EXTCOMPnewLibraryItem(const strxxx& name, notationitem* parent)
+notationitem* NOTnewCompLibParent() { return NOTnewPlainItem(int16_t(NOTidCompLibs), NOTnewItem()); }
+
+notationitem* NOTnewCompLibItem(const strxxx& name, notationitem* parent, int16_t id)
 {
-    if (!parent)
-        parent = NOTnewPlainItem(int16_t(NOTidCompLibs), NOTnewItem());
-    return new extlibitem(name, parent, 0);
+    return new complibitem(name, parent ? parent : NOTnewCompLibParent(), id);
+}
+
+notationitem* NOTnewObjClassParent(const strxxx& library)
+{
+    return NOTnewPlainItem(int16_t(NOTidObjectClasses), NOTnewObjLibItem(library, nullptr));
+}
+
+notationitem* NOTnewObjClassItem(const strxxx& library, int32_t n, notationitem* parent, int16_t id)
+{
+    return new objclassitem(library, n, parent ? parent : NOTnewObjClassParent(library), id);
 }
 
 extcomplib* EXTCOMPlibraryNamed(const strxxx& name) { return byName(name); }
 
 // A library method by its notation id (-10000 - row): called, described or asked about through
 // the dispatcher, the library itself being the component (-1).
-int extlibitem::memberRequest(extcomplib& lib, int m1, int m2, int m3, notationparams& params, fldval& result)
+bool NOTobjLibComponentRequest(extcomplib& lib, int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     if (!active(&lib) || m1 > EXTfirstMethodId)
-        return 0;
+        return false;
     int32_t first = 0, last = 0;
-    EXTCOMPgetObjectRange(lib, true, first, last);
+    EXTCOMPgetObjectRows(lib, first, last, EXTobjectRowsLibraryMethods);
     const int32_t row = EXTfirstMethodId - m1;
     if (!first || row < first || row > last)
-        return 0;
+        return false;
     EXTnotationRequest r;
     r.lib = &lib;
     r.componentId = -1;
@@ -450,15 +503,16 @@ int extlibitem::memberRequest(extcomplib& lib, int m1, int m2, int m3, notationp
     r.subOp = m3;
     r.params = &params;
     r.result = &result;
-    return EXTCOMPobjectNotation(r) ? 1 : 0;
+    return EXTCOMPobjectNotation(r);
 }
 
-int extlibitem::objectsGroup(extcomplib& lib, int m2, int m3, notationparams& params, fldval& result)
+int EXTCOMPobjectClassesGroup(notationitem& item, extcomplib& lib, int m2, int m3, notationparams& params,
+                              fldval& result)
 {
     if (m3 != 0 || !active(&lib))
         return 0;
     int32_t first = 0, last = 0;
-    EXTCOMPgetObjectRange(lib, false, first, last);
+    EXTCOMPgetObjectRows(lib, first, last, EXTobjectRowsClasses);
     const int32_t count = first ? last - first + 1 : 0;
     int32_t n = 0;
     if (m2 == NOTidFindName) {
@@ -472,8 +526,9 @@ int extlibitem::objectsGroup(extcomplib& lib, int m2, int m3, notationparams& pa
         }
     } else {
         n = findMember(m2, params, [&](fldvalbuf& holder) {
-            auto* at = paramItemOf<extobjitem>(params, 1, holder, EXTkindCompObject);
-            return at ? at->offset() + 1 : 0;
+            // The class after one of another library is none.
+            auto* at = paramItemOf<objclassitem>(params, 1, holder, EXTkindCompObject);
+            return at && at->libraryName().compare(lib.name, true) == 0 ? at->offset() + 1 : 0;
         });
         if (n < 0)
             return 0;
@@ -482,14 +537,14 @@ int extlibitem::objectsGroup(extcomplib& lib, int m2, int m3, notationparams& pa
         NOTsetEmptyRef(result);
         return 1;
     }
-    notationitem* group = groupStep(params, int16_t(NOTidObjectClasses), duplicate(nullptr));
-    result.setItemRef(new extobjitem(lib.name, n, group, 0), true);
+    notationitem* group = groupStep(params, int16_t(NOTidObjectClasses), item.duplicate(nullptr));
+    result.setItemRef(new objclassitem(lib.name, n, group, 0), true);
     return 1;
 }
 
-int EXTCOMPlibraryMemberId(extlibitem& item, const fldval& name)
+int EXTCOMPlibraryMemberId(extcomplib* library, const fldval& name)
 {
-    extcomplib* lib = active(item.library());
+    extcomplib* lib = active(library);
     if (!lib)
         return 0;
     fldvalbuf copy;
@@ -499,42 +554,123 @@ int EXTCOMPlibraryMemberId(extlibitem& item, const fldval& name)
     return EXTCOMPfindMethodName(*EXTCOMPnameTables(*lib, nullptr), text, true);
 }
 
+// ---- object library items ----------------------------------------------------------------------
+
+objlibitem::objlibitem(const strxxx& name, notationitem* parent, int16_t id, uint32_t* serialOut)
+    : notationitem(EXTkindObjLibrary, parent, id, nullptr, serialOut), name_(name)
+{
+    static std::vector<uint16_t> store;
+    setChildren(NOTownChildList(store, {uint16_t(NOTidObjectClasses)}));
+}
+
+notationitem* objlibitem::duplicate(uint32_t* serialOut)
+{
+    auto* copy = new objlibitem(name_, nullptr, id(), serialOut);
+    giveFlagsTo(*copy);
+    return copy;
+}
+
+bool objlibitem::isSameItem(const RECREF&, notationitem* other)
+{
+    return other && other->kind() == kind() && static_cast<objlibitem*>(other)->name_.compare(name_, true) == 0;
+}
+
+extcomplib* objlibitem::library() const { return byName(name_, true); }
+
+bool objlibitem::writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used)
+{
+    return writeLibraryName(*this, name_, ctx, capacity, buffer, used);
+}
+
+int objlibitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    extcomplib* lib = library();
+    const bool get = m2 == NOTidValue && m3 == 0;
+    const bool asked = m2 == NOTidAvailable && m3 == 0;
+    switch (m1) {
+    case NOTidValue:
+        if (!get)
+            break;
+        result.setItemRef(NOTnewObjLibItem(name_, nullptr), true);
+        return 1;
+    case NOTidName:
+        if (!lib || m3 != 0 || (m2 != NOTidValue && m2 != NOTidCanAssign))
+            break;
+        if (m2 == NOTidValue)
+            setName(result, lib->name);
+        else
+            NOTsetBool(result, false);
+        return 1;
+    case NOTidGroup:
+        if (!get && !asked)
+            break;
+        if (asked)
+            result.setLong(1);
+        else
+            result.setItemRef(NOTnewObjLibParent(), true);
+        return 1;
+    case NOTidIdent:
+        if (!lib || (!get && !asked))
+            break;
+        result.setLong(get ? lib->libraryId : 1);
+        return 1;
+    case NOTidObjectClasses:
+        if (!lib || m2 == NOTidValue)
+            break;
+        if (int status = EXTCOMPobjectClassesGroup(*this, *lib, m2, m3, params, result))
+            return status;
+        break;
+    default:
+        // The library's own members, by the ids their names were given.
+        if (lib && m1 < 0 && NOTobjLibComponentRequest(*lib, m1, m2, m3, params, result))
+            return 1;
+        break;
+    }
+    return notationitem::callMethod(m1, m2, m3, params, result);
+}
+
+notationitem* NOTnewObjLibParent() { return NOTnewPlainItem(int16_t(NOTidCompLibs), NOTnewItem()); }
+
+notationitem* NOTnewObjLibItem(const strxxx& name, notationitem* parent, int16_t id)
+{
+    return new objlibitem(name, parent ? parent : NOTnewObjLibParent(), id);
+}
+
 // ---- object class items -------------------------------------------------------------------------
 
-extobjitem::extobjitem(const strxxx& library, int32_t n, notationitem* parent, int16_t id, uint32_t* serialOut)
+objclassitem::objclassitem(const strxxx& library, int32_t n, notationitem* parent, int16_t id, uint32_t* serialOut)
     : notationitem(EXTkindCompObject, parent, id, nullptr, serialOut), library_(library), offset_(n)
 {
     static std::vector<uint16_t> store;
     setChildren(NOTownChildList(store, {uint16_t(NOTidNew), uint16_t(EXTidNewRef), uint16_t(NOTidOpenObjects)}));
 }
 
-notationitem* extobjitem::duplicate(uint32_t* serialOut)
+notationitem* objclassitem::duplicate(uint32_t* serialOut)
 {
-    auto* copy = new extobjitem(library_, offset_, nullptr, id(), serialOut);
+    auto* copy = new objclassitem(library_, offset_, nullptr, id(), serialOut);
     giveFlagsTo(*copy);
     return copy;
 }
 
-bool extobjitem::isSameItem(const RECREF&, notationitem* other)
+bool objclassitem::isSameItem(const RECREF&, notationitem* other)
 {
     if (!other || other->kind() != kind())
         return false;
-    auto* o = static_cast<extobjitem*>(other);
+    auto* o = static_cast<objclassitem*>(other);
     return o->offset_ == offset_ && o->library_.compare(library_, true) == 0;
 }
 
-int extobjitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
+int objclassitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     // The item's value is a new item for the class under its library's object classes.
     if (m1 == NOTidValue && m2 == NOTidValue && m3 == 0) {
-        notationitem* group = NOTnewPlainItem(int16_t(NOTidObjectClasses), EXTCOMPnewLibraryItem(library_, nullptr));
-        result.setItemRef(new extobjitem(library_, offset_, group, 0), true);
+        result.setItemRef(NOTnewObjClassItem(library_, offset_, nullptr), true);
         return 1;
     }
     extcomplib* lib = active(byName(library_));
     int32_t first = 0, last = 0;
     if (lib)
-        EXTCOMPgetObjectRange(*lib, false, first, last);
+        EXTCOMPgetObjectRows(*lib, first, last, EXTobjectRowsClasses);
     const int32_t row = first ? first + offset_ - 1 : 0;
     if (row && row <= last && m3 == 0 && m2 == NOTidValue &&
         (m1 == NOTidNew || m1 == EXTidNewRef || m1 == NOTidOpenObjects)) {
@@ -544,6 +680,18 @@ int extobjitem::callMethod(int m1, int m2, int m3, notationparams& params, fldva
         }
         if (EXTCOMPnewObject(*lib, row, m1 == EXTidNewRef, params, result))
             return 1;
+    }
+    if (m1 == NOTidGroup && m3 == 0 && (m2 == NOTidValue || m2 == NOTidAvailable)) {
+        if (m2 == NOTidAvailable)
+            result.setLong(1);
+        else
+            result.setItemRef(NOTnewObjClassParent(library_), true);
+        return 1;
+    }
+    // The class's number is the value of its row.
+    if (row && row <= last && m1 == NOTidIdent && m3 == 0 && (m2 == NOTidValue || m2 == NOTidAvailable)) {
+        result.setLong(m2 == NOTidValue ? EXTCOMPgetItemLong(*lib, row) : 1);
+        return 1;
     }
     if (row && row <= last && m3 == 0 && (m1 == NOTidName || m1 == NOTidDesc) &&
         (m2 == NOTidValue || m2 == NOTidCanAssign)) {

@@ -105,7 +105,7 @@ extcompnames* EXTCOMPbuildNameTables(extcomplib& lib, extcompentry* entry)
     slot = names;
     if (!entry) {
         int32_t first = 0, last = 0;
-        EXTCOMPgetObjectRange(lib, true, first, last);
+        EXTCOMPgetObjectRows(lib, first, last, EXTobjectRowsLibraryMethods);
         if (!first)
             return names;
         names->methods = std::make_unique<extnameindex>();

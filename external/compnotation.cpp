@@ -13,7 +13,9 @@
 int EXTFLDmemberId(notationitem* item, const fldval& name)
 {
     if (item && item->kind() == EXTkindCompLibrary)
-        return EXTCOMPlibraryMemberId(*static_cast<extlibitem*>(item), name);
+        return EXTCOMPlibraryMemberId(static_cast<complibitem*>(item)->library(), name);
+    if (item && item->kind() == EXTkindObjLibrary)
+        return EXTCOMPlibraryMemberId(static_cast<objlibitem*>(item)->library(), name);
     if (!item || item->kind() != WINkindFieldItem)
         return 0;
     extcomphost* field = EXTFLDhostOf(static_cast<winfielditem*>(item)->field());

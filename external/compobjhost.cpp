@@ -184,7 +184,7 @@ extcomplib* EXTOBJstoredLibrary(void* library)
 int32_t EXTOBJobjectRow(extcomplib& lib, int32_t objectId)
 {
     int32_t first = 0, last = 0;
-    EXTCOMPgetObjectRange(lib, false, first, last);
+    EXTCOMPgetObjectRows(lib, first, last, EXTobjectRowsClasses);
     return first ? EXTCOMPfindItemById(lib, objectId, first, last) : 0;
 }
 
@@ -216,7 +216,7 @@ void EXTOBJitems(void* library, std::vector<LIBservices::componentItem>& out)
     extcomplib* lib = activeLibrary(library);
     int32_t first = 0, last = 0;
     if (lib)
-        EXTCOMPgetObjectRange(*lib, false, first, last);
+        EXTCOMPgetObjectRows(*lib, first, last, EXTobjectRowsClasses);
     for (int32_t row = first; first && row <= last; ++row) {
         str255 text;
         EXTCOMPgetItemText(*lib, row, text, true, false);

@@ -171,8 +171,9 @@ void scanFolder(int folderIndex)
     }
 }
 
-// The splash window's bar gets a step for each library file of both folders.
-int32_t libraryFileCount()
+}  // namespace
+
+int32_t APPcountComponentLibraries()
 {
     int32_t count = 0;
     str255 name;
@@ -182,7 +183,6 @@ int32_t libraryFileCount()
     return count;
 }
 
-}  // namespace
 
 bool EXTCOMPnextLibraryFile(int index, strxxx& name, const strxxx* folder, int folderIndex)
 {
@@ -419,7 +419,7 @@ extcomplib* EXTCOMPnewLibrary(const strxxx& fileName, const strxxx* folder, int&
 bool EXTCOMPloadAll(extcompstore& store)
 {
     EXTCOMPreadCache(store);
-    SPLASHsetSteps(libraryFileCount());
+    SPLASHsetSteps(APPcountComponentLibraries());
     for (int folderIndex = 0; folderIndex <= 1; ++folderIndex)
         scanFolder(folderIndex);
     SPLASHdone();

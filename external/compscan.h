@@ -34,6 +34,9 @@ inline constexpr int32_t EXTcacheSeen = 0x0001;
 // True when the cache was written (something changed).
 bool EXTCOMPloadAll(extcompstore& store);
 bool EXTCOMPnextLibraryFile(int index, strxxx& name, const strxxx* folder, int folderIndex);
+// The library files of both component folders, counted: the splash window's bar gets a step for
+// each.
+int32_t APPcountComponentLibraries();
 void EXTCOMPfileDate(const std::string& path, datestamptype& out);
 
 void EXTCOMPreadCache(extcompstore& store);

@@ -380,10 +380,12 @@ void EXTCOMPsetMemberRange(extcompentry& e, EXTmemberKind kind, int32_t first, i
     e.last[kind] = last;
 }
 
-void EXTCOMPgetObjectRange(const extcomplib& lib, bool staticMethods, int32_t& first, int32_t& last)
+bool EXTCOMPgetObjectRows(const extcomplib& lib, int32_t& first, int32_t& last, EXTobjectRows which)
 {
-    first = staticMethods ? lib.staticFirst : lib.objFirst;
-    last = staticMethods ? lib.staticLast : lib.objLast;
+    const bool methods = which == EXTobjectRowsLibraryMethods;
+    first = methods ? lib.staticFirst : lib.objFirst;
+    last = methods ? lib.staticLast : lib.objLast;
+    return first != 0;
 }
 
 // ---- names ------------------------------------------------------------------------------------------

@@ -135,7 +135,10 @@ inline constexpr int32_t EXTnoValueType = 20;
 // Member ranges of a component; the library's object and library-method ranges.
 void EXTCOMPgetMemberRange(const extcompentry& e, EXTmemberKind kind, int32_t& first, int32_t& last);
 void EXTCOMPsetMemberRange(extcompentry& e, EXTmemberKind kind, int32_t first, int32_t last);
-void EXTCOMPgetObjectRange(const extcomplib& lib, bool staticMethods, int32_t& first, int32_t& last);
+// The two ranges of a library's item list that belong to the library itself, not a component.
+enum EXTobjectRows : int { EXTobjectRowsClasses = 0, EXTobjectRowsLibraryMethods = 1 };
+// The first and last row of one of them; false when the library has none (first is 0).
+bool EXTCOMPgetObjectRows(const extcomplib& lib, int32_t& first, int32_t& last, EXTobjectRows which);
 
 // ---- icons and names --------------------------------------------------------------------------------
 // An icon cell: the strip's bitmap and row << 16 | column.

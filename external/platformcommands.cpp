@@ -1,21 +1,13 @@
 // The platform commands: see platformcommands.h.
 #include "external/platformcommands.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <cstring>
-#include <cerrno>
-#include <fstream>
-#include <thread>
 
 #include "core/charconv.h"
 #include "core/strings.h"
@@ -27,20 +19,16 @@
 #include "external/extnums.h"
 #include "os/input.h"
 #include "os/pathmap.h"
+#include "os/process.h"
 #include "os/window.h"
 #include "platform/shell.h"
 #include "print/job.h"
 #include "print/printers.h"
 #include "values/fldval.h"
 
-extern char** environ;
-
 namespace {
 
 std::atomic<bool> oemOutput{false};
-
-// The most a captured output keeps: what a character value holds.
-constexpr size_t maxOutput = 100000000;
 
 std::string upper(std::string s)
 {
@@ -66,16 +54,6 @@ std::string fromOs(const std::string& os)
     return out;
 }
 
-// A started program that is not waited for is still collected when it ends.
-void collectLater(pid_t pid)
-{
-    std::thread([pid] {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
-}
-
 // Parameter 0 evaluated, as the operating system's text.
 int commandText(seqnrec& line, RECREF& ctx, std::string& out)
 {
@@ -93,7 +71,7 @@ bool openDocument(const std::string& document)
     trimmed.erase(0, trimmed.find_first_not_of(' '));
     if (trimmed.empty())
         return false;
-    return EXTstartProgram({"xdg-open", trimmed}, nullptr);
+    return os::processStart({"xdg-open", trimmed});
 }
 
 bool frameUsable()
@@ -126,7 +104,7 @@ int runProgram(seqnrec& line, RECREF& ctx, qcontext& context)
     }
     std::vector<std::string> words = EXTcommandWords(text);
     std::string output;
-    bool started = EXTstartProgram(words, capture ? &output : nullptr);
+    bool started = os::processStart(words, capture ? &output : nullptr);
     context.record.flag = started ? 1 : 0;
     if (capture && started) {
         fldval value;
@@ -275,72 +253,6 @@ std::vector<std::string> EXTcommandWords(const std::string& commandLine)
     return words;
 }
 
-bool EXTstartProgram(const std::vector<std::string>& words, std::string* output)
-{
-    if (words.empty() || words.front().empty())
-        return false;
-    std::vector<char*> argv;
-    for (const std::string& w : words)
-        argv.push_back(const_cast<char*>(w.c_str()));
-    argv.push_back(nullptr);
-    int pipeEnds[2] = {-1, -1};
-    if (output && ::pipe2(pipeEnds, O_CLOEXEC) != 0)
-        return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (output) {
-        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
-        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
-    }
-    // Nothing this process holds open reaches the program.
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    pid_t pid = 0;
-    int started = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (output)
-        ::close(pipeEnds[1]);
-    if (started != 0) {
-        if (output)
-            ::close(pipeEnds[0]);
-        return false;
-    }
-    if (!output) {
-        collectLater(pid);
-        return true;
-    }
-    output->clear();
-    // The output is taken until the program has ended and the pipe holds nothing more: a
-    // program that leaves a child behind holding the pipe does not keep the method waiting.
-    char buffer[4096];
-    bool ended = false;
-    int status = 0;
-    for (;;) {
-        pollfd ready{pipeEnds[0], POLLIN, 0};
-        const int polled = ::poll(&ready, 1, ended ? 0 : 500);
-        if (polled < 0 && errno == EINTR)
-            continue;
-        if (polled > 0) {
-            ssize_t n = ::read(pipeEnds[0], buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            if (output->size() < maxOutput)
-                output->append(buffer, std::min(size_t(n), maxOutput - output->size()));
-            continue;
-        }
-        if (ended || polled < 0)
-            break;
-        ended = ::waitpid(pid, &status, WNOHANG) == pid;
-    }
-    ::close(pipeEnds[0]);
-    if (!ended)
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    return true;
-}
-
 bool EXTprogramRunning(const std::string& name)
 {
     const std::string wanted = upper(name);
@@ -356,31 +268,12 @@ bool EXTprogramRunning(const std::string& name)
         std::string last = slash == std::string::npos ? u : u.substr(slash + 1);
         return last == wanted || last.substr(0, last.find('.')) == wanted;
     };
-    DIR* proc = ::opendir("/proc");
-    if (!proc)
-        return false;
-    bool found = false;
-    while (!found) {
-        dirent* e = ::readdir(proc);
-        if (!e)
-            break;
-        if (!std::all_of(e->d_name, e->d_name + std::strlen(e->d_name), [](char c) { return std::isdigit((unsigned char)c); }))
-            continue;
-        const std::string base = std::string("/proc/") + e->d_name;
-        std::string program;
-        std::ifstream cmdline(base + "/cmdline", std::ios::binary);
-        std::getline(cmdline, program, '\0');
-        std::string comm;
-        std::ifstream commFile(base + "/comm");
-        std::getline(commFile, comm);
-        // The executable's full path, as a process started by a relative name has it too (a
-        // process of another user does not tell it).
-        char exe[4096];
-        ssize_t n = ::readlink((base + "/exe").c_str(), exe, sizeof exe - 1);
-        found = matches(program) || matches(comm) || (n > 0 && matches(std::string(exe, size_t(n))));
-    }
-    ::closedir(proc);
-    return found;
+    // The name the system keeps, the first word the process was started with, and the full path
+    // of its executable, as a process started by a relative name has it too.
+    for (const os::processEntry& p : os::processList())
+        if (matches(p.firstWord) || matches(p.commandName) || matches(p.executable))
+            return true;
+    return false;
 }
 
 bool EXToemOutput() { return oemOutput; }

@@ -4,13 +4,13 @@
 // program and go on; 250 tests that a file can be read, 251 that a program of a name is running,
 // 252 that the frame window is not the active window; 291 titles the frame window and 320, 321
 // and 325 show it maximised, normal or minimised; 299 sets the switch of OEM text output; 50
-// makes a printer current (there is no print output: it fails). The commands that have no effect
-// here answer the flag false, and 152 to 155, 157 to 159 and 170 stop the method at their line.
+// makes a printer current. The commands that have no effect here answer the flag false, and 152
+// to 155, 157 to 159 and 170 stop the method at their line.
 //
 // A command line is split into words as a shell would split it (blanks separate words, single or
 // double quotes keep them together, a backslash keeps the next character) and the first word is
-// the program, looked for on PATH; no shell runs it, so nothing in it is taken as shell syntax.
-// A started program inherits no open file of this process and reads nothing (its input is empty).
+// the program, started by os::processStart; no shell runs it, so nothing in it is taken as shell
+// syntax.
 #pragma once
 
 #include <string>
@@ -18,10 +18,6 @@
 
 // The words of a command line.
 std::vector<std::string> EXTcommandWords(const std::string& commandLine);
-
-// Starts the program of the words. With output, waits for it to end and collects what it wrote to
-// its standard output and standard error; without, goes on at once. False when it did not start.
-bool EXTstartProgram(const std::vector<std::string>& words, std::string* output);
 
 // Whether a running process has the name (compared in upper case: the whole program path, its
 // last part, or that part up to its first ".").

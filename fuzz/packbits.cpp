@@ -23,12 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (mode == 0) {
         handle out;
-        if (PACKBITSdecode(bytes.data(), n, expected, out)) {
+        if (PICunpackBits(bytes.data(), n, expected, out)) {
             FUZZcheck(out.length() == expected);
             handle packed, back;
-            if (PACKBITSencode(out.data(), out.length(), packed)) {
+            if (PICpackBits(out.data(), out.length(), packed)) {
                 FUZZcheck(packed.length() <= expected);
-                FUZZcheck(PACKBITSdecode(packed.data(), packed.length(), expected, back));
+                FUZZcheck(PICunpackBits(packed.data(), packed.length(), expected, back));
                 FUZZcheck(std::memcmp(back.data(), out.data(), size_t(expected)) == 0);
             }
         }

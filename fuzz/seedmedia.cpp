@@ -128,7 +128,7 @@ void pictureSeeds(const std::string& folder)
     const bytes runs[] = {bytes(128, 'a'), bytes("abcabcabc") + bytes(40, 'x') + "yz", bytes(300, '\0')};
     for (const bytes& r : runs) {
         handle packed;
-        if (PACKBITSencode(reinterpret_cast<const uint8_t*>(r.data()), int32_t(r.size()), packed))
+        if (PICpackBits(reinterpret_cast<const uint8_t*>(r.data()), int32_t(r.size()), packed))
             packs(u16(unsigned(r.size())) + byte(0) + handleBytes(packed));
     }
 }

@@ -316,7 +316,7 @@ HPIXMAP GDIportableToPixmap(const std::uint8_t* r, std::int32_t length)
     std::int64_t available = length - dataAt;
     handle unpacked;
     if (packed) {
-        if (dataLength > available || !PACKBITSdecode(data, std::int32_t(dataLength), std::int32_t(need), unpacked))
+        if (dataLength > available || !PICunpackBits(data, std::int32_t(dataLength), std::int32_t(need), unpacked))
             return nullptr;
         data = unpacked.data();
         available = need;
@@ -610,7 +610,7 @@ bool GDIpixmapToPortableShared(HPIXMAP pixmap, handle& out)
         std::memcpy(rows.data() + std::size_t(y) * std::size_t(rowBytes), from + std::size_t(y) * std::size_t(step),
                     std::size_t(std::min(rowBytes, step)));
     handle packedRows;
-    bool packed = PACKBITSencode(rows.data(), std::int32_t(rows.size()), packedRows) && packedRows.length() > 0;
+    bool packed = PICpackBits(rows.data(), std::int32_t(rows.size()), packedRows) && packedRows.length() > 0;
     std::int32_t dataLength = packed ? packedRows.length() : std::int32_t(rows.size());
     std::int32_t size = GDIpngStart + tableSize;
     handle picture;

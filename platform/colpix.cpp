@@ -56,7 +56,7 @@ bool COLPIXpack(handle& picture)
         return false;
     int32_t at = GDIpngOffset + int32_t(l.tableBytes);
     handle packed;
-    if (!PACKBITSencode(picture.data() + at, int32_t(l.pixelBytes), packed))
+    if (!PICpackBits(picture.data() + at, int32_t(l.pixelBytes), packed))
         return false;
     std::memcpy(picture.data() + at, packed.data(), size_t(packed.length()));
     BYTEputShortBE(1, l.header + 28);
@@ -76,7 +76,7 @@ bool COLPIXunpack(handle& picture)
     if (expected + uint64_t(at) > 0x7FFFFF00)
         return false;
     handle unpacked;
-    if (!PACKBITSdecode(picture.data() + at, int32_t(l.pixelBytes), int32_t(expected), unpacked))
+    if (!PICunpackBits(picture.data() + at, int32_t(l.pixelBytes), int32_t(expected), unpacked))
         return false;
     if (!picture.setSize(at + int32_t(expected)))
         return false;

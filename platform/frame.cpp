@@ -332,13 +332,6 @@ intptr_t onMouse(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp)
     return os::winDefProc(win, message, wp, lp);
 }
 
-intptr_t onPowerBroadcast(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp)
-{
-    if (wp == 0 && !FILEsuspendAllowed(lp & 1))  // a suspend query
-        return 0x424D5144;
-    return os::winDefProc(win, message, wp, lp);
-}
-
 intptr_t dispatchMessage(appshell& shell, os::Win win, uint32_t message, uintptr_t wp, intptr_t lp)
 {
     const PLATservices& p = plat();
@@ -409,7 +402,7 @@ intptr_t dispatchMessage(appshell& shell, os::Win win, uint32_t message, uintptr
         return 0;
     case msg::enterMenuLoop: FRMshared().inMenuLoop = true; return 0;
     case msg::exitMenuLoop: FRMshared().inMenuLoop = false; return 0;
-    case msg::powerBroadcast: return onPowerBroadcast(win, message, wp, lp);
+    case msg::powerBroadcast: return APPpowerBroadcast(win, message, wp, lp);
     case msg::exitSizeMove: SVCtell(p.windows.restoredOrMaximised); return winDefProc(win, message, wp, lp);
     case msg::timer: return onTimer(win, wp, message, wp, lp);
     case FRMmStartJava: return SVCask(p.frame.startJavaMachine, intptr_t(0));
@@ -429,6 +422,13 @@ intptr_t dispatchMessage(appshell& shell, os::Win win, uint32_t message, uintptr
 }
 
 }  // namespace
+
+intptr_t APPpowerBroadcast(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp)
+{
+    if (wp == APPpowerSuspendQuery)
+        return FILEsuspendAllowed(lp & APPpowerQueryInteractive) ? 1 : APPpowerRefuse;
+    return os::winDefProc(win, message, wp, lp);
+}
 
 FRMstate& FRMshared()
 {

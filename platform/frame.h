@@ -56,6 +56,13 @@ constexpr uint32_t FRMdefaultBackground = 0x80000031;
 
 // The window class's procedure: forwards every message to FRMwindowProc with the shell.
 intptr_t FRMclassProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp);
+// The frame's answer to a power broadcast: a suspend query is agreed to (1) unless a file, or
+// the program itself, lies on a network drive; then it is refused, with a message when the query
+// lets the program ask the user. Anything else goes to the default handling.
+inline constexpr uintptr_t APPpowerSuspendQuery = 0;
+inline constexpr intptr_t APPpowerQueryInteractive = 1;  // bit of the query's second parameter
+inline constexpr intptr_t APPpowerRefuse = 0x424D5144;
+intptr_t APPpowerBroadcast(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp);
 intptr_t FRMwindowProc(appshell& shell, os::Win win, uint32_t message, uintptr_t wp, intptr_t lp);
 // The frame's answer to the set-cursor message.
 intptr_t FRMsetCursor(int cursorType, os::Win win, uint32_t message, uintptr_t wp, intptr_t lp);

@@ -10,7 +10,7 @@ constexpr int32_t maxGroup = 128;
 
 }  // namespace
 
-bool PACKBITSencode(const uint8_t* source, int32_t length, handle& out)
+bool PICpackBits(const uint8_t* source, int32_t length, handle& out)
 {
     if (length < 0 || (length > 0 && !source) || !out.setSize(length + 100)) {
         out.setLength(0);
@@ -55,7 +55,7 @@ bool PACKBITSencode(const uint8_t* source, int32_t length, handle& out)
     return true;
 }
 
-bool PACKBITSdecode(const uint8_t* source, int32_t sourceLength, int32_t expected, handle& out)
+bool PICunpackBits(const uint8_t* source, int32_t sourceLength, int32_t expected, handle& out)
 {
     auto fail = [&out] {
         out.setSize(0);

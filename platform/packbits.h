@@ -10,9 +10,9 @@
 // Packs length bytes into out (its length becomes the packed size, the end
 // byte included). False, with out's length 0, when the packed form would be
 // longer than the input or memory cannot be had.
-bool PACKBITSencode(const uint8_t* source, int32_t length, handle& out);
+bool PICpackBits(const uint8_t* source, int32_t length, handle& out);
 // Unpacks from sourceLength bytes into out, which gets exactly expected bytes.
 // Groups are expanded until the end byte or until expected bytes are written;
 // a group that would write past expected, a group cut short by the end of the
 // source, or fewer than expected bytes in all make it fail (out is emptied).
-bool PACKBITSdecode(const uint8_t* source, int32_t sourceLength, int32_t expected, handle& out);
+bool PICunpackBits(const uint8_t* source, int32_t sourceLength, int32_t expected, handle& out);

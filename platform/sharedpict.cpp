@@ -236,7 +236,7 @@ HPIXMAP GDIpixmapPictureToDib(const uint8_t* bytes, int32_t length)
     uint64_t rawBytes = uint64_t(rowBytes) * uint64_t(height);
     handle unpacked;
     if (packed) {
-        if (rawBytes > 0x7FFFFF00 || !PACKBITSdecode(data, int32_t(pixelBytes), int32_t(rawBytes), unpacked))
+        if (rawBytes > 0x7FFFFF00 || !PICunpackBits(data, int32_t(pixelBytes), int32_t(rawBytes), unpacked))
             return nullptr;
         data = unpacked.data();
         pixelBytes = uint32_t(rawBytes);
@@ -288,7 +288,7 @@ bool GDIdibToPixmapPicture(HPIXMAP dib, handle& picture)
     for (int32_t y = 0; y < height; y++)
         std::memcpy(raw.data() + size_t(y) * rowBytes, d.pixels + size_t(y) * d.stride, n);
     handle packedBytes;
-    bool packed = PACKBITSencode(raw.data(), int32_t(raw.size()), packedBytes);
+    bool packed = PICpackBits(raw.data(), int32_t(raw.size()), packedBytes);
     const uint8_t* pixels = packed ? packedBytes.data() : raw.data();
     uint32_t pixelBytes = packed ? uint32_t(packedBytes.length()) : uint32_t(raw.size());
 

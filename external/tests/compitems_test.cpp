@@ -145,7 +145,7 @@ TEST_F(ComponentItems, ALibraryWithoutConstantsAnswersAnEmptyText)
 
 TEST_F(ComponentItems, ALibraryItemAnswersItsVersionAndNumber)
 {
-    std::unique_ptr<notationitem> item(EXTCOMPnewLibraryItem(lib->name, nullptr));
+    std::unique_ptr<notationitem> item(NOTnewCompLibItem(lib->name, nullptr));
     EXPECT_EQ(text(*ask(*item, EXTidVersion, NOTidValue)), "1.0");
     EXPECT_EQ(ask(*item, NOTidIdent, NOTidValue)->getLong(), 4);
     EXPECT_EQ(ask(*item, EXTidLibraryCall, NOTidCanAssign)->getLong(), 0);
@@ -153,14 +153,14 @@ TEST_F(ComponentItems, ALibraryItemAnswersItsVersionAndNumber)
 
 TEST_F(ComponentItems, TheComponentsGroupFindsByNameFirstAndNextButNotByNumber)
 {
-    std::unique_ptr<notationitem> item(EXTCOMPnewLibraryItem(lib->name, nullptr));
+    std::unique_ptr<notationitem> item(NOTnewCompLibItem(lib->name, nullptr));
     for (int m2 : {NOTidFindName, NOTidFirst, NOTidNext})
         EXPECT_EQ(ask(*item, EXTidComponents, m2, nullptr, NOTidAvailable)->getLong(), 1) << m2;
     EXPECT_EQ(ask(*item, EXTidComponents, NOTidMember, nullptr, NOTidAvailable)->getLong(), 0);
     fldval name;
     name.setChar(str255("meter", STRtagOs), 0);
     std::unique_ptr<fldval> found = ask(*item, EXTidComponents, NOTidFindName, &name);
-    auto* component = dynamic_cast<extcompitem*>(found->getItemRef(false, true));
+    auto* component = dynamic_cast<compitem*>(found->getItemRef(false, true));
     ASSERT_NE(component, nullptr);
     EXPECT_EQ(component->componentId(), 2000);
 }
@@ -174,22 +174,69 @@ TEST_F(ComponentItems, NextPropertyStepsOverHiddenOnesAndEndsAfterTheLast)
     ASSERT_EQ(last - first, 2);
     EXTCOMPsetItemNumber(*lib, first + 1, EXTpropertyHidden);
 
-    extcompitem component(lib->name, 2000, nullptr, 0);
+    compitem component(lib->name, 2000, nullptr, 0);
     std::unique_ptr<fldval> one = ask(component, EXTidProperties, NOTidFirst);
     ASSERT_EQ(one->type(), fftItemRef);
-    auto* firstItem = dynamic_cast<extmemberitem*>(one->getItemRef(false, true));
+    auto* firstItem = dynamic_cast<compmemberitem*>(one->getItemRef(false, true));
     ASSERT_NE(firstItem, nullptr);
     EXPECT_EQ(firstItem->memberId(), 5);
 
     std::unique_ptr<fldval> two = ask(component, EXTidProperties, NOTidNext, one.get());
-    auto* next = dynamic_cast<extmemberitem*>(two->getItemRef(false, true));
+    auto* next = dynamic_cast<compmemberitem*>(two->getItemRef(false, true));
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(next->memberId(), 7) << "the hidden property 6 is stepped over";
     EXPECT_EQ(text(*ask(*next, NOTidName, NOTidValue)), "$last");
     EXPECT_EQ(text(*ask(*next, NOTidDesc, NOTidValue)), "The last");
 
     std::unique_ptr<fldval> none = ask(component, EXTidProperties, NOTidNext, two.get());
-    EXPECT_EQ(dynamic_cast<extmemberitem*>(none->getItemRef(false, true)), nullptr);
+    EXPECT_EQ(dynamic_cast<compmemberitem*>(none->getItemRef(false, true)), nullptr);
+}
+
+// Two object classes on the library's item list, the library marked as offering objects.
+TEST_F(ComponentItems, AnObjectLibraryItemWalksItsOwnClassesOnlyAndHangsUnderTheComponentLibraries)
+{
+    for (const char* t : {"Counter:Counts", "Timer:Times"}) {
+        fldval id;
+        id.setLong(0);
+        str255 text;
+        text.set(t, int(std::strlen(t)), STRtagOs);
+        const int32_t row = EXTCOMPappendItem(*lib, id, 0, nullptr, &text);
+        if (!lib->objFirst)
+            lib->objFirst = row;
+        lib->objLast = row;
+    }
+    lib->flags |= ECOflagObjects;
+    std::unique_ptr<notationitem> library(NOTnewObjLibItem(lib->name, nullptr));
+    ASSERT_EQ(library->kind(), EXTkindObjLibrary);
+    EXPECT_EQ(text(*ask(*library, NOTidName, NOTidValue)), "ITEMS");
+
+    std::unique_ptr<fldval> first = ask(*library, NOTidObjectClasses, NOTidFirst);
+    auto* counter = dynamic_cast<objclassitem*>(first->getItemRef(false, true));
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(text(*ask(*counter, NOTidName, NOTidValue)), "Counter");
+    std::unique_ptr<fldval> second = ask(*library, NOTidObjectClasses, NOTidNext, first.get());
+    auto* timer = dynamic_cast<objclassitem*>(second->getItemRef(false, true));
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(text(*ask(*timer, NOTidName, NOTidValue)), "Timer");
+    struct {
+        const char* what;
+        fldval* after;
+    } ends[] = {{"after the last class", second.get()}, {"after a class of another library", nullptr}};
+    fldval other;
+    other.setItemRef(NOTnewObjClassItem(str80("OTHER", STRtagNeutral), 1, nullptr), true);
+    ends[1].after = &other;
+    for (const auto& e : ends) {
+        std::unique_ptr<fldval> none = ask(*library, NOTidObjectClasses, NOTidNext, e.after);
+        EXPECT_EQ(dynamic_cast<objclassitem*>(none->getItemRef(false, true)), nullptr) << e.what;
+    }
+
+    // No components group, and the default parent is the component libraries' group (850).
+    std::unique_ptr<fldval> components = ask(*library, EXTidComponents, NOTidFirst);
+    EXPECT_EQ(dynamic_cast<compitem*>(components->getItemRef(false, true)), nullptr);
+    std::unique_ptr<fldval> group = ask(*library, NOTidGroup, NOTidValue);
+    notationitem* parent = group->getItemRef(false, true);
+    ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(parent->id(), NOTidCompLibs);
 }
 
 }  // namespace

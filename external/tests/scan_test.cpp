@@ -120,6 +120,8 @@ TEST_F(Scan, FilesThatCannotBeUsedAreSkippedAndASecondLibraryOfOneNameIsDropped)
     install("tcplain", "b");
     install("tcrefuse");
     fs::create_directories(folder + "folder.so");
+    // The splash window counts every library file, usable or not, and no folder.
+    EXPECT_EQ(APPcountComponentLibraries(), 3);
     start();
     EXPECT_EQ(names(), std::vector<std::string>{"TESTLIB"});
     EXPECT_EQ(EXTTtextOf(EXTCOMPstore().first->fileName), "a.so");

@@ -402,7 +402,7 @@ void showComponents(extcomplibwin& w, extcomplib* lib)
         w.components->insertLine(++line, plain(e->name));
     if (lib->flags & ECOflagObjects) {
         int32_t first = 0, last = 0;
-        EXTCOMPgetObjectRange(*lib, false, first, last);
+        EXTCOMPgetObjectRows(*lib, first, last, EXTobjectRowsClasses);
         for (int32_t row = first; row > 0 && row <= last; ++row) {
             str255 text;
             EXTCOMPgetItemText(*lib, row, text, true, false);

@@ -7,10 +7,12 @@
 #include <cctype>
 #include <cstring>
 
+#include "core/file.h"
 #include "core/memory.h"
 #include "os/atom.h"
 #include "os/timer.h"
 #include "platform/appinit.h"
+#include "platform/frame.h"
 
 namespace {
 
@@ -223,6 +225,21 @@ TEST_F(FrameTest, ClosingTheFrameQuitsAndTheSessionEndKeepsIt)
     os::msgSend(frame, os::msg::endSession, 1, 0);
     EXPECT_TRUE(FRMshared().keepFrame);
     EXPECT_TRUE(APPclosingDown());
+}
+
+// A suspend is agreed to unless the program lies on a network drive. Other power broadcasts
+// change nothing.
+TEST_F(FrameTest, ASuspendIsRefusedWhileTheProgramLiesOnANetworkDrive)
+{
+    ASSERT_EQ(init(""), 0);
+    const auto broadcast = [&](uintptr_t event, intptr_t flags) {
+        return os::msgSend(frame, os::msg::powerBroadcast, event, flags);
+    };
+    EXPECT_EQ(broadcast(APPpowerSuspendQuery, APPpowerQueryInteractive), 1);
+    FILEsetProgramOnNetwork(true);
+    EXPECT_EQ(broadcast(APPpowerSuspendQuery, 0), APPpowerRefuse);
+    EXPECT_NE(broadcast(10, 0), APPpowerRefuse);  // the power status changed
+    FILEsetProgramOnNetwork(false);
 }
 
 TEST_F(FrameTest, TheCommandLineShapesTheFrame)

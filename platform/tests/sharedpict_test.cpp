@@ -112,7 +112,7 @@ TEST(PackBits, RunsLiteralsAndTheEndByte)
     };
     for (const auto& c : cases) {
         handle out;
-        EXPECT_EQ(PACKBITSencode(c.in.data(), int32_t(c.in.size()), out), c.packs) << c.name;
+        EXPECT_EQ(PICpackBits(c.in.data(), int32_t(c.in.size()), out), c.packs) << c.name;
         if (c.packs) {
             EXPECT_EQ(bytesOf(out), c.packed) << c.name;
         } else {
@@ -122,9 +122,9 @@ TEST(PackBits, RunsLiteralsAndTheEndByte)
     // Round trips, among them a row ending in three equal bytes and one other.
     for (const Bytes& in : {equal129, literalTail, mixed, Bytes{4, 4, 4, 4, 4, 4, 1, 2, 3, 3, 3, 9}}) {
         handle packed, back;
-        if (!PACKBITSencode(in.data(), int32_t(in.size()), packed))
+        if (!PICpackBits(in.data(), int32_t(in.size()), packed))
             continue;
-        ASSERT_TRUE(PACKBITSdecode(packed.data(), packed.length(), int32_t(in.size()), back));
+        ASSERT_TRUE(PICunpackBits(packed.data(), packed.length(), int32_t(in.size()), back));
         EXPECT_EQ(bytesOf(back), in);
     }
 }
@@ -147,7 +147,7 @@ TEST(PackBits, DecodingNeverWritesOrReadsPastItsBounds)
     };
     for (const auto& c : cases) {
         handle out;
-        EXPECT_EQ(PACKBITSdecode(c.packed.data(), int32_t(c.packed.size()), c.expected, out), c.ok) << c.name;
+        EXPECT_EQ(PICunpackBits(c.packed.data(), int32_t(c.packed.size()), c.expected, out), c.ok) << c.name;
         if (c.ok) {
             EXPECT_EQ(out.length(), c.expected) << c.name;
         }

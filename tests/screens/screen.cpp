@@ -306,9 +306,15 @@ void Display::type(const std::string& text) const
 namespace {
 
 // The top-level windows shown, and whether the program places each itself.
-std::vector<std::pair<Rect, bool>> shownWindows(xcb_connection_t* c)
+struct shownWindow {
+    Rect rect;
+    bool placed;  // placed by the program itself (override-redirect)
+    xcb_window_t id;
+};
+
+std::vector<shownWindow> shownWindowsWithIds(xcb_connection_t* c)
 {
-    std::vector<std::pair<Rect, bool>> out;
+    std::vector<shownWindow> out;
     auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, rootOf(c)), nullptr);
     if (!tree)
         return out;
@@ -317,11 +323,19 @@ std::vector<std::pair<Rect, bool>> shownWindows(xcb_connection_t* c)
         auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, kids[i]), nullptr);
         auto* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, kids[i]), nullptr);
         if (a && g && a->map_state == XCB_MAP_STATE_VIEWABLE)
-            out.emplace_back(Rect{g->x, g->y, g->x + g->width, g->y + g->height}, a->override_redirect != 0);
+            out.push_back({Rect{g->x, g->y, g->x + g->width, g->y + g->height}, a->override_redirect != 0, kids[i]});
         free(a);
         free(g);
     }
     free(tree);
+    return out;
+}
+
+std::vector<std::pair<Rect, bool>> shownWindows(xcb_connection_t* c)
+{
+    std::vector<std::pair<Rect, bool>> out;
+    for (const shownWindow& w : shownWindowsWithIds(c))
+        out.emplace_back(w.rect, w.placed);
     return out;
 }
 
@@ -344,6 +358,25 @@ Rect Display::frame() const
         if (!placed && r.width() * r.height() > best.width() * best.height())
             best = r;
     return best;
+}
+
+std::string Display::frameTitle() const
+{
+    xcb_connection_t* c = conn(connection_);
+    const shownWindow* best = nullptr;
+    const std::vector<shownWindow> shown = shownWindowsWithIds(c);
+    for (const shownWindow& w : shown)
+        if (!w.placed && (!best || w.rect.width() * w.rect.height() > best->rect.width() * best->rect.height()))
+            best = &w;
+    if (!best)
+        return {};
+    auto* r = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, best->id, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
+    std::string title;
+    if (r)
+        title.assign(static_cast<const char*>(xcb_get_property_value(r)), size_t(xcb_get_property_value_length(r)));
+    free(r);
+    return title;
 }
 
 // ---- the program

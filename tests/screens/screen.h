@@ -83,6 +83,9 @@ public:
     void type(const std::string& text) const;  // letters, digits and spaces
     // The frame window's rectangle on the screen; empty while it is not mapped.
     Rect frame() const;
+    // The frame window's title as another program reads it (its WM_NAME); empty while it is not
+    // mapped.
+    std::string frameTitle() const;
     // The popups shown (menus, drop-down lists): the windows the program places itself.
     std::vector<Rect> popups() const;
 
