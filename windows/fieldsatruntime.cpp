@@ -119,7 +119,7 @@ fldbasic* windowFieldParam(fldbasic& w, notationparams& params, int n)
     notationitem* it = v.getItemRef(false, true);
     if (!it || !NOTisItem(it) || it->kind() != WINkindFieldItem)
         return nullptr;
-    fldbasic* f = static_cast<winfielditem*>(it)->field();
+    fldbasic* f = static_cast<fielditem*>(it)->field();
     return isChildOf(w, f) ? f : nullptr;
 }
 
@@ -135,7 +135,7 @@ bool addFromParams(fldwininst& w, const SUBWINplace& place, fldbasic* at, notati
     if (kindValue.type() == fftItemRef) {
         notationitem* it = kindValue.getItemRef(false, true);
         fldbasic* source = it && NOTisItem(it) && it->kind() == WINkindFieldItem
-                               ? static_cast<winfielditem*>(it)->field()
+                               ? static_cast<fielditem*>(it)->field()
                                : nullptr;
         fldbasic* made = source ? SUBWINaddFieldCopy(w, at, source, error, place) : nullptr;
         // A field of a window class: a field made from the class's stored field.
@@ -454,7 +454,7 @@ bool SUBWINassignField(fldwininst& w, fldbasic* target, const fldval& value)
     notationitem* it = const_cast<fldval&>(value).getItemRef(false, true);
     if (!it || !NOTisItem(it))
         return false;
-    fldbasic* source = it->kind() == WINkindFieldItem ? static_cast<winfielditem*>(it)->field() : nullptr;
+    fldbasic* source = it->kind() == WINkindFieldItem ? static_cast<fielditem*>(it)->field() : nullptr;
     if (source && source == target)
         return true;
     auto* member = source ? nullptr : dynamic_cast<memberitem*>(it);

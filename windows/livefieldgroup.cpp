@@ -44,7 +44,7 @@ fldbasic* fieldOfWindow(fldbasic& w, notationparams& params)
     notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
     if (!it || !NOTisItem(it) || it->kind() != WINkindFieldItem)
         return nullptr;
-    fldbasic* f = static_cast<winfielditem*>(it)->field();
+    fldbasic* f = static_cast<fielditem*>(it)->field();
     for (fldbasic* g = w.firstChild; f && g; g = g->nextSibling)
         if (g == f)
             return f;

@@ -201,8 +201,8 @@ void answerPane(fldval& result, notationparams& params, const WINpaneOwner& owne
     while (path && !(path->id() == WINidStatusPanes && path->kind() == 0))
         path = path->parent();
     notationitem* parent = path ? path->clone() : nullptr;
-    result.setItemRef(owner.window ? new winpaneitem(owner.window, int16_t(pane), parent, 0)
-                                   : new winpaneitem(owner.cls, int16_t(pane), parent, 0),
+    result.setItemRef(owner.window ? new statuspaneitem(owner.window, int16_t(pane), parent, 0)
+                                   : new statuspaneitem(owner.cls, int16_t(pane), parent, 0),
                       true);
 }
 
@@ -211,7 +211,7 @@ int paneOfParameter(notationparams& params)
     fldval v;
     params.getItem(1, v);
     notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
-    return it && NOTisItem(it) && it->kind() == WINkindPaneItem ? static_cast<winpaneitem*>(it)->pane() : 0;
+    return it && NOTisItem(it) && it->kind() == WINkindPaneItem ? static_cast<statuspaneitem*>(it)->pane() : 0;
 }
 
 // The style of the status bar by its name in the library's style table.
@@ -510,31 +510,31 @@ bool WINSTparameterNumber(notationparams& params, int n, int32_t& out)
 
 // ---- one pane
 
-winpaneitem::winpaneitem(fldwininst* window, int16_t pane, notationitem* parent, int16_t id, uint32_t* serialOut)
+statuspaneitem::statuspaneitem(fldwininst* window, int16_t pane, notationitem* parent, int16_t id, uint32_t* serialOut)
     : notationitem(WINkindPaneItem, parent, id, liveChildren(), serialOut), window_(window),
       serial_(FLDserialOf(window)), pane_(pane)
 {
 }
 
-winpaneitem::winpaneitem(const CLASSREF& cls, int16_t pane, notationitem* parent, int16_t id, uint32_t* serialOut)
+statuspaneitem::statuspaneitem(const CLASSREF& cls, int16_t pane, notationitem* parent, int16_t id, uint32_t* serialOut)
     : notationitem(WINkindPaneItem, parent, id, storedChildren(), serialOut), window_(nullptr), serial_(0), cls_(cls),
       pane_(pane)
 {
 }
 
-fldwininst* winpaneitem::window() const { return window_ && FLDisSame(window_, serial_) ? window_ : nullptr; }
+fldwininst* statuspaneitem::window() const { return window_ && FLDisSame(window_, serial_) ? window_ : nullptr; }
 
-notationitem* winpaneitem::duplicate(uint32_t* serialOut)
+notationitem* statuspaneitem::duplicate(uint32_t* serialOut)
 {
-    auto* d = window_ ? new winpaneitem(window(), pane_, nullptr, id(), serialOut)
-                      : new winpaneitem(cls_, pane_, nullptr, id(), serialOut);
+    auto* d = window_ ? new statuspaneitem(window(), pane_, nullptr, id(), serialOut)
+                      : new statuspaneitem(cls_, pane_, nullptr, id(), serialOut);
     giveFlagsTo(*d);
     return d;
 }
 
-bool winpaneitem::isSameItem(const RECREF&, notationitem* other)
+bool statuspaneitem::isSameItem(const RECREF&, notationitem* other)
 {
-    auto* o = other && other->kind() == WINkindPaneItem ? static_cast<winpaneitem*>(other) : nullptr;
+    auto* o = other && other->kind() == WINkindPaneItem ? static_cast<statuspaneitem*>(other) : nullptr;
     if (!o || o->pane_ != pane_)
         return false;
     if (window_ || o->window_)
@@ -542,7 +542,7 @@ bool winpaneitem::isSameItem(const RECREF&, notationitem* other)
     return o->cls_.library == cls_.library && o->cls_.number == cls_.number;
 }
 
-int winpaneitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
+int statuspaneitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     // The item itself: a reference to a copy of it.
     if (m1 == 0 && m2 == 0 && m3 == 0) {

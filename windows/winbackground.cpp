@@ -386,10 +386,10 @@ bool SUBWINremoveBackgroundObject(fldbasic& w, fldbobj* object)
 
 bool WINSTbackgroundGroup(fldwininst& w, int m2, int m3, notationparams& params, fldval& result)
 {
-    return WINSTholderBackgroundGroup(w, w, m2, m3, params, result);
+    return NOTbackgroundGroupRequest(w, w, m2, m3, params, result);
 }
 
-bool WINSTholderBackgroundGroup(fldwininst& window, fldbasic& w, int m2, int m3, notationparams& params,
+bool NOTbackgroundGroupRequest(fldwininst& window, fldbasic& w, int m2, int m3, notationparams& params,
                                 fldval& result)
 {
     BOBJarray* array = arrayOf(&w);

@@ -74,5 +74,5 @@ bool SUBWINremoveBackgroundObject(fldbasic& holder, fldbobj* object);
 // The background objects group (152) of an open window, and of a container field of it that
 // keeps background objects; true when it answered.
 bool WINSTbackgroundGroup(fldwininst& window, int m2, int m3, notationparams& params, fldval& result);
-bool WINSTholderBackgroundGroup(fldwininst& window, fldbasic& holder, int m2, int m3, notationparams& params,
+bool NOTbackgroundGroupRequest(fldwininst& window, fldbasic& holder, int m2, int m3, notationparams& params,
                                 fldval& result);

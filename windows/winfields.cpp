@@ -73,7 +73,7 @@ void answerField(fldval& result, notationparams& params, fldbasic* field)
     notationitem* path = params.item;
     while (path && !(path->id() == fieldsGroup && path->kind() == 0))
         path = path->parent();
-    result.setItemRef(new winfielditem(field, path ? path->clone() : nullptr, 0), true);
+    result.setItemRef(new fielditem(field, path ? path->clone() : nullptr, 0), true);
 }
 
 // The fields group itself: a copy of the path down to its step, or a new step under the item of
@@ -248,29 +248,29 @@ bool fieldAssignment(fldwininst& w, fldbasic& f, int m1, notationparams& params,
 
 }  // namespace
 
-winfielditem::winfielditem(fldbasic* f, notationitem* parent, int16_t id, uint32_t* serialOut)
+fielditem::fielditem(fldbasic* f, notationitem* parent, int16_t id, uint32_t* serialOut)
     : notationitem(WINkindFieldItem, parent, id, fieldChildren(), serialOut), field_(f), serial_(FLDserialOf(f))
 {
 }
 
-fldbasic* winfielditem::field() const { return FLDisSame(field_, serial_) ? field_ : nullptr; }
+fldbasic* fielditem::field() const { return FLDisSame(field_, serial_) ? field_ : nullptr; }
 
-notationitem* winfielditem::duplicate(uint32_t* serialOut)
+notationitem* fielditem::duplicate(uint32_t* serialOut)
 {
-    auto* d = new winfielditem(field(), nullptr, id(), serialOut);
+    auto* d = new fielditem(field(), nullptr, id(), serialOut);
     giveFlagsTo(*d);
     return d;
 }
 
-bool winfielditem::isSameItem(const RECREF&, notationitem* other)
+bool fielditem::isSameItem(const RECREF&, notationitem* other)
 {
-    return other && other->kind() == WINkindFieldItem && static_cast<winfielditem*>(other)->field() == field() &&
+    return other && other->kind() == WINkindFieldItem && static_cast<fielditem*>(other)->field() == field() &&
            field();
 }
 
-bool winfielditem::getObjectRef(void** instance, CLASSREF*, bool) { return !instance && field(); }
+bool fielditem::getObjectRef(void** instance, CLASSREF*, bool) { return !instance && field(); }
 
-int winfielditem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
+int fielditem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     if (m1 == 0 && m2 == 0 && m3 == 0) {
         result.setItemRef(clone(), true);
@@ -279,11 +279,11 @@ int winfielditem::callMethod(int m1, int m2, int m3, notationparams& params, fld
     fldbasic* f = field();
     // The fields placed in a container field, as the window's fields group serves the window's.
     if (f && m1 == fieldsGroup && SUBWINtakesFieldsInside(f) && !f->inDesign())
-        if (fldwininst* w = WINSTof(FLDgetTopParent(f)); w && WINSTholderFieldsGroup(*w, f, m2, m3, params, result))
+        if (fldwininst* w = WINSTof(FLDgetTopParent(f)); w && NOTfieldGroupRequest(*w, f, m2, m3, params, result))
             return 1;
     if (f && m1 == backgroundGroup && !f->inDesign())
         if (fldwininst* w = WINSTof(FLDgetTopParent(f));
-            w && WINSTholderBackgroundGroup(*w, *f, m2, m3, params, result))
+            w && NOTbackgroundGroupRequest(*w, *f, m2, m3, params, result))
             return 1;
     if (f && m2 == 0 && m3 == 0 && !f->inDesign())
         if (fldwininst* w = WINSTof(FLDgetTopParent(f)); w && w->liveInstance() && fieldAssignment(*w, *f, m1, params, result))
@@ -339,7 +339,7 @@ int winfielditem::callMethod(int m1, int m2, int m3, notationparams& params, fld
 
 bool WINSTfieldsGroup(fldwininst& w, int m2, int m3, notationparams& params, fldval& result)
 {
-    return WINSTholderFieldsGroup(w, nullptr, m2, m3, params, result);
+    return NOTfieldGroupRequest(w, nullptr, m2, m3, params, result);
 }
 
 namespace {
@@ -362,7 +362,7 @@ int referenceLevel(fldwininst& w, notationparams& params)
 
 }  // namespace
 
-bool WINSTholderFieldsGroup(fldwininst& w, fldbasic* container, int m2, int m3, notationparams& params,
+bool NOTfieldGroupRequest(fldwininst& w, fldbasic* container, int m2, int m3, notationparams& params,
                             fldval& result)
 {
     fldbasic& holder = container ? *container : w;
@@ -412,7 +412,7 @@ notationitem* WINSTliveFieldItem(void* field)
     if (fldwininst* w = WINSTof(f); w && w == f)
         if (wininst* i = w->windowInstance(); i && INSTisValid(i, 0))
             return INSTnewItemRef(i, nullptr, 0);
-    return new winfielditem(f, nullptr, 0);
+    return new fielditem(f, nullptr, 0);
 }
 
 namespace {
@@ -447,7 +447,7 @@ void WINSTmouseInfo(const RECREF&, int kind, bool noWindow, notationitem* window
     if (window) {
         void* instance = nullptr;
         if (window->kind() == WINkindFieldItem)
-            field = static_cast<winfielditem*>(window)->field();
+            field = static_cast<fielditem*>(window)->field();
         else if (window->getObjectRef(&instance, nullptr, false) && instance)
             if (auto* w = dynamic_cast<wininst*>(static_cast<appinst*>(instance)))
                 field = w->window;
@@ -468,7 +468,7 @@ void WINSTmouseInfo(const RECREF&, int kind, bool noWindow, notationitem* window
     switch (kind) {
     case mouseField:
         if (field)
-            out.setItemRef(new winfielditem(field, nullptr, 0), true);
+            out.setItemRef(new fielditem(field, nullptr, 0), true);
         break;
     case mouseHorizontal:
     case mouseVertical: {

@@ -22,9 +22,9 @@ struct CLASSREF;
 
 inline constexpr int32_t WINkindFieldItem = 25;
 
-class winfielditem : public notationitem {
+class fielditem : public notationitem {
 public:
-    winfielditem(fldbasic* field, notationitem* parent, int16_t id, uint32_t* serialOut = nullptr);
+    fielditem(fldbasic* field, notationitem* parent, int16_t id, uint32_t* serialOut = nullptr);
 
     notationitem* duplicate(uint32_t* serialOut) override;
     bool isSameItem(const RECREF& ctx, notationitem* other) override;
@@ -52,7 +52,7 @@ void WINSTmouseInfo(const RECREF& ctx, int kind, bool noWindow, notationitem* wi
 bool WINSTfieldsGroup(fldwininst& window, int m2, int m3, notationparams& params, fldval& result);
 // The fields group of the window (container null) or of one of its container fields: the fields
 // placed directly in it.
-bool WINSTholderFieldsGroup(fldwininst& window, fldbasic* container, int m2, int m3, notationparams& params,
+bool NOTfieldGroupRequest(fldwininst& window, fldbasic* container, int m2, int m3, notationparams& params,
                             fldval& result);
 // A field's item under a copy of the path that reached the fields group, as the group's members
 // answer it; an empty reference for none.

@@ -93,10 +93,10 @@ bool WINSTparameterNumber(notationparams& params, int n, int32_t& out);
 // One pane of a status bar: of an open window (the item holds the window with its serial: an item
 // whose window went answers nothing of its own) or of a class's stored list. An item whose pane is
 // no longer there answers nothing of its own either.
-class winpaneitem : public notationitem {
+class statuspaneitem : public notationitem {
 public:
-    winpaneitem(fldwininst* window, int16_t pane, notationitem* parent, int16_t id, uint32_t* serialOut = nullptr);
-    winpaneitem(const CLASSREF& cls, int16_t pane, notationitem* parent, int16_t id, uint32_t* serialOut = nullptr);
+    statuspaneitem(fldwininst* window, int16_t pane, notationitem* parent, int16_t id, uint32_t* serialOut = nullptr);
+    statuspaneitem(const CLASSREF& cls, int16_t pane, notationitem* parent, int16_t id, uint32_t* serialOut = nullptr);
 
     notationitem* duplicate(uint32_t* serialOut) override;
     bool isSameItem(const RECREF& ctx, notationitem* other) override;

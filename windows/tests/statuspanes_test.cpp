@@ -100,15 +100,15 @@ protected:
         fldval result;
         return classBar(m2, 9, &value, result) && result.getBool() == fvbYes;
     }
-    winpaneitem* addToClass(int32_t width, fldval& holder)
+    statuspaneitem* addToClass(int32_t width, fldval& holder)
     {
         fldval w;
         w.setLong(width);
         EXPECT_TRUE(classBar(WINidStatusPanes, NOTidAdd, &w, holder));
         notationitem* it = holder.type() == fftItemRef ? holder.getItemRef(false, true) : nullptr;
-        return it && it->kind() == WINkindPaneItem ? static_cast<winpaneitem*>(it) : nullptr;
+        return it && it->kind() == WINkindPaneItem ? static_cast<statuspaneitem*>(it) : nullptr;
     }
-    static int32_t get(winpaneitem* pane, int id)
+    static int32_t get(statuspaneitem* pane, int id)
     {
         fldval result;
         notationparams none(nullptr, nullptr, nullptr, NOTnoParams);
@@ -116,20 +116,20 @@ protected:
         bool ok = false;
         return result.getLongConv(ok);
     }
-    static bool set(winpaneitem* pane, int id, fldval& value)
+    static bool set(statuspaneitem* pane, int id, fldval& value)
     {
         fldval result;
         fldval* values[1] = {&value};
         notationparams params(nullptr, nullptr, values, -1);
         return pane->callMethod(id, 9, 0, params, result) == 1 && result.getBool() == fvbYes;
     }
-    static bool set(winpaneitem* pane, int id, int32_t v)
+    static bool set(statuspaneitem* pane, int id, int32_t v)
     {
         fldval value;
         value.setLong(v);
         return set(pane, id, value);
     }
-    static bool setConstant(winpaneitem* pane, int property, int id)
+    static bool setConstant(statuspaneitem* pane, int property, int id)
     {
         fldval v;
         v.setConst(int16_t(id));
@@ -157,11 +157,11 @@ TEST_F(StatusPanes, AClassKeepsThePanesAMethodAddsChangesAndRemoves)
     // A class that keeps no panes has none until one is added; it then has no current pane.
     EXPECT_EQ(classNumber(WINidStatusPanes, NOTidCount), 0);
     fldval h1, h2;
-    winpaneitem* first = addToClass(5, h1);
+    statuspaneitem* first = addToClass(5, h1);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(get(first, WINidPaneWidth), WINSTnarrowestPane);
     EXPECT_EQ(classNumber(WINidCurrentPane), 0);
-    winpaneitem* second = addToClass(80, h2);
+    statuspaneitem* second = addToClass(80, h2);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->pane(), 2);
 
@@ -211,7 +211,7 @@ TEST_F(StatusPanes, AnOpenedWindowShowsTheClassesPanesAndTheirLiveSettings)
 {
     fldval h1, h2;
     ASSERT_NE(addToClass(120, h1), nullptr);
-    winpaneitem* stored = addToClass(80, h2);
+    statuspaneitem* stored = addToClass(80, h2);
     ASSERT_NE(stored, nullptr);
     ASSERT_TRUE(set(stored, WINidPaneBorder, 2));  // sunken
     ASSERT_TRUE(setConstant(stored, WINidPaneGroup, WINconstLastPaneGroup));
@@ -232,7 +232,7 @@ TEST_F(StatusPanes, AnOpenedWindowShowsTheClassesPanesAndTheirLiveSettings)
     EXPECT_EQ(bar->currentPane, 2);
 
     // The progress display: switched on it runs from 0 to 100 with its text centred.
-    winpaneitem live(w, 1, nullptr, 0);
+    statuspaneitem live(w, 1, nullptr, 0);
     EXPECT_TRUE(set(&live, WINidPaneProgress, 1));
     EXPECT_EQ(get(&live, WINidPaneMinimum), 0);
     EXPECT_EQ(get(&live, WINidPaneMaximum), 100);
@@ -257,7 +257,7 @@ TEST_F(StatusPanes, APanesTextFindsItsNamesInTheWindowInstance)
 {
     fldwininst* w = open();
     ASSERT_NE(w, nullptr);
-    winpaneitem live(w, 1, nullptr, 0);
+    statuspaneitem live(w, 1, nullptr, 0);
     auto setText = [&](const char* text) {
         fldval v;
         v.setChar(str255(text, STRtagInternal), 0);
