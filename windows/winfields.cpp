@@ -8,6 +8,7 @@
 #include "windows/wingeometry.h"
 
 #include <algorithm>
+#include <memory>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "fields/masked.h"
 #include "fields/smallfields.h"
 #include "notation/childlists.h"
+#include "notation/classitem.h"
 #include "notation/errnums.h"
 #include "notation/instanceitem.h"
 #include "notation/libraryitem.h"
@@ -34,6 +36,7 @@
 #include "values/fldval.h"
 #include "windows/winbackground.h"
 #include "windows/winst.h"
+#include "windows/windesign.h"
 #include "library/systables.h"
 #include "platform/gdifonts.h"
 #include "library/libfile.h"
@@ -246,6 +249,17 @@ bool fieldAssignment(fldwininst& w, fldbasic& f, int m1, notationparams& params,
     return false;
 }
 
+// Ids of the class asked of a design window's own field: answered by the class's item.
+bool classProperty(fldbasic& f, int m1, int m2, notationparams& params, fldval& result)
+{
+    fldwindesign* d = WINSTdesignOf(&f);
+    if (!d || d != &f || !CLASSREF::exists(d->cls))
+        return false;
+    std::unique_ptr<notationitem> cls(APPFMTnewClassItem(NOTcallContext(params), d->cls.library, d->cls.number,
+                                                         d->cls.library->getClassKind(d->cls.number), nullptr, 0));
+    return cls && cls->callMethod(m1, m2, 0, params, result) != 0;
+}
+
 }  // namespace
 
 fielditem::fielditem(fldbasic* f, notationitem* parent, int16_t id, uint32_t* serialOut)
@@ -277,8 +291,13 @@ int fielditem::callMethod(int m1, int m2, int m3, notationparams& params, fldval
         return 1;
     }
     fldbasic* f = field();
-    // The fields placed in a container field, as the window's fields group serves the window's.
-    if (f && m1 == fieldsGroup && SUBWINtakesFieldsInside(f) && !f->inDesign())
+    // A design window's description and note are its class's: the inspector asks them of the
+    // window's own field.
+    if (f && (m1 == NOTidDesc || m1 == NOTidNote) && m3 == 0 && classProperty(*f, m1, m2, params, result))
+        return 1;
+    // The fields placed in a container field, as the window's fields group serves the window's; a
+    // table field's are the fields of its rows.
+    if (f && m1 == fieldsGroup && (SUBWINtakesFieldsInside(f) || f->kind == FLDkindTable) && !f->inDesign())
         if (fldwininst* w = WINSTof(FLDgetTopParent(f)); w && NOTfieldGroupRequest(*w, f, m2, m3, params, result))
             return 1;
     if (f && m1 == backgroundGroup && !f->inDesign())
