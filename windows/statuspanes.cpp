@@ -10,6 +10,7 @@
 #include "library/qspec.h"
 #include "library/systables.h"
 #include "notation/childlists.h"
+#include "notation/classitem.h"
 #include "notation/errnums.h"
 #include "notation/libraryitem.h"
 #include "notation/params.h"
@@ -426,6 +427,18 @@ bool WINstatusPanesGroup(WINpanes& panes, const WINpaneOwner& owner, int member,
     const int count = panes.count();
     int32_t n = 0;
     switch (member) {
+    case NOTidValue: {
+        // The group itself: a copy of the path down to its step, or a new one of its owner.
+        notationitem* path = params.item;
+        while (path && !(path->id() == WINidStatusPanes && path->kind() == NOTkindPlain))
+            path = path->parent();
+        notationitem* group = path ? path->clone() : NOTnewStatusPaneParent(NOTcallContext(params), owner.window, owner.cls);
+        if (group)
+            result.setItemRef(group, true);
+        else
+            NOTsetEmptyRef(result);
+        return true;
+    }
     case NOTidFindName:
     case NOTidMember:
         answerPane(result, params, owner, WINSTparameterNumber(params, 1, n) && n >= 1 && n <= count ? n : 0);
@@ -542,6 +555,47 @@ bool statuspaneitem::isSameItem(const RECREF&, notationitem* other)
     return o->cls_.library == cls_.library && o->cls_.number == cls_.number;
 }
 
+notationitem* NOTnewStatusPaneParent(const RECREF& ctx, fldwininst* window, const CLASSREF& cls)
+{
+    notationitem* owner = nullptr;
+    if (window)
+        owner = WINSTliveFieldItem(window);
+    else if (CLASSREF::exists(cls))
+        owner = APPFMTnewClassItem(ctx, cls.library, cls.number, cls.library->getClassKind(cls.number), nullptr, 0);
+    return owner ? NOTnewPlainItem(int16_t(WINidStatusPanes), NOTnewPlainItem(int16_t(WINidStatusBarItem), owner))
+                 : nullptr;
+}
+
+// $group: the panes group the item was reached through, else a new one of its window or class; a
+// name after it is the group's.
+bool statuspaneitem::paneGroupOf(int m2, notationparams& params, fldval& result)
+{
+    if (m2 == NOTidAvailable) {
+        result.setLong(1);
+        return true;
+    }
+    if (m2 != 0 && !NOTfollowsReference(m2))
+        return false;
+    fldwininst* w = window();
+    if (window_ && !w) {
+        NOTsetEmptyRef(result);
+        return true;
+    }
+    if (m2 != 0)
+        return w ? WINSTstatusBarItem(*w, WINidStatusPanes, m2, params, result)
+                 : WINclassStatusBar(cls_, WINidStatusPanes, m2, params, result);
+    notationitem* above = parent() ? parent()->findAncestor(WINidStatusPanes, WINidStatusPanes) : nullptr;
+    if (above && above->kind() == NOTkindPlain) {
+        result.setItemRef(above, false);
+        return true;
+    }
+    if (notationitem* group = NOTnewStatusPaneParent(NOTcallContext(params), w, cls_))
+        result.setItemRef(group, true);
+    else
+        NOTsetEmptyRef(result);
+    return true;
+}
+
 int statuspaneitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     // The item itself: a reference to a copy of it.
@@ -549,6 +603,8 @@ int statuspaneitem::callMethod(int m1, int m2, int m3, notationparams& params, f
         result.setItemRef(clone(), true);
         return 1;
     }
+    if (m1 == NOTidGroup && m3 == 0 && paneGroupOf(m2, params, result))
+        return 1;
     if (m3 != 0)
         return notationitem::callMethod(m1, m2, m3, params, result);
     if (WINpaneIdentity(pane_, m1, m2, result))

@@ -333,6 +333,22 @@ bool WINSTstatusBarItem(fldwininst& w, int m2, int m3, notationparams& params, f
 {
     fldstatusbar* bar = WINSTstatusBar(w);
     switch (m2) {
+    case NOTidValue: {
+        if (m3 != 0)
+            return false;
+        // The status bar itself is the window's: a copy of the path down to its step, or a new step
+        // under the window's item. Left to the class, it would name the class's status bar.
+        notationitem* path = params.item;
+        while (path && !(path->id() == WINidStatusBarItem && path->kind() == NOTkindPlain))
+            path = path->parent();
+        notationitem* owner = path ? nullptr : WINSTliveFieldItem(&w);
+        notationitem* item = path ? path->clone() : owner ? NOTnewPlainItem(int16_t(WINidStatusBarItem), owner) : nullptr;
+        if (item)
+            result.setItemRef(item, true);
+        else
+            NOTsetEmptyRef(result);
+        return true;
+    }
     case WINidStatusPanes: return panesGroup(w, bar, m3, params, result);
     case WINidCurrentPane: return currentPane(bar, m3, params, result);
     case WRpropStatusBar:

@@ -90,6 +90,10 @@ std::string WINSTstyleName(tqappfile* library, int32_t number);
 // Parameter n of a request as a whole number; false when it is missing or not a number.
 bool WINSTparameterNumber(notationparams& params, int n, int32_t& out);
 
+// The panes group a pane belongs to when it was reached without one: step 801 below step 800 of
+// the window's item (an open window) or of the class's item; null when neither is there.
+notationitem* NOTnewStatusPaneParent(const RECREF& ctx, fldwininst* window, const CLASSREF& cls);
+
 // One pane of a status bar: of an open window (the item holds the window with its serial: an item
 // whose window went answers nothing of its own) or of a class's stored list. An item whose pane is
 // no longer there answers nothing of its own either.
@@ -106,6 +110,8 @@ public:
     int16_t pane() const { return pane_; }
 
 private:
+    bool paneGroupOf(int m2, notationparams& params, fldval& result);
+
     fldwininst* window_;
     uint32_t serial_;
     CLASSREF cls_;
