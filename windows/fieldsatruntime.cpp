@@ -530,6 +530,31 @@ bool WINSTfieldsGroupChange(fldwininst& w, int m2, int m3, notationparams& param
     return WINSTcontainerGroupChange(w, SUBWINplace{}, m2, m3, params, result);
 }
 
+bool NOTcontainerPlacement(fldbasic* container, int& index, notationparams& params, int& place)
+{
+    if (!container)
+        return true;
+    const intptr_t wanted = container->eventProc(FLDgetHwnd(container), placingRequest, placingCount, 0, 0);
+    // More placing numbers than a container can be asked with is a container that cannot be used.
+    if (wanted < 0 || wanted > SUBWINmostPlacingParams)
+        return false;
+    if (wanted == 0)
+        return true;
+    bool ok = true;
+    int32_t values[SUBWINmostPlacingParams] = {};
+    for (int n = 0; n < int(wanted); ++n)
+        values[n] = SUBWINlongParam(params, index + n, -1, ok);
+    if (!ok)
+        return false;
+    // The containers that take placing numbers take one (a pane's tab); it is what they are asked.
+    const intptr_t given = container->eventProc(FLDgetHwnd(container), placingRequest, placingValue, values[0], 0);
+    if (given < 1)
+        return false;
+    place = int(given);
+    index += int(wanted);
+    return true;
+}
+
 bool WINSTcontainerGroupChange(fldwininst& w, const SUBWINplace& holderOnly, int m2, int m3, notationparams& params,
                                fldval& result)
 {
@@ -566,22 +591,8 @@ bool WINSTcontainerGroupChange(fldwininst& w, const SUBWINplace& holderOnly, int
     int first = m2 == NOTidAdd ? 1 : 2;
     SUBWINplace place = holderOnly;
     // A pane takes the tab the field goes on first: a tab it does not have adds nothing.
-    if (place.container && place.container->kind != FLDkindGroupBox && place.container->kind != FLDkindScrollBox) {
-        const intptr_t wanted = place.container->eventProc(FLDgetHwnd(place.container), placingRequest,
-                                                           placingCount, 0, 0);
-        if (wanted < 0)
-            return false;
-        if (wanted > 0) {
-            bool ok = true;
-            const int32_t tab = SUBWINlongParam(params, first, -1, ok);
-            const intptr_t given = ok ? place.container->eventProc(FLDgetHwnd(place.container), placingRequest,
-                                                                   placingValue, tab, 0)
-                                      : -1;
-            if (given < 1)
-                return false;
-            place.tab = int(given);
-            first += int(wanted);
-        }
-    }
+    if (place.container && place.container->kind != FLDkindGroupBox && place.container->kind != FLDkindScrollBox &&
+        !NOTcontainerPlacement(place.container, first, params, place.tab))
+        return false;
     return addFromParams(w, place, at, params, first, result);
 }
