@@ -143,7 +143,7 @@ bool WINfieldItemOwners(notationitem& self, fldbasic& field, int m1, int m2, int
                                              cls.library->getClassKind(cls.number), nullptr, 0),
                           true);
     } else {
-        notationitem* item = INSTnewItemRef(instance, nullptr, 0);
+        notationitem* item = NOTnewWindowItem(w, nullptr, 0);
         answer.setItemRef(m1 == NOTidGroup ? NOTnewPlainItem(int16_t(fieldsGroup), item) : item, true);
     }
     // A name after the owner is the owner's own.

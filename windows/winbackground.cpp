@@ -529,7 +529,7 @@ int winbobjitem::callMethod(int m1, int m2, int m3, notationparams& params, fldv
         if (above)
             result.setItemRef(above, false);
         else if (fldwininst* w = WINSTof(holder()); w && w == holder() && w->windowInstance())
-            result.setItemRef(NOTnewPlainItem(int16_t(backgroundGroup), INSTnewItemRef(w->windowInstance(), nullptr, 0)),
+            result.setItemRef(NOTnewPlainItem(int16_t(backgroundGroup), NOTnewWindowItem(w, nullptr, 0)),
                               true);
         else if (notationitem* owner = holder() ? WINSTliveFieldItem(holder()) : nullptr)
             result.setItemRef(NOTnewPlainItem(int16_t(backgroundGroup), owner), true);

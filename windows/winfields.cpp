@@ -428,10 +428,33 @@ notationitem* WINSTliveFieldItem(void* field)
     if (!f || !FLDisField(f) || !FLDgetEnclosingWindow(f, false))
         return nullptr;
     // A window's own field is reached as its window instance.
-    if (fldwininst* w = WINSTof(f); w && w == f)
-        if (wininst* i = w->windowInstance(); i && INSTisValid(i, 0))
-            return INSTnewItemRef(i, nullptr, 0);
+    if (NOTisWindowField(f))
+        return NOTnewWindowItem(WINSTof(f), nullptr, 0);
     return new fielditem(f, nullptr, 0);
+}
+
+notationitem* NOTnewWindowItem(fldwininst* window, notationitem* parent, int16_t id)
+{
+    wininst* i = window && FLDisField(window) ? window->windowInstance() : nullptr;
+    if (!i || !INSTisValid(i, 0))
+        return nullptr;
+    return INSTnewItemRef(i, parent, id);
+}
+
+fldwininst* NOTwindowOfItem(notationitem* item)
+{
+    void* instance = nullptr;
+    if (!item || !NOTisItem(item) || !item->getObjectRef(&instance, nullptr, false) || !instance ||
+        !INSTisValid(instance, 0))
+        return nullptr;
+    auto* w = dynamic_cast<wininst*>(static_cast<appinst*>(instance));
+    return w && w->window && FLDisField(w->window) ? w->window : nullptr;
+}
+
+bool NOTisWindowField(void* field)
+{
+    fldwininst* w = WINSTof(field);
+    return w && w->kind == FLDkindWindow;
 }
 
 namespace {
@@ -467,9 +490,8 @@ void WINSTmouseInfo(const RECREF&, int kind, bool noWindow, notationitem* window
         void* instance = nullptr;
         if (window->kind() == WINkindFieldItem)
             field = static_cast<fielditem*>(window)->field();
-        else if (window->getObjectRef(&instance, nullptr, false) && instance)
-            if (auto* w = dynamic_cast<wininst*>(static_cast<appinst*>(instance)))
-                field = w->window;
+        else
+            field = NOTwindowOfItem(window);
     } else if (!noWindow) {
         os::Win under = os::winFromPoint(screen);
         // The deepest layer window under the point.

@@ -59,6 +59,14 @@ bool NOTfieldGroupRequest(fldwininst& window, fldbasic* container, int m2, int m
 void WINSTanswerField(fldval& result, notationparams& params, fldbasic* field);
 // The notation item of a live field of an open window (`$cfield`); null for anything else.
 notationitem* WINSTliveFieldItem(void* field);
+// The item of the window instance a window field shows, under the parent given (none: without one)
+// with the id; null without a field or when it shows no live instance.
+notationitem* NOTnewWindowItem(fldwininst* window, notationitem* parent, int16_t id);
+// The window field of the window instance an item stands for, while the instance is live; null
+// for any other item.
+fldwininst* NOTwindowOfItem(notationitem* item);
+// Whether something is a live field that is an open window's own field (not a field inside it).
+bool NOTisWindowField(void* field);
 
 // A field's font by the library's font table (465: an entry from 1 to 16, or an entry's name in
 // any case; read as the entry whose name is the font's, 0 for none) and by a font name (690). The

@@ -7,6 +7,7 @@
 #include "windows/windesign.h"
 #include "windows/enterdata.h"
 #include "windows/winstatusbar.h"
+#include "windows/winfields.h"
 #include "windows/services.h"
 #include "rows/crb.h"
 
@@ -662,7 +663,7 @@ fldwininst* WINSTfirstOfTask(void* task)
 void* WINSTtaskTopWindowItem(void* task)
 {
     fldwininst* w = WINSTfirstOfTask(task);
-    return w ? INSTnewItemRef(w->windowInstance(), nullptr, 0) : nullptr;
+    return NOTnewWindowItem(w, nullptr, 0);
 }
 
 void WINSTtaskToFront(void* task)

@@ -499,3 +499,25 @@ TEST_F(OpenWindowItems, AFieldItemTakesMemberNamesButRunsOnlyWhatItsLineHas)
 }
 
 }  // namespace
+
+// The item of an open window leads back to the window's own field while the instance lives; a
+// field inside the window, a field's item and an item of a window that closed lead nowhere.
+TEST_F(OpenWindowItems, AWindowsItemLeadsBackToItsFieldWhileItsInstanceLives)
+{
+    EXPECT_TRUE(NOTisWindowField(window));
+    fldbasic* inside = window->firstChild;
+    ASSERT_NE(inside, nullptr);
+    EXPECT_FALSE(NOTisWindowField(inside));
+    EXPECT_FALSE(NOTisWindowField(nullptr));
+    std::unique_ptr<notationitem> item(NOTnewWindowItem(window, nullptr, 0));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(NOTwindowOfItem(item.get()), window);
+    std::unique_ptr<notationitem> live(WINSTliveFieldItem(window));
+    ASSERT_NE(live, nullptr);
+    EXPECT_EQ(NOTwindowOfItem(live.get()), window);
+    fielditem field(inside, nullptr, 0);
+    EXPECT_EQ(NOTwindowOfItem(&field), nullptr);
+    EXPECT_EQ(NOTnewWindowItem(nullptr, nullptr, 0), nullptr);
+    INSTcloseAll();
+    EXPECT_EQ(NOTwindowOfItem(item.get()), nullptr);
+}
