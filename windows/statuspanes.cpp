@@ -37,6 +37,13 @@ uint16_t* storedChildren()
                                   WINidPaneGroup, WINidPaneWidth, WINidPaneSeparator});
 }
 
+uint16_t* barChildren()
+{
+    static std::vector<uint16_t> list;
+    return NOTownChildList(list, {WINidStatusPanes, WINidCurrentPane, WRpropStatusBar, WRpropStatusBarPlace,
+                                  WINidStatusFont, WINidStatusFontSize, WINidStatusStyle});
+}
+
 uint16_t* liveChildren()
 {
     static std::vector<uint16_t> list;
@@ -557,13 +564,92 @@ bool statuspaneitem::isSameItem(const RECREF&, notationitem* other)
 
 notationitem* NOTnewStatusPaneParent(const RECREF& ctx, fldwininst* window, const CLASSREF& cls)
 {
-    notationitem* owner = nullptr;
+    notationitem* bar = NOTnewStatusBarItem(ctx, window, cls, nullptr, 0);
+    return bar ? NOTnewPlainItem(int16_t(WINidStatusPanes), bar) : nullptr;
+}
+
+notationitem* NOTnewStatusBarParent(const RECREF& ctx, fldwininst* window, const CLASSREF& cls)
+{
     if (window)
-        owner = WINSTliveFieldItem(window);
-    else if (CLASSREF::exists(cls))
-        owner = APPFMTnewClassItem(ctx, cls.library, cls.number, cls.library->getClassKind(cls.number), nullptr, 0);
-    return owner ? NOTnewPlainItem(int16_t(WINidStatusPanes), NOTnewPlainItem(int16_t(WINidStatusBarItem), owner))
-                 : nullptr;
+        return NOTnewWindowItem(window, nullptr, 0);
+    if (!CLASSREF::exists(cls))
+        return nullptr;
+    return APPFMTnewClassItem(ctx, cls.library, cls.number, cls.library->getClassKind(cls.number), nullptr, 0);
+}
+
+notationitem* NOTnewStatusBarItem(const RECREF& ctx, fldwininst* window, const CLASSREF& cls, notationitem* parent,
+                                  int16_t id)
+{
+    if (!window && !CLASSREF::exists(cls))
+        return nullptr;
+    if (!parent)
+        parent = NOTnewStatusBarParent(ctx, window, cls);
+    return new statusbaritem(window, window ? window->cls : cls, parent, id ? id : int16_t(WINidStatusBarItem));
+}
+
+// ---- the status bar
+
+statusbaritem::statusbaritem(fldwininst* window, const CLASSREF& cls, notationitem* parent, int16_t id,
+                             uint32_t* serialOut)
+    : notationitem(WINkindStatusBarItem, parent, id, barChildren(), serialOut), window_(window),
+      serial_(FLDserialOf(window)), cls_(cls)
+{
+}
+
+fldwininst* statusbaritem::window() const { return window_ && FLDisSame(window_, serial_) ? window_ : nullptr; }
+
+notationitem* statusbaritem::duplicate(uint32_t* serialOut)
+{
+    // A copy of an item whose window went stays without one: it does not turn into the class's.
+    auto* d = new statusbaritem(window_ ? window() : nullptr, cls_, nullptr, id(), serialOut);
+    if (window_ && !d->window_)
+        d->window_ = window_, d->serial_ = serial_;
+    giveFlagsTo(*d);
+    return d;
+}
+
+bool statusbaritem::isSameItem(const RECREF&, notationitem* other)
+{
+    auto* o = other && other->kind() == WINkindStatusBarItem ? static_cast<statusbaritem*>(other) : nullptr;
+    if (!o)
+        return false;
+    if (window_ || o->window_)
+        return window() && o->window() == window();
+    return o->cls_.library == cls_.library && o->cls_.number == cls_.number;
+}
+
+notationitem* statusbaritem::resolveNext(const RECREF&, notationitem*& soFar, int&, strxxx&)
+{
+    notationitem* copy = duplicate(nullptr);
+    if (soFar) {
+        copy->setParent(soFar, true);
+        soFar = nullptr;
+    }
+    return copy;
+}
+
+int statusbaritem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    if (m1 == 0 && m2 == 0 && m3 == 0) {
+        result.setItemRef(clone(), true);
+        return 1;
+    }
+    if (m1 == NOTidGroup && m3 == 0 && (m2 == 0 || m2 == NOTidAvailable)) {
+        if (m2 == NOTidAvailable)
+            result.setLong(1);
+        else if (notationitem* owner = NOTnewStatusBarParent(NOTcallContext(params), window(), window_ ? CLASSREF{} : cls_))
+            result.setItemRef(owner, true);
+        else
+            NOTsetEmptyRef(result);
+        return 1;
+    }
+    if (m3 == 0 && m1 != 0) {
+        fldwininst* w = window();
+        if (w ? WINSTstatusBarItem(*w, m1, m2, params, result)
+              : !window_ && WINclassStatusBar(cls_, m1, m2, params, result))
+            return 1;
+    }
+    return notationitem::callMethod(m1, m2, m3, params, result);
 }
 
 // $group: the panes group the item was reached through, else a new one of its window or class; a

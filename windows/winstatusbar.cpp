@@ -336,13 +336,14 @@ bool WINSTstatusBarItem(fldwininst& w, int m2, int m3, notationparams& params, f
     case NOTidValue: {
         if (m3 != 0)
             return false;
-        // The status bar itself is the window's: a copy of the path down to its step, or a new step
-        // under the window's item. Left to the class, it would name the class's status bar.
+        // The status bar itself is the window's item of it, under a copy of the path that led to
+        // it. Left to the class, it would name the class's status bar.
         notationitem* path = params.item;
-        while (path && !(path->id() == WINidStatusBarItem && path->kind() == NOTkindPlain))
+        while (path && !(path->id() == WINidStatusBarItem &&
+                         (path->kind() == NOTkindPlain || path->kind() == WINkindStatusBarItem)))
             path = path->parent();
-        notationitem* owner = path ? nullptr : WINSTliveFieldItem(&w);
-        notationitem* item = path ? path->clone() : owner ? NOTnewPlainItem(int16_t(WINidStatusBarItem), owner) : nullptr;
+        notationitem* above = path && path->parent() ? path->parent()->clone() : nullptr;
+        notationitem* item = NOTnewStatusBarItem(NOTcallContext(params), &w, w.cls, above, 0);
         if (item)
             result.setItemRef(item, true);
         else

@@ -491,3 +491,58 @@ TEST_F(StatusPanes, TheStatusBarsEdgeLineFollowsItsClassAndItsPlace)
 }
 
 }  // namespace
+
+// A pane reached without a path still names its group: a panes group of a status bar item of its
+// window (or of its class), which counts and adds that window's (or class's) panes; the status bar
+// item itself answers both forms and, once its window closed, nothing of its own.
+TEST_F(StatusPanes, APaneWithoutAPathNamesThePanesGroupOfItsOwnStatusBar)
+{
+    fldval h1, h2;
+    ASSERT_NE(addToClass(80, h1), nullptr);
+    ASSERT_NE(addToClass(40, h2), nullptr);
+    fldwininst* w = open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(WINSTstatusBar(*w)->count(), 2);
+    fldval width;
+    width.setLong(30);
+    ASSERT_TRUE(classBar(WINidStatusPanes, NOTidAdd, &width, h1));  // the class has 3 now, the window 2
+    struct {
+        const char* form;
+        statuspaneitem pane;
+        int panes;
+    } cases[] = {{"window", statuspaneitem(w, 1, nullptr, 0), 2}, {"class", statuspaneitem(cls, 1, nullptr, 0), 3}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        notationparams none(&c.pane, &ctx, nullptr, NOTnoParams);
+        fldval group;
+        ASSERT_EQ(c.pane.callMethod(NOTidGroup, 0, 0, none, group), 1);
+        notationitem* g = group.type() == fftItemRef ? group.getItemRef(false, true) : nullptr;
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->id(), WINidStatusPanes);
+        ASSERT_NE(g->parent(), nullptr);
+        ASSERT_EQ(g->parent()->kind(), WINkindStatusBarItem);
+        fldval count;
+        ASSERT_EQ(g->parent()->callMethod(WINidStatusPanes, NOTidCount, 0, none, count), 1);
+        EXPECT_EQ(count.getLong(), c.panes);
+        // A name after the group is the group's.
+        ASSERT_EQ(c.pane.callMethod(NOTidGroup, NOTidCount, 0, none, count), 1);
+        EXPECT_EQ(count.getLong(), c.panes);
+    }
+    statusbaritem bar(w, w->cls, nullptr, 0);
+    notationparams none(&bar, &ctx, nullptr, NOTnoParams);
+    fldval current;
+    ASSERT_EQ(bar.callMethod(WINidCurrentPane, 0, 0, none, current), 1);
+    XWNDcloseAll();
+    XWNDfreePending();
+    INSTcloseAll();
+    EXPECT_EQ(bar.window(), nullptr);
+    fldval after;
+    bar.callMethod(WINidStatusPanes, NOTidCount, 0, none, after);
+    // Neither the closed window's panes nor, in their place, the class's.
+    bool ok = false;
+    const int32_t counted = after.getLongConv(ok);
+    EXPECT_TRUE(counted != 2 && counted != 3) << counted;
+    fldval group;
+    ASSERT_EQ(cases[0].pane.callMethod(NOTidGroup, 0, 0, none, group), 1);
+    EXPECT_EQ(group.getItemRef(false, true), nullptr);
+}
