@@ -21,6 +21,7 @@
 #include "notation/instanceitem.h"
 #include "values/fldval.h"
 #include "windows/subwinfield.h"
+#include "windows/livefieldgroup.h"
 #include "windows/winfields.h"
 #include "windows/winnums.h"
 #include "windows/winst.h"
@@ -526,13 +527,11 @@ int winbobjitem::callMethod(int m1, int m2, int m3, notationparams& params, fldv
     }
     if (o && m1 == NOTidGroup && m2 == 0 && m3 == 0) {
         notationitem* above = parent() ? parent()->findAncestor(backgroundGroup, backgroundGroup) : nullptr;
+        fldwininst* w = holder() ? WINSTof(FLDgetTopParent(holder())) : nullptr;
         if (above)
             result.setItemRef(above, false);
-        else if (fldwininst* w = WINSTof(holder()); w && w == holder() && w->windowInstance())
-            result.setItemRef(NOTnewPlainItem(int16_t(backgroundGroup), NOTnewWindowItem(w, nullptr, 0)),
-                              true);
-        else if (notationitem* owner = holder() ? WINSTliveFieldItem(holder()) : nullptr)
-            result.setItemRef(NOTnewPlainItem(int16_t(backgroundGroup), owner), true);
+        else if (notationitem* group = w ? NOTnewLiveFieldParent(*w, holder(), true) : nullptr)
+            result.setItemRef(group, true);
         else
             NOTsetEmptyRef(result);
         return 1;
