@@ -116,11 +116,8 @@ fldbasic* windowFieldParam(fldbasic& w, notationparams& params, int n)
     fldval v;
     if (!params.get(n, v) || v.type() != fftItemRef)
         return nullptr;
-    notationitem* it = v.getItemRef(false, true);
-    if (!it || !NOTisItem(it) || it->kind() != WINkindFieldItem)
-        return nullptr;
-    fldbasic* f = static_cast<fielditem*>(it)->field();
-    return isChildOf(w, f) ? f : nullptr;
+    fldbasic* f = NOTgetItemField(v.getItemRef(false, true));
+    return f && isChildOf(w, f) ? f : nullptr;
 }
 
 bool addFromParams(fldwininst& w, const SUBWINplace& place, fldbasic* at, notationparams& params, int first,
@@ -134,9 +131,7 @@ bool addFromParams(fldwininst& w, const SUBWINplace& place, fldbasic* at, notati
     // A live field's item: a copy of that field as it stands.
     if (kindValue.type() == fftItemRef) {
         notationitem* it = kindValue.getItemRef(false, true);
-        fldbasic* source = it && NOTisItem(it) && it->kind() == WINkindFieldItem
-                               ? static_cast<fielditem*>(it)->field()
-                               : nullptr;
+        fldbasic* source = NOTgetItemField(it);
         fldbasic* made = source ? SUBWINaddFieldCopy(w, at, source, error, place) : nullptr;
         // A field of a window class: a field made from the class's stored field.
         auto* member = it && NOTisItem(it) ? dynamic_cast<memberitem*>(it) : nullptr;
@@ -454,7 +449,7 @@ bool SUBWINassignField(fldwininst& w, fldbasic* target, const fldval& value)
     notationitem* it = const_cast<fldval&>(value).getItemRef(false, true);
     if (!it || !NOTisItem(it))
         return false;
-    fldbasic* source = it->kind() == WINkindFieldItem ? static_cast<fielditem*>(it)->field() : nullptr;
+    fldbasic* source = NOTgetItemField(it);
     if (source && source == target)
         return true;
     auto* member = source ? nullptr : dynamic_cast<memberitem*>(it);

@@ -42,9 +42,7 @@ fldbasic* fieldOfWindow(fldbasic& w, notationparams& params)
     fldval v;
     params.getItem(1, v);
     notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
-    if (!it || !NOTisItem(it) || it->kind() != WINkindFieldItem)
-        return nullptr;
-    fldbasic* f = static_cast<fielditem*>(it)->field();
+    fldbasic* f = NOTgetItemField(it);
     for (fldbasic* g = w.firstChild; f && g; g = g->nextSibling)
         if (g == f)
             return f;

@@ -433,6 +433,12 @@ notationitem* WINSTliveFieldItem(void* field)
     return new fielditem(f, nullptr, 0);
 }
 
+fldbasic* NOTgetItemField(notationitem* item)
+{
+    return item && NOTisItem(item) && item->kind() == WINkindFieldItem ? static_cast<fielditem*>(item)->field()
+                                                                        : nullptr;
+}
+
 notationitem* NOTnewWindowItem(fldwininst* window, notationitem* parent, int16_t id)
 {
     wininst* i = window && FLDisField(window) ? window->windowInstance() : nullptr;
@@ -488,10 +494,7 @@ void WINSTmouseInfo(const RECREF&, int kind, bool noWindow, notationitem* window
     fldbasic* field = nullptr;
     if (window) {
         void* instance = nullptr;
-        if (window->kind() == WINkindFieldItem)
-            field = static_cast<fielditem*>(window)->field();
-        else
-            field = NOTwindowOfItem(window);
+        field = window->kind() == WINkindFieldItem ? NOTgetItemField(window) : NOTwindowOfItem(window);
     } else if (!noWindow) {
         os::Win under = os::winFromPoint(screen);
         // The deepest layer window under the point.

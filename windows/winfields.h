@@ -57,6 +57,8 @@ bool NOTfieldGroupRequest(fldwininst& window, fldbasic* container, int m2, int m
 // A field's item under a copy of the path that reached the fields group, as the group's members
 // answer it; an empty reference for none.
 void WINSTanswerField(fldval& result, notationparams& params, fldbasic* field);
+// The field of a live field's item while it is there; null for any other item or none.
+fldbasic* NOTgetItemField(notationitem* item);
 // The notation item of a live field of an open window (`$cfield`); null for anything else.
 notationitem* WINSTliveFieldItem(void* field);
 // The item of the window instance a window field shows, under the parent given (none: without one)
