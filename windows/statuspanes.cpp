@@ -209,9 +209,7 @@ void answerPane(fldval& result, notationparams& params, const WINpaneOwner& owne
     while (path && !(path->id() == WINidStatusPanes && path->kind() == 0))
         path = path->parent();
     notationitem* parent = path ? path->clone() : nullptr;
-    result.setItemRef(owner.window ? new statuspaneitem(owner.window, int16_t(pane), parent, 0)
-                                   : new statuspaneitem(owner.cls, int16_t(pane), parent, 0),
-                      true);
+    result.setItemRef(NOTnewStatusPaneItem(NOTcallContext(params), owner.window, owner.cls, pane, parent, 0), true);
 }
 
 int paneOfParameter(notationparams& params)
@@ -560,6 +558,14 @@ bool statuspaneitem::isSameItem(const RECREF&, notationitem* other)
     if (window_ || o->window_)
         return window() && o->window() == window();
     return o->cls_.library == cls_.library && o->cls_.number == cls_.number;
+}
+
+notationitem* NOTnewStatusPaneItem(const RECREF& ctx, fldwininst* window, const CLASSREF& cls, int pane,
+                                   notationitem* parent, int16_t id)
+{
+    if (!parent)
+        parent = NOTnewStatusPaneParent(ctx, window, cls);
+    return window ? new statuspaneitem(window, int16_t(pane), parent, id) : new statuspaneitem(cls, int16_t(pane), parent, id);
 }
 
 notationitem* NOTnewStatusPaneParent(const RECREF& ctx, fldwininst* window, const CLASSREF& cls)

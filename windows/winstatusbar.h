@@ -121,6 +121,10 @@ notationitem* NOTnewStatusBarItem(const RECREF& ctx, fldwininst* window, const C
                                   int16_t id);
 // The owner of a status bar reached without a path: the window's item, or the class's item.
 notationitem* NOTnewStatusBarParent(const RECREF& ctx, fldwininst* window, const CLASSREF& cls);
+// The item of pane n of an open window's status bar (or, without a window, of the class's) under
+// the parent given (none: NOTnewStatusPaneParent's).
+notationitem* NOTnewStatusPaneItem(const RECREF& ctx, fldwininst* window, const CLASSREF& cls, int pane,
+                                   notationitem* parent, int16_t id);
 // The panes group a pane belongs to when it was reached without one: step 801 of a new status bar
 // item of the window or class; null when neither is there.
 notationitem* NOTnewStatusPaneParent(const RECREF& ctx, fldwininst* window, const CLASSREF& cls);
