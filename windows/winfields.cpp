@@ -282,7 +282,29 @@ bool fielditem::isSameItem(const RECREF&, notationitem* other)
            field();
 }
 
-bool fielditem::getObjectRef(void** instance, CLASSREF*, bool) { return !instance && field(); }
+bool fielditem::getObjectRef(void** instance, CLASSREF* cls, bool hosted)
+{
+    fldbasic* f = field();
+    if (!instance)
+        return f != nullptr;
+    // The instance the field shows: a name the field's own line does not have may be its method.
+    appinst* shown = hosted && f ? SUBWINinstanceOfField(WINSTof(FLDgetTopParent(f)), f) : nullptr;
+    if (!shown)
+        return false;
+    *instance = static_cast<instlevel*>(shown);
+    if (cls && shown->hasClass())
+        *cls = shown->cls;
+    return true;
+}
+
+appinst* SUBWINinstanceOfField(fldwininst* window, fldbasic* field)
+{
+    if (!window || !window->liveInstance() || !FLDisField(field) || field->kind != FLDkindSubwindow)
+        return nullptr;
+    subwin* shown = SUBWINof(field);
+    appinst* i = shown ? shown->liveInstance() : nullptr;
+    return i && INSTisValid(i, 0) ? i : nullptr;
+}
 
 int fielditem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
 {

@@ -11,6 +11,7 @@
 
 #include "notation/item.h"
 
+class appinst;
 class fldbasic;
 class fldwininst;
 class fldval;
@@ -29,9 +30,10 @@ public:
     notationitem* duplicate(uint32_t* serialOut) override;
     bool isSameItem(const RECREF& ctx, notationitem* other) override;
     int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
-    // A live field takes any member name: the methods of its class line (fieldmethods.h). It gives
-    // no instance of its own.
-    bool getObjectRef(void** instance, CLASSREF* cls, bool flag) override;
+    // A live field takes any member name: the methods of its class line (fieldmethods.h). Asked for
+    // the instance it hosts, a subwindow field gives the instance it shows; no field gives one of
+    // its own.
+    bool getObjectRef(void** instance, CLASSREF* cls, bool hosted) override;
 
     // The field when it is still alive.
     fldbasic* field() const;
@@ -57,6 +59,9 @@ bool NOTfieldGroupRequest(fldwininst& window, fldbasic* container, int m2, int m
 // A field's item under a copy of the path that reached the fields group, as the group's members
 // answer it; an empty reference for none.
 void WINSTanswerField(fldval& result, notationparams& params, fldbasic* field);
+// The instance a field of an open window shows: a subwindow field's own window instance; null for
+// other fields, and while the window has no instance.
+appinst* SUBWINinstanceOfField(fldwininst* window, fldbasic* field);
 // The field of a live field's item while it is there; null for any other item or none.
 fldbasic* NOTgetItemField(notationitem* item);
 // The notation item of a live field of an open window (`$cfield`); null for anything else.
