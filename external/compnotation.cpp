@@ -18,7 +18,7 @@ int EXTFLDmemberId(notationitem* item, const fldval& name)
         return EXTCOMPlibraryMemberId(static_cast<objlibitem*>(item)->library(), name);
     if (!item || item->kind() != WINkindFieldItem)
         return 0;
-    extcomphost* field = EXTFLDhostOf(static_cast<winfielditem*>(item)->field());
+    extcomphost* field = EXTFLDhostOf(static_cast<fielditem*>(item)->field());
     extcompinst* instance = field ? field->instance : nullptr;
     if (!instance || !instance->lib || !instance->entry || !instance->lib->items)
         return 0;

@@ -84,7 +84,7 @@ fldbasic* fieldParam(notationparams& params, int n)
     notationitem* item = v.getItemRef(false, true);
     if (!item || item->kind() != WINkindFieldItem)
         return nullptr;
-    return static_cast<winfielditem*>(item)->field();
+    return static_cast<fielditem*>(item)->field();
 }
 
 // The pane's background object an item reference parameter names, null when it names none.

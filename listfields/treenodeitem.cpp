@@ -213,7 +213,7 @@ int nodePath(TREEnode* node, notationparams& params, fldval& result)
         return 0;
     // The field as a member of its instance's fields, so that its full name starts at the root.
     notationitem* fields = NOTnewPlainItem(WINgroupFields, INSTnewItemRef(instance, nullptr, 0));
-    std::unique_ptr<notationitem> field(fields ? new winfielditem(&tree, fields, 0) : nullptr);
+    std::unique_ptr<notationitem> field(fields ? new fielditem(&tree, fields, 0) : nullptr);
     if (!field)
         return 1;
     field->fullPath(NOTcallContext(params), result, true, true, true);

@@ -20,9 +20,7 @@
 bool WINSTnamedMethod(notationitem* owner, const fldval& name, int m1, int, int, notationparams& params,
                       fldval& result)
 {
-    if (!owner || !NOTisItem(owner) || owner->kind() != WINkindFieldItem)
-        return false;
-    fldbasic* field = static_cast<winfielditem*>(owner)->field();
+    fldbasic* field = NOTgetItemField(owner);
     fldwininst* w = field ? WINSTof(FLDgetTopParent(field)) : nullptr;
     wininst* instance = w ? w->windowInstance() : nullptr;
     if (!instance || !INSTisValid(instance, 0) || !instance->readyForUse())

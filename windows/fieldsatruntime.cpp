@@ -116,11 +116,8 @@ fldbasic* windowFieldParam(fldbasic& w, notationparams& params, int n)
     fldval v;
     if (!params.get(n, v) || v.type() != fftItemRef)
         return nullptr;
-    notationitem* it = v.getItemRef(false, true);
-    if (!it || !NOTisItem(it) || it->kind() != WINkindFieldItem)
-        return nullptr;
-    fldbasic* f = static_cast<winfielditem*>(it)->field();
-    return isChildOf(w, f) ? f : nullptr;
+    fldbasic* f = NOTgetItemField(v.getItemRef(false, true));
+    return f && isChildOf(w, f) ? f : nullptr;
 }
 
 bool addFromParams(fldwininst& w, const SUBWINplace& place, fldbasic* at, notationparams& params, int first,
@@ -134,9 +131,7 @@ bool addFromParams(fldwininst& w, const SUBWINplace& place, fldbasic* at, notati
     // A live field's item: a copy of that field as it stands.
     if (kindValue.type() == fftItemRef) {
         notationitem* it = kindValue.getItemRef(false, true);
-        fldbasic* source = it && NOTisItem(it) && it->kind() == WINkindFieldItem
-                               ? static_cast<winfielditem*>(it)->field()
-                               : nullptr;
+        fldbasic* source = NOTgetItemField(it);
         fldbasic* made = source ? SUBWINaddFieldCopy(w, at, source, error, place) : nullptr;
         // A field of a window class: a field made from the class's stored field.
         auto* member = it && NOTisItem(it) ? dynamic_cast<memberitem*>(it) : nullptr;
@@ -454,7 +449,7 @@ bool SUBWINassignField(fldwininst& w, fldbasic* target, const fldval& value)
     notationitem* it = const_cast<fldval&>(value).getItemRef(false, true);
     if (!it || !NOTisItem(it))
         return false;
-    fldbasic* source = it->kind() == WINkindFieldItem ? static_cast<winfielditem*>(it)->field() : nullptr;
+    fldbasic* source = NOTgetItemField(it);
     if (source && source == target)
         return true;
     auto* member = source ? nullptr : dynamic_cast<memberitem*>(it);
@@ -530,6 +525,31 @@ bool WINSTfieldsGroupChange(fldwininst& w, int m2, int m3, notationparams& param
     return WINSTcontainerGroupChange(w, SUBWINplace{}, m2, m3, params, result);
 }
 
+bool NOTcontainerPlacement(fldbasic* container, int& index, notationparams& params, int& place)
+{
+    if (!container)
+        return true;
+    const intptr_t wanted = container->eventProc(FLDgetHwnd(container), placingRequest, placingCount, 0, 0);
+    // More placing numbers than a container can be asked with is a container that cannot be used.
+    if (wanted < 0 || wanted > SUBWINmostPlacingParams)
+        return false;
+    if (wanted == 0)
+        return true;
+    bool ok = true;
+    int32_t values[SUBWINmostPlacingParams] = {};
+    for (int n = 0; n < int(wanted); ++n)
+        values[n] = SUBWINlongParam(params, index + n, -1, ok);
+    if (!ok)
+        return false;
+    // The containers that take placing numbers take one (a pane's tab); it is what they are asked.
+    const intptr_t given = container->eventProc(FLDgetHwnd(container), placingRequest, placingValue, values[0], 0);
+    if (given < 1)
+        return false;
+    place = int(given);
+    index += int(wanted);
+    return true;
+}
+
 bool WINSTcontainerGroupChange(fldwininst& w, const SUBWINplace& holderOnly, int m2, int m3, notationparams& params,
                                fldval& result)
 {
@@ -566,22 +586,8 @@ bool WINSTcontainerGroupChange(fldwininst& w, const SUBWINplace& holderOnly, int
     int first = m2 == NOTidAdd ? 1 : 2;
     SUBWINplace place = holderOnly;
     // A pane takes the tab the field goes on first: a tab it does not have adds nothing.
-    if (place.container && place.container->kind != FLDkindGroupBox && place.container->kind != FLDkindScrollBox) {
-        const intptr_t wanted = place.container->eventProc(FLDgetHwnd(place.container), placingRequest,
-                                                           placingCount, 0, 0);
-        if (wanted < 0)
-            return false;
-        if (wanted > 0) {
-            bool ok = true;
-            const int32_t tab = SUBWINlongParam(params, first, -1, ok);
-            const intptr_t given = ok ? place.container->eventProc(FLDgetHwnd(place.container), placingRequest,
-                                                                   placingValue, tab, 0)
-                                      : -1;
-            if (given < 1)
-                return false;
-            place.tab = int(given);
-            first += int(wanted);
-        }
-    }
+    if (place.container && place.container->kind != FLDkindGroupBox && place.container->kind != FLDkindScrollBox &&
+        !NOTcontainerPlacement(place.container, first, params, place.tab))
+        return false;
     return addFromParams(w, place, at, params, first, result);
 }

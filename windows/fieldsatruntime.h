@@ -88,6 +88,13 @@ void SUBWINredrawField(fldwininst& window, fldbasic* target, bool refresh, bool 
 // redraw for every window; after a refresh the data the server advises on is sent again.
 void SUBWINredrawWindows(bool refresh, bool redraw, bool own);
 
+// The placing numbers a container takes before the parameters of a field added to it (a pane: the
+// tab): asked of the container (message 1043, code 4), read from parameter `index` on, which moves
+// past them, and handed to it (code 5), whose answer is the place. True at once without a container
+// or for one that takes none; false when it refuses, a number is not one, or it asks for more than
+// five.
+inline constexpr int SUBWINmostPlacingParams = 5;
+bool NOTcontainerPlacement(fldbasic* container, int& index, notationparams& params, int& place);
 // $add (44), $insertbefore (45), $insertafter (46) and $remove (49) of the fields group of an open
 // window, and whether they are there (sub-id 11); false for other members, and when a field could
 // not be added or removed (the group's common handling answers then).

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int fieldsGroup = 151;
+constexpr int fieldsGroup = 151, backgroundGroup = 152;
 
 // The class field of the window after `after` (from the first when null); null after the last.
 fldbasic* nextClassField(fldbasic& w, fldbasic* after)
@@ -42,9 +42,7 @@ fldbasic* fieldOfWindow(fldbasic& w, notationparams& params)
     fldval v;
     params.getItem(1, v);
     notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
-    if (!it || !NOTisItem(it) || it->kind() != WINkindFieldItem)
-        return nullptr;
-    fldbasic* f = static_cast<winfielditem*>(it)->field();
+    fldbasic* f = NOTgetItemField(it);
     for (fldbasic* g = w.firstChild; f && g; g = g->nextSibling)
         if (g == f)
             return f;
@@ -142,9 +140,15 @@ bool WINfieldItemOwners(notationitem& self, fldbasic& field, int m1, int m2, int
         answer.setItemRef(APPFMTnewClassItem(NOTcallContext(params), cls.library, cls.number,
                                              cls.library->getClassKind(cls.number), nullptr, 0),
                           true);
+    } else if (m1 == NOTidGroup) {
+        // The group of the container that holds the field, or of the window.
+        fldbasic* holder = field.parent && field.parent != w ? field.parent : nullptr;
+        if (notationitem* group = NOTnewLiveFieldParent(*w, holder, false))
+            answer.setItemRef(group, true);
+        else
+            NOTsetEmptyRef(answer);
     } else {
-        notationitem* item = INSTnewItemRef(instance, nullptr, 0);
-        answer.setItemRef(m1 == NOTidGroup ? NOTnewPlainItem(int16_t(fieldsGroup), item) : item, true);
+        answer.setItemRef(NOTnewWindowItem(w, nullptr, 0), true);
     }
     // A name after the owner is the owner's own.
     if (m2 != 0 && m1 == NOTidGroup)
@@ -152,6 +156,13 @@ bool WINfieldItemOwners(notationitem& self, fldbasic& field, int m1, int m2, int
     else if (m2 != 0)
         NOTcallReferred(owner, m2, m3, params, result);
     return true;
+}
+
+notationitem* NOTnewLiveFieldParent(fldwininst& window, fldbasic* container, bool background)
+{
+    notationitem* owner = container && container != &window ? WINSTliveFieldItem(container)
+                                                            : NOTnewWindowItem(&window, nullptr, 0);
+    return owner ? NOTnewPlainItem(int16_t(background ? backgroundGroup : fieldsGroup), owner) : nullptr;
 }
 
 bool WINSTinstanceGroup(notationitem* self, int m1, int m2, int m3, notationparams& params, fldval& result)

@@ -18,6 +18,10 @@ bool WINSTfieldsGroupStep(fldbasic& holder, int m2, notationparams& params, fldv
 // the field (a superclass's for an inherited field). A name after an owner is the owner's. False for other ids.
 bool WINfieldItemOwners(notationitem& self, fldbasic& field, int m1, int m2, int m3, notationparams& params,
                         fldval& result);
+// The group a field or background object of an open window belongs to when it was reached without
+// one: the fields (151) or background objects (152) of the container that holds it (a field's
+// item), or of the window's item without a container; null when no owner can be made.
+notationitem* NOTnewLiveFieldParent(fldwininst& window, fldbasic* container, bool background);
 // 24 of a window instance's item (self): the $windows group it was reached through, else a new one;
 // a name after it is the group's. False for other ids.
 bool WINSTinstanceGroup(notationitem* self, int m1, int m2, int m3, notationparams& params, fldval& result);

@@ -10,6 +10,7 @@
 #include "library/qspec.h"
 #include "library/systables.h"
 #include "notation/childlists.h"
+#include "notation/classitem.h"
 #include "notation/errnums.h"
 #include "notation/libraryitem.h"
 #include "notation/params.h"
@@ -34,6 +35,13 @@ uint16_t* storedChildren()
     static std::vector<uint16_t> list;
     return NOTownChildList(list, {WINidPaneAutoWidth, WINidPaneBorder, WINidPaneBorderToo, WINidPaneStretch,
                                   WINidPaneGroup, WINidPaneWidth, WINidPaneSeparator});
+}
+
+uint16_t* barChildren()
+{
+    static std::vector<uint16_t> list;
+    return NOTownChildList(list, {WINidStatusPanes, WINidCurrentPane, WRpropStatusBar, WRpropStatusBarPlace,
+                                  WINidStatusFont, WINidStatusFontSize, WINidStatusStyle});
 }
 
 uint16_t* liveChildren()
@@ -201,9 +209,7 @@ void answerPane(fldval& result, notationparams& params, const WINpaneOwner& owne
     while (path && !(path->id() == WINidStatusPanes && path->kind() == 0))
         path = path->parent();
     notationitem* parent = path ? path->clone() : nullptr;
-    result.setItemRef(owner.window ? new winpaneitem(owner.window, int16_t(pane), parent, 0)
-                                   : new winpaneitem(owner.cls, int16_t(pane), parent, 0),
-                      true);
+    result.setItemRef(NOTnewStatusPaneItem(NOTcallContext(params), owner.window, owner.cls, pane, parent, 0), true);
 }
 
 int paneOfParameter(notationparams& params)
@@ -211,7 +217,7 @@ int paneOfParameter(notationparams& params)
     fldval v;
     params.getItem(1, v);
     notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
-    return it && NOTisItem(it) && it->kind() == WINkindPaneItem ? static_cast<winpaneitem*>(it)->pane() : 0;
+    return it && NOTisItem(it) && it->kind() == WINkindPaneItem ? static_cast<statuspaneitem*>(it)->pane() : 0;
 }
 
 // The style of the status bar by its name in the library's style table.
@@ -426,6 +432,18 @@ bool WINstatusPanesGroup(WINpanes& panes, const WINpaneOwner& owner, int member,
     const int count = panes.count();
     int32_t n = 0;
     switch (member) {
+    case NOTidValue: {
+        // The group itself: a copy of the path down to its step, or a new one of its owner.
+        notationitem* path = params.item;
+        while (path && !(path->id() == WINidStatusPanes && path->kind() == NOTkindPlain))
+            path = path->parent();
+        notationitem* group = path ? path->clone() : NOTnewStatusPaneParent(NOTcallContext(params), owner.window, owner.cls);
+        if (group)
+            result.setItemRef(group, true);
+        else
+            NOTsetEmptyRef(result);
+        return true;
+    }
     case NOTidFindName:
     case NOTidMember:
         answerPane(result, params, owner, WINSTparameterNumber(params, 1, n) && n >= 1 && n <= count ? n : 0);
@@ -510,31 +528,31 @@ bool WINSTparameterNumber(notationparams& params, int n, int32_t& out)
 
 // ---- one pane
 
-winpaneitem::winpaneitem(fldwininst* window, int16_t pane, notationitem* parent, int16_t id, uint32_t* serialOut)
+statuspaneitem::statuspaneitem(fldwininst* window, int16_t pane, notationitem* parent, int16_t id, uint32_t* serialOut)
     : notationitem(WINkindPaneItem, parent, id, liveChildren(), serialOut), window_(window),
       serial_(FLDserialOf(window)), pane_(pane)
 {
 }
 
-winpaneitem::winpaneitem(const CLASSREF& cls, int16_t pane, notationitem* parent, int16_t id, uint32_t* serialOut)
+statuspaneitem::statuspaneitem(const CLASSREF& cls, int16_t pane, notationitem* parent, int16_t id, uint32_t* serialOut)
     : notationitem(WINkindPaneItem, parent, id, storedChildren(), serialOut), window_(nullptr), serial_(0), cls_(cls),
       pane_(pane)
 {
 }
 
-fldwininst* winpaneitem::window() const { return window_ && FLDisSame(window_, serial_) ? window_ : nullptr; }
+fldwininst* statuspaneitem::window() const { return window_ && FLDisSame(window_, serial_) ? window_ : nullptr; }
 
-notationitem* winpaneitem::duplicate(uint32_t* serialOut)
+notationitem* statuspaneitem::duplicate(uint32_t* serialOut)
 {
-    auto* d = window_ ? new winpaneitem(window(), pane_, nullptr, id(), serialOut)
-                      : new winpaneitem(cls_, pane_, nullptr, id(), serialOut);
+    auto* d = window_ ? new statuspaneitem(window(), pane_, nullptr, id(), serialOut)
+                      : new statuspaneitem(cls_, pane_, nullptr, id(), serialOut);
     giveFlagsTo(*d);
     return d;
 }
 
-bool winpaneitem::isSameItem(const RECREF&, notationitem* other)
+bool statuspaneitem::isSameItem(const RECREF&, notationitem* other)
 {
-    auto* o = other && other->kind() == WINkindPaneItem ? static_cast<winpaneitem*>(other) : nullptr;
+    auto* o = other && other->kind() == WINkindPaneItem ? static_cast<statuspaneitem*>(other) : nullptr;
     if (!o || o->pane_ != pane_)
         return false;
     if (window_ || o->window_)
@@ -542,13 +560,143 @@ bool winpaneitem::isSameItem(const RECREF&, notationitem* other)
     return o->cls_.library == cls_.library && o->cls_.number == cls_.number;
 }
 
-int winpaneitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
+notationitem* NOTnewStatusPaneItem(const RECREF& ctx, fldwininst* window, const CLASSREF& cls, int pane,
+                                   notationitem* parent, int16_t id)
+{
+    if (!parent)
+        parent = NOTnewStatusPaneParent(ctx, window, cls);
+    return window ? new statuspaneitem(window, int16_t(pane), parent, id) : new statuspaneitem(cls, int16_t(pane), parent, id);
+}
+
+notationitem* NOTnewStatusPaneParent(const RECREF& ctx, fldwininst* window, const CLASSREF& cls)
+{
+    notationitem* bar = NOTnewStatusBarItem(ctx, window, cls, nullptr, 0);
+    return bar ? NOTnewPlainItem(int16_t(WINidStatusPanes), bar) : nullptr;
+}
+
+notationitem* NOTnewStatusBarParent(const RECREF& ctx, fldwininst* window, const CLASSREF& cls)
+{
+    if (window)
+        return NOTnewWindowItem(window, nullptr, 0);
+    if (!CLASSREF::exists(cls))
+        return nullptr;
+    return APPFMTnewClassItem(ctx, cls.library, cls.number, cls.library->getClassKind(cls.number), nullptr, 0);
+}
+
+notationitem* NOTnewStatusBarItem(const RECREF& ctx, fldwininst* window, const CLASSREF& cls, notationitem* parent,
+                                  int16_t id)
+{
+    if (!window && !CLASSREF::exists(cls))
+        return nullptr;
+    if (!parent)
+        parent = NOTnewStatusBarParent(ctx, window, cls);
+    return new statusbaritem(window, window ? window->cls : cls, parent, id ? id : int16_t(WINidStatusBarItem));
+}
+
+// ---- the status bar
+
+statusbaritem::statusbaritem(fldwininst* window, const CLASSREF& cls, notationitem* parent, int16_t id,
+                             uint32_t* serialOut)
+    : notationitem(WINkindStatusBarItem, parent, id, barChildren(), serialOut), window_(window),
+      serial_(FLDserialOf(window)), cls_(cls)
+{
+}
+
+fldwininst* statusbaritem::window() const { return window_ && FLDisSame(window_, serial_) ? window_ : nullptr; }
+
+notationitem* statusbaritem::duplicate(uint32_t* serialOut)
+{
+    // A copy of an item whose window went stays without one: it does not turn into the class's.
+    auto* d = new statusbaritem(window_ ? window() : nullptr, cls_, nullptr, id(), serialOut);
+    if (window_ && !d->window_)
+        d->window_ = window_, d->serial_ = serial_;
+    giveFlagsTo(*d);
+    return d;
+}
+
+bool statusbaritem::isSameItem(const RECREF&, notationitem* other)
+{
+    auto* o = other && other->kind() == WINkindStatusBarItem ? static_cast<statusbaritem*>(other) : nullptr;
+    if (!o)
+        return false;
+    if (window_ || o->window_)
+        return window() && o->window() == window();
+    return o->cls_.library == cls_.library && o->cls_.number == cls_.number;
+}
+
+notationitem* statusbaritem::resolveNext(const RECREF&, notationitem*& soFar, int&, strxxx&)
+{
+    notationitem* copy = duplicate(nullptr);
+    if (soFar) {
+        copy->setParent(soFar, true);
+        soFar = nullptr;
+    }
+    return copy;
+}
+
+int statusbaritem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    if (m1 == 0 && m2 == 0 && m3 == 0) {
+        result.setItemRef(clone(), true);
+        return 1;
+    }
+    if (m1 == NOTidGroup && m3 == 0 && (m2 == 0 || m2 == NOTidAvailable)) {
+        if (m2 == NOTidAvailable)
+            result.setLong(1);
+        else if (notationitem* owner = NOTnewStatusBarParent(NOTcallContext(params), window(), window_ ? CLASSREF{} : cls_))
+            result.setItemRef(owner, true);
+        else
+            NOTsetEmptyRef(result);
+        return 1;
+    }
+    if (m3 == 0 && m1 != 0) {
+        fldwininst* w = window();
+        if (w ? WINSTstatusBarItem(*w, m1, m2, params, result)
+              : !window_ && WINclassStatusBar(cls_, m1, m2, params, result))
+            return 1;
+    }
+    return notationitem::callMethod(m1, m2, m3, params, result);
+}
+
+// $group: the panes group the item was reached through, else a new one of its window or class; a
+// name after it is the group's.
+bool statuspaneitem::paneGroupOf(int m2, notationparams& params, fldval& result)
+{
+    if (m2 == NOTidAvailable) {
+        result.setLong(1);
+        return true;
+    }
+    if (m2 != 0 && !NOTfollowsReference(m2))
+        return false;
+    fldwininst* w = window();
+    if (window_ && !w) {
+        NOTsetEmptyRef(result);
+        return true;
+    }
+    if (m2 != 0)
+        return w ? WINSTstatusBarItem(*w, WINidStatusPanes, m2, params, result)
+                 : WINclassStatusBar(cls_, WINidStatusPanes, m2, params, result);
+    notationitem* above = parent() ? parent()->findAncestor(WINidStatusPanes, WINidStatusPanes) : nullptr;
+    if (above && above->kind() == NOTkindPlain) {
+        result.setItemRef(above, false);
+        return true;
+    }
+    if (notationitem* group = NOTnewStatusPaneParent(NOTcallContext(params), w, cls_))
+        result.setItemRef(group, true);
+    else
+        NOTsetEmptyRef(result);
+    return true;
+}
+
+int statuspaneitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     // The item itself: a reference to a copy of it.
     if (m1 == 0 && m2 == 0 && m3 == 0) {
         result.setItemRef(clone(), true);
         return 1;
     }
+    if (m1 == NOTidGroup && m3 == 0 && paneGroupOf(m2, params, result))
+        return 1;
     if (m3 != 0)
         return notationitem::callMethod(m1, m2, m3, params, result);
     if (WINpaneIdentity(pane_, m1, m2, result))

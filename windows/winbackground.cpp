@@ -21,6 +21,7 @@
 #include "notation/instanceitem.h"
 #include "values/fldval.h"
 #include "windows/subwinfield.h"
+#include "windows/livefieldgroup.h"
 #include "windows/winfields.h"
 #include "windows/winnums.h"
 #include "windows/winst.h"
@@ -194,8 +195,7 @@ fldbobj* newObject(fldwininst& window, fldbasic& w, BOBJarray& array, int at)
 
 // The object made from what the parameters from `first` on give: a live object's item (a copy),
 // a window class's background object (built from its record), or a kind and its place.
-fldbobj* addFromParams(fldwininst& window, fldbasic& w, BOBJarray& array, int at, notationparams& params,
-                       int first)
+fldbobj* addFromParams(fldwininst& window, fldbasic& w, int at, notationparams& params, int first)
 {
     fldval source;
     if (params.count() < first || !params.get(first, source))
@@ -206,11 +206,7 @@ fldbobj* addFromParams(fldwininst& window, fldbasic& w, BOBJarray& array, int at
             return nullptr;
         if (it->kind() == WINkindBackgroundItem) {
             fldbobj* from = static_cast<winbobjitem*>(it)->object();
-            if (!from)
-                return nullptr;
-            fldbobj* o = newObject(window, w, array, at);
-            copyObject(*from, *o);
-            return o;
+            return from ? SUBWINaddBackgroundObjectFrom(window, w, at, *from) : nullptr;
         }
         auto* member = dynamic_cast<memberitem*>(it);
         if (!member || member->kind() != NOTkindWindowField || member->member() <= WRsecondBase)
@@ -226,14 +222,9 @@ fldbobj* addFromParams(fldwininst& window, fldbasic& w, BOBJarray& array, int at
         WRFMTsetCurrentField(format, member->member());
         // The class's object must still be the one the item was taken for.
         if (format.currentField() != member->member() ||
-            (member->ident() && WRFMTcurrentFieldIdent(format) != member->ident()) ||
-            format.fieldKind() == BOBJkindComponent)
+            (member->ident() && WRFMTcurrentFieldIdent(format) != member->ident()))
             return nullptr;
-        fldbobj* o = newObject(window, w, array, at);
-        const int32_t ident = o->identifier;
-        readObject(*o, w, format);
-        o->identifier = ident;
-        return o;
+        return SUBWINcreateBackgroundObject(window, w, at, format);
     }
     // The kind and the four numbers of its place are needed; the two settings may follow.
     if (params.count() - first + 1 < 5)
@@ -243,21 +234,10 @@ fldbobj* addFromParams(fldwininst& window, fldbasic& w, BOBJarray& array, int at
     const int32_t left = SUBWINlongParam(params, first + 1, 0, ok), top = SUBWINlongParam(params, first + 2, 0, ok);
     const int32_t width = SUBWINlongParam(params, first + 3, 0, ok), height = SUBWINlongParam(params, first + 4, 0, ok);
     const int32_t settings = SUBWINlongParam(params, first + 5, 0, ok);
-    const bool knownKind = kind == BOBJkindStyledText || (kind >= BOBJkindRoundRect && kind <= BOBJkindText);
-    if (!ok || !knownKind || width < 0 || height < 0)
-        return nullptr;
-    fldbobj* o = newObject(window, w, array, at);
-    o->kind = int16_t(kind);
-    if (o->isLine())
-        o->setRect(qrect{left, top, left + width, top + height});
-    else
-        o->rect = qrect{left, top, left + std::max(width, 1) - 1, top + std::max(height, 1) - 1};
-    if (settings & hiddenSetting)
-        o->moreFlags |= BOBJhidden;
-    return o;
+    return ok ? SUBWINaddBackgroundObjectOfKind(window, w, at, kind, left, top, width, height, settings) : nullptr;
 }
 
-bool changeGroup(fldwininst& window, fldbasic& w, BOBJarray& array, int m2, notationparams& params,
+bool changeGroup(fldwininst& window, fldbasic& w, int m2, notationparams& params,
                  fldval& result)
 {
     if (!window.liveInstance() || window.closed || window.inDesign())
@@ -276,7 +256,7 @@ bool changeGroup(fldwininst& window, fldbasic& w, BOBJarray& array, int m2, nota
             return false;
         at = indexIn(w, o) + (m2 == NOTidInsertAfter ? 1 : 0);
     }
-    fldbobj* made = addFromParams(window, w, array, at, params, m2 == NOTidAdd ? 1 : 2);
+    fldbobj* made = addFromParams(window, w, at, params, m2 == NOTidAdd ? 1 : 2);
     if (!made)
         return false;
     made->invalidate(FLDgetHwnd(&w));
@@ -285,6 +265,47 @@ bool changeGroup(fldwininst& window, fldbasic& w, BOBJarray& array, int m2, nota
 }
 
 }  // namespace
+
+fldbobj* SUBWINaddBackgroundObjectFrom(fldwininst& window, fldbasic& holder, int at, const fldbobj& source)
+{
+    BOBJarray* array = arrayOf(&holder);
+    if (!array)
+        return nullptr;
+    fldbobj* o = newObject(window, holder, *array, at);
+    copyObject(source, *o);
+    return o;
+}
+
+fldbobj* SUBWINcreateBackgroundObject(fldwininst& window, fldbasic& holder, int at, wrfmt& format)
+{
+    BOBJarray* array = arrayOf(&holder);
+    // A background component is made by the component layer, not from its record here.
+    if (!array || format.fieldKind() == BOBJkindComponent)
+        return nullptr;
+    fldbobj* o = newObject(window, holder, *array, at);
+    const int32_t ident = o->identifier;
+    readObject(*o, holder, format);
+    o->identifier = ident;
+    return o;
+}
+
+fldbobj* SUBWINaddBackgroundObjectOfKind(fldwininst& window, fldbasic& holder, int at, int32_t kind, int32_t left,
+                                         int32_t top, int32_t width, int32_t height, int32_t settings)
+{
+    BOBJarray* array = arrayOf(&holder);
+    const bool knownKind = kind == BOBJkindStyledText || (kind >= BOBJkindRoundRect && kind <= BOBJkindText);
+    if (!array || !knownKind || width < 0 || height < 0)
+        return nullptr;
+    fldbobj* o = newObject(window, holder, *array, at);
+    o->kind = int16_t(kind);
+    if (o->isLine())
+        o->setRect(qrect{left, top, left + width, top + height});
+    else
+        o->rect = qrect{left, top, left + std::max(width, 1) - 1, top + std::max(height, 1) - 1};
+    if (settings & hiddenSetting)
+        o->moreFlags |= BOBJhidden;
+    return o;
+}
 
 void SUBWINbuildBackground(subwin& w, wrfmt& format)
 {
@@ -386,10 +407,10 @@ bool SUBWINremoveBackgroundObject(fldbasic& w, fldbobj* object)
 
 bool WINSTbackgroundGroup(fldwininst& w, int m2, int m3, notationparams& params, fldval& result)
 {
-    return WINSTholderBackgroundGroup(w, w, m2, m3, params, result);
+    return NOTbackgroundGroupRequest(w, w, m2, m3, params, result);
 }
 
-bool WINSTholderBackgroundGroup(fldwininst& window, fldbasic& w, int m2, int m3, notationparams& params,
+bool NOTbackgroundGroupRequest(fldwininst& window, fldbasic& w, int m2, int m3, notationparams& params,
                                 fldval& result)
 {
     BOBJarray* array = arrayOf(&w);
@@ -408,7 +429,7 @@ bool WINSTholderBackgroundGroup(fldwininst& window, fldbasic& w, int m2, int m3,
     if (m3 != 0)
         return false;
     if (adds || m2 == NOTidRemove)
-        return changeGroup(window, w, *array, m2, params, result);
+        return changeGroup(window, w, m2, params, result);
     switch (m2) {
     case NOTidFindName: {
         // As in the group of fields: the object of that name, case ignored.
@@ -506,13 +527,11 @@ int winbobjitem::callMethod(int m1, int m2, int m3, notationparams& params, fldv
     }
     if (o && m1 == NOTidGroup && m2 == 0 && m3 == 0) {
         notationitem* above = parent() ? parent()->findAncestor(backgroundGroup, backgroundGroup) : nullptr;
+        fldwininst* w = holder() ? WINSTof(FLDgetTopParent(holder())) : nullptr;
         if (above)
             result.setItemRef(above, false);
-        else if (fldwininst* w = WINSTof(holder()); w && w == holder() && w->windowInstance())
-            result.setItemRef(NOTnewPlainItem(int16_t(backgroundGroup), INSTnewItemRef(w->windowInstance(), nullptr, 0)),
-                              true);
-        else if (notationitem* owner = holder() ? WINSTliveFieldItem(holder()) : nullptr)
-            result.setItemRef(NOTnewPlainItem(int16_t(backgroundGroup), owner), true);
+        else if (notationitem* group = w ? NOTnewLiveFieldParent(*w, holder(), true) : nullptr)
+            result.setItemRef(group, true);
         else
             NOTsetEmptyRef(result);
         return 1;

@@ -71,8 +71,17 @@ fldbobj* SUBWINfindBackgroundObject(fldbasic& holder, int32_t ident, bool nested
 // Removes an object of the holder's own array (its area is redrawn); false when it is not there.
 bool SUBWINremoveBackgroundObject(fldbasic& holder, fldbobj* object);
 
+// The makers of a holder's new background objects at run time, each placed at `at` in the holder's
+// array (the end for -1) with an ident of its own: a copy of a live object; one built from the
+// object the format's current field is (a window class's second list; not a background component);
+// one of a kind (64 to 74, or the styled text) at a place, hidden with bit 0 of the settings. Null
+// when the holder keeps no objects or the kind or size is not one an object can have.
+fldbobj* SUBWINaddBackgroundObjectFrom(fldwininst& window, fldbasic& holder, int at, const fldbobj& source);
+fldbobj* SUBWINcreateBackgroundObject(fldwininst& window, fldbasic& holder, int at, wrfmt& format);
+fldbobj* SUBWINaddBackgroundObjectOfKind(fldwininst& window, fldbasic& holder, int at, int32_t kind, int32_t left,
+                                         int32_t top, int32_t width, int32_t height, int32_t settings);
 // The background objects group (152) of an open window, and of a container field of it that
 // keeps background objects; true when it answered.
 bool WINSTbackgroundGroup(fldwininst& window, int m2, int m3, notationparams& params, fldval& result);
-bool WINSTholderBackgroundGroup(fldwininst& window, fldbasic& holder, int m2, int m3, notationparams& params,
+bool NOTbackgroundGroupRequest(fldwininst& window, fldbasic& holder, int m2, int m3, notationparams& params,
                                 fldval& result);

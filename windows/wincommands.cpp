@@ -61,8 +61,7 @@ fldbasic* fieldOfPath(const RECREF& ctx, const std::string& name)
     notationitem* resolved = nullptr;
     bool ok = NOTresolveChain(chain, ctx, resolved, false);
     std::unique_ptr<notationitem> result(resolved);
-    auto* item = ok ? dynamic_cast<winfielditem*>(resolved) : nullptr;
-    fldbasic* field = item ? item->field() : nullptr;
+    fldbasic* field = ok ? NOTgetItemField(resolved) : nullptr;
     fldwininst* w = field ? WINSTof(FLDgetTopParent(field)) : nullptr;
     wininst* i = w ? w->windowInstance() : nullptr;
     if (!i || w->closed || INSTisHiddenFromTask(i, true))

@@ -8,6 +8,7 @@
 #include "windows/wingeometry.h"
 
 #include <algorithm>
+#include <memory>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "fields/masked.h"
 #include "fields/smallfields.h"
 #include "notation/childlists.h"
+#include "notation/classitem.h"
 #include "notation/errnums.h"
 #include "notation/instanceitem.h"
 #include "notation/libraryitem.h"
@@ -34,6 +36,7 @@
 #include "values/fldval.h"
 #include "windows/winbackground.h"
 #include "windows/winst.h"
+#include "windows/windesign.h"
 #include "library/systables.h"
 #include "platform/gdifonts.h"
 #include "library/libfile.h"
@@ -73,7 +76,7 @@ void answerField(fldval& result, notationparams& params, fldbasic* field)
     notationitem* path = params.item;
     while (path && !(path->id() == fieldsGroup && path->kind() == 0))
         path = path->parent();
-    result.setItemRef(new winfielditem(field, path ? path->clone() : nullptr, 0), true);
+    result.setItemRef(new fielditem(field, path ? path->clone() : nullptr, 0), true);
 }
 
 // The fields group itself: a copy of the path down to its step, or a new step under the item of
@@ -246,44 +249,82 @@ bool fieldAssignment(fldwininst& w, fldbasic& f, int m1, notationparams& params,
     return false;
 }
 
+// Ids of the class asked of a design window's own field: answered by the class's item.
+bool classProperty(fldbasic& f, int m1, int m2, notationparams& params, fldval& result)
+{
+    fldwindesign* d = WINSTdesignOf(&f);
+    if (!d || d != &f || !CLASSREF::exists(d->cls))
+        return false;
+    std::unique_ptr<notationitem> cls(APPFMTnewClassItem(NOTcallContext(params), d->cls.library, d->cls.number,
+                                                         d->cls.library->getClassKind(d->cls.number), nullptr, 0));
+    return cls && cls->callMethod(m1, m2, 0, params, result) != 0;
+}
+
 }  // namespace
 
-winfielditem::winfielditem(fldbasic* f, notationitem* parent, int16_t id, uint32_t* serialOut)
+fielditem::fielditem(fldbasic* f, notationitem* parent, int16_t id, uint32_t* serialOut)
     : notationitem(WINkindFieldItem, parent, id, fieldChildren(), serialOut), field_(f), serial_(FLDserialOf(f))
 {
 }
 
-fldbasic* winfielditem::field() const { return FLDisSame(field_, serial_) ? field_ : nullptr; }
+fldbasic* fielditem::field() const { return FLDisSame(field_, serial_) ? field_ : nullptr; }
 
-notationitem* winfielditem::duplicate(uint32_t* serialOut)
+notationitem* fielditem::duplicate(uint32_t* serialOut)
 {
-    auto* d = new winfielditem(field(), nullptr, id(), serialOut);
+    auto* d = new fielditem(field(), nullptr, id(), serialOut);
     giveFlagsTo(*d);
     return d;
 }
 
-bool winfielditem::isSameItem(const RECREF&, notationitem* other)
+bool fielditem::isSameItem(const RECREF&, notationitem* other)
 {
-    return other && other->kind() == WINkindFieldItem && static_cast<winfielditem*>(other)->field() == field() &&
+    return other && other->kind() == WINkindFieldItem && static_cast<fielditem*>(other)->field() == field() &&
            field();
 }
 
-bool winfielditem::getObjectRef(void** instance, CLASSREF*, bool) { return !instance && field(); }
+bool fielditem::getObjectRef(void** instance, CLASSREF* cls, bool hosted)
+{
+    fldbasic* f = field();
+    if (!instance)
+        return f != nullptr;
+    // The instance the field shows: a name the field's own line does not have may be its method.
+    appinst* shown = hosted && f ? SUBWINinstanceOfField(WINSTof(FLDgetTopParent(f)), f) : nullptr;
+    if (!shown)
+        return false;
+    *instance = static_cast<instlevel*>(shown);
+    if (cls && shown->hasClass())
+        *cls = shown->cls;
+    return true;
+}
 
-int winfielditem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
+appinst* SUBWINinstanceOfField(fldwininst* window, fldbasic* field)
+{
+    if (!window || !window->liveInstance() || !FLDisField(field) || field->kind != FLDkindSubwindow)
+        return nullptr;
+    subwin* shown = SUBWINof(field);
+    appinst* i = shown ? shown->liveInstance() : nullptr;
+    return i && INSTisValid(i, 0) ? i : nullptr;
+}
+
+int fielditem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     if (m1 == 0 && m2 == 0 && m3 == 0) {
         result.setItemRef(clone(), true);
         return 1;
     }
     fldbasic* f = field();
-    // The fields placed in a container field, as the window's fields group serves the window's.
-    if (f && m1 == fieldsGroup && SUBWINtakesFieldsInside(f) && !f->inDesign())
-        if (fldwininst* w = WINSTof(FLDgetTopParent(f)); w && WINSTholderFieldsGroup(*w, f, m2, m3, params, result))
+    // A design window's description and note are its class's: the inspector asks them of the
+    // window's own field.
+    if (f && (m1 == NOTidDesc || m1 == NOTidNote) && m3 == 0 && classProperty(*f, m1, m2, params, result))
+        return 1;
+    // The fields placed in a container field, as the window's fields group serves the window's; a
+    // table field's are the fields of its rows.
+    if (f && m1 == fieldsGroup && (SUBWINtakesFieldsInside(f) || f->kind == FLDkindTable) && !f->inDesign())
+        if (fldwininst* w = WINSTof(FLDgetTopParent(f)); w && NOTfieldGroupRequest(*w, f, m2, m3, params, result))
             return 1;
     if (f && m1 == backgroundGroup && !f->inDesign())
         if (fldwininst* w = WINSTof(FLDgetTopParent(f));
-            w && WINSTholderBackgroundGroup(*w, *f, m2, m3, params, result))
+            w && NOTbackgroundGroupRequest(*w, *f, m2, m3, params, result))
             return 1;
     if (f && m2 == 0 && m3 == 0 && !f->inDesign())
         if (fldwininst* w = WINSTof(FLDgetTopParent(f)); w && w->liveInstance() && fieldAssignment(*w, *f, m1, params, result))
@@ -339,7 +380,7 @@ int winfielditem::callMethod(int m1, int m2, int m3, notationparams& params, fld
 
 bool WINSTfieldsGroup(fldwininst& w, int m2, int m3, notationparams& params, fldval& result)
 {
-    return WINSTholderFieldsGroup(w, nullptr, m2, m3, params, result);
+    return NOTfieldGroupRequest(w, nullptr, m2, m3, params, result);
 }
 
 namespace {
@@ -362,7 +403,7 @@ int referenceLevel(fldwininst& w, notationparams& params)
 
 }  // namespace
 
-bool WINSTholderFieldsGroup(fldwininst& w, fldbasic* container, int m2, int m3, notationparams& params,
+bool NOTfieldGroupRequest(fldwininst& w, fldbasic* container, int m2, int m3, notationparams& params,
                             fldval& result)
 {
     fldbasic& holder = container ? *container : w;
@@ -409,10 +450,39 @@ notationitem* WINSTliveFieldItem(void* field)
     if (!f || !FLDisField(f) || !FLDgetEnclosingWindow(f, false))
         return nullptr;
     // A window's own field is reached as its window instance.
-    if (fldwininst* w = WINSTof(f); w && w == f)
-        if (wininst* i = w->windowInstance(); i && INSTisValid(i, 0))
-            return INSTnewItemRef(i, nullptr, 0);
-    return new winfielditem(f, nullptr, 0);
+    if (NOTisWindowField(f))
+        return NOTnewWindowItem(WINSTof(f), nullptr, 0);
+    return new fielditem(f, nullptr, 0);
+}
+
+fldbasic* NOTgetItemField(notationitem* item)
+{
+    return item && NOTisItem(item) && item->kind() == WINkindFieldItem ? static_cast<fielditem*>(item)->field()
+                                                                        : nullptr;
+}
+
+notationitem* NOTnewWindowItem(fldwininst* window, notationitem* parent, int16_t id)
+{
+    wininst* i = window && FLDisField(window) ? window->windowInstance() : nullptr;
+    if (!i || !INSTisValid(i, 0))
+        return nullptr;
+    return INSTnewItemRef(i, parent, id);
+}
+
+fldwininst* NOTwindowOfItem(notationitem* item)
+{
+    void* instance = nullptr;
+    if (!item || !NOTisItem(item) || !item->getObjectRef(&instance, nullptr, false) || !instance ||
+        !INSTisValid(instance, 0))
+        return nullptr;
+    auto* w = dynamic_cast<wininst*>(static_cast<appinst*>(instance));
+    return w && w->window && FLDisField(w->window) ? w->window : nullptr;
+}
+
+bool NOTisWindowField(void* field)
+{
+    fldwininst* w = WINSTof(field);
+    return w && w->kind == FLDkindWindow;
 }
 
 namespace {
@@ -446,11 +516,7 @@ void WINSTmouseInfo(const RECREF&, int kind, bool noWindow, notationitem* window
     fldbasic* field = nullptr;
     if (window) {
         void* instance = nullptr;
-        if (window->kind() == WINkindFieldItem)
-            field = static_cast<winfielditem*>(window)->field();
-        else if (window->getObjectRef(&instance, nullptr, false) && instance)
-            if (auto* w = dynamic_cast<wininst*>(static_cast<appinst*>(instance)))
-                field = w->window;
+        field = window->kind() == WINkindFieldItem ? NOTgetItemField(window) : NOTwindowOfItem(window);
     } else if (!noWindow) {
         os::Win under = os::winFromPoint(screen);
         // The deepest layer window under the point.
@@ -468,7 +534,7 @@ void WINSTmouseInfo(const RECREF&, int kind, bool noWindow, notationitem* window
     switch (kind) {
     case mouseField:
         if (field)
-            out.setItemRef(new winfielditem(field, nullptr, 0), true);
+            out.setItemRef(new fielditem(field, nullptr, 0), true);
         break;
     case mouseHorizontal:
     case mouseVertical: {

@@ -11,6 +11,7 @@
 
 #include "notation/item.h"
 
+class appinst;
 class fldbasic;
 class fldwininst;
 class fldval;
@@ -22,16 +23,17 @@ struct CLASSREF;
 
 inline constexpr int32_t WINkindFieldItem = 25;
 
-class winfielditem : public notationitem {
+class fielditem : public notationitem {
 public:
-    winfielditem(fldbasic* field, notationitem* parent, int16_t id, uint32_t* serialOut = nullptr);
+    fielditem(fldbasic* field, notationitem* parent, int16_t id, uint32_t* serialOut = nullptr);
 
     notationitem* duplicate(uint32_t* serialOut) override;
     bool isSameItem(const RECREF& ctx, notationitem* other) override;
     int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
-    // A live field takes any member name: the methods of its class line (fieldmethods.h). It gives
-    // no instance of its own.
-    bool getObjectRef(void** instance, CLASSREF* cls, bool flag) override;
+    // A live field takes any member name: the methods of its class line (fieldmethods.h). Asked for
+    // the instance it hosts, a subwindow field gives the instance it shows; no field gives one of
+    // its own.
+    bool getObjectRef(void** instance, CLASSREF* cls, bool hosted) override;
 
     // The field when it is still alive.
     fldbasic* field() const;
@@ -52,13 +54,26 @@ void WINSTmouseInfo(const RECREF& ctx, int kind, bool noWindow, notationitem* wi
 bool WINSTfieldsGroup(fldwininst& window, int m2, int m3, notationparams& params, fldval& result);
 // The fields group of the window (container null) or of one of its container fields: the fields
 // placed directly in it.
-bool WINSTholderFieldsGroup(fldwininst& window, fldbasic* container, int m2, int m3, notationparams& params,
+bool NOTfieldGroupRequest(fldwininst& window, fldbasic* container, int m2, int m3, notationparams& params,
                             fldval& result);
 // A field's item under a copy of the path that reached the fields group, as the group's members
 // answer it; an empty reference for none.
 void WINSTanswerField(fldval& result, notationparams& params, fldbasic* field);
+// The instance a field of an open window shows: a subwindow field's own window instance; null for
+// other fields, and while the window has no instance.
+appinst* SUBWINinstanceOfField(fldwininst* window, fldbasic* field);
+// The field of a live field's item while it is there; null for any other item or none.
+fldbasic* NOTgetItemField(notationitem* item);
 // The notation item of a live field of an open window (`$cfield`); null for anything else.
 notationitem* WINSTliveFieldItem(void* field);
+// The item of the window instance a window field shows, under the parent given (none: without one)
+// with the id; null without a field or when it shows no live instance.
+notationitem* NOTnewWindowItem(fldwininst* window, notationitem* parent, int16_t id);
+// The window field of the window instance an item stands for, while the instance is live; null
+// for any other item.
+fldwininst* NOTwindowOfItem(notationitem* item);
+// Whether something is a live field that is an open window's own field (not a field inside it).
+bool NOTisWindowField(void* field);
 
 // A field's font by the library's font table (465: an entry from 1 to 16, or an entry's name in
 // any case; read as the entry whose name is the font's, 0 for none) and by a font name (690). The

@@ -7,6 +7,7 @@
 #include "windows/windesign.h"
 #include "windows/enterdata.h"
 #include "windows/winstatusbar.h"
+#include "windows/winfields.h"
 #include "windows/services.h"
 #include "rows/crb.h"
 
@@ -277,27 +278,8 @@ int buildFromClass(fldwininst& w, const strxxx* name)
     if (int created = WINSTcreateFrame(w, *format, frame))
         return created;
 
-    // The menu bar of a class that asks for one, filled with the class's installed menus.
-    const auto& services = WINserviceTable();
-    if ((format->windowFlags() & WRflagMenuBar) && services.newMenuBar) {
-        std::vector<std::string> names;
-        WRFMTgetMenus(*format, names);
-        std::string list;
-        for (const std::string& n : names)
-            if (!n.empty())
-                list += (list.empty() ? "" : ",") + n;
-        w.menuBarLine = int16_t(format->mainLong(WRmainMenuBarLine));
-        services.newMenuBar(&w, w.menuBarLine, list);
-    }
-    // The docking area of a class whose window mode names a side, with the class's toolbars.
-    if (int side = WRFMTgetWindowMode(*format, false) & 7; side >= 1 && side <= 4 && services.newDockingArea) {
-        str255 toolbars;
-        if (crb* main = format->mainRecord())
-            if (fldval* v = main->getFieldVal(WRmainToolbars, false))
-                v->getChar(toolbars);
-        services.newDockingArea(&w, side - 1, std::string(toolbars.cstring(STRtagInternal), size_t(toolbars.length())),
-                                w.windowInstance());
-    }
+    WRFMTinstallMenus(*format, w);
+    WRFMTinstallToolbars(*format, w);
 
     // The status bar of a class that asks for one, at the class's place.
     w.statusBarPlace = format->mainLong(WRmainStatusPlace);
@@ -524,6 +506,35 @@ bool fldwininst::canClose(int destroy, int ask)
     return true;
 }
 
+void WRFMTinstallMenus(wrfmt& format, fldwininst& w)
+{
+    const auto& services = WINserviceTable();
+    if (!(format.windowFlags() & WRflagMenuBar) || !services.newMenuBar)
+        return;
+    std::vector<std::string> names;
+    WRFMTgetMenus(format, names);
+    std::string list;
+    for (const std::string& n : names)
+        if (!n.empty())
+            list += (list.empty() ? "" : ",") + n;
+    w.menuBarLine = int16_t(format.mainLong(WRmainMenuBarLine));
+    services.newMenuBar(&w, w.menuBarLine, list);
+}
+
+void WRFMTinstallToolbars(wrfmt& format, fldwininst& w)
+{
+    const auto& services = WINserviceTable();
+    const int side = WRFMTgetWindowMode(format, false) & 7;
+    if (side < 1 || side > 4 || !services.newDockingArea)
+        return;
+    str255 toolbars;
+    if (crb* main = format.mainRecord())
+        if (fldval* v = main->getFieldVal(WRmainToolbars, false))
+            v->getChar(toolbars);
+    services.newDockingArea(&w, side - 1, std::string(toolbars.cstring(STRtagInternal), size_t(toolbars.length())),
+                            w.windowInstance());
+}
+
 fldwininst* WINSTof(void* field)
 {
     return FLDisField(field) ? dynamic_cast<fldwininst*>(static_cast<fldbasic*>(field)) : nullptr;
@@ -662,7 +673,7 @@ fldwininst* WINSTfirstOfTask(void* task)
 void* WINSTtaskTopWindowItem(void* task)
 {
     fldwininst* w = WINSTfirstOfTask(task);
-    return w ? INSTnewItemRef(w->windowInstance(), nullptr, 0) : nullptr;
+    return NOTnewWindowItem(w, nullptr, 0);
 }
 
 void WINSTtaskToFront(void* task)

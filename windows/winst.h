@@ -137,6 +137,11 @@ int WINSTbuildFromClass(fldwininst& window, const strxxx* name);
 // frame kind given, its client area the class's size (with room for the class's scroll bars; the
 // default place and size when the class has none), under the work area's top. 0 or an error.
 int WINSTcreateFrame(fldwininst& window, wrfmt& format, uint16_t frame);
+// The menu bar of a class that asks for one, with the menus the class installs (its line too), and
+// the docking area of a class whose window mode names a side, with the class's toolbars: each put
+// into the opening window by the menu layer.
+void WRFMTinstallMenus(wrfmt& format, fldwininst& window);
+void WRFMTinstallToolbars(wrfmt& format, fldwininst& window);
 // The open window whose instance bears the name (not hidden from the running task).
 fldwininst* WINSTfindByName(const strxxx& name);
 // The open window instances the running task may see, in the instance list's order: the one

@@ -333,6 +333,23 @@ bool WINSTstatusBarItem(fldwininst& w, int m2, int m3, notationparams& params, f
 {
     fldstatusbar* bar = WINSTstatusBar(w);
     switch (m2) {
+    case NOTidValue: {
+        if (m3 != 0)
+            return false;
+        // The status bar itself is the window's item of it, under a copy of the path that led to
+        // it. Left to the class, it would name the class's status bar.
+        notationitem* path = params.item;
+        while (path && !(path->id() == WINidStatusBarItem &&
+                         (path->kind() == NOTkindPlain || path->kind() == WINkindStatusBarItem)))
+            path = path->parent();
+        notationitem* above = path && path->parent() ? path->parent()->clone() : nullptr;
+        notationitem* item = NOTnewStatusBarItem(NOTcallContext(params), &w, w.cls, above, 0);
+        if (item)
+            result.setItemRef(item, true);
+        else
+            NOTsetEmptyRef(result);
+        return true;
+    }
     case WINidStatusPanes: return panesGroup(w, bar, m3, params, result);
     case WINidCurrentPane: return currentPane(bar, m3, params, result);
     case WRpropStatusBar:

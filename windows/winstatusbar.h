@@ -90,13 +90,52 @@ std::string WINSTstyleName(tqappfile* library, int32_t number);
 // Parameter n of a request as a whole number; false when it is missing or not a number.
 bool WINSTparameterNumber(notationparams& params, int n, int32_t& out);
 
+inline constexpr int32_t WINkindStatusBarItem = 48;
+
+// The status bar of an open window (its item holds the window with its serial: an item whose window
+// went answers nothing of its own) or of a window class (the settings the class keeps): $panes,
+// $currentpane, $font, $fontsize, $statusbarstyle and whether and where it shows.
+class statusbaritem : public notationitem {
+public:
+    statusbaritem(fldwininst* window, const CLASSREF& cls, notationitem* parent, int16_t id,
+                  uint32_t* serialOut = nullptr);
+
+    notationitem* duplicate(uint32_t* serialOut) override;
+    bool isSameItem(const RECREF& ctx, notationitem* other) override;
+    int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
+    // A path that holds the item keeps it as it is below the step before: the window's own step
+    // 800 would be a plain step, which takes no status bar member.
+    notationitem* resolveNext(const RECREF& ctx, notationitem*& soFar, int& error, strxxx& errorText) override;
+
+    fldwininst* window() const;
+
+private:
+    fldwininst* window_;
+    uint32_t serial_;
+    CLASSREF cls_;
+};
+
+// A status bar item of an open window (or, without one, of the class) under the parent given (none:
+// NOTnewStatusBarParent's), with the id (0: 800); null when neither window nor class is there.
+notationitem* NOTnewStatusBarItem(const RECREF& ctx, fldwininst* window, const CLASSREF& cls, notationitem* parent,
+                                  int16_t id);
+// The owner of a status bar reached without a path: the window's item, or the class's item.
+notationitem* NOTnewStatusBarParent(const RECREF& ctx, fldwininst* window, const CLASSREF& cls);
+// The item of pane n of an open window's status bar (or, without a window, of the class's) under
+// the parent given (none: NOTnewStatusPaneParent's).
+notationitem* NOTnewStatusPaneItem(const RECREF& ctx, fldwininst* window, const CLASSREF& cls, int pane,
+                                   notationitem* parent, int16_t id);
+// The panes group a pane belongs to when it was reached without one: step 801 of a new status bar
+// item of the window or class; null when neither is there.
+notationitem* NOTnewStatusPaneParent(const RECREF& ctx, fldwininst* window, const CLASSREF& cls);
+
 // One pane of a status bar: of an open window (the item holds the window with its serial: an item
 // whose window went answers nothing of its own) or of a class's stored list. An item whose pane is
 // no longer there answers nothing of its own either.
-class winpaneitem : public notationitem {
+class statuspaneitem : public notationitem {
 public:
-    winpaneitem(fldwininst* window, int16_t pane, notationitem* parent, int16_t id, uint32_t* serialOut = nullptr);
-    winpaneitem(const CLASSREF& cls, int16_t pane, notationitem* parent, int16_t id, uint32_t* serialOut = nullptr);
+    statuspaneitem(fldwininst* window, int16_t pane, notationitem* parent, int16_t id, uint32_t* serialOut = nullptr);
+    statuspaneitem(const CLASSREF& cls, int16_t pane, notationitem* parent, int16_t id, uint32_t* serialOut = nullptr);
 
     notationitem* duplicate(uint32_t* serialOut) override;
     bool isSameItem(const RECREF& ctx, notationitem* other) override;
@@ -106,6 +145,8 @@ public:
     int16_t pane() const { return pane_; }
 
 private:
+    bool paneGroupOf(int m2, notationparams& params, fldval& result);
+
     fldwininst* window_;
     uint32_t serial_;
     CLASSREF cls_;

@@ -183,6 +183,7 @@ public:
     friend void WRFMTgetMenus(wrfmt& f, std::vector<std::string>& out);
     friend void WRFMTsetMenusFromText(wrfmt& f, const strxxx& text);
     friend void WRFMTsetMenusFromText(wrfmt& f, const std::string& text);
+    friend void WRFMTsetMenus(wrfmt& f, const std::vector<std::string>& names);
     friend void WRFMTgetStatusBar(wrfmt& f, int32_t& font, int32_t& rows, int32_t& value);
     friend void WRFMTsetStatusBar(wrfmt& f, int32_t font, int32_t rows, int32_t value);
     // The status bar's font: column 25, a packed font word (font-table index, point size, style).
@@ -475,6 +476,9 @@ int WRFMTfieldDataClass(wrfmt& f);
 // as a text of groups.
 void WRFMTsetMenusFromText(wrfmt& f, const strxxx& text);
 void WRFMTsetMenusFromText(wrfmt& f, const std::string& text);
+// The menus of the menu bar from a list of names (empty names are left out); the class keeps a
+// list from then on, an empty one too.
+void WRFMTsetMenus(wrfmt& f, const std::vector<std::string>& names);
 void WRFMTgetStatusBar(wrfmt& f, int32_t& font, int32_t& rows, int32_t& value);
 void WRFMTsetStatusBar(wrfmt& f, int32_t font, int32_t rows, int32_t value);
 void WRFMTgetIconPagesText(wrfmt& f, strxxx& out);

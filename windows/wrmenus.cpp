@@ -70,7 +70,9 @@ void WRFMTgetMenus(wrfmt& f, std::vector<std::string>& out)
 
 void WRFMTsetMenusFromText(wrfmt& f, const strxxx& text) { WRFMTsetMenusFromText(f, textOf(text)); }
 
-void WRFMTsetMenusFromText(wrfmt& f, const std::string& text)
+void WRFMTsetMenusFromText(wrfmt& f, const std::string& text) { WRFMTsetMenus(f, split(text, ',')); }
+
+void WRFMTsetMenus(wrfmt& f, const std::vector<std::string>& names)
 {
     crb* main = f.mainRecord();
     if (!main)
@@ -78,7 +80,7 @@ void WRFMTsetMenusFromText(wrfmt& f, const std::string& text)
     qlist* list = WRFMTnewList({{fftChar, 0, 255}});
     if (!list)
         return;
-    for (const std::string& name : split(text, ',')) {
+    for (const std::string& name : names) {
         if (name.empty())
             continue;
         int32_t row = 0;

@@ -693,7 +693,7 @@ TEST_F(ComponentWindows, AFieldsItemReachesTheComponentsPropertiesByName)
 {
     auto* dial = dynamic_cast<extcompfld*>(fieldOf(1));
     ASSERT_NE(dial, nullptr);
-    notationitem* chain = new winfielditem(dial, nullptr, 0);
+    notationitem* chain = new fielditem(dial, nullptr, 0);
     fldval name;
     name.setCharData(STRtagInternal, "$NEEDLE", 7, 0);
     notationitem* member = NOTfindChildByName(chain, ctx, name, false, false);

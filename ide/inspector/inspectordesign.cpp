@@ -41,7 +41,7 @@ void PRPinspectDesign(void* object, bool alone)
         context.setClass(window->cls.library, window->cls.number);
     // One of several selected fields joins the others; one alone replaces what was shown.
     const bool replace = alone || !collecting();
-    PRPinspect(context, window, 0, new winfielditem(field, nullptr, 0), field, replace, true, false);
+    PRPinspect(context, window, 0, new fielditem(field, nullptr, 0), field, replace, true, false);
 }
 
 void PRPinspectMultiple(bool begin)

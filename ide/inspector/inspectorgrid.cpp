@@ -302,7 +302,7 @@ void PRPaddEntry(PRPgrid& grid, const RECREF& context, int32_t owner, notationit
     }
     // A field item stands for its field.
     if (!field && item && item->kind() == WINkindFieldItem)
-        field = static_cast<winfielditem*>(item)->field();
+        field = static_cast<fielditem*>(item)->field();
     PRPentry e;
     e.item = item;
     e.field = field;

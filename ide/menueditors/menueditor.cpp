@@ -104,7 +104,7 @@ void menueditor::inspect()
         return;
     RECREF context;
     context.setClass(cls.library, cls.number);
-    PRPinspect(context, this, 0, new winfielditem(shown, nullptr, 0), shown, true, true, false);
+    PRPinspect(context, this, 0, new fielditem(shown, nullptr, 0), shown, true, true, false);
     // An inspector that opens for the selection leaves the editor the active window, so that its
     // keys still reach the editor.
     if (!wasOpen && windowObject && XWNDisObject(windowObject))

@@ -373,7 +373,7 @@ void NBsetRoot(notationbrowser& browser, const std::string& path)
 std::string NBitemPath(notationitem* item)
 {
     // A field of a window instance: the path through the instance's name and its fields.
-    if (auto* f = dynamic_cast<winfielditem*>(item); f && f->field()) {
+    if (auto* f = dynamic_cast<fielditem*>(item); f && f->field()) {
         fldbasic* top = f->field();
         while (top->parent)
             top = top->parent;

@@ -205,7 +205,7 @@ TEST_F(InspectorDesign, ARunningFieldThatGoesAwayHasNoRowsAndTheInspectorIsToldT
     fldbasic* f = field(w, 2);
     ASSERT_NE(f, nullptr);
     RECREF context;
-    PRPinspect(context, f, 0, new winfielditem(f, nullptr, 0), f, true, false, true);
+    PRPinspect(context, f, 0, new fielditem(f, nullptr, 0), f, true, false, true);
     PRPgrid& grid = *PRPcurrent();
     ASSERT_FALSE(grid.rows.empty());
     delete f;

@@ -110,7 +110,7 @@ protected:
         std::vector<fldval*> values;
         if (at) {
             held.push_back(std::make_unique<fldval>());
-            held.back()->setItemRef(new winfielditem(at, nullptr, 0), true);
+            held.back()->setItemRef(new fielditem(at, nullptr, 0), true);
         }
         held.push_back(std::make_unique<fldval>());
         held.back()->setConst(kindConst(kind));
@@ -123,13 +123,13 @@ protected:
         fldval result;
         if (!group(window, m2, values, result))
             return nullptr;
-        auto* item = dynamic_cast<winfielditem*>(result.getItemRef(false, true));
+        auto* item = dynamic_cast<fielditem*>(result.getItemRef(false, true));
         return item ? item->field() : nullptr;
     }
     bool remove(fldwininst* w, fldbasic* f)
     {
         fldval ref, result;
-        ref.setItemRef(new winfielditem(f, nullptr, 0), true);
+        ref.setItemRef(new fielditem(f, nullptr, 0), true);
         return group(w, NOTidRemove, {&ref}, result) && result.getLong() == 1;
     }
     int32_t count()
@@ -239,9 +239,9 @@ TEST_F(FieldsAtRunTime, AFieldsItemAddsACopyOfThatFieldAsItStands)
     fldbasic* city = byName("eCity");
     FLDsetText(city, STRtagInternal, "Paris", 5, false);
     fldval source, result;
-    source.setItemRef(new winfielditem(city, nullptr, 0), true);
+    source.setItemRef(new fielditem(city, nullptr, 0), true);
     ASSERT_TRUE(group(window, NOTidAdd, {&source}, result));
-    auto* item = dynamic_cast<winfielditem*>(result.getItemRef(false, true));
+    auto* item = dynamic_cast<fielditem*>(result.getItemRef(false, true));
     ASSERT_NE(item, nullptr);
     fldbasic* copy = item->field();
     ASSERT_NE(copy, nullptr);
@@ -262,8 +262,8 @@ TEST_F(FieldsAtRunTime, AFieldsItemAddsACopyOfThatFieldAsItStands)
     fldwininst* second = open("second");
     ASSERT_NE(second, nullptr);
     fldval first, other;
-    first.setItemRef(new winfielditem(byNumber(1), nullptr, 0), true);
-    other.setItemRef(new winfielditem(FLDfindField(second, 3, false, -1), nullptr, 0), true);
+    first.setItemRef(new fielditem(byNumber(1), nullptr, 0), true);
+    other.setItemRef(new fielditem(FLDfindField(second, 3, false, -1), nullptr, 0), true);
     ASSERT_TRUE(group(window, NOTidInsertBefore, {&first, &other}, result));
     EXPECT_EQ(layout(), "1:bGo 2:eName 3:eCity 4:bGo 5:eCity");
 }
@@ -275,7 +275,7 @@ TEST_F(FieldsAtRunTime, AFieldOfAWindowClassAddsTheFieldAsTheClassStoresIt)
     fldval source, result;
     source.setItemRef(new memberitem(library, cls.number, WINclassKindWindow, 3, nullptr, 0), true);
     ASSERT_TRUE(group(window, NOTidAdd, {&source}, result));
-    auto* item = dynamic_cast<winfielditem*>(result.getItemRef(false, true));
+    auto* item = dynamic_cast<fielditem*>(result.getItemRef(false, true));
     ASSERT_NE(item, nullptr);
     fldbasic* made = item->field();
     ASSERT_NE(made, nullptr);
@@ -332,7 +332,7 @@ TEST_F(FieldsAtRunTime, RequestsThatAddOrRemoveNothingLeaveTheWindowAsItWas)
     EXPECT_FALSE(remove(window, second->firstChild));
     fldbasic* made = add(NOTidAdd, nullptr, WRkindEntry, 0, 0, 40, 20);
     ASSERT_NE(made, nullptr);
-    winfielditem* stale = new winfielditem(made, nullptr, 0);
+    fielditem* stale = new fielditem(made, nullptr, 0);
     item.setItemRef(stale, true);
     ASSERT_TRUE(remove(window, made));
     EXPECT_FALSE(group(window, NOTidRemove, {&item}, result));
@@ -373,15 +373,15 @@ TEST_F(FieldsAtRunTime, ACopyOrAClassFieldOfTheWindowsClassRunsThatFieldsMethods
     SUBWINmethod found;
     ASSERT_TRUE(SUBWINfieldLayer().fieldMethod(window, button, SUBWINeventMethod, found));
     fldval source, result;
-    source.setItemRef(new winfielditem(button, nullptr, 0), true);
+    source.setItemRef(new fielditem(button, nullptr, 0), true);
     ASSERT_TRUE(group(window, NOTidAdd, {&source}, result));
-    fldbasic* copy = dynamic_cast<winfielditem*>(result.getItemRef(false, true))->field();
+    fldbasic* copy = dynamic_cast<fielditem*>(result.getItemRef(false, true))->field();
     ASSERT_NE(copy, nullptr);
     EXPECT_TRUE(SUBWINfieldLayer().fieldMethod(window, copy, SUBWINeventMethod, found));
     fldval stored, made;
     stored.setItemRef(new memberitem(library, cls.number, WINclassKindWindow, 3, nullptr, 0), true);
     ASSERT_TRUE(group(window, NOTidAdd, {&stored}, made));
-    fldbasic* fromClass = dynamic_cast<winfielditem*>(made.getItemRef(false, true))->field();
+    fldbasic* fromClass = dynamic_cast<fielditem*>(made.getItemRef(false, true))->field();
     ASSERT_NE(fromClass, nullptr);
     EXPECT_TRUE(SUBWINfieldLayer().fieldMethod(window, fromClass, SUBWINeventMethod, found));
     // Removing the copy leaves the class field's methods to the class field.
@@ -395,7 +395,7 @@ TEST_F(FieldsAtRunTime, ACopyOrAClassFieldOfTheWindowsClassRunsThatFieldsMethods
     fldval foreign, other;
     foreign.setItemRef(new memberitem(library, boxed.number, WINclassKindWindow, 2, nullptr, 0), true);
     ASSERT_TRUE(group(window, NOTidAdd, {&foreign}, other));
-    fldbasic* alien = dynamic_cast<winfielditem*>(other.getItemRef(false, true))->field();
+    fldbasic* alien = dynamic_cast<fielditem*>(other.getItemRef(false, true))->field();
     ASSERT_NE(alien, nullptr);
     EXPECT_GE(int32_t(alien->classWord & 0x7FFF), INSTfirstDynamicId);
     ASSERT_TRUE(SUBWINfieldLayer().fieldMethod(window, alien, SUBWINeventMethod, found));
@@ -436,23 +436,23 @@ TEST_F(FieldsAtRunTime, FieldsAddedToAGroupBoxAreNumberedAndRemovedWithinIt)
     auto call = [&](int m2, std::vector<fldval*> values, fldval& result) {
         notationparams params(nullptr, &ctx, values.empty() ? nullptr : values.data(),
                               values.empty() ? NOTnoParams : -int32_t(values.size()));
-        return WINSTholderFieldsGroup(*w, box, m2, 0, params, result);
+        return NOTfieldGroupRequest(*w, box, m2, 0, params, result);
     };
     // Number 1 of the box is its own field, not the window's field 1 (the box).
     fldval one, found;
     one.setLong(1);
     ASSERT_TRUE(call(NOTidMember, {&one}, found));
-    auto* item = dynamic_cast<winfielditem*>(found.getItemRef(false, true));
+    auto* item = dynamic_cast<fielditem*>(found.getItemRef(false, true));
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->field(), inside);
     // Before the box's field: it takes number 1 inside the box; the window keeps its one field.
     fldval at, kindValue, left, top, width, height;
-    at.setItemRef(new winfielditem(inside, nullptr, 0), true);
+    at.setItemRef(new fielditem(inside, nullptr, 0), true);
     kindValue.setConst(kindConst(WRkindEntry));
     left.setLong(5), top.setLong(50), width.setLong(100), height.setLong(20);
     fldval made;
     ASSERT_TRUE(call(NOTidInsertBefore, {&at, &kindValue, &left, &top, &width, &height}, made));
-    auto* madeItem = dynamic_cast<winfielditem*>(made.getItemRef(false, true));
+    auto* madeItem = dynamic_cast<fielditem*>(made.getItemRef(false, true));
     ASSERT_NE(madeItem, nullptr);
     fldbasic* added = madeItem->field();
     ASSERT_NE(added, nullptr);
@@ -468,12 +468,12 @@ TEST_F(FieldsAtRunTime, FieldsAddedToAGroupBoxAreNumberedAndRemovedWithinIt)
     EXPECT_EQ(onWindow, 1);
     // A field of the window is not the box's to remove or to insert before.
     fldval windowField, refused;
-    windowField.setItemRef(new winfielditem(box, nullptr, 0), true);
+    windowField.setItemRef(new fielditem(box, nullptr, 0), true);
     EXPECT_FALSE(call(NOTidRemove, {&windowField}, refused));
     EXPECT_FALSE(call(NOTidInsertBefore, {&windowField, &kindValue, &left, &top, &width, &height}, refused));
     // Removing the new field gives the box's own field its number back.
     fldval gone, removed;
-    gone.setItemRef(new winfielditem(added, nullptr, 0), true);
+    gone.setItemRef(new fielditem(added, nullptr, 0), true);
     ASSERT_TRUE(call(NOTidRemove, {&gone}, removed));
     EXPECT_EQ(removed.getLong(), 1);
     EXPECT_EQ(inside->number, 1);
@@ -497,9 +497,9 @@ TEST_F(FieldsAtRunTime, AFieldGivenAnotherFieldTakesItsCopyInItsOwnPlaceAndIdent
     ASSERT_NE(city, nullptr);
     const int32_t ident = city->ident;
     fldval self, number, other;
-    self.setItemRef(new winfielditem(city, nullptr, 0), true);
+    self.setItemRef(new fielditem(city, nullptr, 0), true);
     number.setLong(3);
-    other.setItemRef(new winfielditem(button, nullptr, 0), true);
+    other.setItemRef(new fielditem(button, nullptr, 0), true);
     // Itself and a value that is no field change nothing.
     EXPECT_TRUE(assignTo(*window, city, self));
     EXPECT_FALSE(assignTo(*window, city, number));
@@ -529,7 +529,7 @@ TEST_F(FieldsAtRunTime, AFieldInAGroupBoxIsReplacedInsideItAndAFieldThatCannotBe
     fldbasic* inside = box->firstChild;
     ASSERT_NE(inside, nullptr);
     fldval from;
-    from.setItemRef(new winfielditem(byName("eName"), nullptr, 0), true);
+    from.setItemRef(new fielditem(byName("eName"), nullptr, 0), true);
     ASSERT_TRUE(assignTo(*w, inside, from));
     ASSERT_NE(box->firstChild, nullptr);
     EXPECT_EQ(box->firstChild->number, 1);
@@ -537,7 +537,7 @@ TEST_F(FieldsAtRunTime, AFieldInAGroupBoxIsReplacedInsideItAndAFieldThatCannotBe
     // The window itself cannot be copied: the box keeps its field.
     fldbasic* kept = box->firstChild;
     fldval whole;
-    whole.setItemRef(new winfielditem(w, nullptr, 0), true);
+    whole.setItemRef(new fielditem(w, nullptr, 0), true);
     EXPECT_FALSE(assignTo(*w, kept, whole));
     EXPECT_EQ(box->firstChild, kept);
 }

@@ -100,15 +100,15 @@ protected:
         fldval result;
         return classBar(m2, 9, &value, result) && result.getBool() == fvbYes;
     }
-    winpaneitem* addToClass(int32_t width, fldval& holder)
+    statuspaneitem* addToClass(int32_t width, fldval& holder)
     {
         fldval w;
         w.setLong(width);
         EXPECT_TRUE(classBar(WINidStatusPanes, NOTidAdd, &w, holder));
         notationitem* it = holder.type() == fftItemRef ? holder.getItemRef(false, true) : nullptr;
-        return it && it->kind() == WINkindPaneItem ? static_cast<winpaneitem*>(it) : nullptr;
+        return it && it->kind() == WINkindPaneItem ? static_cast<statuspaneitem*>(it) : nullptr;
     }
-    static int32_t get(winpaneitem* pane, int id)
+    static int32_t get(statuspaneitem* pane, int id)
     {
         fldval result;
         notationparams none(nullptr, nullptr, nullptr, NOTnoParams);
@@ -116,20 +116,20 @@ protected:
         bool ok = false;
         return result.getLongConv(ok);
     }
-    static bool set(winpaneitem* pane, int id, fldval& value)
+    static bool set(statuspaneitem* pane, int id, fldval& value)
     {
         fldval result;
         fldval* values[1] = {&value};
         notationparams params(nullptr, nullptr, values, -1);
         return pane->callMethod(id, 9, 0, params, result) == 1 && result.getBool() == fvbYes;
     }
-    static bool set(winpaneitem* pane, int id, int32_t v)
+    static bool set(statuspaneitem* pane, int id, int32_t v)
     {
         fldval value;
         value.setLong(v);
         return set(pane, id, value);
     }
-    static bool setConstant(winpaneitem* pane, int property, int id)
+    static bool setConstant(statuspaneitem* pane, int property, int id)
     {
         fldval v;
         v.setConst(int16_t(id));
@@ -157,11 +157,11 @@ TEST_F(StatusPanes, AClassKeepsThePanesAMethodAddsChangesAndRemoves)
     // A class that keeps no panes has none until one is added; it then has no current pane.
     EXPECT_EQ(classNumber(WINidStatusPanes, NOTidCount), 0);
     fldval h1, h2;
-    winpaneitem* first = addToClass(5, h1);
+    statuspaneitem* first = addToClass(5, h1);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(get(first, WINidPaneWidth), WINSTnarrowestPane);
     EXPECT_EQ(classNumber(WINidCurrentPane), 0);
-    winpaneitem* second = addToClass(80, h2);
+    statuspaneitem* second = addToClass(80, h2);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->pane(), 2);
 
@@ -211,7 +211,7 @@ TEST_F(StatusPanes, AnOpenedWindowShowsTheClassesPanesAndTheirLiveSettings)
 {
     fldval h1, h2;
     ASSERT_NE(addToClass(120, h1), nullptr);
-    winpaneitem* stored = addToClass(80, h2);
+    statuspaneitem* stored = addToClass(80, h2);
     ASSERT_NE(stored, nullptr);
     ASSERT_TRUE(set(stored, WINidPaneBorder, 2));  // sunken
     ASSERT_TRUE(setConstant(stored, WINidPaneGroup, WINconstLastPaneGroup));
@@ -232,7 +232,7 @@ TEST_F(StatusPanes, AnOpenedWindowShowsTheClassesPanesAndTheirLiveSettings)
     EXPECT_EQ(bar->currentPane, 2);
 
     // The progress display: switched on it runs from 0 to 100 with its text centred.
-    winpaneitem live(w, 1, nullptr, 0);
+    statuspaneitem live(w, 1, nullptr, 0);
     EXPECT_TRUE(set(&live, WINidPaneProgress, 1));
     EXPECT_EQ(get(&live, WINidPaneMinimum), 0);
     EXPECT_EQ(get(&live, WINidPaneMaximum), 100);
@@ -257,7 +257,7 @@ TEST_F(StatusPanes, APanesTextFindsItsNamesInTheWindowInstance)
 {
     fldwininst* w = open();
     ASSERT_NE(w, nullptr);
-    winpaneitem live(w, 1, nullptr, 0);
+    statuspaneitem live(w, 1, nullptr, 0);
     auto setText = [&](const char* text) {
         fldval v;
         v.setChar(str255(text, STRtagInternal), 0);
@@ -491,3 +491,58 @@ TEST_F(StatusPanes, TheStatusBarsEdgeLineFollowsItsClassAndItsPlace)
 }
 
 }  // namespace
+
+// A pane reached without a path still names its group: a panes group of a status bar item of its
+// window (or of its class), which counts and adds that window's (or class's) panes; the status bar
+// item itself answers both forms and, once its window closed, nothing of its own.
+TEST_F(StatusPanes, APaneWithoutAPathNamesThePanesGroupOfItsOwnStatusBar)
+{
+    fldval h1, h2;
+    ASSERT_NE(addToClass(80, h1), nullptr);
+    ASSERT_NE(addToClass(40, h2), nullptr);
+    fldwininst* w = open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(WINSTstatusBar(*w)->count(), 2);
+    fldval width;
+    width.setLong(30);
+    ASSERT_TRUE(classBar(WINidStatusPanes, NOTidAdd, &width, h1));  // the class has 3 now, the window 2
+    struct {
+        const char* form;
+        statuspaneitem pane;
+        int panes;
+    } cases[] = {{"window", statuspaneitem(w, 1, nullptr, 0), 2}, {"class", statuspaneitem(cls, 1, nullptr, 0), 3}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        notationparams none(&c.pane, &ctx, nullptr, NOTnoParams);
+        fldval group;
+        ASSERT_EQ(c.pane.callMethod(NOTidGroup, 0, 0, none, group), 1);
+        notationitem* g = group.type() == fftItemRef ? group.getItemRef(false, true) : nullptr;
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->id(), WINidStatusPanes);
+        ASSERT_NE(g->parent(), nullptr);
+        ASSERT_EQ(g->parent()->kind(), WINkindStatusBarItem);
+        fldval count;
+        ASSERT_EQ(g->parent()->callMethod(WINidStatusPanes, NOTidCount, 0, none, count), 1);
+        EXPECT_EQ(count.getLong(), c.panes);
+        // A name after the group is the group's.
+        ASSERT_EQ(c.pane.callMethod(NOTidGroup, NOTidCount, 0, none, count), 1);
+        EXPECT_EQ(count.getLong(), c.panes);
+    }
+    statusbaritem bar(w, w->cls, nullptr, 0);
+    notationparams none(&bar, &ctx, nullptr, NOTnoParams);
+    fldval current;
+    ASSERT_EQ(bar.callMethod(WINidCurrentPane, 0, 0, none, current), 1);
+    XWNDcloseAll();
+    XWNDfreePending();
+    INSTcloseAll();
+    EXPECT_EQ(bar.window(), nullptr);
+    fldval after;
+    bar.callMethod(WINidStatusPanes, NOTidCount, 0, none, after);
+    // Neither the closed window's panes nor, in their place, the class's.
+    bool ok = false;
+    const int32_t counted = after.getLongConv(ok);
+    EXPECT_TRUE(counted != 2 && counted != 3) << counted;
+    fldval group;
+    ASSERT_EQ(cases[0].pane.callMethod(NOTidGroup, 0, 0, none, group), 1);
+    EXPECT_EQ(group.getItemRef(false, true), nullptr);
+}

@@ -325,7 +325,7 @@ TEST_F(WindowBackground, AScrollBoxKeepsItsOwnObjectsInItsOwnGroup)
     auto ask = [&](int m2, std::vector<fldval*> values, fldval& result) {
         notationparams params(nullptr, &ctx, values.empty() ? nullptr : values.data(),
                               values.empty() ? NOTnoParams : -int32_t(values.size()));
-        return WINSTholderBackgroundGroup(*window, *box, m2, 0, params, result);
+        return NOTbackgroundGroupRequest(*window, *box, m2, 0, params, result);
     };
     fldval count;
     ASSERT_TRUE(ask(NOTidCount, {}, count));
@@ -355,7 +355,7 @@ TEST_F(WindowBackground, AScrollBoxKeepsItsOwnObjectsInItsOwnGroup)
     EXPECT_EQ(inside.size(), 1u);
     // A field that keeps no objects has no group of them.
     fldval none;
-    EXPECT_FALSE(WINSTholderBackgroundGroup(*window, *window->firstChild, NOTidCount, 0,
+    EXPECT_FALSE(NOTbackgroundGroupRequest(*window, *window->firstChild, NOTidCount, 0,
                                             *std::make_unique<notationparams>(nullptr, &ctx, nullptr, NOTnoParams),
                                             none));
 }
@@ -385,7 +385,7 @@ TEST_F(WindowBackground, AGroupBoxKeepsItsOwnObjectsInItsOwnGroup)
     EXPECT_EQ(grouped->background[0]->content, "Own");
     fldval count;
     notationparams none(nullptr, &ctx, nullptr, NOTnoParams);
-    ASSERT_TRUE(WINSTholderBackgroundGroup(*grouped, *box, NOTidCount, 0, none, count));
+    ASSERT_TRUE(NOTbackgroundGroupRequest(*grouped, *box, NOTidCount, 0, none, count));
     EXPECT_EQ(count.getLong(), 1);
     fldbasic* holder = nullptr;
     EXPECT_EQ(SUBWINfindBackgroundObject(*grouped, box->backgroundObjects[0]->identifier, true, &holder),

@@ -7,7 +7,10 @@
 
 #include <memory>
 
+#include "notation/errnums.h"
 #include "notation/item.h"
+#include "notation/params.h"
+#include "windows/winfields.h"
 #include "windows/windowlist.h"
 
 namespace {
@@ -167,6 +170,48 @@ TEST_F(DesignWindows, TheGridIsADesignAttributeWrittenIntoTheClass)
     EXPECT_EQ(s.vertical, 12);
     EXPECT_TRUE(s.flag3);
     EXPECT_TRUE(s.flag5);
+}
+
+// The inspector shows a design window through the item of its own field: the class's description
+// and note are set and read there, and a field of the window does not answer them for the class.
+TEST_F(DesignWindows, TheDescriptionAndNoteOfTheWindowsOwnFieldAreTheClasss)
+{
+    fldwindesign* w = design("wOrders");
+    ASSERT_NE(w, nullptr);
+    const CLASSREF cls = classOf("wOrders");
+    fielditem window(w, nullptr, 0);
+    notationparams none(nullptr, nullptr, nullptr, NOTnoParams);
+    for (int id : {NOTidDesc, NOTidNote}) {
+        SCOPED_TRACE(id);
+        const std::string text = id == NOTidDesc ? "The orders of a day" : "Kept for the accounts";
+        fldval given, result;
+        given.setChar(str255(text.c_str(), STRtagInternal), 0);
+        fldval* values[1] = {&given};
+        notationparams params(nullptr, nullptr, values, -1);
+        ASSERT_EQ(window.callMethod(id, 10, 0, none, result), 1);
+        EXPECT_EQ(result.getBool(), fvbYes);
+        ASSERT_EQ(window.callMethod(id, 9, 0, params, result), 1);
+        EXPECT_EQ(result.getBool(), fvbYes);
+        fldval read;
+        ASSERT_EQ(window.callMethod(id, 0, 0, none, read), 1);
+        str255 back;
+        read.getChar(back);
+        EXPECT_EQ(plain(back), text);
+    }
+    str255 desc;
+    cls.library->getClassDescription(cls.number, desc);
+    EXPECT_EQ(plain(desc), "The orders of a day");
+    // A field's own item is no way to the class.
+    fldbasic* field = w->firstChild;
+    ASSERT_NE(field, nullptr);
+    fielditem inside(field, nullptr, 0);
+    fldval given, result;
+    given.setChar(str255("Changed", STRtagInternal), 0);
+    fldval* values[1] = {&given};
+    notationparams params(nullptr, nullptr, values, -1);
+    inside.callMethod(NOTidDesc, 9, 0, params, result);
+    cls.library->getClassDescription(cls.number, desc);
+    EXPECT_EQ(plain(desc), "The orders of a day");
 }
 
 TEST_F(DesignWindows, WindowFlagsAreTurnedOnOnlyWhereTheTypeAllowsThem)

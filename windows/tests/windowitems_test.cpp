@@ -314,7 +314,7 @@ TEST_F(OpenWindowItems, AFieldsHandlesLeadToItsOwnWindowsGeometry)
 {
     fldbasic* field = window->firstChild;
     ASSERT_NE(field, nullptr);
-    winfielditem item(field, nullptr, 0);
+    fielditem item(field, nullptr, 0);
     notationparams params(nullptr, &ctx, nullptr, NOTnoParams);
     for (int id : {WINpropClientWindow, WINpropFieldWindow}) {
         fldval ref;
@@ -361,7 +361,7 @@ TEST_F(OpenWindowItems, TheFieldsGroupStepsThroughTheClassFieldsInOrder)
     ASSERT_TRUE(WINSTfieldsGroup(*window, NOTidFirst, 0, none, *member));
     std::vector<fldbasic*> seen;
     for (int guard = 0; member->type() == fftItemRef && guard < 10; ++guard) {
-        auto* item = dynamic_cast<winfielditem*>(member->getItemRef(false, true));
+        auto* item = dynamic_cast<fielditem*>(member->getItemRef(false, true));
         if (!item)
             break;
         seen.push_back(item->field());
@@ -423,7 +423,7 @@ TEST_F(OpenWindowItems, TheClassFieldsGroupStepsThroughItsFieldsInOrder)
 
 TEST_F(OpenWindowItems, AFieldItemNamesItsGroupWindowAndClass)
 {
-    winfielditem item(window->firstChild, nullptr, 0);
+    fielditem item(window->firstChild, nullptr, 0);
     notationparams params(nullptr, &ctx, nullptr, NOTnoParams);
     // Without the path that reached it, the group is a new fields group of the field's window.
     fldval group;
@@ -447,7 +447,7 @@ TEST_F(OpenWindowItems, AFieldItemNamesItsGroupWindowAndClass)
 
     // Through the path that reached the field, the group is that very step.
     notationitem* step = NOTnewPlainItem(151, nullptr);
-    winfielditem under(window->firstChild, step, 0);
+    fielditem under(window->firstChild, step, 0);
     fldval same;
     ASSERT_EQ(under.callMethod(NOTidGroup, 0, 0, params, same), 1);
     EXPECT_EQ(same.getItemRef(false, true), step);
@@ -485,7 +485,7 @@ TEST_F(OpenWindowItems, APaneItemSaysItsNumber)
 
 TEST_F(OpenWindowItems, AFieldItemTakesMemberNamesButRunsOnlyWhatItsLineHas)
 {
-    winfielditem item(window->firstChild, nullptr, 0);
+    fielditem item(window->firstChild, nullptr, 0);
     EXPECT_TRUE(item.acceptsAnyChild());
     void* instance = nullptr;
     EXPECT_FALSE(item.getObjectRef(&instance, nullptr, false));  // no instance of its own
@@ -499,3 +499,25 @@ TEST_F(OpenWindowItems, AFieldItemTakesMemberNamesButRunsOnlyWhatItsLineHas)
 }
 
 }  // namespace
+
+// The item of an open window leads back to the window's own field while the instance lives; a
+// field inside the window, a field's item and an item of a window that closed lead nowhere.
+TEST_F(OpenWindowItems, AWindowsItemLeadsBackToItsFieldWhileItsInstanceLives)
+{
+    EXPECT_TRUE(NOTisWindowField(window));
+    fldbasic* inside = window->firstChild;
+    ASSERT_NE(inside, nullptr);
+    EXPECT_FALSE(NOTisWindowField(inside));
+    EXPECT_FALSE(NOTisWindowField(nullptr));
+    std::unique_ptr<notationitem> item(NOTnewWindowItem(window, nullptr, 0));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(NOTwindowOfItem(item.get()), window);
+    std::unique_ptr<notationitem> live(WINSTliveFieldItem(window));
+    ASSERT_NE(live, nullptr);
+    EXPECT_EQ(NOTwindowOfItem(live.get()), window);
+    fielditem field(inside, nullptr, 0);
+    EXPECT_EQ(NOTwindowOfItem(&field), nullptr);
+    EXPECT_EQ(NOTnewWindowItem(nullptr, nullptr, 0), nullptr);
+    INSTcloseAll();
+    EXPECT_EQ(NOTwindowOfItem(item.get()), nullptr);
+}

@@ -669,7 +669,7 @@ TEST_F(WindowInstances, TheMouseFunctionAnswersTheFieldUnderThePointerAndItsPlac
     ASSERT_EQ(item.type(), fftItemRef);
     notationitem* found = item.getItemRef(false, true);
     ASSERT_TRUE(found && found->kind() == WINkindFieldItem);
-    EXPECT_EQ(static_cast<winfielditem*>(found)->field(), customer);
+    EXPECT_EQ(static_cast<fielditem*>(found)->field(), customer);
     WINSTmouseInfo(ctx, 4, false, nullptr, x);
     WINSTmouseInfo(ctx, 5, false, nullptr, y);
     EXPECT_EQ(x.getLong(), inClient.x);

@@ -12,13 +12,13 @@ bool statusBar(RECREF& ctx, fldwininst* w, int m2, int m3, fldval* value, fldval
     return WINSTattribute(w->windowInstance(), nullptr, WINidStatusBarItem, m2, m3, params, result);
 }
 
-winpaneitem* paneOf(fldval& reference)
+statuspaneitem* paneOf(fldval& reference)
 {
     notationitem* it = reference.type() == fftItemRef ? reference.getItemRef(false, true) : nullptr;
-    return it && it->kind() == WINkindPaneItem ? static_cast<winpaneitem*>(it) : nullptr;
+    return it && it->kind() == WINkindPaneItem ? static_cast<statuspaneitem*>(it) : nullptr;
 }
 
-int32_t paneNumber(winpaneitem* pane, int property)
+int32_t paneNumber(statuspaneitem* pane, int property)
 {
     fldval result;
     notationparams none(nullptr, nullptr, nullptr, NOTnoParams);
@@ -27,7 +27,7 @@ int32_t paneNumber(winpaneitem* pane, int property)
     return result.getLongConv(ok);
 }
 
-bool setPane(winpaneitem* pane, int property, fldval& value)
+bool setPane(statuspaneitem* pane, int property, fldval& value)
 {
     fldval result;
     fldval* values[1] = {&value};
@@ -96,7 +96,7 @@ TEST_F(WindowInstances, TheStatusBarsPanesAreAddedReadChangedAndRemovedThroughIt
     fldval count, added, width;
     width.setLong(120);
     ASSERT_TRUE(statusBar(ctx, w, WINidStatusPanes, NOTidAdd, &width, added));
-    winpaneitem* second = paneOf(added);
+    statuspaneitem* second = paneOf(added);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->pane(), 2);
     EXPECT_EQ(paneNumber(second, WINidPaneWidth), 120);

@@ -7,7 +7,7 @@ namespace {
 // A field attribute as a method reaches it (get, assign or can-assign) through the field's item.
 bool fieldAttribute(RECREF& ctx, fldbasic* f, int id, int op, int32_t value, fldval& result)
 {
-    winfielditem item(f, nullptr, 0);
+    fielditem item(f, nullptr, 0);
     fldval given;
     given.setLong(value);
     fldval* values[1] = {&given};
