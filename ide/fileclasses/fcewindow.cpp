@@ -16,6 +16,7 @@
 #include "fields/fldnums.h"
 #include "fields/tree.h"
 #include "ide/fileclasses/fceeditor.h"
+#include "ide/fileclasses/fcefields.h"
 #include "ide/fileclasses/fcenums.h"
 #include "ide/popups/popupchoice.h"
 #include "library/filefmt.h"
@@ -91,7 +92,6 @@ std::string currentLine(const FCElistField& list)
 
 // The template's stand-ins the window replaces with fields that take input, by kind.
 constexpr int entryFields[] = {FCEfName, FCEfLength, FCEfDescription, FCEfIndexName, FCEfIndexColumns, FCEfKeyLength};
-constexpr int dropFields[] = {FCEfType, FCEfSubtype};
 constexpr int checkFields[] = {FCEfOptionBit1, FCEfIndexed, FCEfUnique, FCEfPartFlag};
 constexpr int radioFields[] = {FCEfOptionClear, FCEfOptionSet};
 constexpr int buttonFields[] = {FCEfSwitch, FCEfNumberSet};
@@ -119,13 +119,14 @@ void setUpList(fldhlist& list, int cells, int widthsText)
     list.setWidths(text);
 }
 
-void makeRealFields(fldbasic* root)
+void makeRealFields(fileclasseditor& e, fldbasic* root)
 {
     for (int n : entryFields)
         WNDreplaceStandIn<flded>(root, n);
     // A drop list's template item is as tall as its drop-down; the box itself is one line.
-    for (int n : dropFields)
-        if (flddlist* drop = WNDreplaceStandIn<flddlist>(root, n)) {
+    flddlist* drops[] = {WNDreplaceStandIn<flddlist>(root, FCEfType), WNDreplaceStandIn<fcesubtypelist>(root, FCEfSubtype, &e)};
+    for (flddlist* drop : drops)
+        if (drop) {
             qrect r;
             FLDgetRectInParent(drop, r);
             if (fldbasic* name = WNDfieldByNumber(root, FCEfName)) {
@@ -142,9 +143,9 @@ void makeRealFields(fldbasic* root)
         WNDreplaceStandIn<fldradio>(root, n, 0, 0);
     for (int n : buttonFields)
         WNDreplaceStandIn<fldpush>(root, n, 0, 0);
-    if (auto* columns = WNDreplaceStandIn<fldhlist>(root, FCEfColumnList))
+    if (auto* columns = WNDreplaceStandIn<fcecolumnlist>(root, FCEfColumnList, &e))
         setUpList(*columns, FCEcolumnCells, FCEtxtColumnWidths);
-    if (auto* indexes = WNDreplaceStandIn<fldhlist>(root, FCEfIndexList))
+    if (auto* indexes = WNDreplaceStandIn<fcecolumnlist>(root, FCEfIndexList, &e))
         setUpList(*indexes, FCEindexCells, FCEtxtIndexWidths);
     // The background of the property fields stays behind the fields made here.
     if (fldbasic* background = WNDfieldByNumber(root, FCEfBackground))
@@ -243,7 +244,7 @@ bool FCEopenWindow(fileclasseditor& e)
         return false;
     o->id = FCEeditorKind;
     WNDbuildFieldsOfTemplate(FCEfieldsTemplate, root);
-    makeRealFields(root);
+    makeRealFields(e, root);
     str255 title(e.title.c_str(), STRtagInternal);
     XWNDsetTitle(o, title);
     e.window = o;
@@ -265,6 +266,8 @@ void FCEsyncWindow(fileclasseditor& e)
         // The background panel would stand over the fields made in the window.
         if (!field || number == FCEfColumnList || number == FCEfIndexList || number == FCEfBackground)
             continue;
+        if (auto* subtype = dynamic_cast<fcesubtypelist*>(field))
+            subtype->iconNumber = e.subtypeIcon;
         if (auto* drop = dynamic_cast<flddlist*>(field))
             showChoices(*drop, number == FCEfType ? e.typeList : e.subtypeList, f.text);
         else if (auto* check = dynamic_cast<fldcheck*>(field))
