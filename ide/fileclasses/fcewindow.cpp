@@ -79,15 +79,21 @@ void showText(fldbasic* f, const std::string& text)
         FLDsetText(f, STRtagInternal, text.data(), int32_t(std::min<size_t>(text.size(), 255)), true);
 }
 
-// A list shows its current line's cells, separated by tabs.
+// A line's cells separated by tabs; an empty cell keeps its place.
+std::string lineOfCells(const std::vector<std::string>& cells)
+{
+    std::string out;
+    for (size_t i = 0; i < cells.size(); ++i)
+        out += (i ? "\t" : "") + cells[i];
+    return out;
+}
+
+// A list shows its current line's cells.
 std::string currentLine(const FCElistField& list)
 {
     if (list.current < 1 || list.current > int(list.lines.size()))
         return std::string();
-    std::string out;
-    for (const std::string& cell : list.lines[size_t(list.current - 1)])
-        out += (out.empty() ? "" : "\t") + cell;
-    return out;
+    return lineOfCells(list.lines[size_t(list.current - 1)]);
 }
 
 // The template's stand-ins the window replaces with fields that take input, by kind.
@@ -105,18 +111,13 @@ std::string textOfField(fldbasic* f)
     return std::string(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
 }
 
-// The column titles of a list, from its widths text ("120,50,...") and the headings the editor
-// keeps for it.
-void setUpList(fldhlist& list, int cells, int widthsText)
+// A list's columns, their headings and widths from a numbered text ("Name,12+Type,6+...": each
+// heading with its width in widths of "W").
+void setUpList(fldhlist& list, int widthsText)
 {
     str255 widths;
     RESloadStringConv(widthsText, widths, STRtagInternal);
-    std::string text(reinterpret_cast<const char*>(widths.chars()), size_t(widths.length()));
-    list.setColumnCount(cells);
-    for (char& c : text)
-        if (c == ',')
-            c = '\t';
-    list.setWidths(text);
+    list.setColumnWidths(std::string(reinterpret_cast<const char*>(widths.chars()), size_t(widths.length())));
 }
 
 void makeRealFields(fileclasseditor& e, fldbasic* root)
@@ -144,9 +145,9 @@ void makeRealFields(fileclasseditor& e, fldbasic* root)
     for (int n : buttonFields)
         WNDreplaceStandIn<fldpush>(root, n, 0, 0);
     if (auto* columns = WNDreplaceStandIn<fcecolumnlist>(root, FCEfColumnList, &e))
-        setUpList(*columns, FCEcolumnCells, FCEtxtColumnWidths);
+        setUpList(*columns, FCEtxtColumnWidths);
     if (auto* indexes = WNDreplaceStandIn<fcecolumnlist>(root, FCEfIndexList, &e))
-        setUpList(*indexes, FCEindexCells, FCEtxtIndexWidths);
+        setUpList(*indexes, FCEtxtIndexWidths);
     // The background of the property fields stays behind the fields made here.
     if (fldbasic* background = WNDfieldByNumber(root, FCEfBackground))
         FLDshowWindow(background, false);
@@ -156,12 +157,8 @@ void makeRealFields(fileclasseditor& e, fldbasic* root)
 void showList(fldhlist& list, const FCElistField& lines)
 {
     list.clearLines();
-    for (const std::vector<std::string>& cells : lines.lines) {
-        std::string line;
-        for (const std::string& cell : cells)
-            line += (line.empty() ? "" : "\t") + cell;
-        list.insertLine(list.getLineCount() + 1, line);
-    }
+    for (const std::vector<std::string>& cells : lines.lines)
+        list.insertLine(list.getLineCount() + 1, lineOfCells(cells));
     if (lines.current >= 1 && lines.current <= list.getLineCount())
         list.setCurrentLine(lines.current, true);
 }
