@@ -1,5 +1,6 @@
 // Opening classes in their editors: see classeditors.h.
 #include "ide/classbrowser/classeditors.h"
+#include "ide/classbrowser/classeditor.h"
 #include "ide/classbrowser/searcheditor.h"
 #include "ide/classbrowser/sqlclasseditors.h"
 
@@ -177,8 +178,8 @@ int EDITREQ::run() const
     case EDITREQsearch: error = SRCHEDopen(cls, argument); break;
     case EDITREQmenu: error = MNUopenEditor(cls, argument); break;
     case EDITREQtoolbar: error = TOOLEDopen(cls, argument); break;
-    case EDITREQschema:
-    case EDITREQtable: error = SQLEDopen(cls, argument); break;
+    case EDITREQschema: error = SCHEMAEDopen(cls, argument); break;
+    case EDITREQtable: error = QUERYEDopen(cls, argument); break;
     case EDITREQwindow:
         // The store opens beside a window's design: its fields come from there.
         if (error = WINSTopenDesign(cls, argument); error == 0)
@@ -283,7 +284,8 @@ bool EDITREQclassHasEditor(tqappfile* library, int32_t number)
     const CLASSREF cls{library, number};
     if (!library)
         return false;
-    if (WINSTfindDesignWindow(cls) || REPfindDesignWindow(cls) || FCEfind(cls) || MNUfindEditor(cls) || TOOLEDfind(cls))
+    if (WINSTfindDesignWindow(cls) || REPfindDesignWindow(cls) || FCEfind(cls) || MNUfindEditor(cls) || TOOLEDfind(cls) ||
+        classeditor::nextEditor(nullptr, library, number, CLASSEDgroupMethods | CLASSEDgroupDesign))
         return true;
     bool found = false;
     MEDforEachEditor([&](methodeditor& e) {
@@ -314,4 +316,7 @@ void EDITREQrefreshEditors(tqappfile* library, int32_t number)
         m->reload();
     if (tooleditor* t = TOOLEDfind(cls))
         t->reload();
+    for (classeditor* e = classeditor::nextEditor(nullptr, library, number, CLASSEDgroupDesign); e;
+         e = classeditor::nextEditor(e, library, number, CLASSEDgroupDesign))
+        e->refresh();
 }
