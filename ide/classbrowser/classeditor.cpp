@@ -62,8 +62,9 @@ void classeditor::setTitle()
 {
     if (!titleText || !windowObject || !CLASSREF::exists(cls))
         return;
+    // The class's name as the developer sees it, its library's before it.
     str255 name;
-    cls.library->getClassName(cls.number, name);
+    CLASSREF::fullName(cls, name);
     std::string title = REStext(titleText);
     const size_t at = title.find('$');
     if (at == std::string::npos)

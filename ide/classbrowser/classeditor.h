@@ -24,7 +24,7 @@ public:
 
     // A class deleted or its library closed behind the editor's back: the editor goes with it.
     void activate(bool on) override;
-    // The window's title from the title text and the class's name, after the protected sign's
+    // The window's title from the title text and the class's full name (library.class), after the protected sign's
     // text; nothing without a title text, a window or a class.
     void setTitle();
     // The class changed under the editor (its record was written elsewhere): it shows it afresh.

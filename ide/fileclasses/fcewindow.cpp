@@ -15,6 +15,7 @@
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
 #include "fields/tree.h"
+#include "ide/classbrowser/classeditor.h"
 #include "ide/fileclasses/fceeditor.h"
 #include "ide/fileclasses/fcefields.h"
 #include "ide/fileclasses/fcenums.h"
@@ -41,9 +42,9 @@ fileclasseditor* editorOfWindow(const fldbasic* root)
     return nullptr;
 }
 
-class fcewindow : public fldDialogWindow {
+class fcewindow : public classeditor {
 public:
-    using fldDialogWindow::fldDialogWindow;
+    explicit fcewindow(const CLASSREF& edited) : classeditor(FCEeditorKind, FCEtxtTitle, edited) {}
     // What the developer does in a field reaches the editor: the field's text or state first,
     // then the event; the editor's answer shows in every field again.
     void handleChildEvent(fldbasic* child, fldevent& event, qevent*& result) override;
@@ -208,7 +209,7 @@ void fcewindow::handleChildEvent(fldbasic* child, fldevent& event, qevent*& resu
     fileclasseditor* e = editorOfWindow(this);
     const int n = child ? child->number : 0;
     if (!e || !n) {
-        fldDialogWindow::handleChildEvent(child, event, result);
+        classeditor::handleChildEvent(child, event, result);
         return;
     }
     int code = 0;
@@ -221,7 +222,7 @@ void fcewindow::handleChildEvent(fldbasic* child, fldevent& event, qevent*& resu
     default: break;
     }
     if (!code) {
-        fldDialogWindow::handleChildEvent(child, event, result);
+        classeditor::handleChildEvent(child, event, result);
         return;
     }
     takeFieldValue(*e, child);
@@ -233,17 +234,14 @@ bool FCEopenWindow(fileclasseditor& e)
 {
     if (!APPshell().frame || liveWindow(e))
         return liveWindow(e) != nullptr;
-    FLDCREATE rec;
-    rec.kind = FCEeditorKind;
-    auto* root = new fcewindow(&rec);
+    auto* root = new fcewindow(e.cls);
     xwnd* o = WNDopenDialog(root, FCEwindowTemplate);
     if (!o)
         return false;
     o->id = FCEeditorKind;
     WNDbuildFieldsOfTemplate(FCEfieldsTemplate, root);
     makeRealFields(e, root);
-    str255 title(e.title.c_str(), STRtagInternal);
-    XWNDsetTitle(o, title);
+    root->setTitle();
     e.window = o;
     e.windowSerial = o->serial;
     e.windowRoot = root;

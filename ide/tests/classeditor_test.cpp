@@ -79,7 +79,10 @@ TEST_F(ClassEditors, EditorsAreFoundByClassAndGroupOnePerClass)
 
     str255 title;
     XWNDgetTitle(all[0]->windowObject, title);
-    EXPECT_EQ(textOf(title), "Schema Book");
+    str255 full;
+    CLASSREF::fullName(book, full);
+    EXPECT_EQ(textOf(title), "Schema " + textOf(full));
+    EXPECT_NE(textOf(full).find("Book"), std::string::npos);
 }
 
 TEST_F(ClassEditors, AClassChangedElsewhereIsShownAfresh)
