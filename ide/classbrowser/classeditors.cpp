@@ -217,7 +217,7 @@ int EDITREQopenDesign(const CLASSREF& cls, int32_t argument)
     if (kind == LIBkindSystemTable) {
         const int error = openSystemTable(cls, argument);
         if (error == 0)
-            RCLupdate(LIBclassMenuDesign, cls.library, cls.number);
+            CLASSMENU::update(LIBclassMenuDesign, cls.library, cls.number);
         return error;
     }
     // A report or search class is the one the thread's commands then work with.
@@ -226,7 +226,7 @@ int EDITREQopenDesign(const CLASSREF& cls, int32_t argument)
     else if (kind == LIBkindSearch)
         THRVsetSearchClass(THRVrecord(), THRVclassRef{cls.library, cls.number});
     if (EDITREQ{EDITREQeditorOfKind(kind), cls, argument}.run() == 0)
-        RCLupdate(LIBclassMenuDesign, cls.library, cls.number);
+        CLASSMENU::update(LIBclassMenuDesign, cls.library, cls.number);
     return 0;
 }
 
@@ -275,7 +275,7 @@ int EDITREQopenMethods(const CLASSREF& cls, int32_t argument)
     if (kind == LIBkindSearch || kind == LIBkindSchema || kind == 12)
         return FMTclassError(EDITREQtextNoMethods, cls.library, cls.number);
     if (EDITREQ{EDITREQmethods, cls, argument}.run() == 0)
-        RCLupdate(LIBclassMenuMethods, cls.library, cls.number);
+        CLASSMENU::update(LIBclassMenuMethods, cls.library, cls.number);
     return 0;
 }
 
