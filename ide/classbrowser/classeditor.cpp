@@ -99,7 +99,8 @@ classeditor* classeditor::nextEditor(const classeditor* after, tqappfile* librar
     }
     for (; it != open.end(); ++it) {
         classeditor* e = *it;
-        if (!(editorGroup(e->editorNumber) & groups))
+        // A window closed already is only waiting to be deleted.
+        if (!(editorGroup(e->editorNumber) & groups) || (e->windowObject && e->windowObject->closed))
             continue;
         if (library && (e->cls.library != library || e->cls.number != number))
             continue;

@@ -35,7 +35,8 @@ public:
     // numbers that open no editor window.
     static int editorGroup(int32_t editorNumber);
     // The open editor after `after` (null: the first) in one of the groups, and of the class when a
-    // library is given (with its class number); null after the last.
+    // library is given (with its class number); null after the last. Editors whose window has
+    // closed are passed over.
     static classeditor* nextEditor(const classeditor* after, tqappfile* library, int32_t number, int groups);
 
     CLASSREF cls;

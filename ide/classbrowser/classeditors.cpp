@@ -284,15 +284,8 @@ bool EDITREQclassHasEditor(tqappfile* library, int32_t number)
     const CLASSREF cls{library, number};
     if (!library)
         return false;
-    if (WINSTfindDesignWindow(cls) || REPfindDesignWindow(cls) || FCEfind(cls) || MNUfindEditor(cls) || TOOLEDfind(cls) ||
-        classeditor::nextEditor(nullptr, library, number, CLASSEDgroupMethods | CLASSEDgroupDesign))
-        return true;
-    bool found = false;
-    MEDforEachEditor([&](methodeditor& e) {
-        found = e.cls.library == library && e.cls.number == number;
-        return !found;
-    });
-    return found;
+    return WINSTfindDesignWindow(cls) || REPfindDesignWindow(cls) || FCEfind(cls) || MNUfindEditor(cls) || TOOLEDfind(cls) ||
+           classeditor::nextEditor(nullptr, library, number, CLASSEDgroupMethods | CLASSEDgroupDesign);
 }
 
 void EDITREQrefreshEditors(tqappfile* library, int32_t number)
