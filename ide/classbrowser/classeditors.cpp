@@ -293,15 +293,14 @@ void EDITREQrefreshEditors(tqappfile* library, int32_t number)
     const CLASSREF cls{library, number};
     if (!library)
         return;
-    // The method editors on this class alone: a subclass's editor keeps its own view.
-    std::vector<methodeditor*> editors;
-    MEDforEachEditor([&](methodeditor& e) {
-        if (e.cls.library == library && e.cls.number == number)
-            editors.push_back(&e);
-        return true;
-    });
-    for (methodeditor* e : editors)
-        e->broadcast(MEDnoteClassChanged, 0, 0);
+    // The method, schema and query editors on this class alone: a subclass's editor keeps its own
+    // view. Taken first: showing the class again may close an editor.
+    std::vector<classeditor*> editors;
+    for (classeditor* e = classeditor::nextEditor(nullptr, library, number, CLASSEDgroupMethods | CLASSEDgroupDesign); e;
+         e = classeditor::nextEditor(e, library, number, CLASSEDgroupMethods | CLASSEDgroupDesign))
+        editors.push_back(e);
+    for (classeditor* e : editors)
+        e->refresh();
     if (fldwindesign* w = WINSTfindDesignWindow(cls))
         w->broadcast(WINdesignNoteClassChanged, reinterpret_cast<intptr_t>(library), intptr_t(number));
     FCErefreshEditors(library, number);
@@ -309,7 +308,4 @@ void EDITREQrefreshEditors(tqappfile* library, int32_t number)
         m->reload();
     if (tooleditor* t = TOOLEDfind(cls))
         t->reload();
-    for (classeditor* e = classeditor::nextEditor(nullptr, library, number, CLASSEDgroupDesign); e;
-         e = classeditor::nextEditor(e, library, number, CLASSEDgroupDesign))
-        e->refresh();
 }

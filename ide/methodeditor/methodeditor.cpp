@@ -567,6 +567,8 @@ intptr_t methodeditor::broadcast(int notification, intptr_t first, intptr_t seco
     return classeditor::broadcast(notification, first, second);
 }
 
+void methodeditor::refresh() { broadcast(MEDnoteClassChanged, 0, 0); }
+
 void methodeditor::activate(bool on)
 {
     // Not the class editor's: a class the editor shows may live in the class cache alone.

@@ -208,6 +208,8 @@ public:
     intptr_t broadcast(int notification, intptr_t first, intptr_t second) override;
     void handleChildEvent(fldbasic* child, fldevent& event, qevent*& result) override;
     void activate(bool on) override;
+    // The class changed elsewhere: the editor reads its methods again (notification 11).
+    void refresh() override;
     bool canClose(int flag, int option) override;
     // The window's title from the class's kind, library, name and group (and the method while the
     // method list is hidden).
