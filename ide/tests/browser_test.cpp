@@ -1042,6 +1042,26 @@ protected:
     qmenuref menu;
 };
 
+TEST(RecentLibraryPaths, ALongPathKeepsItsFirstAndLastFoldersInTheLibraryMenu)
+{
+    const struct {
+        const char* path;
+        const char* shown;
+    } cases[] = {
+        {"/tmp/shop.lbs", "/tmp/shop.lbs"},
+        {"/home/developer/projects/apps/shop.lbs", "/home/../apps/shop.lbs"},
+        {"projects/customers/2026/apps/shop.lbs", "projects/../apps/shop.lbs"},
+        // 30 characters stay whole; 31 are shortened.
+        {"/home/dev/project/app/shop.lbs", "/home/dev/project/app/shop.lbs"},
+        {"/home/dev/projects/app/shop.lbs", "/home/../app/shop.lbs"},
+        // Nothing between the first and the last folder: the path stays as it is.
+        {"/home/a-very-long-folder-name/shop.lbs", "/home/a-very-long-folder-name/shop.lbs"},
+        {"/a-very-long-file-name-of-a-library.lbs", "/a-very-long-file-name-of-a-library.lbs"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CBRrecentPathText(c.path), c.shown) << c.path;
+}
+
 TEST_F(RecentClasses, EntriesComeFirstMoveUpWhenEnteredAgainAndNumberTheirLines)
 {
     enter(LIBclassMenuDesign, "wMain");
