@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/dialogtemplate.h"
+#include "core/queue.h"
 #include "core/registry.h"
 #include "core/strings.h"
 #include "fields/buttons.h"
@@ -164,6 +165,31 @@ void showList(fldhlist& list, const FCElistField& lines)
         list.setCurrentLine(lines.current, true);
 }
 
+// A field the editor asked to be entered (a go-to request's part, a new index's name), once the
+// event that asked has ended: it takes the focus as a tab key gives it, and an entry has its whole
+// text chosen, so that typing replaces it.
+class fcefocus : public qevent {
+public:
+    explicit fcefocus(fldbasic* field) : qevent(EVTkindSendMessage), field_(field, FLDtag) {}
+    void run() override
+    {
+        if (fldbasic* f = field_.get()) {
+            EVsendFieldEvent(FLDevFocusOnly, f, nullptr, nullptr, 0, true, nullptr, 0, false, 0);
+            if (auto* entry = dynamic_cast<flded*>(field_.get()); entry && FLDglobals().focus == entry)
+                entry->setSelection(0, FCEmaxLength);
+        }
+        dispose();
+    }
+    qevent* clone() const override
+    {
+        fldbasic* f = field_.get();
+        return f ? new fcefocus(f) : nullptr;
+    }
+
+private:
+    REGref<fldbasic> field_;
+};
+
 void showChoices(flddlist& drop, const FCEchoiceList& choices, const std::string& text)
 {
     if (qlist* l = drop.getList())
@@ -278,6 +304,14 @@ void FCEsyncWindow(fileclasseditor& e)
             showList(*list, lines);
         else if (fldbasic* plainList = WNDfieldByNumber(root, number))
             showText(plainList, currentLine(lines));
+    }
+    // The last field asked for is the one entered; the window has taken the requests.
+    if (!e.postedFocus.empty()) {
+        fldbasic* wanted = WNDfieldByNumber(root, e.postedFocus.back());
+        e.postedFocus.clear();
+        qeventqueue* q = EVTmainQueue();
+        if (wanted && q && FLDisShown(wanted, false))
+            q->insertAfterPending(new fcefocus(wanted));
     }
 }
 

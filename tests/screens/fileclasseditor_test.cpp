@@ -1,6 +1,7 @@
-// The file class editor as a developer meets it on a class with an object column: the column's
+// The file class editor as a developer meets it: on a class with an object column, the column's
 // subtype box shows its object class after the class's picture, a press on that text opens
-// nothing, and a press on the box's drop button opens the object class chooser below the box.
+// nothing, and a press on the box's drop button opens the object class chooser below the box; on
+// an indexed column, the Indexes button shows the index with its name entry ready for typing.
 #include "tests/screens/fixture.h"
 
 namespace screens {
@@ -10,6 +11,11 @@ const std::map<std::string, std::string> objectColumnLibrary = {
     {"oThing.cls", "class oThing\nkind object\n"},
     {"fItems.cls", "class fItems\nkind file\ncolumn Code character 10\ncolumn Thing object oThing\n"},
     {"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n  Modify class {fItems}\n"},
+};
+
+const std::map<std::string, std::string> indexedColumnLibrary = {
+    {"fStock.cls", "class fStock\nkind file\ncolumn Code character 10 indexed\ncolumn Qty integer\n"},
+    {"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n  Modify class {fStock}\n"},
 };
 
 // The dark face of the object class picture.
@@ -71,6 +77,33 @@ TEST_F(FileClassEditor, AnObjectColumnsSubtypeShowsItsClassAndItsButtonOpensTheC
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.count(below, face) < before / 2; }))
         << "no chooser below the box: " << keep("chooser");
     keep("chooser");
+}
+
+TEST_F(FileClassEditor, TheIndexesButtonPutsTheTypingIntoTheIndexsName)
+{
+    ASSERT_TRUE(run(indexedColumnLibrary));
+    const Rect caption = waitForWindow(300, 100, white);
+    ASSERT_FALSE(caption.empty()) << "no file class editor: " << keep("editor") << program->errors();
+    const Rect area = fieldArea(caption);
+    // The Code column is current and indexed: the Indexes button at the bottom right takes clicks.
+    const Rect button{area.left + 470, area.top + 452, area.left + 560, area.top + 472};
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.dark(button) > 20; }))
+        << "the Indexes button takes no clicks: " << keep("editor");
+    // The column's index has no name yet.
+    const Rect indexName{area.left + 8, area.top + 217, area.left + 120, area.top + 231};
+    EXPECT_EQ(shot.dark(indexName), 0) << keep("editor");
+    keep("columns");
+    display->click(button.left + 42, button.top + 10);
+    // The index view: the index's columns below its name. The name entry has the focus: what is
+    // typed names the index.
+    const Rect columnsEntry{area.left + 74, area.top + 351, area.left + 200, area.top + 365};
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.dark(columnsEntry) > 10; })) << "no index view: " << keep("indexes");
+    display->type("byCode");
+    display->key(keyTab);
+    // The index's line, chosen now, shows its name in white on the highlight.
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.count(indexName, white) > 15 || s.dark(indexName) > 15; }))
+        << "the typing did not reach the index's name: " << keep("typed");
+    keep("typed");
 }
 
 }  // namespace
