@@ -15,6 +15,13 @@
 #include "platform/wndpaint.h"
 #include "values/fldval.h"
 
+namespace {
+
+// The system colour of text that takes no input.
+constexpr uint32_t disabledTextColour = 0x80000011u;
+
+}  // namespace
+
 fcecolumnlist::fcecolumnlist(const FLDCREATE* record, fileclasseditor* editor) : fldhlist(record), editor(editor) {}
 
 intptr_t fcecolumnlist::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
@@ -114,5 +121,5 @@ void fcesubtypelist::drawEntry(os::Dc* dc, const qrect& box)
     std::string text;
     currentLineText(text);
     shownText = text;
-    MEDdrawIconEntry(dc, box, iconNumber, text, FLDfontOf(this), FLDisDisabled(this) ? 0x80000011u : textSpec.colour);
+    MEDdrawIconEntry(dc, box, iconNumber, text, FLDfontOf(this), FLDisDisabled(this) ? disabledTextColour : textSpec.colour);
 }
