@@ -53,8 +53,8 @@ int IDEclassCommand(qcmdevent& command)
         return id == ACMDsystemTables ? FMTopenDateFormatEditor(*library)
                                       : FMTopenFormatEditor(*library, int(id - ACMDsystemTables));
     }
-    if (id > RCLseparatorCommand && id <= RCLseparatorCommand + RCLmaxEntries)
-        return RCLopenEntry(id, command.key.isShift());
+    if (id > CLASSMENUseparatorCommand && id <= CLASSMENUseparatorCommand + CLASSMENUmaxEntries)
+        return CLASSMENU::openEntry(id, command.key.isShift());
     // The registered entries' buttons and lines, and the user's tools: their tasks act, given
     // the command.
     if ((id >= ACMDtoolButtonFirst && id <= ACMDtoolButtonLast) || (id >= ACMDideToolFirst && id <= ACMDideToolLast))

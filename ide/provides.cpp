@@ -374,13 +374,13 @@ void provideIdeObjects()
 void provideRecentClasses()
 {
     LIBservices library = LIBserviceTable();
-    library.classMenuUpdate = RCLupdate;
+    library.classMenuUpdate = CLASSMENU::update;
     LIBsetServices(std::move(library));
     SVCservices core = SVCserviceTable();
     core.commands.classes = IDEclassCommand;
     SVCsetServices(std::move(core));
     NOTservices notation = NOTserviceTable();
-    notation.recentDesignClasses = RCLdesignClasses;
+    notation.recentDesignClasses = CLASSMENU::designClasses;
     NOTsetServices(std::move(notation));
 }
 

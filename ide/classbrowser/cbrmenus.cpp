@@ -137,8 +137,9 @@ void addRecentLibraries(qmenuref ref)
         if (first)
             MENUappendLine(ref, 0, "");
         first = false;
-        const std::string text = "&" + std::to_string(n + 1) + " " +
-                                 std::string(reinterpret_cast<const char*>(path.chars()), size_t(path.length()));
+        const std::string text =
+            "&" + std::to_string(n + 1) + " " +
+            CBRrecentPathText(std::string(reinterpret_cast<const char*>(path.chars()), size_t(path.length())));
         MENUappendLine(ref, CBRcmdRecentFirst + n, text);
     }
 }
@@ -161,6 +162,20 @@ void applyStates(qmenuref ref, const CBRmenuStates& states)
 }  // namespace
 
 qevent* CBRmakeMenuCommand(tclassbrowser& b, int32_t command) { return new browsercommand(b, command); }
+
+std::string CBRrecentPathText(const std::string& path)
+{
+    constexpr size_t shortened = 31;
+    if (path.size() < shortened)
+        return path;
+    // The first folder stays (after the root of an absolute path), as does the last with the file.
+    const size_t first = path.find('/', path[0] == '/' ? 1 : 0);
+    const size_t last = path.rfind('/');
+    const size_t lastFolder = last == std::string::npos || last == 0 ? std::string::npos : path.rfind('/', last - 1);
+    if (first == std::string::npos || lastFolder == std::string::npos || lastFolder <= first)
+        return path;
+    return path.substr(0, first + 1) + ".." + path.substr(lastFolder);
+}
 
 void CBRprepareMenu(tclassbrowser& b, qmenuref ref, int32_t menu)
 {

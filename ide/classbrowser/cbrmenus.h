@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "menus/menu.h"
 #include "os/message.h"
@@ -31,3 +32,6 @@ bool CBRmenuKey(tclassbrowser& b, const qkey& key);
 void CBRcontextMenu(tclassbrowser& b, int32_t line, os::Win win, const qpoint& at);
 // The command a chosen line queues: message 1031 to the browser, when it still exists.
 qevent* CBRmakeMenuCommand(tclassbrowser& b, int32_t command);
+// A recent library's path as its line in the library menu shows it: a path of 31 characters or
+// more loses the folders between its first and its last folder, which become "..".
+std::string CBRrecentPathText(const std::string& path);

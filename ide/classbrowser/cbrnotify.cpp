@@ -195,7 +195,7 @@ void CBRclassRenamed(const CLASSREF& cls)
     const int kind = kindOf(cls);
     IFMretitleForClass(cls);
     WNDinheritClassRenamed(cls);
-    RCLupdate(LIBclassMenuRename, cls.library, cls.number);
+    CLASSMENU::update(LIBclassMenuRename, cls.library, cls.number);
     refreshCatalog(kind);
     eachBrowser([&](tclassbrowser* b) { rowChanged(b, cls, false); });
     if (isDeployReport(cls, kind))
@@ -228,7 +228,7 @@ void CBRclassDeleted(const CLASSREF& cls, int kind)
     FARclassChanged(cls.library, cls.number, true);
     IFMcloseForClass(cls);
     WNDinheritClassDeleted(cls);
-    RCLupdate(LIBclassMenuDropClass, cls.library, cls.number);
+    CLASSMENU::update(LIBclassMenuDropClass, cls.library, cls.number);
     if (!kind)
         kind = kindOf(cls);
     refreshCatalog(kind);

@@ -1,5 +1,6 @@
 // Opening classes in their editors: see classeditors.h.
 #include "ide/classbrowser/classeditors.h"
+#include "ide/classbrowser/classeditor.h"
 #include "ide/classbrowser/searcheditor.h"
 #include "ide/classbrowser/sqlclasseditors.h"
 
@@ -177,8 +178,8 @@ int EDITREQ::run() const
     case EDITREQsearch: error = SRCHEDopen(cls, argument); break;
     case EDITREQmenu: error = MNUopenEditor(cls, argument); break;
     case EDITREQtoolbar: error = TOOLEDopen(cls, argument); break;
-    case EDITREQschema:
-    case EDITREQtable: error = SQLEDopen(cls, argument); break;
+    case EDITREQschema: error = SCHEMAEDopen(cls, argument); break;
+    case EDITREQtable: error = QUERYEDopen(cls, argument); break;
     case EDITREQwindow:
         // The store opens beside a window's design: its fields come from there.
         if (error = WINSTopenDesign(cls, argument); error == 0)
@@ -216,7 +217,7 @@ int EDITREQopenDesign(const CLASSREF& cls, int32_t argument)
     if (kind == LIBkindSystemTable) {
         const int error = openSystemTable(cls, argument);
         if (error == 0)
-            RCLupdate(LIBclassMenuDesign, cls.library, cls.number);
+            CLASSMENU::update(LIBclassMenuDesign, cls.library, cls.number);
         return error;
     }
     // A report or search class is the one the thread's commands then work with.
@@ -225,7 +226,7 @@ int EDITREQopenDesign(const CLASSREF& cls, int32_t argument)
     else if (kind == LIBkindSearch)
         THRVsetSearchClass(THRVrecord(), THRVclassRef{cls.library, cls.number});
     if (EDITREQ{EDITREQeditorOfKind(kind), cls, argument}.run() == 0)
-        RCLupdate(LIBclassMenuDesign, cls.library, cls.number);
+        CLASSMENU::update(LIBclassMenuDesign, cls.library, cls.number);
     return 0;
 }
 
@@ -274,7 +275,7 @@ int EDITREQopenMethods(const CLASSREF& cls, int32_t argument)
     if (kind == LIBkindSearch || kind == LIBkindSchema || kind == 12)
         return FMTclassError(EDITREQtextNoMethods, cls.library, cls.number);
     if (EDITREQ{EDITREQmethods, cls, argument}.run() == 0)
-        RCLupdate(LIBclassMenuMethods, cls.library, cls.number);
+        CLASSMENU::update(LIBclassMenuMethods, cls.library, cls.number);
     return 0;
 }
 
@@ -283,14 +284,8 @@ bool EDITREQclassHasEditor(tqappfile* library, int32_t number)
     const CLASSREF cls{library, number};
     if (!library)
         return false;
-    if (WINSTfindDesignWindow(cls) || REPfindDesignWindow(cls) || FCEfind(cls) || MNUfindEditor(cls) || TOOLEDfind(cls))
-        return true;
-    bool found = false;
-    MEDforEachEditor([&](methodeditor& e) {
-        found = e.cls.library == library && e.cls.number == number;
-        return !found;
-    });
-    return found;
+    return WINSTfindDesignWindow(cls) || REPfindDesignWindow(cls) || FCEfind(cls) || MNUfindEditor(cls) || TOOLEDfind(cls) ||
+           classeditor::nextEditor(nullptr, library, number, CLASSEDgroupMethods | CLASSEDgroupDesign);
 }
 
 void EDITREQrefreshEditors(tqappfile* library, int32_t number)
@@ -298,15 +293,14 @@ void EDITREQrefreshEditors(tqappfile* library, int32_t number)
     const CLASSREF cls{library, number};
     if (!library)
         return;
-    // The method editors on this class alone: a subclass's editor keeps its own view.
-    std::vector<methodeditor*> editors;
-    MEDforEachEditor([&](methodeditor& e) {
-        if (e.cls.library == library && e.cls.number == number)
-            editors.push_back(&e);
-        return true;
-    });
-    for (methodeditor* e : editors)
-        e->broadcast(MEDnoteClassChanged, 0, 0);
+    // The method, schema and query editors on this class alone: a subclass's editor keeps its own
+    // view. Taken first: showing the class again may close an editor.
+    std::vector<classeditor*> editors;
+    for (classeditor* e = classeditor::nextEditor(nullptr, library, number, CLASSEDgroupMethods | CLASSEDgroupDesign); e;
+         e = classeditor::nextEditor(e, library, number, CLASSEDgroupMethods | CLASSEDgroupDesign))
+        editors.push_back(e);
+    for (classeditor* e : editors)
+        e->refresh();
     if (fldwindesign* w = WINSTfindDesignWindow(cls))
         w->broadcast(WINdesignNoteClassChanged, reinterpret_cast<intptr_t>(library), intptr_t(number));
     FCErefreshEditors(library, number);

@@ -21,9 +21,9 @@ namespace {
 constexpr int textMethods = 1510;
 constexpr uint16_t statusDesign = 15495, statusMethods = 15496;
 
-std::vector<RCLentry>& entries()
+std::vector<CLASSMENU>& entryList()
 {
-    static std::vector<RCLentry> list;
+    static std::vector<CLASSMENU> list;
     return list;
 }
 
@@ -33,15 +33,15 @@ bool hasOneEditor(int kind)
     return kind == LIBkindTask || kind == LIBkindRemoteTask || kind == LIBkindCode || kind == LIBkindObject;
 }
 
-void dropWhere(const std::function<bool(const RCLentry&)>& test)
+void dropWhere(const std::function<bool(const CLASSMENU&)>& test)
 {
-    auto& list = entries();
+    auto& list = entryList();
     list.erase(std::remove_if(list.begin(), list.end(), test), list.end());
 }
 
-std::string lineText(const RCLentry& e, int position)
+std::string lineText(const CLASSMENU& e, int position)
 {
-    std::string text = "&" + std::to_string(position) + (position <= RCLmaxEntries ? " " : "  ");
+    std::string text = "&" + std::to_string(position) + (position <= CLASSMENUmaxEntries ? " " : "  ");
     if (e.methods) {
         text += MEDtext(textMethods);
     } else {
@@ -62,16 +62,16 @@ std::string lineText(const RCLentry& e, int position)
 void showLines()
 {
     // An entry whose library went without telling is dropped rather than shown.
-    dropWhere([](const RCLentry& e) { return !libfile::isRegistered(e.library); });
+    dropWhere([](const CLASSMENU& e) { return !libfile::isRegistered(e.library); });
     qmenuref menu;
     if (!MENUselect(menu, MENUtools))
         return;
-    for (int32_t command = RCLseparatorCommand; command <= RCLseparatorCommand + RCLmaxEntries; ++command)
+    for (int32_t command = CLASSMENUseparatorCommand; command <= CLASSMENUseparatorCommand + CLASSMENUmaxEntries; ++command)
         MENUdeleteCommand(menu, command);
-    if (!entries().empty())
-        MENUappendLine(menu, RCLseparatorCommand, "");
+    if (!entryList().empty())
+        MENUappendLine(menu, CLASSMENUseparatorCommand, "");
     int position = 0;
-    for (const RCLentry& e : entries()) {
+    for (const CLASSMENU& e : entryList()) {
         MENUappendLine(menu, e.command, lineText(e, ++position));
         MENUsetLineTextNumber(menu, e.command, e.methods ? statusMethods : statusDesign);
     }
@@ -80,12 +80,12 @@ void showLines()
 
 int32_t lowestFreeCommand()
 {
-    for (int32_t n = 1; n <= RCLmaxEntries; ++n) {
-        const int32_t command = RCLseparatorCommand + n;
-        if (std::none_of(entries().begin(), entries().end(), [&](const RCLentry& e) { return e.command == command; }))
+    for (int32_t n = 1; n <= CLASSMENUmaxEntries; ++n) {
+        const int32_t command = CLASSMENUseparatorCommand + n;
+        if (std::none_of(entryList().begin(), entryList().end(), [&](const CLASSMENU& e) { return e.command == command; }))
             return command;
     }
-    return RCLseparatorCommand + RCLmaxEntries;
+    return CLASSMENUseparatorCommand + CLASSMENUmaxEntries;
 }
 
 void enter(tqappfile* library, int32_t number, bool methodsWanted)
@@ -94,25 +94,25 @@ void enter(tqappfile* library, int32_t number, bool methodsWanted)
         return;
     const int kind = library->getClassKind(number);
     const bool methods = methodsWanted && !hasOneEditor(kind);
-    auto& list = entries();
-    auto same = std::find_if(list.begin(), list.end(), [&](const RCLentry& e) {
+    auto& list = entryList();
+    auto same = std::find_if(list.begin(), list.end(), [&](const CLASSMENU& e) {
         return e.library == library && e.number == number && e.methods == methods;
     });
-    RCLentry entry;
+    CLASSMENU entry;
     if (same != list.end()) {
         entry = *same;
         list.erase(same);
     } else {
-        if (int(list.size()) >= RCLmaxEntries)
+        if (int(list.size()) >= CLASSMENUmaxEntries)
             list.pop_back();
-        entry = RCLentry{lowestFreeCommand(), kind, library, number, methods};
+        entry = CLASSMENU{lowestFreeCommand(), kind, library, number, methods};
     }
     list.insert(list.begin(), entry);
 }
 
 }  // namespace
 
-void RCLupdate(int operation, libfile* given, int32_t number)
+void CLASSMENU::update(int operation, libfile* given, int32_t number)
 {
     auto* library = static_cast<tqappfile*>(given);
     // Dropping needs no open library: a closing library's entries go all the same.
@@ -124,24 +124,24 @@ void RCLupdate(int operation, libfile* given, int32_t number)
                      || (library->getClassFlags(number) & LIBflagHidden)))
         return;
     switch (operation) {
-    case LIBclassMenuEmpty: entries().clear(); break;
+    case LIBclassMenuEmpty: entryList().clear(); break;
     case LIBclassMenuDesign:
     case LIBclassMenuMethods: enter(library, number, operation == LIBclassMenuMethods); break;
     case LIBclassMenuDropClass:
-        dropWhere([&](const RCLentry& e) { return e.library == library && e.number == number; });
+        dropWhere([&](const CLASSMENU& e) { return e.library == library && e.number == number; });
         break;
     case LIBclassMenuRename: break;  // the lines read the class's name afresh below
     case LIBclassMenuDropLibrary:
-        dropWhere([&](const RCLentry& e) { return e.library == library; });
+        dropWhere([&](const CLASSMENU& e) { return e.library == library; });
         break;
     default: return;
     }
     showLines();
 }
 
-int RCLopenEntry(int32_t command, bool run)
+int CLASSMENU::openEntry(int32_t command, bool run)
 {
-    for (const RCLentry& e : entries()) {
+    for (const CLASSMENU& e : entryList()) {
         if (e.command != command)
             continue;
         const CLASSREF cls{e.library, e.number};
@@ -152,12 +152,12 @@ int RCLopenEntry(int32_t command, bool run)
     return 1;
 }
 
-const std::vector<RCLentry>& RCLentries() { return entries(); }
+const std::vector<CLASSMENU>& CLASSMENU::entries() { return entryList(); }
 
-std::vector<std::pair<tqappfile*, int32_t>> RCLdesignClasses()
+std::vector<std::pair<tqappfile*, int32_t>> CLASSMENU::designClasses()
 {
     std::vector<std::pair<tqappfile*, int32_t>> out;
-    for (const RCLentry& e : entries())
+    for (const CLASSMENU& e : entryList())
         if (!e.methods && libfile::isRegistered(e.library))
             out.emplace_back(e.library, e.number);
     return out;

@@ -8,6 +8,7 @@
 #include "core/strings.h"
 #include "core/texts.h"
 #include "core/ticks.h"
+#include "ide/classbrowser/classeditor.h"
 #include "datafile/dmforwards.h"
 #include "fields/buttons.h"
 #include "fields/entry.h"
@@ -296,28 +297,10 @@ void SRCHEDstoreWidths(const int32_t widths[3])
 
 namespace {
 
-const FLDCREATE* windowRecord()
-{
-    static FLDCREATE r = [] {
-        FLDCREATE c;
-        c.kind = SRCHEDwindowId;
-        return c;
-    }();
-    return &r;
-}
-
-class searcheditor : public fldDialogWindow {
+class searcheditor : public classeditor {
 public:
-    explicit searcheditor(const CLASSREF& cls) : fldDialogWindow(windowRecord()), state(cls) {}
-    ~searcheditor() override;
+    explicit searcheditor(const CLASSREF& cls) : classeditor(SRCHEDwindowId, 0, cls), state(cls) {}
     void handleChildEvent(fldbasic* child, fldevent& event, qevent*& result) override;
-    void activate(bool on) override
-    {
-        fldDialogWindow::activate(on);
-        // A class deleted or a library closed behind the editor's back: the editor goes with it.
-        if (on && !CLASSREF::exists(state.cls) && windowObject && !windowObject->closed)
-            XWNDclose(windowObject, 0, 0);
-    }
     void refill();
     void showCurrent();
     void report(int error);
@@ -331,16 +314,15 @@ public:
     flded* valueEntry = nullptr;
 };
 
-std::vector<searcheditor*>& editors()
+// The open search class editors, in the order they opened.
+std::vector<searcheditor*> editors()
 {
-    static std::vector<searcheditor*> open;
+    std::vector<searcheditor*> open;
+    for (classeditor* e = classeditor::nextEditor(nullptr, nullptr, 0, CLASSEDgroupDesign); e;
+         e = classeditor::nextEditor(e, nullptr, 0, CLASSEDgroupDesign))
+        if (auto* search = dynamic_cast<searcheditor*>(e))
+            open.push_back(search);
     return open;
-}
-
-searcheditor::~searcheditor()
-{
-    auto& open = editors();
-    open.erase(std::remove(open.begin(), open.end(), this), open.end());
 }
 
 searcheditor* findEditor(const CLASSREF& cls)
@@ -469,7 +451,7 @@ void searcheditor::handleChildEvent(fldbasic* child, fldevent& event, qevent*& r
         state.save();
         storePlace();
     }
-    fldDialogWindow::handleChildEvent(child, event, result);
+    classeditor::handleChildEvent(child, event, result);
 }
 
 }  // namespace
@@ -493,7 +475,6 @@ int SRCHEDopen(const CLASSREF& cls, int32_t line)
         if (!o)
             return 0;
         o->id = SRCHEDwindowId;
-        editors().push_back(w);
         e = w;
         e->grid = WNDreplaceStandIn<fldhlist>(e, SRCHEDfieldGrid);
         e->nameEntry = WNDreplaceStandIn<flded>(e, SRCHEDfieldName);

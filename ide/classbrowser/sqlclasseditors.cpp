@@ -15,6 +15,7 @@
 #include "fields/entry.h"
 #include "fields/field.h"
 #include "fields/fieldevent.h"
+#include "ide/classbrowser/classeditor.h"
 #include "ide/fileclasses/fcetypes.h"
 #include "library/errnums.h"
 #include "library/libfile.h"
@@ -316,64 +317,35 @@ std::string SQLEDheading(int kind, int column, int32_t& width)
     return t;
 }
 
-std::string SQLEDtitle(const CLASSREF& cls)
-{
-    if (!CLASSREF::exists(cls))
-        return std::string();
-    str255 name;
-    cls.library->getClassName(cls.number, name);
-    std::string t = REStext(kindOf(cls) == LIBkindQuery ? QUERYEDtxtTitle : SCHEMAEDtxtTitle);
-    const size_t at = t.find('$');
-    return at == std::string::npos ? t + plain(name) : t.replace(at, 1, plain(name));
-}
-
 // ---- the window
 
 namespace {
 
-class sqlgrid;
+class sctabgrid;
 
-const FLDCREATE* windowRecord(int32_t id)
-{
-    static FLDCREATE schema = [] {
-        FLDCREATE c;
-        c.kind = SCHEMAEDwindowId;
-        return c;
-    }();
-    static FLDCREATE query = [] {
-        FLDCREATE c;
-        c.kind = QUERYEDwindowId;
-        return c;
-    }();
-    return id == QUERYEDwindowId ? &query : &schema;
-}
-
-class sqleditor : public fldDialogWindow {
+// The editor of a schema or a query class: its grid and the class-level fields above it.
+class schemaqueryeditor : public classeditor {
 public:
-    sqleditor(const CLASSREF& c, int32_t id) : fldDialogWindow(windowRecord(id)), cls(c) {}
+    schemaqueryeditor(const CLASSREF& c, int32_t id, int32_t title) : classeditor(id, title, c) {}
     void handleChildEvent(fldbasic* child, fldevent& event, qevent*& result) override;
-    // A class deleted or a library closed behind the editor's back: the editor goes with it.
-    void activate(bool on) override
-    {
-        fldDialogWindow::activate(on);
-        if (on && !CLASSREF::exists(cls) && windowObject && !windowObject->closed)
-            XWNDclose(windowObject, 0, 0);
-    }
     void refill(int32_t current);
+    void refresh() override;
     // Stores a typed cell; a refusal is shown and keeps the cell.
     bool store(int32_t row, int column, const std::string& typed);
     void storeText();
+    // Makes the grid in the place of the template's stand-in.
+    virtual void makeGrid() = 0;
 
-    CLASSREF cls;
-    sqlgrid* grid = nullptr;
+    sctabgrid* grid = nullptr;
     flded* textField = nullptr;
     fldcheckbound* instanceBox = nullptr;  // schemas: whether the schema makes table instances
     std::string shownText;
 };
 
-class sqlgrid : public fldhlist {
+// The grid of both editors: a line of the class per row, its cells edited in place.
+class sctabgrid : public fldhlist {
 public:
-    sqlgrid(const FLDCREATE* record) : fldhlist(record) {}
+    sctabgrid(const FLDCREATE* record, int kind, int columns) : fldhlist(record), kind(kind), columns(columns) {}
     intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override
     {
         if (editor && message == FLDmInPlaceOwner && wp == HLaskStore && lp) {
@@ -410,35 +382,56 @@ public:
         startCellEdit(row, column);
     }
 
-    sqleditor* editor = nullptr;
+    // Its columns and their headings: one per line property, the line number first.
+    void makeColumns()
+    {
+        clearColumns();
+        for (int c = 1; c <= columns; ++c) {
+            int32_t width = 0;
+            const std::string heading = SQLEDheading(kind, c, width);
+            addColumn(heading, width);
+        }
+    }
+
+    schemaqueryeditor* editor = nullptr;
+    int kind, columns;
     int clickedColumn = SQLEDcolName;
 };
 
-std::vector<sqleditor*>& editors()
-{
-    static std::vector<sqleditor*> open;
-    return open;
-}
+class schemagrid : public sctabgrid {
+public:
+    explicit schemagrid(const FLDCREATE* record) : sctabgrid(record, LIBkindSchema, SCHEMAEDcolumns) {}
+};
 
-sqleditor* findEditor(const CLASSREF& cls)
+class querygrid : public sctabgrid {
+public:
+    explicit querygrid(const FLDCREATE* record) : sctabgrid(record, LIBkindQuery, QUERYEDcolumns) {}
+};
+
+class schemaeditor : public schemaqueryeditor {
+public:
+    explicit schemaeditor(const CLASSREF& c) : schemaqueryeditor(c, SCHEMAEDwindowId, SCHEMAEDtxtTitle) {}
+    void makeGrid() override { grid = WNDreplaceStandIn<schemagrid>(this, SQLEDfieldGrid); }
+};
+
+class queryeditor : public schemaqueryeditor {
+public:
+    explicit queryeditor(const CLASSREF& c) : schemaqueryeditor(c, QUERYEDwindowId, QUERYEDtxtTitle) {}
+    void makeGrid() override { grid = WNDreplaceStandIn<querygrid>(this, SQLEDfieldGrid); }
+};
+
+schemaqueryeditor* findEditor(const CLASSREF& cls)
 {
-    for (sqleditor* e : editors())
-        if (e->cls.library == cls.library && e->cls.number == cls.number && e->windowObject && !e->windowObject->closed)
-            return e;
+    for (classeditor* e = classeditor::nextEditor(nullptr, cls.library, cls.number, CLASSEDgroupDesign); e;
+         e = classeditor::nextEditor(e, cls.library, cls.number, CLASSEDgroupDesign))
+        if (auto* found = dynamic_cast<schemaqueryeditor*>(e); found && e->windowObject && !e->windowObject->closed)
+            return found;
     return nullptr;
 }
 
-class sqleditorwindow : public sqleditor {
-public:
-    using sqleditor::sqleditor;
-    ~sqleditorwindow() override
-    {
-        auto& open = editors();
-        open.erase(std::remove(open.begin(), open.end(), this), open.end());
-    }
-};
+void schemaqueryeditor::refresh() { refill(grid ? grid->current : 1); }
 
-void sqleditor::refill(int32_t current)
+void schemaqueryeditor::refill(int32_t current)
 {
     if (!grid)
         return;
@@ -454,7 +447,7 @@ void sqleditor::refill(int32_t current)
         grid->setCurrentLine(current, true);
 }
 
-bool sqleditor::store(int32_t row, int column, const std::string& typed)
+bool schemaqueryeditor::store(int32_t row, int column, const std::string& typed)
 {
     const int error = SQLEDstoreCell(cls, row, column, typed);
     if (!error)
@@ -473,7 +466,7 @@ bool sqleditor::store(int32_t row, int column, const std::string& typed)
     return false;
 }
 
-void sqleditor::storeText()
+void schemaqueryeditor::storeText()
 {
     if (!textField || !CLASSREF::exists(cls) || CLASSREF::isReadOnly(cls))
         return;
@@ -501,7 +494,7 @@ void sqleditor::storeText()
     }
 }
 
-void sqleditor::handleChildEvent(fldbasic* child, fldevent& event, qevent*& result)
+void schemaqueryeditor::handleChildEvent(fldbasic* child, fldevent& event, qevent*& result)
 {
     if (child == grid && grid && event.code == FLDevDoubleClick) {
         grid->edit(grid->current, std::max(grid->clickedColumn, int(SQLEDcolName)));
@@ -519,17 +512,20 @@ void sqleditor::handleChildEvent(fldbasic* child, fldevent& event, qevent*& resu
             fmt.saveClass(true);
         }
     }
-    fldDialogWindow::handleChildEvent(child, event, result);
+    classeditor::handleChildEvent(child, event, result);
 }
 
 }  // namespace
 
-int SQLEDopen(const CLASSREF& cls, int32_t lineIdent)
+namespace {
+
+// Opens the editor of a class of the kind (schema or query), or brings the open one to the front.
+int openEditor(const CLASSREF& cls, int32_t lineIdent, int wanted)
 {
     if (!CLASSREF::exists(cls))
         return 230;
     const int kind = kindOf(cls);
-    if (kind != LIBkindSchema && kind != LIBkindQuery)
+    if (kind != wanted)
         return 0;
     if (CLASSREF::isReadOnly(cls)) {
         str255 name;
@@ -537,32 +533,26 @@ int SQLEDopen(const CLASSREF& cls, int32_t lineIdent)
         MSGok(internal(REStext(SQLEDtxtReadOnly) + plain(name)), true);
         return 0;
     }
-    sqleditor* e = findEditor(cls);
+    schemaqueryeditor* e = findEditor(cls);
     if (!e) {
         if (!APPshell().frame)
             return 0;
         const int32_t id = kind == LIBkindQuery ? QUERYEDwindowId : SCHEMAEDwindowId;
-        auto* w = new (std::nothrow) sqleditorwindow(cls, id);
+        schemaqueryeditor* w = kind == LIBkindQuery ? static_cast<schemaqueryeditor*>(new (std::nothrow) queryeditor(cls))
+                                                    : new (std::nothrow) schemaeditor(cls);
         if (!w)
             return 0;
         xwnd* o = WNDopenDialog(w, uint32_t(id));  // deletes the window when it cannot be made
         if (!o)
             return 0;
         o->id = id;
-        editors().push_back(w);
         e = w;
         e->textField = WNDreplaceStandIn<flded>(e, SQLEDfieldText);
-        e->grid = WNDreplaceStandIn<sqlgrid>(e, SQLEDfieldGrid);
+        e->makeGrid();
         if (e->grid) {
             e->grid->editor = e;
             e->grid->editLength = 255;
-            const int columns = kind == LIBkindQuery ? QUERYEDcolumns : SCHEMAEDcolumns;
-            e->grid->clearColumns();
-            for (int c = 1; c <= columns; ++c) {
-                int32_t width = 0;
-                const std::string heading = SQLEDheading(kind, c, width);
-                e->grid->addColumn(heading, width);
-            }
+            e->grid->makeColumns();
         }
         int error = 0;
         str255 t;
@@ -583,8 +573,7 @@ int SQLEDopen(const CLASSREF& cls, int32_t lineIdent)
         e->shownText = plain(t);
         if (e->textField)
             FLDsetText(e->textField, STRtagInternal, e->shownText.data(), int32_t(e->shownText.size()), false);
-        str255 title(SQLEDtitle(cls).c_str(), STRtagInternal);
-        XWNDsetTitle(o, title);
+        e->setTitle();
         e->refill(1);
         XWNDshow(o, 1);
     }
@@ -601,10 +590,16 @@ int SQLEDopen(const CLASSREF& cls, int32_t lineIdent)
     return 0;
 }
 
+}  // namespace
+
+int SCHEMAEDopen(const CLASSREF& cls, int32_t lineIdent) { return openEditor(cls, lineIdent, LIBkindSchema); }
+
+int QUERYEDopen(const CLASSREF& cls, int32_t lineIdent) { return openEditor(cls, lineIdent, LIBkindQuery); }
+
 std::vector<std::string> SQLEDshownRows(const CLASSREF& cls)
 {
     std::vector<std::string> out;
-    if (sqleditor* e = findEditor(cls))
+    if (schemaqueryeditor* e = findEditor(cls))
         if (e->grid)
             for (int32_t n = 1; n <= e->grid->getLineCount(); ++n)
                 out.push_back(e->grid->getLineText(n));

@@ -48,11 +48,10 @@ int SQLEDstoreCell(const CLASSREF& cls, int32_t row, int column, const std::stri
 bool SQLEDcanEdit(const CLASSREF& cls, int32_t row, int column);
 // A heading and its default width.
 std::string SQLEDheading(int kind, int column, int32_t& width);
-// The window's title for the class.
-std::string SQLEDtitle(const CLASSREF& cls);
-
-// Opens the editor of a schema (kind 9) or query (kind 12) class, or brings the open one to the
-// front; with a line ident, that line's row becomes current. 0, or the error shown.
-int SQLEDopen(const CLASSREF& cls, int32_t lineIdent);
+// Opens the editor of a schema class (kind 9; SCHEMAEDopen) or a query class (kind 12; QUERYEDopen),
+// or brings the open one to the front; with a line ident, that line's row becomes current. 0 (a
+// class of another kind opens nothing), 230 when the class is gone, or the error shown.
+int SCHEMAEDopen(const CLASSREF& cls, int32_t lineIdent);
+int QUERYEDopen(const CLASSREF& cls, int32_t lineIdent);
 // The open editor's rows as it shows them, for tests and the screen; empty when none is open.
 std::vector<std::string> SQLEDshownRows(const CLASSREF& cls);

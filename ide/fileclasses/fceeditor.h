@@ -231,6 +231,25 @@ void FCEselectIndexLine(fileclasseditor& e);
 void FCEdeleteCurrentIndex(fileclasseditor& e);
 int FCEcolumnOfIndex(fileclasseditor& e, int index);
 bool FCEfirstPartFlagClear(filefmt& fmt);
+// Every part's first flag becomes the opposite of the part flag box.
+void FCEsetPartFlags(filefmt& fmt, bool partFlagChecked);
+// A newly indexed column's defaults: its index takes the column's name when it has none, and a
+// character column without key length keys on its length up to 75.
+void FCEfillKeyLength(fileclasseditor& e, filefmt& fmt, int column);
+// Whether an index other than own has a part on the column; unless report, those parts go.
+bool FCEdropColumnFromIndexes(filefmt& fmt, int column, int own, bool report);
+// Selects the characters of a bad name in the columns entry and says so (text 4062).
+void FCEshowIndexError(fileclasseditor& e, int start, int length);
+// An index's columns text names only columns of the class, without empty names between commas;
+// false after FCEshowIndexError.
+bool FCEvalidateIndexText(fileclasseditor& e, filefmt& fmt, const std::string& text);
+// The column numbers the text names, in order; false when it names more than 9 (the first 9 kept).
+bool FCEparseIndexColumns(filefmt& fmt, const std::string& text, bool ignoreCase, std::vector<int>& columns);
+// Another index than self over exactly these columns in this order (0 none).
+int FCEfindSameIndex(filefmt& fmt, const std::vector<int>& columns, int self);
+// Rewrites the current index with the columns, each part keeping the setting it had at its place;
+// a one-part index without key length keys on the column's length up to 75.
+void FCEapplyIndexColumns(fileclasseditor& e, filefmt& fmt, const std::vector<int>& columns);
 
 // ---- messages
 // Shows a message text, "$" replaced by the value when given.

@@ -85,50 +85,7 @@ std::vector<piece> splitColumns(const std::string& text)
     return pieces;
 }
 
-enum class columnsResult { ok, badName, tooMany, wrongFirst, duplicate };
-
-// Another index with exactly these columns in this order (0 none).
-int sameIndex(filefmt& fmt, const std::vector<int>& columns, int self)
-{
-    for (int i = 1; i <= fmt.indexCount(); ++i) {
-        if (i == self)
-            continue;
-        fmt.selectIndex(i);
-        std::vector<RECDEFkeyPart> parts = partsOf(fmt);
-        bool same = parts.size() == columns.size() && !parts.empty();
-        for (size_t k = 0; same && k < parts.size(); ++k)
-            same = parts[k].column == columns[k];
-        if (same)
-            return i;
-    }
-    return 0;
-}
-
-// Rewrites the current index with the columns, each part keeping the settings it had at its place.
-void applyIndexColumns(fileclasseditor& e, filefmt& fmt, const std::vector<int>& columns)
-{
-    std::vector<RECDEFkeyPart> old = partsOf(fmt);
-    for (int k = fmt.indexPartCount(); k >= 2; --k)
-        fmt.deleteIndexPart(k);
-    int n = int(columns.size());
-    for (int k = 1; k <= n; ++k) {
-        RECDEFkeyPart part = size_t(k) <= old.size() ? old[size_t(k - 1)] : RECDEFkeyPart{};
-        part.column = columns[size_t(k - 1)];
-        part.first = e.field(FCEfPartFlag).checked ? 0 : 1;
-        if (n > 1)
-            part.characters = 0;
-        if (n == 1 && part.characters == 0) {
-            int index = fmt.currentIndex();
-            fmt.ensureColumn(part.column);
-            FILEFMTtype type;
-            fmt.getColumnType(type);
-            part.characters = std::min(int(type.type.length), int(FCEmaxKeyLength));
-            fmt.selectIndex(index);
-            e.field(FCEfKeyLength).text = std::to_string(part.characters);
-        }
-        fmt.setIndexPart(k, part);
-    }
-}
+enum class columnsResult { ok, tooMany, wrongFirst, duplicate };
 
 bool commitColumns(fileclasseditor& e)
 {
@@ -136,27 +93,17 @@ bool commitColumns(fileclasseditor& e)
     if (text.empty())
         return true;
     filefmt fmt(e.library(), e.cls.number);
-    bool ignoreCase = FCEnamesIgnoreCase(e.library());
+    if (!FCEvalidateIndexText(e, fmt, text))
+        return false;
     std::vector<int> columns;
-    columnsResult result = columnsResult::ok;
-    for (const piece& p : splitColumns(text)) {
-        int c = p.name.empty() ? 0 : columnByName(fmt, p.name, ignoreCase);
-        if (!c) {
-            e.field(FCEfIndexColumns).selStart = p.start;
-            e.field(FCEfIndexColumns).selLength = p.length;
-            FCEshowMessage(FCEtxtBadIndexName);
-            return false;
-        }
-        if (columns.size() == size_t(FCEmaxIndexParts))
-            result = columnsResult::tooMany;
-        else
-            columns.push_back(c);
-    }
+    columnsResult result = FCEparseIndexColumns(fmt, text, FCEnamesIgnoreCase(e.library()), columns)
+                               ? columnsResult::ok
+                               : columnsResult::tooMany;
     int self = indexForWrite(e, fmt);
     if (result == columnsResult::ok && e.column && self && columns[0] != e.column)
         result = columnsResult::wrongFirst;
     if (result == columnsResult::ok && fmt.indexCount() > 1) {
-        e.duplicateIndex = int16_t(sameIndex(fmt, columns, self));
+        e.duplicateIndex = int16_t(FCEfindSameIndex(fmt, columns, self));
         if (e.duplicateIndex)
             result = columnsResult::duplicate;
         fmt.selectIndex(self);
@@ -177,7 +124,7 @@ bool commitColumns(fileclasseditor& e)
     if (!self)
         return false;
     e.indexList.current = self;
-    applyIndexColumns(e, fmt, columns);
+    FCEapplyIndexColumns(e, fmt, columns);
     return true;
 }
 
@@ -254,16 +201,9 @@ bool commitIndexed(fileclasseditor& e)
     again.ensureColumn(col);
     again.getColumnType(type);
     type.indexed = now;
-    if (now && !old && type.type.type == fftChar && type.keyLength == 0)
-        type.keyLength = std::min(int(type.type.length), int(FCEmaxKeyLength));
     again.setColumnType(type);
-    if (now && !old) {
-        again.selectIndex(again.indexOfColumn(col));
-        str255 name;
-        again.getIndexName(name);
-        if (!name.length())
-            again.setIndexName(internal(e.field(FCEfName).text));
-    }
+    if (now && !old)
+        FCEfillKeyLength(e, again, col);
     e.field(FCEfIndexed).checked = now;
     if (removed) {
         FCEshowIndexFields(e);
@@ -274,6 +214,128 @@ bool commitIndexed(fileclasseditor& e)
 }
 
 }  // namespace
+
+void FCEsetPartFlags(filefmt& fmt, bool partFlagChecked)
+{
+    for (int k = 1; k <= fmt.indexPartCount(); ++k) {
+        RECDEFkeyPart part;
+        fmt.getIndexPart(k, part);
+        part.first = partFlagChecked ? 0 : 1;
+        fmt.setIndexPart(k, part);
+    }
+}
+
+void FCEfillKeyLength(fileclasseditor& e, filefmt& fmt, int column)
+{
+    fmt.ensureColumn(column);
+    FILEFMTtype type;
+    fmt.getColumnType(type);
+    if (type.type.type == fftChar && type.keyLength == 0) {
+        type.keyLength = std::min(int(type.type.length), int(FCEmaxKeyLength));
+        fmt.setColumnType(type);
+    }
+    fmt.selectIndex(fmt.indexOfColumn(column));
+    str255 name;
+    fmt.getIndexName(name);
+    if (!name.length())
+        fmt.setIndexName(internal(e.field(FCEfName).text));
+}
+
+bool FCEdropColumnFromIndexes(filefmt& fmt, int column, int own, bool report)
+{
+    bool used = false;
+    for (int i = 1; fmt.indexCount() > 1 && i <= fmt.indexCount(); ++i) {
+        if (i == own)
+            continue;
+        fmt.selectIndex(i);
+        // From the last part on, so that a removal leaves the parts still to look at in place.
+        for (int k = fmt.indexPartCount(); k >= 1; --k) {
+            RECDEFkeyPart part;
+            fmt.getIndexPart(k, part);
+            if (part.column != column)
+                continue;
+            used = true;
+            if (report)
+                return true;
+            fmt.deleteIndexPart(k);
+        }
+    }
+    return used;
+}
+
+void FCEshowIndexError(fileclasseditor& e, int start, int length)
+{
+    e.field(FCEfIndexColumns).selStart = start;
+    e.field(FCEfIndexColumns).selLength = length;
+    FCEshowMessage(FCEtxtBadIndexName);
+}
+
+bool FCEvalidateIndexText(fileclasseditor& e, filefmt& fmt, const std::string& text)
+{
+    if (text.empty())
+        return true;
+    const bool ignoreCase = FCEnamesIgnoreCase(e.library());
+    for (const piece& p : splitColumns(text))
+        if (p.name.empty() || !columnByName(fmt, p.name, ignoreCase)) {
+            FCEshowIndexError(e, p.start, p.length);
+            return false;
+        }
+    return true;
+}
+
+bool FCEparseIndexColumns(filefmt& fmt, const std::string& text, bool ignoreCase, std::vector<int>& columns)
+{
+    columns.clear();
+    if (text.empty())
+        return true;
+    for (const piece& p : splitColumns(text)) {
+        if (columns.size() == size_t(FCEmaxIndexParts))
+            return false;
+        columns.push_back(p.name.empty() ? 0 : columnByName(fmt, p.name, ignoreCase));
+    }
+    return true;
+}
+
+int FCEfindSameIndex(filefmt& fmt, const std::vector<int>& columns, int self)
+{
+    for (int i = 1; i <= fmt.indexCount(); ++i) {
+        if (i == self)
+            continue;
+        fmt.selectIndex(i);
+        std::vector<RECDEFkeyPart> parts = partsOf(fmt);
+        bool same = parts.size() == columns.size() && !parts.empty();
+        for (size_t k = 0; same && k < parts.size(); ++k)
+            same = parts[k].column == columns[k];
+        if (same)
+            return i;
+    }
+    return 0;
+}
+
+void FCEapplyIndexColumns(fileclasseditor& e, filefmt& fmt, const std::vector<int>& columns)
+{
+    std::vector<RECDEFkeyPart> old = partsOf(fmt);
+    for (int k = fmt.indexPartCount(); k >= 2; --k)
+        fmt.deleteIndexPart(k);
+    int n = int(columns.size());
+    for (int k = 1; k <= n; ++k) {
+        RECDEFkeyPart part = size_t(k) <= old.size() ? old[size_t(k - 1)] : RECDEFkeyPart{};
+        part.column = columns[size_t(k - 1)];
+        part.first = e.field(FCEfPartFlag).checked ? 0 : 1;
+        if (n > 1)
+            part.characters = 0;
+        if (n == 1 && part.characters == 0) {
+            int index = fmt.currentIndex();
+            fmt.ensureColumn(part.column);
+            FILEFMTtype type;
+            fmt.getColumnType(type);
+            part.characters = std::min(int(type.type.length), int(FCEmaxKeyLength));
+            fmt.selectIndex(index);
+            e.field(FCEfKeyLength).text = std::to_string(part.characters);
+        }
+        fmt.setIndexPart(k, part);
+    }
+}
 
 bool FCEfirstPartFlagClear(filefmt& fmt)
 {
@@ -350,12 +412,7 @@ bool FCEcommitIndexField(fileclasseditor& e, int n)
             int option = fmt.getIndexOption();
             fmt.setIndexOption(e.field(FCEfUnique).checked ? option | 1 : option & ~1);
         } else {
-            for (int k = 1; k <= fmt.indexPartCount(); ++k) {
-                RECDEFkeyPart part;
-                fmt.getIndexPart(k, part);
-                part.first = e.field(FCEfPartFlag).checked ? 0 : 1;
-                fmt.setIndexPart(k, part);
-            }
+            FCEsetPartFlags(fmt, e.field(FCEfPartFlag).checked);
         }
         int index = fmt.currentIndex();
         FCErefreshColumn(e, true, false, false);
@@ -378,23 +435,10 @@ bool FCEremoveIndex(fileclasseditor& e)
     if (!type.indexed || type.type.type == fftSequence)
         return true;
     int own = fmt.indexOfColumn(col);
-    std::vector<std::pair<int, int>> uses;  // (index, part) on the column, last parts first
-    for (int i = 1; own && fmt.indexCount() > 1 && i <= fmt.indexCount(); ++i) {
-        if (i == own)
-            continue;
-        fmt.selectIndex(i);
-        for (int k = fmt.indexPartCount(); k >= 1; --k) {
-            RECDEFkeyPart part;
-            fmt.getIndexPart(k, part);
-            if (part.column == col)
-                uses.emplace_back(i, k);
-        }
-    }
-    if (!uses.empty() && !MSGnoYesTextIcon(FCEtxtColumnInIndexes, false))
-        return false;
-    for (auto [i, k] : uses) {
-        fmt.selectIndex(i);
-        fmt.deleteIndexPart(k);
+    if (own && FCEdropColumnFromIndexes(fmt, col, own, true)) {
+        if (!MSGnoYesTextIcon(FCEtxtColumnInIndexes, false))
+            return false;
+        FCEdropColumnFromIndexes(fmt, col, own, false);
     }
     if (own) {
         fmt.selectIndex(own);

@@ -22,8 +22,10 @@ void TYPEnumberFromMenu(fftdesc& type, int entry)
 {
     type.type = fftNumber;
     if (entry == 1 || entry == 2) {
+        // The data layer's integer subtypes: 0 a 32-bit integer, bit 5 one byte (0 to 255), as
+        // the constants kLongint and kShortint say.
         type.type = fftInteger;
-        type.subtype = entry == 1 ? 32 : 0;
+        type.subtype = entry == 1 ? 0 : TYPEshortIntegerBit;
         type.length = 0;
     } else if (entry == 3) {
         type.subtype = 32;
@@ -123,7 +125,7 @@ void TYPEtoMenu(const fftdesc& type, int& typeEntry, int& subtypeEntry)
         break;
     case fftInteger:
         typeEntry = 3;
-        subtypeEntry = type.subtype == TYPEnoSubtype ? 0 : (type.subtype & 32) ? 1 : 2;
+        subtypeEntry = type.subtype == TYPEnoSubtype ? 0 : (type.subtype & TYPEshortIntegerBit) ? 2 : 1;
         break;
     default: typeEntry = 11; break;
     }

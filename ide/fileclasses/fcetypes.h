@@ -18,6 +18,8 @@ class tqappfile;
 
 // The "no subtype" mark of numbers, integers and dates.
 inline constexpr int16_t TYPEnoSubtype = 254;
+// An integer subtype with this bit is one byte (0 to 255); without it a 32-bit integer.
+inline constexpr int16_t TYPEshortIntegerBit = 32;
 
 // The descriptor of the type and subtype entries (entries 3 and 5 use the subtype entry); any
 // other entry leaves it unchanged.

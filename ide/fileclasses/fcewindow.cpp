@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/dialogtemplate.h"
+#include "core/queue.h"
 #include "core/registry.h"
 #include "core/strings.h"
 #include "fields/buttons.h"
@@ -15,7 +16,9 @@
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
 #include "fields/tree.h"
+#include "ide/classbrowser/classeditor.h"
 #include "ide/fileclasses/fceeditor.h"
+#include "ide/fileclasses/fcefields.h"
 #include "ide/fileclasses/fcenums.h"
 #include "ide/popups/popupchoice.h"
 #include "library/filefmt.h"
@@ -40,9 +43,9 @@ fileclasseditor* editorOfWindow(const fldbasic* root)
     return nullptr;
 }
 
-class fcewindow : public fldDialogWindow {
+class fcewindow : public classeditor {
 public:
-    using fldDialogWindow::fldDialogWindow;
+    explicit fcewindow(const CLASSREF& edited) : classeditor(FCEeditorKind, FCEtxtTitle, edited) {}
     // What the developer does in a field reaches the editor: the field's text or state first,
     // then the event; the editor's answer shows in every field again.
     void handleChildEvent(fldbasic* child, fldevent& event, qevent*& result) override;
@@ -78,20 +81,25 @@ void showText(fldbasic* f, const std::string& text)
         FLDsetText(f, STRtagInternal, text.data(), int32_t(std::min<size_t>(text.size(), 255)), true);
 }
 
-// A list shows its current line's cells, separated by tabs.
+// A line's cells separated by tabs; an empty cell keeps its place.
+std::string lineOfCells(const std::vector<std::string>& cells)
+{
+    std::string out;
+    for (size_t i = 0; i < cells.size(); ++i)
+        out += (i ? "\t" : "") + cells[i];
+    return out;
+}
+
+// A list shows its current line's cells.
 std::string currentLine(const FCElistField& list)
 {
     if (list.current < 1 || list.current > int(list.lines.size()))
         return std::string();
-    std::string out;
-    for (const std::string& cell : list.lines[size_t(list.current - 1)])
-        out += (out.empty() ? "" : "\t") + cell;
-    return out;
+    return lineOfCells(list.lines[size_t(list.current - 1)]);
 }
 
 // The template's stand-ins the window replaces with fields that take input, by kind.
 constexpr int entryFields[] = {FCEfName, FCEfLength, FCEfDescription, FCEfIndexName, FCEfIndexColumns, FCEfKeyLength};
-constexpr int dropFields[] = {FCEfType, FCEfSubtype};
 constexpr int checkFields[] = {FCEfOptionBit1, FCEfIndexed, FCEfUnique, FCEfPartFlag};
 constexpr int radioFields[] = {FCEfOptionClear, FCEfOptionSet};
 constexpr int buttonFields[] = {FCEfSwitch, FCEfNumberSet};
@@ -105,27 +113,23 @@ std::string textOfField(fldbasic* f)
     return std::string(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
 }
 
-// The column titles of a list, from its widths text ("120,50,...") and the headings the editor
-// keeps for it.
-void setUpList(fldhlist& list, int cells, int widthsText)
+// A list's columns, their headings and widths from a numbered text ("Name,12+Type,6+...": each
+// heading with its width in widths of "W").
+void setUpList(fldhlist& list, int widthsText)
 {
     str255 widths;
     RESloadStringConv(widthsText, widths, STRtagInternal);
-    std::string text(reinterpret_cast<const char*>(widths.chars()), size_t(widths.length()));
-    list.setColumnCount(cells);
-    for (char& c : text)
-        if (c == ',')
-            c = '\t';
-    list.setWidths(text);
+    list.setColumnWidths(std::string(reinterpret_cast<const char*>(widths.chars()), size_t(widths.length())));
 }
 
-void makeRealFields(fldbasic* root)
+void makeRealFields(fileclasseditor& e, fldbasic* root)
 {
     for (int n : entryFields)
         WNDreplaceStandIn<flded>(root, n);
     // A drop list's template item is as tall as its drop-down; the box itself is one line.
-    for (int n : dropFields)
-        if (flddlist* drop = WNDreplaceStandIn<flddlist>(root, n)) {
+    flddlist* drops[] = {WNDreplaceStandIn<flddlist>(root, FCEfType), WNDreplaceStandIn<fcesubtypelist>(root, FCEfSubtype, &e)};
+    for (flddlist* drop : drops)
+        if (drop) {
             qrect r;
             FLDgetRectInParent(drop, r);
             if (fldbasic* name = WNDfieldByNumber(root, FCEfName)) {
@@ -142,10 +146,10 @@ void makeRealFields(fldbasic* root)
         WNDreplaceStandIn<fldradio>(root, n, 0, 0);
     for (int n : buttonFields)
         WNDreplaceStandIn<fldpush>(root, n, 0, 0);
-    if (auto* columns = WNDreplaceStandIn<fldhlist>(root, FCEfColumnList))
-        setUpList(*columns, FCEcolumnCells, FCEtxtColumnWidths);
-    if (auto* indexes = WNDreplaceStandIn<fldhlist>(root, FCEfIndexList))
-        setUpList(*indexes, FCEindexCells, FCEtxtIndexWidths);
+    if (auto* columns = WNDreplaceStandIn<fcecolumnlist>(root, FCEfColumnList, &e))
+        setUpList(*columns, FCEtxtColumnWidths);
+    if (auto* indexes = WNDreplaceStandIn<fcecolumnlist>(root, FCEfIndexList, &e))
+        setUpList(*indexes, FCEtxtIndexWidths);
     // The background of the property fields stays behind the fields made here.
     if (fldbasic* background = WNDfieldByNumber(root, FCEfBackground))
         FLDshowWindow(background, false);
@@ -155,15 +159,36 @@ void makeRealFields(fldbasic* root)
 void showList(fldhlist& list, const FCElistField& lines)
 {
     list.clearLines();
-    for (const std::vector<std::string>& cells : lines.lines) {
-        std::string line;
-        for (const std::string& cell : cells)
-            line += (line.empty() ? "" : "\t") + cell;
-        list.insertLine(list.getLineCount() + 1, line);
-    }
+    for (const std::vector<std::string>& cells : lines.lines)
+        list.insertLine(list.getLineCount() + 1, lineOfCells(cells));
     if (lines.current >= 1 && lines.current <= list.getLineCount())
         list.setCurrentLine(lines.current, true);
 }
+
+// A field the editor asked to be entered (a go-to request's part, a new index's name), once the
+// event that asked has ended: it takes the focus as a tab key gives it, and an entry has its whole
+// text chosen, so that typing replaces it.
+class fcefocus : public qevent {
+public:
+    explicit fcefocus(fldbasic* field) : qevent(EVTkindSendMessage), field_(field, FLDtag) {}
+    void run() override
+    {
+        if (fldbasic* f = field_.get()) {
+            EVsendFieldEvent(FLDevFocusOnly, f, nullptr, nullptr, 0, true, nullptr, 0, false, 0);
+            if (auto* entry = dynamic_cast<flded*>(field_.get()); entry && FLDglobals().focus == entry)
+                entry->setSelection(0, FCEmaxLength);
+        }
+        dispose();
+    }
+    qevent* clone() const override
+    {
+        fldbasic* f = field_.get();
+        return f ? new fcefocus(f) : nullptr;
+    }
+
+private:
+    REGref<fldbasic> field_;
+};
 
 void showChoices(flddlist& drop, const FCEchoiceList& choices, const std::string& text)
 {
@@ -210,7 +235,7 @@ void fcewindow::handleChildEvent(fldbasic* child, fldevent& event, qevent*& resu
     fileclasseditor* e = editorOfWindow(this);
     const int n = child ? child->number : 0;
     if (!e || !n) {
-        fldDialogWindow::handleChildEvent(child, event, result);
+        classeditor::handleChildEvent(child, event, result);
         return;
     }
     int code = 0;
@@ -223,7 +248,7 @@ void fcewindow::handleChildEvent(fldbasic* child, fldevent& event, qevent*& resu
     default: break;
     }
     if (!code) {
-        fldDialogWindow::handleChildEvent(child, event, result);
+        classeditor::handleChildEvent(child, event, result);
         return;
     }
     takeFieldValue(*e, child);
@@ -235,17 +260,14 @@ bool FCEopenWindow(fileclasseditor& e)
 {
     if (!APPshell().frame || liveWindow(e))
         return liveWindow(e) != nullptr;
-    FLDCREATE rec;
-    rec.kind = FCEeditorKind;
-    auto* root = new fcewindow(&rec);
+    auto* root = new fcewindow(e.cls);
     xwnd* o = WNDopenDialog(root, FCEwindowTemplate);
     if (!o)
         return false;
     o->id = FCEeditorKind;
     WNDbuildFieldsOfTemplate(FCEfieldsTemplate, root);
-    makeRealFields(root);
-    str255 title(e.title.c_str(), STRtagInternal);
-    XWNDsetTitle(o, title);
+    makeRealFields(e, root);
+    root->setTitle();
     e.window = o;
     e.windowSerial = o->serial;
     e.windowRoot = root;
@@ -265,6 +287,8 @@ void FCEsyncWindow(fileclasseditor& e)
         // The background panel would stand over the fields made in the window.
         if (!field || number == FCEfColumnList || number == FCEfIndexList || number == FCEfBackground)
             continue;
+        if (auto* subtype = dynamic_cast<fcesubtypelist*>(field))
+            subtype->iconNumber = e.subtypeIcon;
         if (auto* drop = dynamic_cast<flddlist*>(field))
             showChoices(*drop, number == FCEfType ? e.typeList : e.subtypeList, f.text);
         else if (auto* check = dynamic_cast<fldcheck*>(field))
@@ -280,6 +304,14 @@ void FCEsyncWindow(fileclasseditor& e)
             showList(*list, lines);
         else if (fldbasic* plainList = WNDfieldByNumber(root, number))
             showText(plainList, currentLine(lines));
+    }
+    // The last field asked for is the one entered; the window has taken the requests.
+    if (!e.postedFocus.empty()) {
+        fldbasic* wanted = WNDfieldByNumber(root, e.postedFocus.back());
+        e.postedFocus.clear();
+        qeventqueue* q = EVTmainQueue();
+        if (wanted && q && FLDisShown(wanted, false))
+            q->insertAfterPending(new fcefocus(wanted));
     }
 }
 

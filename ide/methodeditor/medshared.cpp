@@ -4,9 +4,12 @@
 #include <algorithm>
 
 #include "core/texts.h"
+#include "ide/debugger/debugpanes.h"
 #include "ide/methodeditor/methodeditor.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
+#include "platform/gdicolours.h"
+#include "platform/gditext.h"
 
 std::string MEDplain(const strxxx& text)
 {
@@ -87,3 +90,31 @@ bool MEDinheritsFrom(const CLASSREF& cls, const CLASSREF& ancestor)
 }
 
 int MEDitemOfGroup(int16_t group) { return group == MEDgroupOwn || group < 0 ? 0 : group; }
+
+void MEDdrawIconEntry(os::Dc* dc, const qrect& box, int32_t icon, const std::string& text, const qfnt& font,
+                      uint32_t colour)
+{
+    // The icon's square is as high as the box, at most 16 pixels, with a pixel before it.
+    constexpr int32_t iconSide = 16, iconGap = 2;
+    int32_t x = box.left + 1;
+    if (icon) {
+        const int32_t side = std::min(iconSide, box.bottom - box.top + 1);
+        const int32_t top = box.top + (box.bottom - box.top + 1 - side) / 2;
+        DBGdrawIcon(dc, icon, qrect{x, top, x + side - 1, top + side - 1});
+        x += side + iconGap;
+    }
+    if (text.empty())
+        return;
+    os::Handle handle = GDIcreateFont(&font, 0);
+    os::Handle old = dc->selectObject(handle);
+    dc->setBkMode(os::BkTransparent);
+    GDIsetTextColor(dc, colour);
+    qrect clip;
+    GDIgetClipRect(dc, &clip);
+    GDIintersectClipRect(dc, &box);
+    const int32_t y = box.top + (box.bottom - box.top + 1 - GDIfontHeight(&font)) / 2;
+    GDIdrawText(dc, x, y, text.data(), uint16_t(std::min<size_t>(text.size(), 65535)), 0);
+    GDIsetClipRect(dc, &clip);
+    dc->selectObject(old);
+    GDIdeleteObject(handle);
+}

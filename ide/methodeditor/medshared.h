@@ -8,6 +8,8 @@
 
 #include "core/strings.h"
 #include "library/classref.h"
+#include "platform/gdi.h"
+#include "platform/gdifonts.h"
 
 class methodeditor;
 
@@ -28,3 +30,8 @@ bool MEDsuperclass(const CLASSREF& cls, CLASSREF& out);
 void MEDforEachMethod(const CLASSREF& cls, int item, const std::function<void(int method, const std::string& name)>& fn);
 // The class format's item of an editor group (item 0 for the class's own methods).
 int MEDitemOfGroup(int16_t group);
+
+// Draws a closed entry that shows a value with its icon: the icon (none for 0) at the box's left,
+// centred on its height, and the text after it in the font and colour, cut at the box's right.
+void MEDdrawIconEntry(os::Dc* dc, const qrect& box, int32_t icon, const std::string& text, const qfnt& font,
+                      uint32_t colour);

@@ -40,16 +40,6 @@ constexpr int kindCode = 7;
 constexpr int kindRemoteFirst = 32;
 constexpr int kindRemoteLast = 34;
 
-const FLDCREATE* editorRecord()
-{
-    static FLDCREATE record = [] {
-        FLDCREATE r;
-        r.kind = MEDfieldKind;
-        return r;
-    }();
-    return &record;
-}
-
 bool isCacheOnly(const CLASSREF& cls) { return cls.number >= firstCacheOnlyClass; }
 
 void attach(methodeditor& e)
@@ -187,10 +177,8 @@ void construct(methodeditor& e, int16_t method, int32_t line, const FINDPOS* fou
 }  // namespace
 
 methodeditor::methodeditor(tqappfile* library, int32_t classNumber, int16_t grp, int16_t, int32_t, const FINDPOS*)
-    : fldDialogWindow(editorRecord())
+    : classeditor(MEDfieldKind, 0, CLASSREF{library, classNumber})
 {
-    cls.library = library;
-    cls.number = classNumber;
     buildContext(*this);
     int32_t automatic = 1;
     CFGget(settingsGroup, settingAutomaticValues, automatic, 1);
@@ -576,11 +564,14 @@ intptr_t methodeditor::broadcast(int notification, intptr_t first, intptr_t seco
         break;
     default: break;
     }
-    return fldDialogWindow::broadcast(notification, first, second);
+    return classeditor::broadcast(notification, first, second);
 }
+
+void methodeditor::refresh() { broadcast(MEDnoteClassChanged, 0, 0); }
 
 void methodeditor::activate(bool on)
 {
+    // Not the class editor's: a class the editor shows may live in the class cache alone.
     fldDialogWindow::activate(on);
     if (on) {
         if (skipActivation) {

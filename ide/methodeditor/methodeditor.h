@@ -30,6 +30,7 @@
 #include "core/strings.h"
 #include "exec/commandlist.h"
 #include "exec/lineedit.h"
+#include "ide/classbrowser/classeditor.h"
 #include "exec/methodblock.h"
 #include "ide/debugger/debugmarks.h"
 #include "ide/methodeditor/medmarks.h"
@@ -197,7 +198,7 @@ public:
     std::bitset<MEDmaxLines + 1> selected;
 };
 
-class methodeditor : public fldDialogWindow {
+class methodeditor : public classeditor {
 public:
     methodeditor(tqappfile* library, int32_t classNumber, int16_t group, int16_t method, int32_t line,
                  const FINDPOS* found);
@@ -207,6 +208,8 @@ public:
     intptr_t broadcast(int notification, intptr_t first, intptr_t second) override;
     void handleChildEvent(fldbasic* child, fldevent& event, qevent*& result) override;
     void activate(bool on) override;
+    // The class changed elsewhere: the editor reads its methods again (notification 11).
+    void refresh() override;
     bool canClose(int flag, int option) override;
     // The window's title from the class's kind, library, name and group (and the method while the
     // method list is hidden).
@@ -219,7 +222,6 @@ public:
     // window; with the debugger on, the class's line marks are read again.
     void syncDesignSelection();
 
-    CLASSREF cls;
     RECREF context;
     int16_t group = MEDgroupNone;
     bool instanceGroup = false;

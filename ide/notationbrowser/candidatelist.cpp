@@ -31,16 +31,6 @@ std::string internalOf(const strxxx& s)
     return std::string(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
 }
 
-std::string itemText(int id, bool description)
-{
-    str255 t;
-    if (description)
-        NOTgetItemDescription(id, t);
-    else
-        NOTgetItemName(id, t);
-    return internalOf(t);
-}
-
 std::string propertyText(notationitem* item, int id, const RECREF& ctx)
 {
     fldvalbuf value;
@@ -103,9 +93,9 @@ void addChildIds(notationitem* item, const std::string& word, nhpopuplist& list)
     for (int k = 1; k <= NOTchildCount(children); ++k) {
         const int id = NOTchildAt(children, k);
         if (id > 0 && id != idSkipped)
-            addLine(list, word, itemText(id, false), itemText(id, true));
+            addLine(list, word, NHitemName(id), NHitemDescription(id));
     }
-    addLine(list, word, itemText(idAlwaysLast, false), itemText(idAlwaysLast, true));
+    addLine(list, word, NHitemName(idAlwaysLast), NHitemDescription(idAlwaysLast));
 }
 
 // Names without a path: what the catalog's variables tab lists for the context's class (its

@@ -47,18 +47,28 @@ const std::string& excludedText()
     return text;
 }
 
-std::string itemText(int id, bool description)
+std::string plainText(const strxxx& s)
 {
-    str255 t;
-    if (description)
-        NOTgetItemDescription(id, t);
-    else
-        NOTgetItemName(id, t);
+    str255 t(s);
     t.convertCharset(STRtagInternal);
     return std::string(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
 }
 
 }  // namespace
+
+std::string NHitemName(int id)
+{
+    str255 t;
+    NOTgetItemName(id, t);
+    return plainText(t);
+}
+
+std::string NHitemDescription(int id)
+{
+    str255 t;
+    NOTgetItemDescription(id, t);
+    return plainText(t);
+}
 
 bool NHisSeparator(unsigned char ch)
 {
@@ -187,19 +197,19 @@ void nhpopuplist::dropSoleExactMatch(const std::string& word)
 void NHaddIdList(const uint16_t* ids, const std::string& word, nhpopuplist& list)
 {
     for (const uint16_t* id = ids; *id; ++id) {
-        std::string name = itemText(*id, false);
+        std::string name = NHitemName(*id);
         if (!NHmatches(word, name))
             continue;
         if (int line = list.NHaddName(name))
-            list.NHsetDescription(line, itemText(*id, true));
+            list.NHsetDescription(line, NHitemDescription(*id));
     }
 }
 
 void NHaddRootNames(const std::string& word, nhpopuplist& list)
 {
-    std::string root = itemText(NHidRoot, false);
+    std::string root = NHitemName(NHidRoot);
     if (NHmatches(word, root))
         if (int line = list.NHaddName(root))
-            list.NHsetDescription(line, itemText(NHidRoot, true));
+            list.NHsetDescription(line, NHitemDescription(NHidRoot));
     NHaddIdList(NHrootIds, word, list);
 }

@@ -54,6 +54,9 @@ private:
     std::vector<nhpopupline> lines_;
 };
 
+// The name of a notation id (text 26000 + id) and its description, in the internal character set.
+std::string NHitemName(int id);
+std::string NHitemDescription(int id);
 // Adds the names of a zero-ended id list that match the word, with their descriptions.
 void NHaddIdList(const uint16_t* ids, const std::string& word, nhpopuplist& list);
 // The root names for an empty path and a word beginning with "$": id 60, then the root id list.

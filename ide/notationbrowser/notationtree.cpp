@@ -10,6 +10,7 @@
 #include "fields/field.h"
 #include "fields/fldnums.h"
 #include "fields/services.h"
+#include "fields/tree.h"
 #include "platform/wndcursor.h"
 #include "platform/wndpaint.h"
 #include "windows/winfields.h"

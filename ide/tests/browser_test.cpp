@@ -1014,13 +1014,13 @@ protected:
     void SetUp() override
     {
         ClassBrowser::SetUp();
-        RCLupdate(LIBclassMenuEmpty, nullptr, 0);
+        CLASSMENU::update(LIBclassMenuEmpty, nullptr, 0);
         MENUcreate(menu, MENUtools, "Tools");
         MENUappendLine(menu, 5101, "Fixed line");
     }
     void TearDown() override
     {
-        RCLupdate(LIBclassMenuEmpty, nullptr, 0);
+        CLASSMENU::update(LIBclassMenuEmpty, nullptr, 0);
         MENUrelease(menu);
         MENUdestroyAll();
         ClassBrowser::TearDown();
@@ -1037,10 +1037,30 @@ protected:
     }
     void enter(int operation, const std::string& name, tqappfile* lib = nullptr)
     {
-        RCLupdate(operation, lib ? lib : library, classNumber(name, lib));
+        CLASSMENU::update(operation, lib ? lib : library, classNumber(name, lib));
     }
     qmenuref menu;
 };
+
+TEST(RecentLibraryPaths, ALongPathKeepsItsFirstAndLastFoldersInTheLibraryMenu)
+{
+    const struct {
+        const char* path;
+        const char* shown;
+    } cases[] = {
+        {"/tmp/shop.lbs", "/tmp/shop.lbs"},
+        {"/home/developer/projects/apps/shop.lbs", "/home/../apps/shop.lbs"},
+        {"projects/customers/2026/apps/shop.lbs", "projects/../apps/shop.lbs"},
+        // 30 characters stay whole; 31 are shortened.
+        {"/home/dev/project/app/shop.lbs", "/home/dev/project/app/shop.lbs"},
+        {"/home/dev/projects/app/shop.lbs", "/home/../app/shop.lbs"},
+        // Nothing between the first and the last folder: the path stays as it is.
+        {"/home/a-very-long-folder-name/shop.lbs", "/home/a-very-long-folder-name/shop.lbs"},
+        {"/a-very-long-file-name-of-a-library.lbs", "/a-very-long-file-name-of-a-library.lbs"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CBRrecentPathText(c.path), c.shown) << c.path;
+}
 
 TEST_F(RecentClasses, EntriesComeFirstMoveUpWhenEnteredAgainAndNumberTheirLines)
 {
@@ -1049,7 +1069,7 @@ TEST_F(RecentClasses, EntriesComeFirstMoveUpWhenEnteredAgainAndNumberTheirLines)
     enter(LIBclassMenuMethods, "Startup");  // a task's design is its methods: one design entry
     auto l = lines();
     ASSERT_EQ(l.size(), 4u);
-    EXPECT_EQ(l[0].first, RCLseparatorCommand);
+    EXPECT_EQ(l[0].first, CLASSMENUseparatorCommand);
     EXPECT_EQ(l[0].second, "");
     EXPECT_EQ(l[1].first, 5903);
     EXPECT_EQ(l[1].second.rfind("&1 ", 0), 0u) << l[1].second;
@@ -1058,7 +1078,7 @@ TEST_F(RecentClasses, EntriesComeFirstMoveUpWhenEnteredAgainAndNumberTheirLines)
     EXPECT_NE(l[2].second.find(loadedText(1510)), std::string::npos) << "a methods entry: " << l[2].second;
     EXPECT_EQ(l[3].first, 5901);
     EXPECT_EQ(l[3].second.rfind("&3 ", 0), 0u) << l[3].second;
-    EXPECT_FALSE(RCLentries()[0].methods);
+    EXPECT_FALSE(CLASSMENU::entries()[0].methods);
 
     enter(LIBclassMenuDesign, "wMain");
     l = lines();
@@ -1076,11 +1096,11 @@ TEST_F(RecentClasses, NineEntriesAtMostTheOldestGivingUpItsCommand)
     tqappfile* many = openLibrary("many", sources);
     for (int n = 1; n <= 10; ++n)
         enter(LIBclassMenuDesign, "w" + std::to_string(n), many);
-    ASSERT_EQ(RCLentries().size(), size_t(RCLmaxEntries));
-    EXPECT_EQ(RCLentries().front().number, classNumber("w10", many));
-    EXPECT_EQ(RCLentries().front().command, 5901) << "w1's command was the free one";
-    EXPECT_EQ(RCLentries().back().number, classNumber("w2", many));
-    EXPECT_EQ(lines().size(), size_t(RCLmaxEntries + 1));
+    ASSERT_EQ(CLASSMENU::entries().size(), size_t(CLASSMENUmaxEntries));
+    EXPECT_EQ(CLASSMENU::entries().front().number, classNumber("w10", many));
+    EXPECT_EQ(CLASSMENU::entries().front().command, 5901) << "w1's command was the free one";
+    EXPECT_EQ(CLASSMENU::entries().back().number, classNumber("w2", many));
+    EXPECT_EQ(lines().size(), size_t(CLASSMENUmaxEntries + 1));
 }
 
 TEST_F(RecentClasses, ClassesAndLibrariesLeaveTheListAndSomeNeverEnterIt)
@@ -1092,20 +1112,20 @@ TEST_F(RecentClasses, ClassesAndLibrariesLeaveTheListAndSomeNeverEnterIt)
     // A hidden class is not listed, nor a cache-only number.
     library->setClassFlags(classNumber("mFile"), library->getClassFlags(classNumber("mFile")) | LIBflagHidden);
     enter(LIBclassMenuDesign, "mFile");
-    RCLupdate(LIBclassMenuDesign, library, 0xFF00000);
-    ASSERT_EQ(RCLentries().size(), 3u);
+    CLASSMENU::update(LIBclassMenuDesign, library, 0xFF00000);
+    ASSERT_EQ(CLASSMENU::entries().size(), 3u);
 
     enter(LIBclassMenuDropClass, "rSales");
-    ASSERT_EQ(RCLentries().size(), 2u);
+    ASSERT_EQ(CLASSMENU::entries().size(), 2u);
     EXPECT_EQ(lines()[2].second.rfind("&2 ", 0), 0u) << "the lines are numbered again";
-    RCLupdate(LIBclassMenuDropLibrary, other, 0);
-    ASSERT_EQ(RCLentries().size(), 1u);
-    EXPECT_EQ(RCLentries()[0].library, library);
-    RCLupdate(LIBclassMenuDropLibrary, library, 0);
-    EXPECT_TRUE(RCLentries().empty());
+    CLASSMENU::update(LIBclassMenuDropLibrary, other, 0);
+    ASSERT_EQ(CLASSMENU::entries().size(), 1u);
+    EXPECT_EQ(CLASSMENU::entries()[0].library, library);
+    CLASSMENU::update(LIBclassMenuDropLibrary, library, 0);
+    EXPECT_TRUE(CLASSMENU::entries().empty());
     EXPECT_TRUE(lines().empty()) << "the separator goes with the last entry";
     EXPECT_EQ(MENUgetLineCount(menu), 1) << "the fixed line stays";
-    EXPECT_EQ(RCLopenEntry(5901), 1) << "no entry has the command";
+    EXPECT_EQ(CLASSMENU::openEntry(5901), 1) << "no entry has the command";
 }
 
 // The lines' commands reach the list through the command dispatcher: each opens its class's
@@ -1120,7 +1140,7 @@ TEST_F(RecentClasses, TheLinesCommandsOpenTheirClassesAndRunThemWithShift)
         task{library, classNumber("Startup")};
     // The design entries, most recent first, for the design environment's code.
     using pair = std::pair<tqappfile*, int32_t>;
-    EXPECT_EQ(RCLdesignClasses(), (std::vector<pair>{{library, task.number}, {library, window.number}, {library, file.number}}));
+    EXPECT_EQ(CLASSMENU::designClasses(), (std::vector<pair>{{library, task.number}, {library, window.number}, {library, file.number}}));
 
     CMDdispatch(new qcmdevent(5902));
     fileclasseditor* columns = FCEfind(file);

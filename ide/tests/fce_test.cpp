@@ -42,7 +42,7 @@ TEST_F(FceTypes, DescriptorsAndEntriesTranslateBothWays)
     struct row {
         int typeEntry, subEntry, type, subtype;
     } rows[] = {
-        {1, 0, fftChar, 0},     {2, 0, fftChar, 1},    {3, 1, fftInteger, 32}, {3, 2, fftInteger, 0},
+        {1, 0, fftChar, 0},     {2, 0, fftChar, 1},    {3, 1, fftInteger, 0}, {3, 2, fftInteger, 32},
         {3, 3, fftNumber, 32},  {3, 4, fftNumber, 34}, {3, 5, fftNumber, 24},  {3, 6, fftNumber, 0},
         {3, 12, fftNumber, 6},  {3, 16, fftNumber, 14}, {5, 1, fftDate, 0},    {5, 4, fftDate, 6},
         {5, 5, fftDate, 4},     {5, 7, fftDate, 20},   {8, 0, fftList, 0},     {9, 0, fftList, 1},
@@ -779,7 +779,7 @@ TEST_F(Fce, TheEditedClassIsStoredReadAgainAndMadeIntoADataFile)
     fftdesc t;
     RECDEFgetColumnType(def, 5, t);
     EXPECT_EQ(t.type, fftInteger);
-    EXPECT_EQ(t.subtype, 32);
+    EXPECT_EQ(t.subtype, 0) << "a long integer: the data layer keeps values above 255 in it";
     EXPECT_EQ(RECDEFgetColumnNumber(*def, 5), 6);
     EXPECT_EQ(RECDEFfindIndexForColumn(*def, 5) != 0, true);
     EXPECT_EQ(RECDEFindexCount(def), 3);

@@ -10,7 +10,9 @@
 #include "core/strings.h"
 #include "fields/field.h"
 #include "fields/tests/fixture.h"
+#include "external/objchooser.h"
 #include "ide/fileclasses/fceeditor.h"
+#include "ide/fileclasses/fcefields.h"
 #include "listfields/listbase.h"
 #include "ide/fileclasses/fcenums.h"
 #include "ide/popups/popupchoice.h"
@@ -20,11 +22,13 @@
 #include "ide/tests/dfmaintfixture.h"
 #include "ide/tests/idefixture.h"
 #include "library/classref.h"
+#include "library/filefmt.h"
 #include "os/tests/wm_fixture.h"
 #include "platform/appinit.h"
 #include "platform/gdi.h"
 #include "platform/shell.h"
 #include "platform/wnd.h"
+#include "platform/wndcomponents.h"
 #include "platform/wobproc.h"
 #include "platform/xwnd.h"
 #include "windows/dialogfields.h"
@@ -159,6 +163,98 @@ TEST_F(FceWindow, TheNumberSetButtonChoosesTheColumnsBits)
     l->toggle(1);
     l->keyEvent(FLDgetHwnd(l), FLDmKeyDown, qkey::qkeyVirtual(28, false, false, false), true);
     EXPECT_EQ(POPopenGridPopup(), nullptr);
+}
+
+// A class with an object column of an object class of the library.
+class FceObjectColumn : public FceWindow {
+protected:
+    FceObjectColumn()
+    {
+        sources = {{"oThing.cls", "class oThing\nkind object\n"},
+                   {"oOther.cls", "class oOther\nkind object\n"},
+                   {"Items.cls", "class Items\nkind file\ncolumn Code character 10\ncolumn Thing object oThing\n"}};
+    }
+    fileclasseditor& openOnThing()
+    {
+        int32_t number = 0;
+        int kind = 0;
+        EXPECT_TRUE(library->findClassByName(internalText("Items"), number, kind, true, true));
+        EXPECT_EQ(FCEopen(CLASSREF{library.get(), number}, nullptr), 0);
+        fileclasseditor& e = *FCEeditors().front();
+        e.columnList.current = 2;
+        FCEhandleChildEvent(e, FCEfColumnList, FCEevClick);
+        return e;
+    }
+    fcesubtypelist* subtypeField(fileclasseditor& e)
+    {
+        return dynamic_cast<fcesubtypelist*>(WNDfieldByNumber(static_cast<fldbasic*>(e.windowRoot), FCEfSubtype));
+    }
+    static bool chooserAsks(fldbasic* field)
+    {
+        extobjchooser* c = EXTCOMPsharedChooser();
+        return c && c->asker == field;
+    }
+    void press(fldbasic* f, int32_t x)
+    {
+        qrect client;
+        WNDgetClientRect(FLDgetHwnd(f), &client);
+        f->mouseEvent(FLDgetHwnd(f), FLDmLeftDown, qkey{}, qpoint{x, (client.top + client.bottom) / 2}, false);
+    }
+};
+
+TEST_F(FceObjectColumn, TheSubtypeBoxPicksTheClassInTheChooserFromItsButtonOnly)
+{
+    fileclasseditor& e = openOnThing();
+    fcesubtypelist* f = subtypeField(e);
+    ASSERT_NE(f, nullptr) << "the subtype box is the editor's own field";
+    EXPECT_EQ(f->iconNumber, FCEiconClass) << "an object column shows its class with the class picture";
+    std::string shown;
+    f->currentLineText(shown);
+    EXPECT_EQ(shown, "oThing");
+
+    qrect client;
+    WNDgetClientRect(FLDgetHwnd(f), &client);
+    press(f, client.left + 10);
+    EXPECT_FALSE(chooserAsks(f)) << "a press on the text opens nothing";
+    EXPECT_FALSE(f->dropped) << "nor the drop-down";
+    press(f, client.right - 3);
+    ASSERT_TRUE(chooserAsks(f)) << "the drop button opens the object class chooser";
+
+    // The chooser's answer is the column's class at once.
+    const str255 answer("oOther", STRtagInternal);
+    f->eventProc(FLDgetHwnd(f), EXTmChooserAnswer, EXTchooserAnswerCode, reinterpret_cast<intptr_t>(&answer), 0);
+    filefmt fmt(e.library(), e.cls.number);
+    fmt.ensureColumn(2);
+    str255 cls;
+    fmt.getColumnClass(cls);
+    EXPECT_EQ(textOf(cls), "oOther");
+    f->currentLineText(shown);
+    EXPECT_EQ(shown, "oOther");
+    EXPECT_EQ(f->iconNumber, FCEiconClass);
+
+    // A character column's subtype box is out of icon mode.
+    e.columnList.current = 1;
+    FCEhandleChildEvent(e, FCEfColumnList, FCEevClick);
+    EXPECT_EQ(f->iconNumber, 0);
+    if (extobjchooser* c = EXTCOMPsharedChooser())
+        EXTCOMPabandonChooser(*c);
+}
+
+TEST_F(FceObjectColumn, TheListsAreNeverSizedBelowFiftyPixelsAndFindColumnsByName)
+{
+    fileclasseditor& e = openOnThing();
+    auto* columns = dynamic_cast<fcecolumnlist*>(WNDfieldByNumber(static_cast<fldbasic*>(e.windowRoot), FCEfColumnList));
+    auto* indexes = dynamic_cast<fcecolumnlist*>(WNDfieldByNumber(static_cast<fldbasic*>(e.windowRoot), FCEfIndexList));
+    ASSERT_NE(columns, nullptr);
+    ASSERT_NE(indexes, nullptr);
+    for (fcecolumnlist* l : {columns, indexes}) {
+        WNDminMaxInfo limits{};
+        EXPECT_EQ(l->eventProc(FLDgetHwnd(l), FLDmSizeLimits, 0, reinterpret_cast<intptr_t>(&limits), 0), 0);
+        EXPECT_EQ(limits.minTrackSize.y, FCElistMinTrackHeight);
+    }
+    EXPECT_EQ(columns->lineText(2), "Thing");
+    EXPECT_EQ(columns->lineText(3), "") << "past the last column";
+    EXPECT_EQ(columns->getSearchText(1), "Code");
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "fields/tests/fixture.h"
 #include "ide/search/findpos.h"
 #include "ide/methodeditor/medshared.h"
+#include "ide/classbrowser/classeditors.h"
 #include "ide/methodeditor/methodeditor.h"
 #include "ide/methodeditor/medtoolbars.h"
 #include "ide/methodeditor/medflags.h"
@@ -560,6 +561,28 @@ TEST_F(MethodEditorTest, AChangeOfTheSuperclassReachesTheEditorOfItsSubclass)
     ASSERT_EQ(MEDrenameMethodRow(*base, MEDrowOfMethod(*base, rowNamed(*base, "baseOnly")), "baseRenamed"), 0);
     EXPECT_EQ(rowNamed(*sub, "baseOnly"), 0);
     EXPECT_GT(rowNamed(*sub, "baseRenamed"), 0);
+}
+
+TEST_F(MethodEditorTest, TheClassLayersRefreshReachesTheMethodEditorOfThatClassAlone)
+{
+    methodeditor* base = open(baseRef);
+    methodeditor* other = open(otherRef);
+    ASSERT_NE(base, nullptr);
+    ASSERT_NE(other, nullptr);
+    const size_t otherRows = other->methodTable.size();
+    {
+        int error = 0;
+        INSTFMT format(&lib, baseRef.number, error);
+        const int m = format.allocateMethod(0);
+        ASSERT_GE(m, 0);
+        format.setPosition(0, m);
+        ASSERT_EQ(format.setMethodName(str255("writtenElsewhere", STRtagInternal)), 0);
+    }
+    EXPECT_EQ(rowNamed(*base, "writtenElsewhere"), 0);
+    EXPECT_TRUE(EDITREQclassHasEditor(&lib, baseRef.number));
+    EDITREQrefreshEditors(&lib, baseRef.number);
+    EXPECT_GT(rowNamed(*base, "writtenElsewhere"), 0);
+    EXPECT_EQ(other->methodTable.size(), otherRows);
 }
 
 }  // namespace
