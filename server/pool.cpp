@@ -2,6 +2,7 @@
 #include "server/pool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,6 +89,17 @@ void keepReply(poolrequest& p, uint16_t type, const void* bytes, size_t length)
     p.reply.assign(static_cast<const char*>(bytes), bytes ? length : 0);
 }
 
+// Whether a pass of the UI thread is asked for and has not begun: a worker then posts no other
+// message (each post takes the message queue's lock, which the UI thread holds often).
+std::atomic<bool> passPosted{false};
+
+// Asks the UI thread for a pass (to send the replies that are ready and hand out requests).
+void askForPass()
+{
+    if (!passPosted.exchange(true) && !os::msgPost(SRVnotifyWindow(), SRVmsgReply, 0, 0))
+        passPosted = false;
+}
+
 // The first request no worker took yet (arrival order); null when none waits.
 poolrequest* firstWaiting()
 {
@@ -142,7 +154,7 @@ public:
                 else
                     pool->serving.erase(std::find(pool->serving.begin(), pool->serving.end(), context));
             }
-            os::msgPost(SRVnotifyWindow(), SRVmsgReply, 0, 0);
+            askForPass();
         }
         dispose();
     }
@@ -171,7 +183,7 @@ bool handWaiting()
 }
 
 // A worker is free: the UI thread's next pass may hand it a waiting request.
-void workerIdle() { os::msgPost(SRVnotifyWindow(), SRVmsgReply, 0, 0); }
+void workerIdle() { askForPass(); }
 
 // ---- the method commands
 
@@ -304,6 +316,7 @@ int POOLstart()
     int made = 0;
     POOLcreate(made);
     CTXsetWorkerIdleNotice(workerIdle);
+    passPosted = false;
     pool->running = true;
     SRVautoStart();
     return 0;
@@ -414,6 +427,8 @@ void POOLdispatchPass()
 {
     if (!pool)
         return;
+    // Cleared before the requests are looked at: a request finished after the look asks again.
+    passPosted = false;
     {
         qlockGuard lock;
         // A worker serving requests with the baton takes the waiting ones itself (or hands them
