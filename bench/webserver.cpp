@@ -11,6 +11,7 @@
 //                each call in a new remote task on one of 4 workers of the server thread pool;
 //                peer: the minimal server sending the same bytes.
 // Prints requests per second of each, then "ratio NAME VALUE" (ours over the peer's rate).
+// Names given on the command line run only those benchmarks (for profiling one of them).
 // The server runs as the program runs it: on this thread's message wait, with the dispatcher
 // answering at once (no pool); the load client runs on a thread of its own.
 #include <arpa/inet.h>
@@ -374,8 +375,16 @@ tqappfile* serviceLibrary(const std::string& folder)
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    auto wanted = [&](const char* bench) {
+        if (argc < 2)
+            return true;
+        for (int i = 1; i < argc; ++i)
+            if (std::strcmp(argv[i], bench) == 0)
+                return true;
+        return false;
+    };
     int error = 0;
     REStextModule* module = RESopenModule(ZV_TEXT_MODULE, error);
     if (module)
@@ -435,19 +444,23 @@ int main()
         row(bench, "minimal", minimal, bytes);
     };
     double oursError = 0, minimalError = 0, oursStats = 0, minimalStats = 0;
-    side("http_error", httpRequest, page, false, oursError, minimalError);
-    double nginxError = driveNginx(body, httpRequest, bytes);
-    row("http_error", "nginx", nginxError, bytes);
-    side("frame_stats", frameRequest, frameReply, true, oursStats, minimalStats);
+    double nginxError = 0;
+    if (wanted("http_error")) {
+        side("http_error", httpRequest, page, false, oursError, minimalError);
+        nginxError = driveNginx(body, httpRequest, bytes);
+        row("http_error", "nginx", nginxError, bytes);
+    }
+    if (wanted("frame_stats"))
+        side("frame_stats", frameRequest, frameReply, true, oursStats, minimalStats);
     double oursWsdl = 0, minimalWsdl = 0;
     const std::string folder = std::filesystem::temp_directory_path().string() + "/zvbench-webserver-" +
                                std::to_string(::getpid());
     tqappfile* library = serviceLibrary(folder);
     const std::string wsdlRequest = "GET /BENCH/calc.WSDL HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
     std::string wsdl = library ? oneReply(port, wsdlRequest) : std::string();
-    if (wsdl.rfind("HTTP/1.1 200 ", 0) == 0)
+    if (wanted("wsdl_get") && wsdl.rfind("HTTP/1.1 200 ", 0) == 0)
         side("wsdl_get", wsdlRequest, wsdl, false, oursWsdl, minimalWsdl);
-    else
+    else if (wanted("wsdl_get"))
         std::printf("wsdl_get: not measured (the service library could not be made)\n");
 
     // The example's service, called through the pool's four workers.
@@ -456,7 +469,7 @@ int main()
     LSerror failure;
     tqappfile* example = nullptr;
     std::string exampleFile = folder + "/webservice.lbs";
-    if (LSreadFolder(ZV_EXAMPLES "/webservice", classes, failure) && LSbuildLibrary(classes, exampleFile, failure) == 0) {
+    if (wanted("soap_call") && LSreadFolder(ZV_EXAMPLES "/webservice", classes, failure) && LSbuildLibrary(classes, exampleFile, failure) == 0) {
         str255 path;
         path.set(exampleFile.c_str(), STRtagOs);
         LIBopenOptions options;
@@ -491,7 +504,7 @@ int main()
         soap = oneReply(port, soapRequest);
         if (answered(soap))
             side("soap_call", soapRequest, soap, false, oursSoap, minimalSoap);
-    } else {
+    } else if (wanted("soap_call")) {
         std::printf("soap_call: not measured (%s)\n", failure.text().c_str());
     }
     POOLdestroy();

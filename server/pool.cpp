@@ -1,6 +1,8 @@
 // The server thread pool: see pool.h.
 #include "server/pool.h"
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,9 +39,13 @@ struct poolrequest {
 
 struct threadpool {
     bool running = false;
+    bool stopping = false;  // no worker takes another waiting request itself
     poolrequest* first = nullptr;
     poolrequest* last = nullptr;
     int count = 0;
+    // The workers inside a run of requests (poolrunevent): while one of them holds the baton it
+    // takes the waiting requests itself, one after another.
+    std::vector<qcontext*> serving;
 };
 
 std::unique_ptr<threadpool> pool;
@@ -83,29 +89,73 @@ void keepReply(poolrequest& p, uint16_t type, const void* bytes, size_t length)
     p.reply.assign(static_cast<const char*>(bytes), bytes ? length : 0);
 }
 
-// Runs one request on the worker that took it.
+// Whether a pass of the UI thread is asked for and has not begun: a worker then posts no other
+// message (each post takes the message queue's lock, which the UI thread holds often).
+std::atomic<bool> passPosted{false};
+
+// Asks the UI thread for a pass (to send the replies that are ready and hand out requests).
+void askForPass()
+{
+    if (!passPosted.exchange(true) && !os::msgPost(SRVnotifyWindow(), SRVmsgReply, 0, 0))
+        passPosted = false;
+}
+
+// The first request no worker took yet (arrival order); null when none waits.
+poolrequest* firstWaiting()
+{
+    for (poolrequest* p = pool->first; p; p = p->next)
+        if (!p->handed && !p->done)
+            return p;
+    return nullptr;
+}
+
+bool servingHoldsBaton()
+{
+    qcontext* holder = CTXcurrent();
+    return holder && std::find(pool->serving.begin(), pool->serving.end(), holder) != pool->serving.end();
+}
+
+// Runs the request on the worker that took it, then, while the worker may keep the baton (its
+// slice is not over and no other context waits for it), the requests waiting after it: handing
+// each to another worker would cost two thread switches for nothing, as only the baton holder
+// runs. Each reply goes back to the UI thread as soon as it is made.
 class poolrunevent : public qevent {
 public:
     explicit poolrunevent(poolrequest* p) : qevent(POOLkindRequest), request_(p) {}
     void run() override
     {
         qcontext* context = CTXthreadContext();
-        srvrequest* r = nullptr;
         {
             qlockGuard lock;
-            r = request_->request;
-            if (context)
-                context->connectionKey = request_->key;
+            pool->serving.push_back(context);
         }
-        RTdispatch(*r);
-        TASKsetCurrentTask(nullptr, true);
-        {
-            qlockGuard lock;
-            if (context)
-                context->connectionKey = 0;
-            request_->done = true;
+        for (poolrequest* p = request_; p;) {
+            srvrequest* r = nullptr;
+            {
+                qlockGuard lock;
+                r = p->request;
+                if (context)
+                    context->connectionKey = p->key;
+            }
+            RTdispatch(*r);
+            TASKsetCurrentTask(nullptr, true);
+            {
+                qlockGuard lock;
+                if (context) {
+                    context->connectionKey = 0;
+                    // A stop asked for the request that ended is no part of the next one.
+                    context->stopRequested = 0;
+                }
+                p->done = true;
+                p = pool->running && !pool->stopping && context && CTXmayKeepBaton(context) ? firstWaiting()
+                                                                                            : nullptr;
+                if (p)
+                    p->handed = true;
+                else
+                    pool->serving.erase(std::find(pool->serving.begin(), pool->serving.end(), context));
+            }
+            askForPass();
         }
-        os::msgPost(SRVnotifyWindow(), SRVmsgReply, 0, 0);
         dispose();
     }
 
@@ -113,8 +163,27 @@ private:
     poolrequest* request_;
 };
 
+// Hands waiting requests to the workers whose queues are empty, in arrival order, one each:
+// whether one was handed.
+bool handWaiting()
+{
+    bool handed = false;
+    if (!pool->running || pool->stopping)
+        return false;
+    for (poolrequest* p = pool->first; p && CTXhasFreeWorker(); p = p->next) {
+        if (p->handed || p->done)
+            continue;
+        auto* event = new poolrunevent(p);
+        if (CTXqueueOnWorker(event, false, false))
+            p->handed = handed = true;
+        else
+            delete event;
+    }
+    return handed;
+}
+
 // A worker is free: the UI thread's next pass may hand it a waiting request.
-void workerIdle() { os::msgPost(SRVnotifyWindow(), SRVmsgReply, 0, 0); }
+void workerIdle() { askForPass(); }
 
 // ---- the method commands
 
@@ -247,6 +316,7 @@ int POOLstart()
     int made = 0;
     POOLcreate(made);
     CTXsetWorkerIdleNotice(workerIdle);
+    passPosted = false;
     pool->running = true;
     SRVautoStart();
     return 0;
@@ -258,11 +328,16 @@ void POOLstop(bool closeTasks)
         return;
     // Methods started on workers that have not begun do not begin; the requests handed out are
     // served and answered.
+    {
+        qlockGuard lock;
+        pool->stopping = true;
+    }
     CTXdrainRequests(nullptr);
     CTXwaitWorkersIdle();
     {
         qlockGuard lock;
         pool->running = false;
+        pool->stopping = false;
     }
     // The replies the workers made go out.
     POOLdispatchPass();
@@ -352,17 +427,16 @@ void POOLdispatchPass()
 {
     if (!pool)
         return;
+    // Cleared before the requests are looked at: a request finished after the look asks again.
+    passPosted = false;
     {
         qlockGuard lock;
+        // A worker serving requests with the baton takes the waiting ones itself (or hands them
+        // out when its slice ends).
+        if (!servingHoldsBaton())
+            handWaiting();
         for (poolrequest* p = pool->first; p;) {
             poolrequest* next = p->next;
-            if (!p->handed && !p->done) {
-                auto* event = new poolrunevent(p);
-                if (pool->running && CTXqueueOnWorker(event, false, false))
-                    p->handed = true;
-                else
-                    delete event;  // every worker is busy: a later pass tries again
-            }
             if (p->done && !p->replied) {
                 RTtrace(p->type, p->reply.size());
                 int result = SRVsendReply(*p->request, p->type,
@@ -380,6 +454,12 @@ void POOLdispatchPass()
         }
     }
     CTXscheduleWorkers(false);
+}
+
+bool POOLhandWaiting()
+{
+    qlockGuard lock;
+    return pool && handWaiting();
 }
 
 int POOLrequestCount()

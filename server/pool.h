@@ -49,6 +49,9 @@ void POOLreplyError(uint32_t connectionKey, const strxxx& text);
 // On the UI thread: sends the replies that are ready, frees finished requests, hands waiting
 // requests to free workers and offers them the baton.
 void POOLdispatchPass();
+// Hands waiting requests to the workers with empty queues (the baton schedule asks when the
+// holder's slice is over and no other worker has work): true when one took a request.
+bool POOLhandWaiting();
 // Requests in the pool (waiting, running or not yet answered).
 int POOLrequestCount();
 

@@ -12,6 +12,7 @@
 #include "exec/methodcall.h"
 #include "exec/tasks.h"
 #include "library/instance.h"
+#include "server/pool.h"
 #include "server/server.h"
 #include "values/fldval.h"
 
@@ -242,8 +243,13 @@ bool qthreadContext::giveUpSlice(bool force)
             return false;
         if (main && main->hasWork)
             to = main;
-        else if (first && (force || ticksSince(lastGivenTicks) >= uint32_t(slice)))
+        else if (first && (force || ticksSince(lastGivenTicks) >= uint32_t(slice))) {
             to = nextWithWork(this, false);
+            // The server's waiting requests go to free workers only now: until then this
+            // worker took them itself.
+            if (!to && POOLhandWaiting())
+                to = nextWithWork(this, false);
+        }
         if (!to)
             return false;
         CTXgiveBaton(to);
@@ -373,6 +379,25 @@ qcontext* CTXqueueOnWorker(qevent* object, bool pickIdlest, bool allowMain)
         return CTXmain();
     }
     return nullptr;
+}
+
+bool CTXmayKeepBaton(qcontext* worker)
+{
+    qlockGuard lock;
+    qcontext* main = CTXmain();
+    if (CTXcurrent() != worker || !CTXisWorker(worker) || (main && main->hasWork) ||
+        ticksSince(worker->record.lastBatonTicks) >= uint32_t(slice))
+        return false;
+    return nextWithWork(static_cast<qthreadContext*>(worker), false) == nullptr;
+}
+
+bool CTXhasFreeWorker()
+{
+    qlockGuard lock;
+    for (qthreadContext* w = first; w; w = w->nextWorker)
+        if (!w->head() && !w->hasWork)
+            return true;
+    return false;
 }
 
 void CTXaddTaskToClose(void* task, uint32_t serial)

@@ -81,6 +81,11 @@ qcontext* CTXnextWorker(qcontext* cursor);
 // was given work longest ago; without workers, on the main context when both flags are set.
 // Answers the context that took it, or null (the object is then not queued).
 qcontext* CTXqueueOnWorker(qevent* object, bool pickIdlest, bool allowMain);
+// Whether the worker may go on with more work of its own now: it holds the baton, the main
+// context has no work, its slice is not over and no other worker has work.
+bool CTXmayKeepBaton(qcontext* worker);
+// Whether a worker has an empty queue (CTXqueueOnWorker would take an object without picking).
+bool CTXhasFreeWorker();
 // Offers the baton to the workers: when workers exist and force is set or the baton holder has
 // no work, it goes round-robin to the next worker that has work and is not suspended.
 void CTXscheduleWorkers(bool force);

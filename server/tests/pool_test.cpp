@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "core/config.h"
 #include "core/queue.h"
@@ -102,6 +104,28 @@ TEST_F(ServerPool, RequestsRunOnWorkersAndAreAnsweredFromTheUiThread)
     a.close();
     b.close();
     c.close();
+    EXPECT_TRUE(SRVTpumpUntil([&] { return SRVactiveCount(*SRVfindServer(this)) == 0; }));
+    EXPECT_TRUE(SRVTpumpUntil([] { return CTXcurrent() == CTXmain(); }));
+}
+
+// More requests than workers at once: the worker serving one takes the waiting ones after it;
+// each client gets its own reply and the baton ends on the main context.
+TEST_F(ServerPool, ABurstOfRequestsIsAnsweredEachWithItsOwnReply)
+{
+    start(2);
+    constexpr int clients = 16;
+    std::vector<std::unique_ptr<srvtclient>> open;
+    for (int i = 0; i < clients; ++i) {
+        open.push_back(std::make_unique<srvtclient>(port_));
+        open.back()->send(frame(i % 2 ? SRVmessRequestLoadStats : SRVmessCloseSubform, ""));
+    }
+    for (int i = 0; i < clients; ++i) {
+        std::string reply = open[size_t(i)]->readAll();
+        ASSERT_EQ(reply.size(), i % 2 ? 34u : 18u) << "client " << i;
+        EXPECT_EQ(uint8_t(reply[17]), i % 2 ? SRVmessRRequestLoadStats : SRVmessRCloseSubform) << "client " << i;
+    }
+    EXPECT_TRUE(SRVTpumpUntil([] { return POOLrequestCount() == 0; }));
+    open.clear();
     EXPECT_TRUE(SRVTpumpUntil([&] { return SRVactiveCount(*SRVfindServer(this)) == 0; }));
     EXPECT_TRUE(SRVTpumpUntil([] { return CTXcurrent() == CTXmain(); }));
 }
