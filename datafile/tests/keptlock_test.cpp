@@ -159,6 +159,8 @@ TEST_F(KeptLocks, AKeptLockGoesWithTheFileAndWhenTurnedOff)
 // ends the lock is kept again and, unused, given back within moments.
 TEST_F(KeptLocks, ALockATransactionHoldsIsNotGivenBackUnderIt)
 {
+    if (f->segments[1].remoteConnection())
+        GTEST_SKIP() << "the server holds a remote file's locks";
     {
         work w(dm);
         ASSERT_EQ(insert(w.t, 1, "first"), 0);
