@@ -1006,7 +1006,7 @@ libfile* DATAthreadLibrary(qcontext& context)
     return APPgetCurrentLibrary();
 }
 
-int DATAlockWait(qcontext& context, const std::function<int(bool wait)>& operation)
+int DATAlockWait(qcontext& context, DATAoperation operation)
 {
     const bool wait = DATAstateOf(context).waitForLocks != 0;
     if (!wait || !context.isWorker())
