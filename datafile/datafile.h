@@ -147,9 +147,12 @@ public:
     bool keepSegment1 = false;     // the destructor leaves segment 1 open
     qfile presence;                // shared files: this process's mark that it has the file open
     // Shared files: the update lock kept locked between this process's transactions (keptlock.h):
-    // whether it is, since when (milliseconds of the steady clock), since when it was held without
-    // a break (0: not measured yet), and until when none is kept because another process waited.
-    std::atomic<bool> lockKept{false};
+    // whether it is (DMkeptIdle, or DMkeptLooked while the keeper looks at it; DMkeptNot while a
+    // transaction holds it or nobody does), whether the keeper's list holds the file, since when
+    // (milliseconds of the steady clock), since when it was held without a break (0: not measured
+    // yet), and until when none is kept because another process waited.
+    std::atomic<uint8_t> lockKept{0};
+    std::atomic<bool> keptListed{false};
     bool lockResumed = false;  // the last update lock taken was kept since the one before
     int64_t keptAt = 0;
     int64_t heldSince = 0;

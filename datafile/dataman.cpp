@@ -257,6 +257,18 @@ int loadSequence(dmtrans& t, dmbuffer& b, uint32_t& sequence, bool before)
 
 // ---- the operation pattern ----
 
+namespace {
+
+// The place of one operation's own transaction on each thread: every data command makes one, and
+// an operation inside another's (a rare nesting) takes memory as before.
+struct spareTransaction {
+    alignas(dmtrans) unsigned char bytes[sizeof(dmtrans)];
+    bool inUse = false;
+};
+thread_local spareTransaction spareOwn;
+
+}  // namespace
+
 int DMbeginOp(dmtrans* caller, DMop& op)
 {
     op = DMop{};
@@ -268,8 +280,15 @@ int DMbeginOp(dmtrans* caller, DMop& op)
         TRANSused(*caller);
         return 0;
     }
-    op.own = new (std::nothrow) dmtrans(DMfileManagerGet(), caller ? caller->dataManager : DMdataManager(),
-                                        caller ? caller->context : nullptr, caller);
+    dmresolver* const manager = caller ? caller->dataManager : DMdataManager();
+    qcontext* const context = caller ? caller->context : nullptr;
+    if (!spareOwn.inUse) {
+        spareOwn.inUse = true;
+        op.spare = true;
+        op.own = new (spareOwn.bytes) dmtrans(DMfileManagerGet(), manager, context, caller);
+    } else {
+        op.own = new (std::nothrow) dmtrans(DMfileManagerGet(), manager, context, caller);
+    }
     if (!op.own)
         return ERRnoMemory;
     op.own->opOwn = 1;
@@ -284,7 +303,13 @@ int DMendOp(DMop& op, int result)
         int ended = TRANSend(*op.own, true, false, false);
         if (op.touched && op.touched->transaction == op.own)
             op.touched->transaction = op.caller;
-        delete op.own;
+        if (op.spare) {
+            op.own->~dmtrans();
+            spareOwn.inUse = false;
+            op.spare = false;
+        } else {
+            delete op.own;
+        }
         op.own = nullptr;
         if (result == 0 || result == DMerrPending)
             result = ended;

@@ -55,6 +55,7 @@ struct DMop {
     dmtrans* own = nullptr;       // made when the caller's was not active
     dmtrans* t = nullptr;         // the one the operation works in
     dmbuffer* touched = nullptr;  // the binding worked on (it forgets a transaction of its own)
+    bool spare = false;           // own lives in the thread's spare place, not on the heap
 };
 // 0, or 1109 when no transaction of its own could be made.
 int DMbeginOp(dmtrans* caller, DMop& op);

@@ -3,6 +3,7 @@
 #include "datafile/journal.h"
 
 #include <pthread.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -24,18 +25,20 @@ constexpr int64_t idleMs = 10;
 constexpr int64_t holdMs = 100;
 constexpr int64_t contendedMs = 500;
 
+// The coarse clock: a lock is kept for milliseconds, and it is read at every transaction's end.
 int64_t nowMs()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
 // Made once and never freed: the keeper thread may still look at it while the process exits.
 struct keeperState {
     std::mutex lock;
-    std::vector<dmdatafile*> kept;
-    bool running = false;
-    bool enabled = true;
+    std::vector<dmdatafile*> kept;  // every file whose lock was kept, until it closes
+    std::atomic<bool> running{false};
+    std::atomic<bool> enabled{true};
     bool exiting = false;  // the process exits: the keeper looks no more
 };
 
@@ -45,13 +48,40 @@ keeperState& state()
     return *s;
 }
 
+// Unlocks a kept lock the caller claimed (or found idle under the mutex).
 void unlockKept(dmdatafile& f)
 {
     // The commits batched under the lock reach the file before another process can take it.
     if (f.journal)
         f.journal->applyBatch();
     f.segments[1].unlock(0, 1);
-    f.lockKept.store(false, std::memory_order_relaxed);
+    f.lockKept.store(DMkeptNot, std::memory_order_release);
+}
+
+// Claims an idle kept lock for the holder of the mutex: false while a transaction holds it.
+bool claimIdle(dmdatafile& f)
+{
+    uint8_t idle = DMkeptIdle;
+    return f.lockKept.compare_exchange_strong(idle, DMkeptLooked, std::memory_order_acquire);
+}
+
+// Takes the file off the keeper's list (the mutex held).
+void unlist(keeperState& s, dmdatafile& f)
+{
+    s.kept.erase(std::remove(s.kept.begin(), s.kept.end(), &f), s.kept.end());
+    f.keptListed.store(false, std::memory_order_release);
+}
+
+// Unlocks every idle kept lock and takes every file off the list (the mutex held). A lock a
+// transaction holds now is given back by its end, which finds the file off the list.
+void unlockAll(keeperState& s)
+{
+    for (dmdatafile* f : s.kept) {
+        if (claimIdle(*f))
+            unlockKept(*f);
+        f->keptListed.store(false, std::memory_order_release);
+    }
+    s.kept.clear();
 }
 
 // Another process marks its wait with a shared lock: an exclusive one of ours is then refused.
@@ -74,13 +104,21 @@ void keeperLoop()
         const int64_t now = nowMs();
         for (size_t i = 0; i < s.kept.size();) {
             dmdatafile& f = *s.kept[i];
+            // A lock a transaction holds (or nobody) is not looked at: its file's objects are the
+            // transaction's.
+            if (!claimIdle(f)) {
+                ++i;
+                continue;
+            }
             const bool waited = someoneWaits(f);
             if (waited)
                 f.contendedUntil = now + contendedMs;
             if (waited || now - f.keptAt >= idleMs || now - f.heldSince >= holdMs) {
                 unlockKept(f);
+                f.keptListed.store(false, std::memory_order_release);
                 s.kept.erase(s.kept.begin() + static_cast<std::ptrdiff_t>(i));
             } else {
+                f.lockKept.store(DMkeptIdle, std::memory_order_release);
                 ++i;
             }
         }
@@ -97,9 +135,7 @@ void beforeFork()
 {
     keeperState& s = state();
     s.lock.lock();
-    for (dmdatafile* f : s.kept)
-        unlockKept(*f);
-    s.kept.clear();
+    unlockAll(s);
 }
 void afterForkInParent() { state().lock.unlock(); }
 
@@ -113,9 +149,12 @@ void stopAtExit()
     // A batch of commits under a kept lock reaches the file: a process that holds it open
     // would not look in the journal for it.
     for (dmdatafile* f : s.kept) {
-        if (f->journal)
-            f->journal->applyBatch();
-        f->lockKept.store(false, std::memory_order_relaxed);
+        if (claimIdle(*f)) {
+            if (f->journal)
+                f->journal->applyBatch();
+            f->lockKept.store(DMkeptNot, std::memory_order_release);
+        }
+        f->keptListed.store(false, std::memory_order_release);
     }
     s.kept.clear();
     s.enabled = false;
@@ -124,7 +163,7 @@ void stopAtExit()
 void afterForkInChild()
 {
     keeperState& s = state();
-    s.running = false;
+    s.running.store(false, std::memory_order_release);
     s.lock.unlock();
 }
 
@@ -135,11 +174,24 @@ bool DMkeepUpdateLock(dmdatafile& f)
     if (!f.shared || f.readOnly || !f.segments[1].isOpen() || f.segments[1].remoteConnection())
         return false;
     keeperState& s = state();
-    std::lock_guard<std::mutex> g(s.lock);
+    // The lock is this transaction's (not kept): a file on the list with the keeper running is
+    // kept again with a store, which the keeper sees at its next look.
     const int64_t now = nowMs();
-    if (!s.enabled || now < f.contendedUntil || f.lockKept.load(std::memory_order_relaxed))
+    if (!s.enabled.load(std::memory_order_acquire) || now < f.contendedUntil)
         return false;
-    if (!s.running) {
+    auto keep = [&] {
+        f.keptAt = now;
+        if (f.heldSince == 0)
+            f.heldSince = now;
+        f.lockKept.store(DMkeptIdle, std::memory_order_release);
+        return true;
+    };
+    if (f.keptListed.load(std::memory_order_acquire) && s.running.load(std::memory_order_acquire))
+        return keep();
+    std::lock_guard<std::mutex> g(s.lock);
+    if (!s.enabled.load(std::memory_order_relaxed) || s.exiting)
+        return false;
+    if (!s.running.load(std::memory_order_relaxed)) {
         static std::once_flag forkHandlers;
         std::call_once(forkHandlers, [] {
             pthread_atfork(beforeFork, afterForkInParent, afterForkInChild);
@@ -150,42 +202,42 @@ bool DMkeepUpdateLock(dmdatafile& f)
         } catch (...) {
             return false;
         }
-        s.running = true;
+        s.running.store(true, std::memory_order_release);
     }
-    f.keptAt = now;
-    if (f.heldSince == 0)
-        f.heldSince = now;
-    f.lockKept.store(true, std::memory_order_relaxed);
-    s.kept.push_back(&f);
-    return true;
+    if (!f.keptListed.load(std::memory_order_relaxed)) {
+        s.kept.push_back(&f);
+        f.keptListed.store(true, std::memory_order_release);
+    }
+    return keep();
 }
 
 bool DMresumeKeptLock(dmdatafile& f)
 {
-    if (!f.lockKept.load(std::memory_order_relaxed))
-        return false;
-    keeperState& s = state();
-    std::lock_guard<std::mutex> g(s.lock);
-    if (!f.lockKept.load(std::memory_order_relaxed))
-        return false;
-    f.lockKept.store(false, std::memory_order_relaxed);
-    s.kept.erase(std::remove(s.kept.begin(), s.kept.end(), &f), s.kept.end());
-    return true;
+    // The keeper looks at a kept lock for two system calls at most: the taker waits that out.
+    for (;;) {
+        uint8_t idle = DMkeptIdle;
+        if (f.lockKept.compare_exchange_weak(idle, DMkeptNot, std::memory_order_acquire))
+            return true;
+        if (idle == DMkeptNot)
+            return false;
+        if (idle == DMkeptLooked)
+            std::this_thread::yield();
+    }
 }
 
 void DMdropKeptLock(dmdatafile& f)
 {
-    if (!f.lockKept.load(std::memory_order_relaxed))
+    if (!f.keptListed.load(std::memory_order_acquire) && f.lockKept.load(std::memory_order_acquire) == DMkeptNot)
         return;
     keeperState& s = state();
     std::lock_guard<std::mutex> g(s.lock);
-    if (!f.lockKept.load(std::memory_order_relaxed))
-        return;
-    unlockKept(f);
-    s.kept.erase(std::remove(s.kept.begin(), s.kept.end(), &f), s.kept.end());
+    // Under the mutex the keeper does not look: a kept lock is idle here.
+    if (f.lockKept.load(std::memory_order_acquire) == DMkeptIdle)
+        unlockKept(f);
+    unlist(s, f);
 }
 
-bool DMlockIsKept(const dmdatafile& f) { return f.lockKept.load(std::memory_order_relaxed); }
+bool DMlockIsKept(const dmdatafile& f) { return f.lockKept.load(std::memory_order_acquire) != DMkeptNot; }
 
 bool DMmarkWaiting(dmdatafile& f, bool on)
 {
@@ -201,10 +253,7 @@ void DMsetKeepLocks(bool on)
 {
     keeperState& s = state();
     std::lock_guard<std::mutex> g(s.lock);
-    s.enabled = on;
-    if (on)
-        return;
-    for (dmdatafile* f : s.kept)
-        unlockKept(*f);
-    s.kept.clear();
+    s.enabled.store(on, std::memory_order_release);
+    if (!on)
+        unlockAll(s);
 }

@@ -11,13 +11,19 @@
 // lock is also unlocked when this process has not used it for a few milliseconds, after it was
 // held for a tenth of a second without a break (so that a process that does not mark its waits
 // still gets its turn), and before the process forks (a child shares its parent's locks). While
-// the lock is kept the file's object belongs to nobody: the keeper unlocks under its own mutex,
-// which the taking transaction holds while it looks.
+// the lock is kept the file's object belongs to nobody: the keeper claims it (idle to looked at)
+// before it looks and unlocks, and a taker claims it back (idle to not kept) without the keeper's
+// mutex; a file stays on the keeper's list from its first kept lock until it closes, so that a
+// transaction's end keeps the lock again with a store.
 #pragma once
 
 #include <cstdint>
 
 class dmdatafile;
+
+// The states of dmdatafile::lockKept: not kept (a transaction holds the lock, or nobody does),
+// kept and idle, kept and looked at by the keeper (a taker waits the moment out).
+inline constexpr uint8_t DMkeptNot = 0, DMkeptIdle = 1, DMkeptLooked = 2;
 
 // The byte a waiting process locks shared (past every record lock and beside the presence mark).
 inline constexpr uint32_t DMwaitByte = 0xFFFFFFF1u;

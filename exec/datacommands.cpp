@@ -4,6 +4,7 @@
 #include "exec/librarycommands.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -867,19 +868,38 @@ int checkedEvaluation(seqnrec& line, RECREF& ctx, qcontext& context)
 
 }  // namespace
 
+namespace {
+
+// The state found last on this thread: every data command asks for its context's state a few
+// times. A state forgotten since (its record may come again at the same address) moves the count.
+std::atomic<uint64_t> statesForgotten{0};
+struct lastState {
+    const qthreadrec* record = nullptr;
+    DATAstate* state = nullptr;
+    uint64_t forgotten = 0;
+};
+thread_local lastState lastFound;
+
+}  // namespace
+
 DATAstate& DATAstateOf(qcontext& context)
 {
+    const uint64_t forgotten = statesForgotten.load(std::memory_order_acquire);
+    if (lastFound.state && lastFound.record == &context.record && lastFound.forgotten == forgotten)
+        return *lastFound.state;
     std::lock_guard<std::mutex> guard(statesLock);
     auto& slot = states()[&context.record];
     if (!slot)
         slot = std::make_unique<DATAstate>();
+    lastFound = {&context.record, slot.get(), forgotten};
     return *slot;
 }
 
 void DATAforgetRecord(const qthreadrec* record)
 {
     std::lock_guard<std::mutex> guard(statesLock);
-    states().erase(record);
+    if (states().erase(record))
+        statesForgotten.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void DATAsetDirectCommands(bool on) { directCommands = on; }
@@ -1006,7 +1026,7 @@ libfile* DATAthreadLibrary(qcontext& context)
     return APPgetCurrentLibrary();
 }
 
-int DATAlockWait(qcontext& context, const std::function<int(bool wait)>& operation)
+int DATAlockWait(qcontext& context, DATAoperation operation)
 {
     const bool wait = DATAstateOf(context).waitForLocks != 0;
     if (!wait || !context.isWorker())

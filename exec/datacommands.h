@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 #include "calc/valueref.h"
@@ -180,10 +181,27 @@ int DATAsaveUndo(const RECREF& ctx, qcontext& context, int command, std::functio
 // The thread's current library: the one a method chose (424) while it is open, else the
 // application's current library.
 libfile* DATAthreadLibrary(qcontext& context);
+// A data manager operation borrowed for one call, told whether to wait: no copy and no memory
+// taken (a data command runs one for every record it steps to).
+class DATAoperation {
+public:
+    template <class F>
+        requires(!std::is_same_v<std::remove_cvref_t<F>, DATAoperation>)
+    DATAoperation(F&& f)  // NOLINT(google-explicit-constructor): a lambda is passed as it stands
+        : object_(const_cast<void*>(static_cast<const void*>(&f))),
+          call_([](void* o, bool wait) { return (*static_cast<std::remove_reference_t<F>*>(o))(wait); })
+    {
+    }
+    int operator()(bool wait) const { return call_(object_, wait); }
+
+private:
+    void* object_;
+    int (*call_)(void*, bool);
+};
 // A data manager operation under the wait-for-locks byte: on a worker an operation refused for a
 // locked record (1028) is repeated, the slice given up between tries, until the entry at the
 // head of the context is cancelled; elsewhere it runs once, told whether to wait.
-int DATAlockWait(qcontext& context, const std::function<int(bool wait)>& operation);
+int DATAlockWait(qcontext& context, DATAoperation operation);
 // While the data-command preference is off: the call goes back to the start of its line and the
 // file list window opens first (main context only: elsewhere the error given).
 int DATAviaFileList(methodcall* call, qcontext& context, int elsewhere);

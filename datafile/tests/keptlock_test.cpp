@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "datafile/classlayer.h"
 #include "datafile/fileclass.h"
@@ -150,6 +152,42 @@ TEST_F(KeptLocks, AKeptLockGoesWithTheFileAndWhenTurnedOff)
         else
             DMsetKeepLocks(true);
     }
+}
+
+// A file stays on the keeper's list while a transaction holds its lock: the keeper leaves that
+// lock alone however long the transaction takes (past the idle and the hold times), and once it
+// ends the lock is kept again and, unused, given back within moments.
+TEST_F(KeptLocks, ALockATransactionHoldsIsNotGivenBackUnderIt)
+{
+    if (f->segments[1].remoteConnection())
+        GTEST_SKIP() << "the server holds a remote file's locks";
+    {
+        work w(dm);
+        ASSERT_EQ(insert(w.t, 1, "first"), 0);
+        ASSERT_EQ(w.commit(), 0);
+    }
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        {
+            work w(dm);
+            ASSERT_TRUE(DMreadHeader(*f, w.t, false, true));
+            EXPECT_FALSE(DMlockIsKept(*f));
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            EXPECT_FALSE(updateByteFree());
+            ASSERT_EQ(insert(w.t, 10 + round, "held"), 0);
+            ASSERT_EQ(w.commit(), 0);
+        }
+        // Given back after a few milliseconds unused (a second at most on a busy machine).
+        bool freed = false;
+        for (int wait = 0; wait < 200 && !freed; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            freed = !DMlockIsKept(*f) && updateByteFree();
+        }
+        EXPECT_TRUE(freed);
+    }
+    work w(dm);
+    EXPECT_EQ(walk(w.t, 1), (std::vector<int32_t>{1, 10, 11}));
+    w.rollback();
 }
 
 }  // namespace
