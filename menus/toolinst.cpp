@@ -459,7 +459,7 @@ bool TOOLcontrolAvailable(toolinst& t, int line)
     if (error || !TOOLclassAvailable(t))
         return false;
     toolobject* c = t.window ? t.window->findControl(format.fullIdOfLine(line), true) : nullptr;
-    return !c || !t.window->instance || c->enabledNow() || c->enabled;
+    return !c || !t.window->instance || c->TOOLCTLenabledNow() || c->enabled;
 }
 
 // ---- control items ----

@@ -179,7 +179,7 @@ bool toolobject::setHiddenForRoom(bool on)
     return true;
 }
 
-bool toolobject::enabledNow() const
+bool toolobject::TOOLCTLenabledNow() const
 {
     if (!enabled || !toolbar || !toolbar->TOOLWINacceptsInput())
         return false;
@@ -188,7 +188,7 @@ bool toolobject::enabledNow() const
 
 bool toolobject::TOOLCTLdrawnEnabled() const
 {
-    if (enabledNow())
+    if (TOOLCTLenabledNow())
         return true;
     const auto& modal = MNUserviceTable().modal;
     if (!enabled || !toolbar || !(modal && modal()) || !(toolbar->flags & TOOLWINenabled) || !toolbar->TOOLWINavailable())
@@ -458,7 +458,7 @@ toolradio* toolgroup::memberAt(qpoint p) const
 bool toolgroup::press(qpoint p, bool doubleClick)
 {
     toolradio* m = memberAt(p);
-    if (!m || m == selected || !m->enabledNow())
+    if (!m || m == selected || !m->TOOLCTLenabledNow())
         return false;
     tracking = m;
     return m->press(p, doubleClick);
@@ -1305,7 +1305,7 @@ void toolwindow::mouseDown(qpoint p, bool doubleClick)
     if (!TOOLWINacceptsInput())
         return;
     toolobject* c = TOOLWINhitTest(p);
-    if (!c || (!c->enabledNow() && c->kind != TOOLrtGroup))
+    if (!c || (!c->TOOLCTLenabledNow() && c->kind != TOOLrtGroup))
         return;
     if (c->press(p, doubleClick))
         capturing = c;

@@ -124,7 +124,7 @@ public:
     bool hiddenForRoom() const { return (state & stateNoRoom) != 0; }
     // Only visible controls are hidden for lack of room; answers whether it changed.
     bool setHiddenForRoom(bool on);
-    bool enabledNow() const;
+    bool TOOLCTLenabledNow() const;
     // Drawn enabled: enabled now, or, while the application is modal (when nothing takes a
     // press), enabled with its toolbar and available: a modal box does not grey the toolbars.
     bool TOOLCTLdrawnEnabled() const;

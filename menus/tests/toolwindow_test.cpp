@@ -249,7 +249,7 @@ TEST_F(Toolbars, APressReleasedOutsideDoesNotExecute)
     t.mouseDown({5, 5});
     t.mouseUp({5, 5});
     EXPECT_EQ(commands.size(), 1u);
-    EXPECT_FALSE(c->enabledNow());
+    EXPECT_FALSE(c->TOOLCTLenabledNow());
     // Yet it is drawn enabled, unless it or its toolbar is disabled.
     EXPECT_TRUE(c->TOOLCTLdrawnEnabled());
     c->enabled = false;
@@ -259,7 +259,7 @@ TEST_F(Toolbars, APressReleasedOutsideDoesNotExecute)
     EXPECT_FALSE(c->TOOLCTLdrawnEnabled());
     t.flags |= TOOLWINenabled;
     modal = false;
-    EXPECT_TRUE(c->enabledNow());
+    EXPECT_TRUE(c->TOOLCTLenabledNow());
     EXPECT_TRUE(c->TOOLCTLdrawnEnabled());
     menutest::changeServices([](MNUservices& s) { s.modal = nullptr; });
     // A disabled control, or a disabled toolbar, takes no press.
