@@ -1039,15 +1039,16 @@ void toolwindow::TOOLWINinsertControl(std::unique_ptr<toolobject> control, int p
     controls.insert(controls.begin() + long(index), std::move(control));
 }
 
-bool toolwindow::TOOLWINremoveControl(int32_t id)
+std::unique_ptr<toolobject> toolwindow::takeControl(toolobject* gone)
 {
-    toolobject* gone = findControl(id, true);
+    std::unique_ptr<toolobject> taken;
     if (!gone)
-        return false;
+        return taken;
     if (capturing == gone)
         capturing = nullptr;
     for (auto c = controls.begin(); c != controls.end(); ++c) {
         if (c->get() == gone) {
+            taken = std::move(*c);
             controls.erase(c);
             break;
         }
@@ -1060,6 +1061,7 @@ bool toolwindow::TOOLWINremoveControl(int32_t id)
         const bool wasSelected = g->selected == gone;
         if (wasSelected)
             g->selected = nullptr;
+        taken.reset(m->release());
         g->members.erase(m);
         if (g->members.empty()) {
             if (capturing == g)
@@ -1070,7 +1072,48 @@ bool toolwindow::TOOLWINremoveControl(int32_t id)
         }
         break;
     }
+    return taken;
+}
+
+bool toolwindow::TOOLWINremoveControl(int32_t id)
+{
+    if (!takeControl(findControl(id, true)))
+        return false;
     TOOLWINrefit();
+    return true;
+}
+
+int toolobject::TOOLCTLposition() const
+{
+    if (!toolbar)
+        return 0;
+    int place = 0;
+    for (auto& c : toolbar->controls) {
+        if (auto* g = dynamic_cast<toolgroup*>(c.get())) {
+            if (g == this)
+                return place + 1;
+            for (auto& m : g->members) {
+                ++place;
+                if (m.get() == this)
+                    return place;
+            }
+            continue;
+        }
+        ++place;
+        if (c.get() == this)
+            return place;
+    }
+    return 0;
+}
+
+bool toolobject::TOOLCTLmoveTo(int position)
+{
+    toolwindow* t = toolbar;
+    std::unique_ptr<toolobject> self = t && TOOLCTLposition() ? t->takeControl(this) : nullptr;
+    if (!self)
+        return false;
+    t->TOOLWINinsertControl(std::move(self), std::clamp(position, 1, int(t->allControls().size()) + 1));
+    t->TOOLWINrefit();
     return true;
 }
 

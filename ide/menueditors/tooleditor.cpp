@@ -319,10 +319,8 @@ void tooleditor::step(int direction)
     const std::vector<toolobject*> all = controlsOf(design());
     if (all.empty())
         return;
-    int at = -1;
-    for (size_t i = 0; i < all.size(); ++i)
-        if (all[i]->id == selected)
-            at = int(i);
+    toolobject* current = selected ? design()->findControl(selected, true) : nullptr;
+    const int at = current ? current->TOOLCTLposition() - 1 : -1;
     int next = at < 0 ? (direction > 0 ? 0 : int(all.size()) - 1) : std::clamp(at + direction, 0, int(all.size()) - 1);
     select(all[size_t(next)]->id);
 }
