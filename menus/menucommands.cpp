@@ -5,6 +5,7 @@
 #include "menus/windowmenubar.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -778,8 +779,38 @@ void MNUregisterCommands()
         CMDsetHandler(command, MNUcommand);
 }
 
+namespace {
+
+// A chosen line of a popup runs; whether one was chosen.
+bool trackAndRun(qmenuref& ref, qpoint at)
+{
+    qevent* chosen = MENUtrackPopup(ref, false, at.x, at.y, 0);
+    MENUrelease(ref);
+    if (chosen)
+        chosen->run();
+    MENUfreeUnused();
+    return chosen != nullptr;
+}
+
+// "*" and a number, or "*" and a standard menu's name: that built-in menu's number, else 0.
+int32_t builtinOfName(const std::string& name)
+{
+    if (name.size() < 2 || name[0] != '*')
+        return 0;
+    if (name.find_first_not_of("0123456789", 1) == std::string::npos)
+        return int32_t(std::strtol(name.c_str() + 1, nullptr, 10));
+    return MENUstandardMenuNumber(name);
+}
+
+}  // namespace
+
 bool MNUopenMenuButton(const std::string& menu, appinst* task, qpoint at)
 {
+    // A built-in menu (the design environment's tools, a standard menu) pops up as it stands.
+    if (const int32_t builtin = builtinOfName(trimmed(menu))) {
+        qmenuref ref;
+        return MENUselect(ref, builtin) && trackAndRun(ref, at);
+    }
     std::string className, instanceName;
     splitName(menu, className, instanceName);
     RECREF ctx;
@@ -791,12 +822,7 @@ bool MNUopenMenuButton(const std::string& menu, appinst* task, qpoint at)
     str255 name(instanceName.c_str(), STRtagInternal);
     if (!MNUopenInstance(cls, ref, true, false, instanceName.empty() ? nullptr : &name, task, nullptr, nullptr))
         return false;
-    qevent* chosen = MENUtrackPopup(ref, false, at.x, at.y, 0);
-    MENUrelease(ref);
-    if (chosen)
-        chosen->run();
-    MENUfreeUnused();
-    return chosen != nullptr;
+    return trackAndRun(ref, at);
 }
 
 // The menu layer's turn at an application event, while no other handler has produced a result.

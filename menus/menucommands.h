@@ -59,7 +59,8 @@ void* MNUmenuModeOwner();
 class appinst;
 struct qpoint;
 // A toolbar's menu button: the menu class of the name ("class[/instance]") in the library of the
-// toolbar's task, popped up at a screen point; whether a line was chosen (and run).
+// toolbar's task, or the built-in menu of "*" and its number or a standard menu's name, popped up
+// at a screen point; whether a line was chosen (and run).
 bool MNUopenMenuButton(const std::string& menu, appinst* task, qpoint at);
 
 // The menu layer's turn at an application event, while no other handler has produced a result.
