@@ -539,11 +539,12 @@ void toolmenubutton::chooseFromMenu(int)
         if (!error)
             name = format.evaluate(menuCalculation);
     }
-    if (name.empty() || !open)
+    // Below the button's bottom-left corner, on the screen (the menu is the screen's popup).
+    os::Point at;
+    if (name.empty() || !open || !TOOLSCREENscreenPoint(*toolbar, qpoint{rect.left, rect.bottom + 1}, at))
         return;
     pressed = true;
-    // Below the button's bottom-left corner; the other sides are the docking areas' (tooltip.h).
-    open(name, toolbar->instance ? toolbar->instance->task : nullptr, qpoint{rect.left, rect.bottom + 1});
+    open(name, toolbar->instance ? toolbar->instance->task : nullptr, qpoint{at.x, at.y});
     pressed = false;
 }
 
