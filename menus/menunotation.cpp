@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "exec/tasks.h"
 #include "library/classref.h"
 #include "library/errnums.h"
 #include "library/libfile.h"
@@ -19,7 +20,6 @@
 #include "menus/toolinst.h"
 #include "menus/windowgroups.h"
 #include "menus/windowmenubar.h"
-#include "exec/tasks.h"
 #include "notation/answers.h"
 #include "notation/childlists.h"
 #include "notation/classitem.h"
@@ -686,8 +686,8 @@ bool MNUinstanceAttribute(void* level, notationitem* item, int m1, int m2, int m
     // A menu of a window's own bar belongs to the window's menus: its group, and the reference
     // kept of it, name the window.
     if (int title = 0; (MNUasksGroup(m1, m2, m3) || MNUasksValue(m1, m2, m3)) && windowBarOf(*i, title))
-        if (notationitem* group = MNUwindowGroupStep(item, WINSTof(i->ownerField)->windowInstance(),
-                                                     WINgroupWindowMenus))
+        if (notationitem* group =
+                MNUwindowGroupStep(item, WINSTof(i->ownerField)->windowInstance(), WINgroupWindowMenus))
             return MNUanswerGroupOrValue(group, static_cast<instlevel*>(level), m1, m2, m3, params, result);
     if (m1 == MENUpropLines && m3 == 0 && m2 != opGroup)
         return i->groupMethod(m2, params, result);

@@ -571,9 +571,9 @@ int TOOLEDopen(const CLASSREF& cls, int32_t controlId)
 
 std::vector<int16_t> TOOLEDpropertyList(const CLASSREF& cls, int line)
 {
-    static const std::vector<int16_t> ofClass = {1,   102, 2,   140, 141, 142, 180, 145, 154, 164, 957, 990,
-                                                 143, 1052, 1091, 25, 161, 434, 124, 122, 160, 400, 231, 236,
-                                                 271, 506, 575, 759, 163, 162, 820, 922, 324, 323};
+    static const std::vector<int16_t> ofClass = {1,   102,  2,    140, 141, 142, 180, 145, 154, 164, 957, 990,
+                                                 143, 1052, 1091, 25,  161, 434, 124, 122, 160, 400, 231, 236,
+                                                 271, 506,  575,  759, 163, 162, 820, 922, 324, 323};
     // By control kind, separator (0) to pattern (12).
     static const std::vector<int16_t> ofKind[] = {
         {1, 441, 1157},

@@ -294,7 +294,9 @@ TEST_F(Toolbars, ADockingAreaGoingAwayLeavesNoSlotOfTheManagerNamingIt)
     EXPECT_EQ(TOOLDOCKfield(TOOLposBottom), nullptr);
     dock->areas[TOOLposBottom] = kept;
     // A window's toolbar field is none of the manager's: the areas stay.
-    { toolbarfld ofWindow(TOOLposTop, 0, TOOLFLDkindWindow); }
+    {
+        toolbarfld ofWindow(TOOLposTop, 0, TOOLFLDkindWindow);
+    }
     EXPECT_EQ(TOOLDOCKfield(TOOLposBottom), kept);
     EXPECT_NE(TOOLDOCKfield(TOOLposTop), nullptr);
 }

@@ -377,9 +377,9 @@ TEST_F(Toolbars, AControlsPlaceCountsGroupMembersOneByOneAndAMovedControlKeepsIt
         int to;
         std::vector<int32_t> after;
     } cases[] = {
-        {4, 1, {4, 1, 2, 3}},   // to the front
-        {4, 9, {1, 2, 3, 4}},   // past the last: at the end
-        {1, 2, {2, 1, 3, 4}},   // between the group's members: it splits the group
+        {4, 1, {4, 1, 2, 3}},  // to the front
+        {4, 9, {1, 2, 3, 4}},  // past the last: at the end
+        {1, 2, {2, 1, 3, 4}},  // between the group's members: it splits the group
     };
     for (const Case& c : cases) {
         toolobject* moved = t.findControl(c.id, true);

@@ -202,12 +202,13 @@ protected:
     Rect browser;
     bool openBrowser()
     {
-        const std::string opening = "class Startup\nkind task\nstartup\nmethod $construct\n  Open window wShow/300/300\n";
+        const std::string opening =
+            "class Startup\nkind task\nstartup\nmethod $construct\n  Open window wShow/300/300\n";
         const std::string shown = "class wShow\nkind window\ntitle Shown\nproperty 403 60\nproperty 404 120\n";
         program = std::make_unique<Program>(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        if (!program->build({{"Startup.cls", opening}, {"mTools.cls", menuClass}, {"tNav.cls", toolbarClass},
-                             {"wShow.cls", shown}},
-                            why))
+        if (!program->build(
+                {{"Startup.cls", opening}, {"mTools.cls", menuClass}, {"tNav.cls", toolbarClass}, {"wShow.cls", shown}},
+                why))
             return ADD_FAILURE() << "the library does not build: " << why, false;
         // The browser is the design environment's: its library beside the program.
         std::error_code e;
@@ -307,7 +308,6 @@ TEST_F(BrowsedEditors, TheMenuEditorOpensFromTheBrowserAndTheLineAddedIsInTheCla
     keep("again");
 }
 
-
 TEST_F(BrowsedEditors, TheToolbarEditorOpensFromTheBrowserAndTheControlAddedIsInTheClassWhenItOpensAgain)
 {
     ASSERT_TRUE(openBrowser());
@@ -337,7 +337,8 @@ TEST_F(BrowsedEditors, TheToolbarEditorOpensFromTheBrowserAndTheControlAddedIsIn
     ASSERT_TRUE(waitUntil([&](const Shot&) {
         const std::vector<Rect> shown = display->popups();
         return shown.size() == 1 && (menu = shown.front()).height() > 60;
-    })) << "no context menu: " << keep("nomenu");
+    })) << "no context menu: "
+        << keep("nomenu");
     display->moveTo(menu.left + 30, menu.bottom - 11);
     Rect kinds;
     ASSERT_TRUE(waitUntil([&](const Shot& s) {
@@ -345,7 +346,8 @@ TEST_F(BrowsedEditors, TheToolbarEditorOpensFromTheBrowserAndTheControlAddedIsIn
             if (r.left >= menu.right - 8 && s.dark(r) > 30)
                 return (kinds = r), true;
         return false;
-    })) << "Add a control opened no kinds: " << keep("nokinds");
+    })) << "Add a control opened no kinds: "
+        << keep("nokinds");
     display->moveTo(kinds.left + 20, menu.bottom - 11);
     display->moveTo(kinds.left + 20, kinds.top + 1 + 21 + 10);
     display->click(kinds.left + 20, kinds.top + 1 + 21 + 10);

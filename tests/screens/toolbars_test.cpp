@@ -350,7 +350,8 @@ TEST_F(Toolbars, AMenuButtonOpensItsMenuBelowItAndTheChosenLineRunsItsMethod)
     ASSERT_TRUE(waitUntil([&](const Shot& s) {
         const std::vector<Rect> shown = display->popups();
         return shown.size() == 1 && (menu = shown.front()).height() > 30 && s.dark(menu) > 40;
-    })) << "the button opened no menu: " << keep("nomenu") << program->errors();
+    })) << "the button opened no menu: "
+        << keep("nomenu") << program->errors();
     keep("menu");
     // Its top-left corner at the button's bottom-left one: just below the row, a little left of
     // the label.
