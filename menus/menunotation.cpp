@@ -677,8 +677,8 @@ bool MNUinstanceAttribute(void* level, notationitem* item, int m1, int m2, int m
         auto* l = level && INSTisValid(level, 0) ? static_cast<instlevel*>(level) : nullptr;
         auto* w = l && l->isInstance() ? dynamic_cast<wininst*>(l->instance) : nullptr;
         if (w && w->window)
-            return m1 == NOTidMenus ? MNUwindowMenuGroup(w->window, m1, m2, m3, params, result)
-                                    : TOOLwindowToolbarGroup(w->window, m1, m2, m3, params, result);
+            return m1 == NOTidMenus ? NOTwindowMenuGroupRequest(w->window, m1, m2, m3, params, result)
+                                    : NOTwindowToolbarGroupRequest(w->window, m1, m2, m3, params, result);
     }
     menuinst* i = menuOf(level);
     if (!i)

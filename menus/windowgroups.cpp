@@ -162,7 +162,7 @@ notationitem* MNUwindowGroupStep(notationitem* item, void* windowInstance, int g
     return NOTnewPlainItem(int16_t(group), INSTnewItemRef(window, nullptr, 0));
 }
 
-bool MNUwindowMenuGroup(fldbasic* window, int m1, int m2, int m3, notationparams& params, fldval& result)
+bool NOTwindowMenuGroupRequest(fldbasic* window, int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     fldwininst* w = WINSTof(window);
     if (!w)
@@ -286,7 +286,7 @@ toolinst* addToolbar(fldwininst& w, wininst& owner, notationparams& params, int 
 
 }  // namespace
 
-bool TOOLwindowToolbarGroup(fldbasic* window, int m1, int m2, int m3, notationparams& params, fldval& result)
+bool NOTwindowToolbarGroupRequest(fldbasic* window, int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     fldwininst* w = WINSTof(window);
     wininst* owner = w ? w->windowInstance() : nullptr;

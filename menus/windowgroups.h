@@ -11,8 +11,8 @@ class notationparams;
 
 // window: the open window's top field. m2 the group method, m3 the sub-operation. False when not
 // answered (the caller's base answers).
-bool MNUwindowMenuGroup(fldbasic* window, int m1, int m2, int m3, notationparams& params, fldval& result);
-bool TOOLwindowToolbarGroup(fldbasic* window, int m1, int m2, int m3, notationparams& params, fldval& result);
+bool NOTwindowMenuGroupRequest(fldbasic* window, int m1, int m2, int m3, notationparams& params, fldval& result);
+bool NOTwindowToolbarGroupRequest(fldbasic* window, int m1, int m2, int m3, notationparams& params, fldval& result);
 
 // The group step (WINgroupWindowMenus or WINgroupWindowToolbars) a member of an open window's
 // menus or toolbars belongs to: a copy of the step in the path that reached it (item's chain),
