@@ -792,33 +792,36 @@ bool trackAndRun(qmenuref& ref, qpoint at)
     return chosen != nullptr;
 }
 
-// "*" and a number, or "*" and a standard menu's name: that built-in menu's number, else 0.
-int32_t builtinOfName(const std::string& name)
-{
-    if (name.size() < 2 || name[0] != '*')
-        return 0;
-    if (name.find_first_not_of("0123456789", 1) == std::string::npos)
-        return int32_t(std::strtol(name.c_str() + 1, nullptr, 10));
-    return MENUstandardMenuNumber(name);
-}
-
 }  // namespace
+
+bool MENUresolveName(const RECREF& ctx, const std::string& name, CLASSREF& cls, int32_t& builtin)
+{
+    builtin = 0;
+    const std::string text = trimmed(name);
+    if (text.size() >= 2 && text[0] == '*') {
+        if (text.find_first_not_of("0123456789", 1) == std::string::npos)
+            builtin = int32_t(std::strtol(text.c_str() + 1, nullptr, 10));
+        else
+            builtin = MENUstandardMenuNumber(text);
+        return builtin != 0;
+    }
+    return ctx.owner && findMenuClass(ctx, text, cls);
+}
 
 bool MNUopenMenuButton(const std::string& menu, appinst* task, qpoint at)
 {
-    // A built-in menu (the design environment's tools, a standard menu) pops up as it stands.
-    if (const int32_t builtin = builtinOfName(trimmed(menu))) {
-        qmenuref ref;
-        return MENUselect(ref, builtin) && trackAndRun(ref, at);
-    }
     std::string className, instanceName;
     splitName(menu, className, instanceName);
     RECREF ctx;
     ctx.owner = task && CLASSREF::exists(task->cls) ? task->cls.library : nullptr;
     CLASSREF cls;
-    if (!ctx.owner || !findMenuClass(ctx, className, cls))
+    int32_t builtin = 0;
+    if (!MENUresolveName(ctx, className, cls, builtin))
         return false;
     qmenuref ref;
+    // A built-in menu (the design environment's tools, a standard menu) pops up as it stands.
+    if (builtin)
+        return MENUselect(ref, builtin) && trackAndRun(ref, at);
     str255 name(instanceName.c_str(), STRtagInternal);
     if (!MNUopenInstance(cls, ref, true, false, instanceName.empty() ? nullptr : &name, task, nullptr, nullptr))
         return false;
