@@ -61,7 +61,7 @@ bool IDEhasUserLibrary()
 
 void IDEupdateLibraryToolbar(libfile* arriving)
 {
-    toolwindow* t = TOOLfindInstalled(IDEtoolbarLibrary);
+    toolwindow* t = TOOLDOCKfindBuiltin(IDEtoolbarLibrary);
     if (!t)
         return;
     const bool on = IDEhasUserLibrary() || (arriving && IDEisUserLibrary(arriving));
@@ -79,7 +79,7 @@ bool IDEpreferenceFlag() { return NOTprefs().states[0]; }
 
 void IDEupdateToolbar19115()
 {
-    toolwindow* t = TOOLfindInstalled(IDEtoolbarDebugging);
+    toolwindow* t = TOOLDOCKfindBuiltin(IDEtoolbarDebugging);
     if (!t)
         return;
     if (toolobject* c = t->findControl(IDEctlPreference, true))
@@ -100,7 +100,7 @@ void IDEresetModeToolbarFlag() { modeToolbarPending() = true; }
 
 void IDEshowModeToolbar(bool install)
 {
-    toolwindow* t = TOOLfindInstalled(IDEtoolbarMode);
+    toolwindow* t = TOOLDOCKfindBuiltin(IDEtoolbarMode);
     if (!t && install && modeToolbarPending()) {
         t = TOOLinstall(TOOLposFloating, IDEtoolbarMode, nullptr, false);
         if (t) {
@@ -129,7 +129,7 @@ void IDEmodeChanged() { IDEshowModeToolbar(shownSetting(IDEtoolbarModeIndex)); }
 void IDEinstallToolbar(int i)
 {
     const int32_t id = IDEtoolbarId(i);
-    if (TOOLfindInstalled(id) || !TOOLinstall(TOOLposTop, id, nullptr, false))
+    if (TOOLDOCKfindBuiltin(id) || !TOOLinstall(TOOLposTop, id, nullptr, false))
         return;
     // The library toolbar (19145) comes after 19100, so it is brought in step when it comes too:
     // updated only after 19100 it would keep its library controls enabled without a library.
@@ -151,10 +151,10 @@ void IDEtoolbarsSetShown(const std::array<bool, 4>& shown)
     for (int i = 0; i < IDEtoolbarCount; ++i) {
         const int32_t id = IDEtoolbarId(i);
         if (!shown[size_t(i)]) {
-            TOOLremove(id);
+            TOOLDOCKcloseBuiltin(id);
             continue;
         }
-        if (TOOLfindInstalled(id))
+        if (TOOLDOCKfindBuiltin(id))
             continue;
         IDEinstallToolbar(i);
         if (id == IDEtoolbarMode)

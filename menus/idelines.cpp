@@ -134,7 +134,7 @@ public:
     }
 
 private:
-    static toolwindow* toolbar() { return TOOLfindInstalled(MENUideToolbar); }
+    static toolwindow* toolbar() { return TOOLDOCKfindBuiltin(MENUideToolbar); }
     static toolobject* control(int32_t command)
     {
         toolwindow* t = toolbar();
@@ -181,5 +181,5 @@ BASEmenuLines* MENUideMenuLines(int menu)
 BASEtoolbarButtons* MENUideToolbarButtons()
 {
     static ideToolbarButtons buttons;
-    return TOOLfindInstalled(MENUideToolbar) ? &buttons : nullptr;
+    return TOOLDOCKfindBuiltin(MENUideToolbar) ? &buttons : nullptr;
 }

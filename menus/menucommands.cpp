@@ -5,6 +5,7 @@
 #include "menus/windowmenubar.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -778,6 +779,35 @@ void MNUregisterCommands()
         CMDsetHandler(command, MNUcommand);
 }
 
+namespace {
+
+// A chosen line of a popup runs; whether one was chosen.
+bool trackAndRun(qmenuref& ref, qpoint at)
+{
+    qevent* chosen = MENUtrackPopup(ref, false, at.x, at.y, 0);
+    MENUrelease(ref);
+    if (chosen)
+        chosen->run();
+    MENUfreeUnused();
+    return chosen != nullptr;
+}
+
+}  // namespace
+
+bool MENUresolveName(const RECREF& ctx, const std::string& name, CLASSREF& cls, int32_t& builtin)
+{
+    builtin = 0;
+    const std::string text = trimmed(name);
+    if (text.size() >= 2 && text[0] == '*') {
+        if (text.find_first_not_of("0123456789", 1) == std::string::npos)
+            builtin = int32_t(std::strtol(text.c_str() + 1, nullptr, 10));
+        else
+            builtin = MENUstandardMenuNumber(text);
+        return builtin != 0;
+    }
+    return ctx.owner && findMenuClass(ctx, text, cls);
+}
+
 bool MNUopenMenuButton(const std::string& menu, appinst* task, qpoint at)
 {
     std::string className, instanceName;
@@ -785,18 +815,17 @@ bool MNUopenMenuButton(const std::string& menu, appinst* task, qpoint at)
     RECREF ctx;
     ctx.owner = task && CLASSREF::exists(task->cls) ? task->cls.library : nullptr;
     CLASSREF cls;
-    if (!ctx.owner || !findMenuClass(ctx, className, cls))
+    int32_t builtin = 0;
+    if (!MENUresolveName(ctx, className, cls, builtin))
         return false;
     qmenuref ref;
+    // A built-in menu (the design environment's tools, a standard menu) pops up as it stands.
+    if (builtin)
+        return MENUselect(ref, builtin) && trackAndRun(ref, at);
     str255 name(instanceName.c_str(), STRtagInternal);
     if (!MNUopenInstance(cls, ref, true, false, instanceName.empty() ? nullptr : &name, task, nullptr, nullptr))
         return false;
-    qevent* chosen = MENUtrackPopup(ref, false, at.x, at.y, 0);
-    MENUrelease(ref);
-    if (chosen)
-        chosen->run();
-    MENUfreeUnused();
-    return chosen != nullptr;
+    return trackAndRun(ref, at);
 }
 
 // The menu layer's turn at an application event, while no other handler has produced a result.

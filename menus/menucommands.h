@@ -59,8 +59,14 @@ void* MNUmenuModeOwner();
 class appinst;
 struct qpoint;
 // A toolbar's menu button: the menu class of the name ("class[/instance]") in the library of the
-// toolbar's task, popped up at a screen point; whether a line was chosen (and run).
+// toolbar's task, or the built-in menu of "*" and its number or a standard menu's name, popped up
+// at a screen point; whether a line was chosen (and run).
 bool MNUopenMenuButton(const std::string& menu, appinst* task, qpoint at);
+struct CLASSREF;
+// A menu's name as a toolbar's menu button gives it: "*" and a number, or "*" and a standard
+// menu's name, is that built-in menu (builtin set); any other a menu class of the context's
+// library (cls set). False when it names none.
+bool MENUresolveName(const RECREF& ctx, const std::string& name, CLASSREF& cls, int32_t& builtin);
 
 // The menu layer's turn at an application event, while no other handler has produced a result.
 struct qappevent;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "exec/tasks.h"
 #include "library/classref.h"
 #include "library/errnums.h"
 #include "library/libfile.h"
@@ -17,8 +18,8 @@
 #include "menus/menunums.h"
 #include "menus/toolfmt.h"
 #include "menus/toolinst.h"
+#include "menus/windowgroups.h"
 #include "menus/windowmenubar.h"
-#include "exec/tasks.h"
 #include "notation/answers.h"
 #include "notation/childlists.h"
 #include "notation/classitem.h"
@@ -32,6 +33,7 @@
 #include "notation/params.h"
 #include "notation/rootitem.h"
 #include "values/fldval.h"
+#include "windows/winnums.h"
 #include "windows/winst.h"
 
 namespace {
@@ -634,6 +636,20 @@ bool MNUasksGroup(int m1, int m2, int m3)
     return m1 == NOTidGroup && m3 == 0 && (m2 == opGet || m2 == NOTidAvailable || NOTfollowsReference(m2));
 }
 
+bool MNUasksValue(int m1, int m2, int m3) { return m1 == NOTidValue && m2 == opGet && m3 == 0; }
+
+bool MNUanswerGroupOrValue(notationitem* group, instlevel* level, int m1, int m2, int m3, notationparams& params,
+                           fldval& result)
+{
+    if (m1 != NOTidValue)
+        return MNUanswerGroup(group, m2, m3, params, result) != 0;
+    if (notationitem* member = INSTnewItemRef(level, group, 0))
+        result.setItemRef(member, true);
+    else
+        delete group, NOTsetEmptyRef(result);
+    return true;
+}
+
 int MNUanswerGroup(notationitem* group, int m2, int m3, notationparams& params, fldval& result)
 {
     if (m2 == NOTidAvailable) {
@@ -652,11 +668,27 @@ int MNUanswerGroup(notationitem* group, int m2, int m3, notationparams& params, 
     return NOTcallReferred(held, m2, m3, params, result);
 }
 
-bool MNUinstanceAttribute(void* level, notationitem*, int m1, int m2, int m3, notationparams& params, fldval& result)
+bool MNUinstanceAttribute(void* level, notationitem* item, int m1, int m2, int m3, notationparams& params,
+                          fldval& result)
 {
+    // An open window's $menus and $toolbars are the menus of its own bar and the toolbars of its
+    // docking area, as its $menuclasses and $toolbarclasses are.
+    if (m1 == NOTidMenus || m1 == NOTidToolbars) {
+        auto* l = level && INSTisValid(level, 0) ? static_cast<instlevel*>(level) : nullptr;
+        auto* w = l && l->isInstance() ? dynamic_cast<wininst*>(l->instance) : nullptr;
+        if (w && w->window)
+            return m1 == NOTidMenus ? NOTwindowMenuGroupRequest(w->window, m1, m2, m3, params, result)
+                                    : NOTwindowToolbarGroupRequest(w->window, m1, m2, m3, params, result);
+    }
     menuinst* i = menuOf(level);
     if (!i)
         return false;
+    // A menu of a window's own bar belongs to the window's menus: its group, and the reference
+    // kept of it, name the window.
+    if (int title = 0; (MNUasksGroup(m1, m2, m3) || MNUasksValue(m1, m2, m3)) && windowBarOf(*i, title))
+        if (notationitem* group =
+                MNUwindowGroupStep(item, WINSTof(i->ownerField)->windowInstance(), WINgroupWindowMenus))
+            return MNUanswerGroupOrValue(group, static_cast<instlevel*>(level), m1, m2, m3, params, result);
     if (m1 == MENUpropLines && m3 == 0 && m2 != opGroup)
         return i->groupMethod(m2, params, result);
     if (m1 == MENUpropAttached && NOTfollowsReference(m2)) {

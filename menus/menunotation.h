@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+class instlevel;
 class notationitem;
 class notationparams;
 class fldval;
@@ -37,3 +38,9 @@ bool MNUcountsAsOpen(void* instance, int kind);
 // a toolbar control's kind, text, icon and (fields) width. The new line, 0 when refused.
 int32_t MNUaddClassLine(const CLASSREF& cls, int kind, int32_t before, notationparams& params, int first);
 int MNUanswerGroup(notationitem* group, int m2, int m3, notationparams& params, fldval& result);
+// The value of an instance (the reference a variable keeps of it): whether this call asks it.
+bool MNUasksValue(int m1, int m2, int m3);
+// A group step (taken over) answers $group (MNUanswerGroup), or the instance's value: a reference
+// to the instance under that group, so that the kept reference names the path to it.
+bool MNUanswerGroupOrValue(notationitem* group, instlevel* level, int m1, int m2, int m3, notationparams& params,
+                           fldval& result);

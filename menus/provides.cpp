@@ -100,8 +100,8 @@ void MENUprovideServices()
     w.setDockingLine = TOOLsetDockingLine;
     w.dockingList = TOOLdockingList;
     w.closeDockedToolbars = TOOLcloseDocked;
-    w.windowMenuGroup = MNUwindowMenuGroup;
-    w.windowToolbarGroup = TOOLwindowToolbarGroup;
+    w.windowMenuGroup = NOTwindowMenuGroupRequest;
+    w.windowToolbarGroup = NOTwindowToolbarGroupRequest;
     WINsetServices(std::move(w));
 
     PLATservices p = PLATserviceTable();

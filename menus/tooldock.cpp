@@ -76,6 +76,8 @@ toolbarfld::toolbarfld(int pos, uint8_t edges, int k) : position(pos), kind(k), 
 
 toolbarfld::~toolbarfld()
 {
+    if (isArea())
+        TOOLDOCKforget(this);
     for (toolwindow* t : shown)
         if (t->field == this)
             t->field = nullptr;
@@ -660,6 +662,14 @@ void TOOLDOCKdestroy()
         if (dock->areas[i] && dock->areas[i]->visible)
             GDIrestrictScreenRect(i + 1, 0);
     manager().reset();
+}
+
+void TOOLDOCKforget(const toolbarfld* field)
+{
+    if (tooldock* dock = TOOLDOCK())
+        for (toolbarfld*& area : dock->areas)
+            if (area == field)
+                area = nullptr;
 }
 
 toolbarfld* TOOLDOCKfield(int position)

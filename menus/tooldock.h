@@ -143,6 +143,8 @@ void TOOLDOCKresizeArea(int index, int32_t delta);
 // The area a toolbar dropped at a point of the frame's client area docks in, else the holder.
 toolbarfld* TOOLDOCKareaAtPoint(qpoint p);
 toolbarfld* TOOLDOCKfield(int position);
+// Clears the manager's slot that names the field: a docking area going away leaves none behind.
+void TOOLDOCKforget(const toolbarfld* field);
 void TOOLDOCKframeResized();
 // The frame's answers: whether any toolbar is docked or floating, and a new client size.
 bool TOOLDOCKhasToolbars();

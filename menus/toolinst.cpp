@@ -17,9 +17,10 @@
 #include "exec/tasks.h"
 #include "library/libfile.h"
 #include "menus/menunotation.h"
-#include "notation/errnums.h"
+#include "menus/windowgroups.h"
 #include "notation/childlists.h"
 #include "notation/classitem.h"
+#include "notation/errnums.h"
 #include "notation/instanceitem.h"
 #include "notation/libraryitem.h"
 #include "notation/names.h"
@@ -27,6 +28,7 @@
 #include "notation/rootitem.h"
 #include "notation/services.h"
 #include "values/fldval.h"
+#include "windows/winnums.h"
 
 namespace {
 
@@ -459,7 +461,7 @@ bool TOOLcontrolAvailable(toolinst& t, int line)
     if (error || !TOOLclassAvailable(t))
         return false;
     toolobject* c = t.window ? t.window->findControl(format.fullIdOfLine(line), true) : nullptr;
-    return !c || !t.window->instance || c->enabledNow() || c->enabled;
+    return !c || !t.window->instance || c->TOOLCTLenabledNow() || c->enabled;
 }
 
 // ---- control items ----
@@ -567,11 +569,16 @@ int toolctrlitem::callMethod(int m1, int m2, int m3, notationparams& params, fld
 
 // ---- the toolbar's notation ----
 
-bool TOOLattribute(void* level, notationitem*, int m1, int m2, int m3, notationparams& params, fldval& result)
+bool TOOLattribute(void* level, notationitem* item, int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     toolinst* t = TOOLof(level);
     if (!t || !t->isInstance())
         return false;
+    // A toolbar of a window's docking area belongs to the window's toolbars: its group, and the
+    // reference kept of it, name the window.
+    if ((MNUasksGroup(m1, m2, m3) || MNUasksValue(m1, m2, m3)) && t->owner)
+        if (notationitem* group = MNUwindowGroupStep(item, t->owner, WINgroupWindowToolbars))
+            return MNUanswerGroupOrValue(group, t, m1, m2, m3, params, result);
     if (m2 == opAssign)
         TOOLSCREENchanged();  // the toolbar is drawn again once the change is made
     if (m1 == TOOLgroupControls)

@@ -36,7 +36,7 @@ void dropOrphans()
 
 }  // namespace
 
-toolwindow* TOOLfindInstalled(int32_t toolbarId)
+toolwindow* TOOLDOCKfindBuiltin(int32_t toolbarId)
 {
     for (const auto& t : installed())
         if (t->builtin == toolbarId && holderOf(*t))
@@ -46,7 +46,7 @@ toolwindow* TOOLfindInstalled(int32_t toolbarId)
 
 toolwindow* TOOLinstall(int area, int32_t toolbarId, const qpoint* point, bool relayout)
 {
-    if (toolwindow* there = TOOLfindInstalled(toolbarId))
+    if (toolwindow* there = TOOLDOCKfindBuiltin(toolbarId))
         return there;
     dropOrphans();
     toolbarfld* field = TOOLDOCKfield(area);
@@ -64,7 +64,7 @@ toolwindow* TOOLinstall(int area, int32_t toolbarId, const qpoint* point, bool r
     return made;
 }
 
-void TOOLremove(int32_t toolbarId)
+void TOOLDOCKcloseBuiltin(int32_t toolbarId)
 {
     auto& list = installed();
     for (auto it = list.begin(); it != list.end(); ++it) {

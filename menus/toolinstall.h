@@ -16,14 +16,14 @@
 class toolobject;
 
 // The installed built-in toolbar with that id, or null.
-toolwindow* TOOLfindInstalled(int32_t toolbarId);
+toolwindow* TOOLDOCKfindBuiltin(int32_t toolbarId);
 // Installs a built-in toolbar in docking area 0 to 3 or the floating holder (4): at a point of the
 // field (floating: of the frame's client area), else at its default place. Answers the toolbar, the
 // one already installed when there is one, or null when there is no docking manager, the texts
 // give no control, or the field refuses it. With relayout the docking areas are laid out again.
 toolwindow* TOOLinstall(int area, int32_t toolbarId, const qpoint* point, bool relayout);
 // Takes an installed built-in toolbar out of its field and frees it; nothing when none is.
-void TOOLremove(int32_t toolbarId);
+void TOOLDOCKcloseBuiltin(int32_t toolbarId);
 // Lays the four docking areas out again.
 void TOOLrelayoutDocking();
 // A control's value: a check or radio button is checked by a value not 0, a radio group selects

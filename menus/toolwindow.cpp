@@ -179,7 +179,7 @@ bool toolobject::setHiddenForRoom(bool on)
     return true;
 }
 
-bool toolobject::enabledNow() const
+bool toolobject::TOOLCTLenabledNow() const
 {
     if (!enabled || !toolbar || !toolbar->TOOLWINacceptsInput())
         return false;
@@ -188,7 +188,7 @@ bool toolobject::enabledNow() const
 
 bool toolobject::TOOLCTLdrawnEnabled() const
 {
-    if (enabledNow())
+    if (TOOLCTLenabledNow())
         return true;
     const auto& modal = MNUserviceTable().modal;
     if (!enabled || !toolbar || !(modal && modal()) || !(toolbar->flags & TOOLWINenabled) || !toolbar->TOOLWINavailable())
@@ -458,7 +458,7 @@ toolradio* toolgroup::memberAt(qpoint p) const
 bool toolgroup::press(qpoint p, bool doubleClick)
 {
     toolradio* m = memberAt(p);
-    if (!m || m == selected || !m->enabledNow())
+    if (!m || m == selected || !m->TOOLCTLenabledNow())
         return false;
     tracking = m;
     return m->press(p, doubleClick);
@@ -539,11 +539,12 @@ void toolmenubutton::chooseFromMenu(int)
         if (!error)
             name = format.evaluate(menuCalculation);
     }
-    if (name.empty() || !open)
+    // Below the button's bottom-left corner, on the screen (the menu is the screen's popup).
+    os::Point at;
+    if (name.empty() || !open || !TOOLSCREENscreenPoint(*toolbar, qpoint{rect.left, rect.bottom + 1}, at))
         return;
     pressed = true;
-    // Below the button's bottom-left corner; the other sides are the docking areas' (tooltip.h).
-    open(name, toolbar->instance ? toolbar->instance->task : nullptr, qpoint{rect.left, rect.bottom + 1});
+    open(name, toolbar->instance ? toolbar->instance->task : nullptr, qpoint{at.x, at.y});
     pressed = false;
 }
 
@@ -1039,15 +1040,16 @@ void toolwindow::TOOLWINinsertControl(std::unique_ptr<toolobject> control, int p
     controls.insert(controls.begin() + long(index), std::move(control));
 }
 
-bool toolwindow::TOOLWINremoveControl(int32_t id)
+std::unique_ptr<toolobject> toolwindow::takeControl(toolobject* gone)
 {
-    toolobject* gone = findControl(id, true);
+    std::unique_ptr<toolobject> taken;
     if (!gone)
-        return false;
+        return taken;
     if (capturing == gone)
         capturing = nullptr;
     for (auto c = controls.begin(); c != controls.end(); ++c) {
         if (c->get() == gone) {
+            taken = std::move(*c);
             controls.erase(c);
             break;
         }
@@ -1060,6 +1062,7 @@ bool toolwindow::TOOLWINremoveControl(int32_t id)
         const bool wasSelected = g->selected == gone;
         if (wasSelected)
             g->selected = nullptr;
+        taken.reset(m->release());
         g->members.erase(m);
         if (g->members.empty()) {
             if (capturing == g)
@@ -1070,7 +1073,48 @@ bool toolwindow::TOOLWINremoveControl(int32_t id)
         }
         break;
     }
+    return taken;
+}
+
+bool toolwindow::TOOLWINremoveControl(int32_t id)
+{
+    if (!takeControl(findControl(id, true)))
+        return false;
     TOOLWINrefit();
+    return true;
+}
+
+int toolobject::TOOLCTLposition() const
+{
+    if (!toolbar)
+        return 0;
+    int place = 0;
+    for (auto& c : toolbar->controls) {
+        if (auto* g = dynamic_cast<toolgroup*>(c.get())) {
+            if (g == this)
+                return place + 1;
+            for (auto& m : g->members) {
+                ++place;
+                if (m.get() == this)
+                    return place;
+            }
+            continue;
+        }
+        ++place;
+        if (c.get() == this)
+            return place;
+    }
+    return 0;
+}
+
+bool toolobject::TOOLCTLmoveTo(int position)
+{
+    toolwindow* t = toolbar;
+    std::unique_ptr<toolobject> self = t && TOOLCTLposition() ? t->takeControl(this) : nullptr;
+    if (!self)
+        return false;
+    t->TOOLWINinsertControl(std::move(self), std::clamp(position, 1, int(t->allControls().size()) + 1));
+    t->TOOLWINrefit();
     return true;
 }
 
@@ -1305,7 +1349,7 @@ void toolwindow::mouseDown(qpoint p, bool doubleClick)
     if (!TOOLWINacceptsInput())
         return;
     toolobject* c = TOOLWINhitTest(p);
-    if (!c || (!c->enabledNow() && c->kind != TOOLrtGroup))
+    if (!c || (!c->TOOLCTLenabledNow() && c->kind != TOOLrtGroup))
         return;
     if (c->press(p, doubleClick))
         capturing = c;

@@ -124,7 +124,14 @@ public:
     bool hiddenForRoom() const { return (state & stateNoRoom) != 0; }
     // Only visible controls are hidden for lack of room; answers whether it changed.
     bool setHiddenForRoom(bool on);
-    bool enabledNow() const;
+    bool TOOLCTLenabledNow() const;
+    // The control's place in its toolbar from 1, the members of groups counted one by one (a
+    // group counts as its first member); 0 when it is in none.
+    int TOOLCTLposition() const;
+    // Takes the control out of its toolbar and puts it in again at a place counted so (past the
+    // last: at the end); a radio button joins or forms a group there. The toolbar is fitted
+    // again. False when it is in none.
+    bool TOOLCTLmoveTo(int position);
     // Drawn enabled: enabled now, or, while the application is modal (when nothing takes a
     // press), enabled with its toolbar and available: a modal box does not grey the toolbars.
     bool TOOLCTLdrawnEnabled() const;
@@ -338,6 +345,9 @@ public:
     // toolbar; a group goes with its last member, and a group that loses its selected member
     // selects its first. False when no control has the id.
     bool TOOLWINremoveControl(int32_t id);
+    // Takes a control out as TOOLWINremoveControl does, without refitting, and hands it over
+    // (null when it is not one of the toolbar's).
+    std::unique_ptr<toolobject> takeControl(toolobject* control);
     void clearControls();
 
     // ---- geometry (for the options and orientation of a field)

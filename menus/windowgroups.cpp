@@ -12,8 +12,8 @@
 #include "menus/toolbarfield.h"
 #include "menus/toolinst.h"
 #include "menus/windowmenubar.h"
-#include "notation/errnums.h"
 #include "notation/classitem.h"
+#include "notation/errnums.h"
 #include "notation/instanceitem.h"
 #include "notation/item.h"
 #include "notation/libraryitem.h"
@@ -21,6 +21,7 @@
 #include "notation/params.h"
 #include "notation/rootitem.h"
 #include "values/fldval.h"
+#include "windows/winnums.h"
 #include "windows/winst.h"
 
 namespace {
@@ -39,18 +40,15 @@ std::string lower(std::string s)
     return s;
 }
 
-// A member under the group's own step of the calling path (or a new one), as an item reference
-// to the instance; an empty reference for none.
-void answerMember(fldval& result, notationparams& params, int group, instlevel* level)
+// A member under the group's own step of the calling path (or a new one under the window), as an
+// item reference to the instance; an empty reference for none.
+void answerMember(fldval& result, notationparams& params, int group, void* window, instlevel* level)
 {
-    if (!level) {
+    notationitem* base = level ? MNUwindowGroupStep(params.item, window, group) : nullptr;
+    if (!base) {
         NOTsetEmptyRef(result);
         return;
     }
-    notationitem* step = params.item ? params.item->findAncestor(group, group) : nullptr;
-    notationitem* base = step ? step->clone() : nullptr;
-    if (!base)
-        base = NOTnewPlainItem(int16_t(group), NOTnewItem());
     result.setItemRef(INSTnewItemRef(level, base, 0), true);
 }
 
@@ -147,7 +145,24 @@ menuinst* installMenu(fldbasic* window, fldwindowmenubar*& bar, const CLASSREF& 
 
 }  // namespace
 
-bool MNUwindowMenuGroup(fldbasic* window, int m1, int m2, int m3, notationparams& params, fldval& result)
+notationitem* MNUwindowGroupStep(notationitem* item, void* windowInstance, int group)
+{
+    // The window's $menus and $toolbars are the same groups by the names of the program's.
+    const int alias = group == WINgroupWindowMenus ? NOTidMenus : group == WINgroupWindowToolbars ? NOTidToolbars : 0;
+    notationitem* step = nullptr;
+    for (notationitem* it = item; it && !step; it = it->parent())
+        if (it->id() == group || (alias && it->id() == alias))
+            step = it;
+    if (step)
+        if (notationitem* copy = step->clone())
+            return copy;
+    auto* window = static_cast<instlevel*>(windowInstance);
+    if (!window || !INSTisValid(window, 0))
+        return nullptr;
+    return NOTnewPlainItem(int16_t(group), INSTnewItemRef(window, nullptr, 0));
+}
+
+bool NOTwindowMenuGroupRequest(fldbasic* window, int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     fldwininst* w = WINSTof(window);
     if (!w)
@@ -166,7 +181,8 @@ bool MNUwindowMenuGroup(fldbasic* window, int m1, int m2, int m3, notationparams
     }
     const int count = bar ? bar->titleCount() : 0;
     auto member = [&](int title) {
-        answerMember(result, params, m1, bar && title >= 1 && title <= count ? titleInstance(*bar, title) : nullptr);
+        menuinst* i = bar && title >= 1 && title <= count ? titleInstance(*bar, title) : nullptr;
+        answerMember(result, params, m1, w->windowInstance(), i);
         return true;
     };
     switch (m2) {
@@ -210,7 +226,7 @@ bool MNUwindowMenuGroup(fldbasic* window, int m1, int m2, int m3, notationparams
         }
         bool given = false;
         const int32_t place = longParameter(params, first + 1, given);
-        answerMember(result, params, m1, installMenu(window, bar, cls, place));
+        answerMember(result, params, m1, owner, installMenu(window, bar, cls, place));
         return true;
     }
     default: return NOTgetCommonProperty(params.item, menuKind, 0, 0, 0, m1, m2, m3, params, result) != 0;
@@ -270,7 +286,7 @@ toolinst* addToolbar(fldwininst& w, wininst& owner, notationparams& params, int 
 
 }  // namespace
 
-bool TOOLwindowToolbarGroup(fldbasic* window, int m1, int m2, int m3, notationparams& params, fldval& result)
+bool NOTwindowToolbarGroupRequest(fldbasic* window, int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     fldwininst* w = WINSTof(window);
     wininst* owner = w ? w->windowInstance() : nullptr;
@@ -284,7 +300,7 @@ bool TOOLwindowToolbarGroup(fldbasic* window, int m1, int m2, int m3, notationpa
         return NOTgetCommonProperty(params.item, toolbarKind, 0, 0, m2 == 2 ? toolbarMemberText : 0, m1, m2, m3,
                                     params, result) != 0;
     auto member = [&](toolinst* t) {
-        answerMember(result, params, m1, t);
+        answerMember(result, params, m1, owner, t);
         return true;
     };
     auto ofParameter = [&](int n) -> toolinst* {

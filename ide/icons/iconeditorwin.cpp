@@ -521,7 +521,8 @@ public:
         const bool done = fldtoolbar::mouseEvent(win, message, key, point, flag);
         // A release over the control that was pressed is its click.
         iconeditor* e = ICEcurrent();
-        if (message == FLDmLeftUp && e && hit && pressed && (pressed == hit || pressed == holder) && hit->enabledNow())
+        if (message == FLDmLeftUp && e && hit && pressed && (pressed == hit || pressed == holder) &&
+            hit->TOOLCTLenabledNow())
             if (const auto at = commands.find(hit->id); at != commands.end() && e->command(at->second))
                 ICEsyncWindow(*e);
         return done;

@@ -243,7 +243,8 @@ bool fldpickerbar::mouseEvent(os::Win win, uint32_t message, const qkey& key, qp
     if (auto* group = dynamic_cast<toolgroup*>(hit))
         hit = group->memberAt(local);
     // A drop list offers its lines below itself.
-    if (message == FLDmLeftDown && hit && (hit->id == ICPctlPages || hit->id == ICPctlSources) && hit->enabledNow()) {
+    if (message == FLDmLeftDown && hit && (hit->id == ICPctlPages || hit->id == ICPctlSources) &&
+        hit->TOOLCTLenabledNow()) {
         std::vector<FLDpopupLine> lines;
         const bool sources = hit->id == ICPctlSources;
         const int current = sources ? picker->state->source + 1 : picker->state->pageLine;

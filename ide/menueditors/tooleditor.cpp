@@ -15,6 +15,7 @@
 #include "fields/fldnums.h"
 #include "fields/tree.h"
 #include "ide/inspector/inspectorgrid.h"
+#include "ide/inspector/inspectorwin.h"
 #include "ide/methodeditor/methodeditor.h"
 #include "library/errnums.h"
 #include "library/libfile.h"
@@ -318,10 +319,8 @@ void tooleditor::step(int direction)
     const std::vector<toolobject*> all = controlsOf(design());
     if (all.empty())
         return;
-    int at = -1;
-    for (size_t i = 0; i < all.size(); ++i)
-        if (all[i]->id == selected)
-            at = int(i);
+    toolobject* current = selected ? design()->findControl(selected, true) : nullptr;
+    const int at = current ? current->TOOLCTLposition() - 1 : -1;
     int next = at < 0 ? (direction > 0 ? 0 : int(all.size()) - 1) : std::clamp(at + direction, 0, int(all.size()) - 1);
     select(all[size_t(next)]->id);
 }
@@ -456,6 +455,20 @@ void tooleditor::inspect()
                                   : APPFMTnewClassItem(context, cls.library, cls.number, LIBkindToolbar, nullptr, 0);
     if (item)
         PRPinspect(context, this, 0, item, nullptr, true, true, false);
+    // The inspector picks its rows by the kind of item, the same for every control (and for menu
+    // lines): the rows are those of the selection's own kind.
+    PRPgrid* grid = item ? PRPcurrent() : nullptr;
+    if (grid && grid->entries.size() == 1 && grid->entries.front().item == item) {
+        const PRProw* row = PRPlineRow(*grid, grid->currentLine);
+        const int current = row ? row->id : 0;
+        PRPholdRows(*grid, false);
+        grid->entries.front().ids = TOOLEDpropertyList(cls, line);
+        PRPresumeRows(*grid);
+        if (current)
+            PRPselectRow(*grid, current);
+        grid->refresh = true;
+        PRPwindowChanged();
+    }
     // An inspector that opens for the selection leaves the editor the active window, so that its
     // keys still reach the editor.
     if (!wasOpen && windowObject && XWNDisObject(windowObject))
@@ -554,4 +567,35 @@ int TOOLEDopen(const CLASSREF& cls, int32_t controlId)
             e->select(format.fullIdOfLine(line));
     }
     return 0;
+}
+
+std::vector<int16_t> TOOLEDpropertyList(const CLASSREF& cls, int line)
+{
+    static const std::vector<int16_t> ofClass = {1,   102,  2,    140, 141, 142, 180, 145, 154, 164, 957, 990,
+                                                 143, 1052, 1091, 25,  161, 434, 124, 122, 160, 400, 231, 236,
+                                                 271, 506,  575,  759, 163, 162, 820, 922, 324, 323};
+    // By control kind, separator (0) to pattern (12).
+    static const std::vector<int16_t> ofKind[] = {
+        {1, 441, 1157},
+        {1, 444, 441, 262, 759, 506, 250, 575, 1091, 1105, 956},
+        {1, 444, 441, 262, 759, 571, 506, 250, 575, 956, 1091, 1105},
+        {1, 444, 441, 262, 759, 571, 506, 250, 575, 956, 1091, 1105},
+        {1, 432, 444, 441, 262, 759, 506, 250, 575, 1091, 1105},
+        {1, 443, 436, 444, 441, 262, 759, 506, 250, 575, 956, 1091, 1105},
+        {1, 443, 436, 743, 622, 441, 262, 759, 506, 250, 404, 575, 327, 511, 956, 1091},
+        {1, 443, 435, 436, 743, 441, 262, 759, 506, 404, 575, 327, 511, 956, 1091},
+        {1, 441, 262, 759, 506, 404, 575, 956, 1091, 1088},
+        {1, 441, 262, 759, 506, 404, 575, 956, 1091},
+        {1, 444, 441, 262, 759, 506, 250, 575, 1091, 1105, 500, 956},
+        {1, 444, 441, 262, 759, 506, 250, 575, 1091, 1105, 500, 956},
+        {1, 444, 441, 262, 759, 506, 250, 575, 1091, 1105, 500, 956},
+    };
+    if (line < 1 || !CLASSREF::exists(cls))
+        return ofClass;
+    int error = 0;
+    toolfmt format(cls.library, cls.number, &error);
+    if (error || line > format.lineCount())
+        return ofClass;
+    const int kind = format.kind(line);
+    return kind >= TOOLkindSeparator && kind <= TOOLkindPattern ? ofKind[kind] : ofClass;
 }

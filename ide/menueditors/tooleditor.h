@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "ide/menueditors/classeditorwindow.h"
 #include "menus/toolbarfield.h"
@@ -133,4 +134,8 @@ private:
 // Opens the editor of a toolbar class and selects a control by its line or full id (0: none): 0,
 // 1551 (through FMTclassError) for a class that may not be changed, 1 when no window was made.
 int TOOLEDopen(const CLASSREF& cls, int32_t controlId);
+// The properties the inspector lists for a toolbar class (line 0, or none such) or for one of its
+// controls, in their order: the class's own, or those of the control's kind (a separator has its
+// name and little else, a field control its width, a button no check state).
+std::vector<int16_t> TOOLEDpropertyList(const CLASSREF& cls, int line);
 tooleditor* TOOLEDfind(const CLASSREF& cls);

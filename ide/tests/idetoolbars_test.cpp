@@ -75,7 +75,7 @@ protected:
         std::filesystem::remove_all(dir, ec);
     }
 
-    static bool installed(int i) { return TOOLfindInstalled(IDEtoolbarId(i)) != nullptr; }
+    static bool installed(int i) { return TOOLDOCKfindBuiltin(IDEtoolbarId(i)) != nullptr; }
     static int32_t setting(int group, int key, int32_t def)
     {
         int32_t v = def;
@@ -84,7 +84,7 @@ protected:
     }
     static toolobject* control(int32_t toolbar, int32_t id, bool members = true)
     {
-        toolwindow* t = TOOLfindInstalled(toolbar);
+        toolwindow* t = TOOLDOCKfindBuiltin(toolbar);
         return t ? t->findControl(id, members) : nullptr;
     }
     static int selectedMode()
@@ -215,11 +215,11 @@ TEST_F(IdeToolbars, TheModeToolbarFloatsAtTheBottomLeftOnlyTheFirstTime)
     IDEshowModeToolbar(false);
     EXPECT_FALSE(installed(2));
     IDEshowModeToolbar(true);
-    toolwindow* t = TOOLfindInstalled(IDEtoolbarMode);
+    toolwindow* t = TOOLDOCKfindBuiltin(IDEtoolbarMode);
     ASSERT_NE(t, nullptr);
     EXPECT_TRUE(t->isFloating());
     EXPECT_EQ(t->floatingRect.left, 4);
-    TOOLremove(IDEtoolbarMode);
+    TOOLDOCKcloseBuiltin(IDEtoolbarMode);
     IDEshowModeToolbar(true);
     EXPECT_FALSE(installed(2));
 }
@@ -240,7 +240,7 @@ TEST_F(IdeToolbars, TheToolbarsDialogStoresOnOkAndPutsBackOnCancel)
     // toolbars changed meanwhile (19115 removed elsewhere) come back too.
     w->setLineChecked(0, false);
     w->setLineChecked(3, true);
-    TOOLremove(IDEtoolbarDebugging);
+    TOOLDOCKcloseBuiltin(IDEtoolbarDebugging);
     w->cancel();
     XWNDfreePending();
     EXPECT_EQ(XWNDfindById(IDEtoolbarsWindowId), nullptr);

@@ -1,6 +1,8 @@
 // The menu and toolbar class editors over a real library on the headless display: opened from the
 // class browser's editor request (once per class), their lines and controls read back from the
 // classes after each change, the toolbar editor's selection, stepping, deleting and moving.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "ide/tests/displayteardown.h"
@@ -376,4 +378,31 @@ TEST_F(MenuEditors, ShiftF8OpensTheSelectedControlsMethodsAndBeepsWithoutOne)
     e->select(e->design()->allControls()[0]->id);
     e->dock()->keyEvent(FLDgetHwnd(e->dock()), FLDmKeyDown, shiftF8, false);
     EXPECT_EQ(editorsOn(), 1);
+}
+
+TEST_F(MenuEditors, TheInspectorListsThePropertiesOfTheSelectedControlsKindNotAMenuLines)
+{
+    tooleditor* e = openToolbar();
+    ASSERT_NE(e, nullptr);
+    const auto listed = [&](int control) {
+        e->select(control < 0 ? 0 : e->design()->allControls()[size_t(control)]->id);
+        PRPgrid* grid = PRPcurrent();
+        return grid && grid->entries.size() == 1 ? grid->entries.front().ids : std::vector<int16_t>{};
+    };
+    const auto has = [](const std::vector<int16_t>& ids, int16_t id) {
+        return std::find(ids.begin(), ids.end(), id) != ids.end();
+    };
+    // The separator (the third control): its name, 441 and 1157 only.
+    EXPECT_EQ(listed(2), (std::vector<int16_t>{1, 441, 1157}));
+    // A button: its text, no check state and none of a menu line's own (its cascade, 577).
+    const std::vector<int16_t> button = listed(0);
+    EXPECT_TRUE(has(button, 444));
+    EXPECT_FALSE(has(button, 571));
+    EXPECT_FALSE(has(button, 577));
+    EXPECT_EQ(button, TOOLEDpropertyList(e->cls, 1));
+    // Nothing selected: the class's, from its name and description on.
+    const std::vector<int16_t> ofClass = listed(-1);
+    ASSERT_GE(ofClass.size(), 3u);
+    EXPECT_EQ(ofClass[1], 102);
+    EXPECT_EQ(TOOLEDpropertyList(e->cls, 99), ofClass);
 }

@@ -69,7 +69,7 @@ protected:
     }
     toolobject* withCommand(int32_t command)
     {
-        for (toolobject* c : TOOLfindInstalled(MENUideToolbar)->allControls())
+        for (toolobject* c : TOOLDOCKfindBuiltin(MENUideToolbar)->allControls())
             if (c->command == command)
                 return c;
         return nullptr;
@@ -117,7 +117,7 @@ TEST_F(DesignToolbarButtons, TheToolsButtonIsMadeOnceAndEntryButtonsComeAndGo)
         EXPECT_EQ(buttons->addButton(internal(bad), 1002, 0), 0) << bad;
     EXPECT_EQ(buttons->buttonCount(), before);
 
-    TOOLremove(MENUideToolbar);
+    TOOLDOCKcloseBuiltin(MENUideToolbar);
     EXPECT_EQ(MENUideToolbarButtons(), nullptr);
 }
 

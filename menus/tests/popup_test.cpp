@@ -1,5 +1,6 @@
 // Menus on the headless display: the bar drawn in the frame, a click on a title opening its menu,
 // keys moving through it and choosing, and popups at a point.
+#include "menus/menucommands.h"
 #include "menus/tests/popup_fixture.h"
 
 namespace {
@@ -248,6 +249,22 @@ TEST_F(Shown, ATallMenuOpensAsAScrollingListThatChoosesWithEnter)
     os::inputKeyPress(os::vk::enter);
     EXPECT_EQ(commandOf(MENUtrackPopup(tall, false, 10, 300, frame)), 130);
     EXPECT_EQ(height, MENUlistHeight);
+}
+
+// A toolbar's menu button naming a built-in menu ("*" and its number) pops that menu up, and the
+// line chosen in it runs; a number no menu has opens nothing.
+TEST_F(Shown, AMenuButtonOfABuiltInMenuPopsItUpAndItsChosenLineRuns)
+{
+    openFrame();
+    // Queued before the menu opens: down to the second line, Return.
+    os::inputKeyPress(os::vk::down);
+    os::inputKeyPress(os::vk::down);
+    os::inputKeyPress(os::vk::enter);
+    EXPECT_TRUE(MNUopenMenuButton("*7001", nullptr, qpoint{60, 80}));
+    EXPECT_EQ(ran, (std::vector<int32_t>{13}));
+    EXPECT_FALSE(MENUpopupShown());
+    EXPECT_FALSE(MNUopenMenuButton("*7999", nullptr, qpoint{60, 80}));
+    EXPECT_FALSE(MNUopenMenuButton("*", nullptr, qpoint{60, 80}));
 }
 
 }  // namespace

@@ -282,5 +282,24 @@ TEST_F(Toolbars, HideAllRemembersWhichAreasWereShown)
     EXPECT_FALSE(TOOLDOCKfield(TOOLposBottom)->visible);
 }
 
+TEST_F(Toolbars, ADockingAreaGoingAwayLeavesNoSlotOfTheManagerNamingIt)
+{
+    tooldock* dock = TOOLDOCK();
+    ASSERT_NE(dock, nullptr);
+    toolbarfld* kept = dock->areas[TOOLposBottom];
+    {
+        toolbarfld gone(TOOLposBottom, TOOLedgeTop, TOOLFLDkindArea);
+        dock->areas[TOOLposBottom] = &gone;
+    }
+    EXPECT_EQ(TOOLDOCKfield(TOOLposBottom), nullptr);
+    dock->areas[TOOLposBottom] = kept;
+    // A window's toolbar field is none of the manager's: the areas stay.
+    {
+        toolbarfld ofWindow(TOOLposTop, 0, TOOLFLDkindWindow);
+    }
+    EXPECT_EQ(TOOLDOCKfield(TOOLposBottom), kept);
+    EXPECT_NE(TOOLDOCKfield(TOOLposTop), nullptr);
+}
+
 }  // namespace
 }  // namespace tooltest

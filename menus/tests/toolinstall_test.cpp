@@ -22,22 +22,22 @@ protected:
 
 TEST_F(Installed, ABuiltInToolbarIsBuiltFromItsTextsInstalledOnceAndRemoved)
 {
-    EXPECT_EQ(TOOLfindInstalled(withControls), nullptr);
+    EXPECT_EQ(TOOLDOCKfindBuiltin(withControls), nullptr);
     toolwindow* t = TOOLinstall(TOOLposTop, withControls, nullptr, true);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->builtin, withControls);
     EXPECT_FALSE(t->controls.empty());
-    EXPECT_EQ(TOOLfindInstalled(withControls), t);
+    EXPECT_EQ(TOOLDOCKfindBuiltin(withControls), t);
     toolbarfld* top = TOOLDOCKfield(TOOLposTop);
     EXPECT_TRUE(top->visible);
     EXPECT_EQ(TOOLinstall(TOOLposTop, withControls, nullptr, false), t);
     EXPECT_EQ(top->shown.size(), 1u);
 
-    TOOLremove(withControls);
-    EXPECT_EQ(TOOLfindInstalled(withControls), nullptr);
+    TOOLDOCKcloseBuiltin(withControls);
+    EXPECT_EQ(TOOLDOCKfindBuiltin(withControls), nullptr);
     EXPECT_TRUE(top->shown.empty());
     EXPECT_FALSE(top->visible);
-    TOOLremove(withControls);  // nothing there: nothing happens
+    TOOLDOCKcloseBuiltin(withControls);  // nothing there: nothing happens
 
     // A toolbar without texts is not installed.
     EXPECT_EQ(TOOLinstall(TOOLposTop, 7999, nullptr, false), nullptr);
@@ -51,7 +51,7 @@ TEST_F(Installed, AFloatingToolbarClosedByItsBoxIsNoLongerInstalled)
     ASSERT_NE(t, nullptr);
     EXPECT_TRUE(t->isFloating());
     TOOLFLOATclose(*t);
-    EXPECT_EQ(TOOLfindInstalled(withControls), nullptr);
+    EXPECT_EQ(TOOLDOCKfindBuiltin(withControls), nullptr);
     toolwindow* again = TOOLinstall(TOOLposLeft, withControls, nullptr, false);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(TOOLDOCKfield(TOOLposLeft)->shown.size(), 1u);

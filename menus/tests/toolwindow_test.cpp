@@ -1,5 +1,6 @@
 // Toolbar windows and their controls: sizes and layout by options and orientation, built-in
 // control texts, radio groups, presses and what a click does.
+#include <algorithm>
 #include <functional>
 
 #include "menus/services.h"
@@ -249,7 +250,7 @@ TEST_F(Toolbars, APressReleasedOutsideDoesNotExecute)
     t.mouseDown({5, 5});
     t.mouseUp({5, 5});
     EXPECT_EQ(commands.size(), 1u);
-    EXPECT_FALSE(c->enabledNow());
+    EXPECT_FALSE(c->TOOLCTLenabledNow());
     // Yet it is drawn enabled, unless it or its toolbar is disabled.
     EXPECT_TRUE(c->TOOLCTLdrawnEnabled());
     c->enabled = false;
@@ -259,7 +260,7 @@ TEST_F(Toolbars, APressReleasedOutsideDoesNotExecute)
     EXPECT_FALSE(c->TOOLCTLdrawnEnabled());
     t.flags |= TOOLWINenabled;
     modal = false;
-    EXPECT_TRUE(c->enabledNow());
+    EXPECT_TRUE(c->TOOLCTLenabledNow());
     EXPECT_TRUE(c->TOOLCTLdrawnEnabled());
     menutest::changeServices([](MNUservices& s) { s.modal = nullptr; });
     // A disabled control, or a disabled toolbar, takes no press.
@@ -347,6 +348,48 @@ TEST_F(Toolbars, ModeMasksHideToolbars)
     EXPECT_TRUE(t.TOOLWINupdateMode(4));
     EXPECT_FALSE(t.flags & TOOLWINhidden);
     EXPECT_FALSE(t.TOOLWINupdateMode(1));
+}
+
+TEST_F(Toolbars, AControlsPlaceCountsGroupMembersOneByOneAndAMovedControlKeepsItself)
+{
+    toolwindow t;
+    auto add = [&](std::unique_ptr<toolobject> c, int32_t id) {
+        c->id = id;
+        t.TOOLWINinsertControl(std::move(c), int(t.allControls().size()) + 1);
+    };
+    add(std::make_unique<toolbutton>(), 1);
+    add(std::make_unique<toolradio>(), 2);
+    add(std::make_unique<toolradio>(), 3);
+    add(std::make_unique<toolbutton>(), 4);
+    auto ids = [&] {
+        std::vector<int32_t> out;
+        for (toolobject* c : t.allControls())
+            out.push_back(c->id);
+        return out;
+    };
+    for (int32_t id = 1; id <= 4; ++id)
+        EXPECT_EQ(t.findControl(id, true)->TOOLCTLposition(), id);
+    toolbutton loose;
+    EXPECT_EQ(loose.TOOLCTLposition(), 0);
+    EXPECT_FALSE(loose.TOOLCTLmoveTo(1)) << "in no toolbar";
+    struct Case {
+        int32_t id;
+        int to;
+        std::vector<int32_t> after;
+    } cases[] = {
+        {4, 1, {4, 1, 2, 3}},  // to the front
+        {4, 9, {1, 2, 3, 4}},  // past the last: at the end
+        {1, 2, {2, 1, 3, 4}},  // between the group's members: it splits the group
+    };
+    for (const Case& c : cases) {
+        toolobject* moved = t.findControl(c.id, true);
+        ASSERT_TRUE(moved->TOOLCTLmoveTo(c.to)) << c.id;
+        EXPECT_EQ(ids(), c.after) << c.id << " to " << c.to;
+        EXPECT_EQ(t.findControl(c.id, true), moved) << "the same control, not a copy";
+        EXPECT_EQ(moved->toolbar, &t);
+        EXPECT_EQ(moved->TOOLCTLposition(), std::min(c.to, 4)) << "the place is counted without the control";
+    }
+    EXPECT_EQ(t.controls.size(), 4u) << "the button between the radio buttons split their group";
 }
 
 }  // namespace

@@ -4,15 +4,18 @@
 // the end, still selected. The menu editor shows the menu's title selected in its bar and its lines
 // under it; Return on a line adds one, and the list grows. A context menu opens where the right
 // button went down, and its Add a control line adds a control of the kind chosen there, at the
-// place where the menu was opened.
+// place where the menu was opened. Opened by a double click in the class browser (itself opened
+// from the frame's Tools menu), both editors change the class: closed and opened again, the menu
+// editor shows the line typed and the toolbar editor the control added.
 #include <cstdlib>
+#include <filesystem>
 
 #include "tests/screens/fixture.h"
 
 namespace screens {
 namespace {
 
-constexpr uint32_t keyRight = 0xFF53, keyReturn = 0xFF0D, keyEscape = 0xFF1B;
+constexpr uint32_t keyRight = 0xFF53, keyUp = 0xFF52, keyReturn = 0xFF0D, keyEscape = 0xFF1B;
 constexpr uint32_t highlight = activeCaption;  // the selection frame's and the chosen title's colour
 
 std::string startupOpening(const std::string& cls)
@@ -184,6 +187,181 @@ TEST_F(ClassEditors, TheToolbarEditorWidensAFieldControlDraggedAtItsRightEdge)
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return goLeft(s) >= before + 50; }))
         << "the list did not widen: " << keep("widened") << program->errors();
     keep("widened");
+}
+
+}  // namespace
+}  // namespace screens
+
+namespace screens {
+namespace {
+
+// The class browser over the library, opened from the frame's Tools menu (its first line) with a
+// window of the library open, and the library's classes shown by a double click on its icon.
+class BrowsedEditors : public ClassEditors {
+protected:
+    Rect browser;
+    bool openBrowser()
+    {
+        const std::string opening =
+            "class Startup\nkind task\nstartup\nmethod $construct\n  Open window wShow/300/300\n";
+        const std::string shown = "class wShow\nkind window\ntitle Shown\nproperty 403 60\nproperty 404 120\n";
+        program = std::make_unique<Program>(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        if (!program->build(
+                {{"Startup.cls", opening}, {"mTools.cls", menuClass}, {"tNav.cls", toolbarClass}, {"wShow.cls", shown}},
+                why))
+            return ADD_FAILURE() << "the library does not build: " << why, false;
+        // The browser is the design environment's: its library beside the program.
+        std::error_code e;
+        const std::filesystem::path design = std::filesystem::path(ZV_PROGRAM).parent_path() / "tanvel" / "v40.lbs";
+        std::filesystem::create_directories(program->folder() + "/bin/tanvel", e);
+        std::filesystem::create_symlink(design, program->folder() + "/bin/tanvel/v40.lbs", e);
+        if (!program->start(*display, why))
+            return ADD_FAILURE() << why, false;
+        if (!waitUntil([&](const Shot& s) { return !innerCaption(s).empty(); }))
+            return ADD_FAILURE() << "no window: " << keep("nowindow") << program->errors(), false;
+        const Rect frame = display->frame();
+        display->click(frame.left + 111, frame.top + 33);
+        if (!waitUntil([&](const Shot&) { return !display->popups().empty(); }))
+            return ADD_FAILURE() << "no Tools menu: " << keep("nomenu"), false;
+        const Rect tools = display->popups().front();
+        display->click(tools.left + 40, tools.top + 12);
+        if (!waitUntil([&](const Shot& s) {
+                browser = innerCaption(s);
+                return display->popups().empty() && !browser.empty() && browser.width() > 300 &&
+                       s.dark(Rect{browser.left + 20, browser.top + 90, browser.left + 70, browser.top + 108}) > 10;
+            }))
+            return ADD_FAILURE() << "no class browser: " << keep("nobrowser"), false;
+        doubleClickIcon(0);
+        // The classes in name order: mTools, Startup, tNav, wShow.
+        if (!waitUntil([&](const Shot& s) { return s.dark(labelOf(3)) > 10; }))
+            return ADD_FAILURE() << "the library's classes are not shown: " << keep("noclasses"), false;
+        return true;
+    }
+    Rect labelOf(int n) const
+    {
+        return Rect{browser.left + 14 + 76 * n, browser.top + 96, browser.left + 70 + 76 * n, browser.top + 108};
+    }
+    void doubleClickIcon(int n) const
+    {
+        display->click(browser.left + 41 + 76 * n, browser.top + 67);
+        display->click(browser.left + 41 + 76 * n, browser.top + 67);
+    }
+    // The editor's caption: the inner window in front once it is not the browser.
+    bool waitForEditor(Rect& caption, const std::function<bool(const Shot&, const Rect&)>& ready)
+    {
+        return waitUntil([&](const Shot& s) {
+            // The browser's caption stays drawn active above the editor's.
+            caption = {};
+            for (int y = browser.bottom + 1; caption.empty() && y < s.height; ++y) {
+                const Rect run = findRun(s, activeCaption, 150, y);
+                if (run.empty())
+                    break;
+                int bottom = run.top;
+                while (s.at(run.left, bottom) == activeCaption)
+                    ++bottom;
+                if (bottom - run.top >= 14)
+                    caption = Rect{run.left, run.top, run.right, bottom};
+                y = bottom;
+            }
+            return !caption.empty() && ready(s, caption);
+        });
+    }
+    // Closed by its close box: its caption goes.
+    bool closeEditor(const Rect& caption)
+    {
+        display->click(caption.right - 11, (caption.top + caption.bottom) / 2);
+        const Rect strip{caption.left + 40, caption.top + 2, caption.left + 200, caption.top + 4};
+        return waitUntil([&](const Shot& s) { return s.count(strip, activeCaption) < strip.width(); });
+    }
+};
+
+TEST_F(BrowsedEditors, TheMenuEditorOpensFromTheBrowserAndTheLineAddedIsInTheClassWhenItOpensAgain)
+{
+    ASSERT_TRUE(openBrowser());
+    const auto titleChosen = [](const Shot& s, const Rect& c) {
+        return s.count(Rect{c.left, c.bottom + 2, c.left + 80, c.bottom + 22}, highlight) > 100;
+    };
+    // The text of the third line under the title (the menu has two lines).
+    const auto thirdLine = [](const Rect& c) {
+        const Rect area = fieldArea(c);
+        return Rect{area.left + 20, area.top + 67, area.left + 120, area.top + 80};
+    };
+    doubleClickIcon(0);
+    Rect caption;
+    ASSERT_TRUE(waitForEditor(caption, titleChosen)) << "no menu editor: " << keep("none") << program->errors();
+    ASSERT_EQ(shot.dark(thirdLine(caption)), 0) << "a third line before one was added: " << keep("lines");
+    // Return on the first line adds a line after it; its text is typed, and Up leaves it.
+    const Rect area = fieldArea(caption);
+    display->click(area.left + 40, area.top + 30);
+    display->key(keyReturn);
+    display->type("Renumber");
+    display->key(keyUp);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.dark(thirdLine(caption)) > 20; }))
+        << "the typed line does not show: " << keep("typed");
+    keep("typed");
+    ASSERT_TRUE(closeEditor(caption)) << "the editor did not close: " << keep("closing");
+    // Opened again from the browser, the editor reads the class: the line is there.
+    doubleClickIcon(0);
+    ASSERT_TRUE(waitForEditor(caption, titleChosen)) << "the menu editor did not open again: " << keep("again");
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(thirdLine(caption)) > 20; }))
+        << "the line is not in the class: " << keep("again");
+    keep("again");
+}
+
+TEST_F(BrowsedEditors, TheToolbarEditorOpensFromTheBrowserAndTheControlAddedIsInTheClassWhenItOpensAgain)
+{
+    ASSERT_TRUE(openBrowser());
+    const auto controlsShown = [](const Shot& s, const Rect& c) {
+        return s.dark(Rect{c.left, c.bottom + 4, c.right, c.bottom + 30}) > 30;
+    };
+    doubleClickIcon(2);
+    Rect caption;
+    ASSERT_TRUE(waitForEditor(caption, controlsShown)) << "no toolbar editor: " << keep("none") << program->errors();
+    Rect area = fieldArea(caption);
+    row = Rect{area.left, area.top, area.right, area.top + 26};
+    // The first control selected, then Right pressed: the frame goes round the control that many
+    // places on (or the last).
+    const auto stepTo = [&](int steps, const std::function<bool(int)>& ready) {
+        display->click(area.left + 42, area.top + 12);
+        for (int k = 0; k < steps; ++k)
+            display->key(keyRight);
+        int left = -1;
+        waitUntil([&](const Shot& s) { return ready(left = frameLeft(s)); });
+        return left;
+    };
+    const int third = stepTo(2, [&](int left) { return left > area.left + 100; });
+    ASSERT_GT(third, area.left + 100) << "no third control: " << keep("third");
+    // The context menu opened past the last control: Add a control, then Button.
+    display->rightClick(third + 120, area.top + 12);
+    Rect menu;
+    ASSERT_TRUE(waitUntil([&](const Shot&) {
+        const std::vector<Rect> shown = display->popups();
+        return shown.size() == 1 && (menu = shown.front()).height() > 60;
+    })) << "no context menu: "
+        << keep("nomenu");
+    display->moveTo(menu.left + 30, menu.bottom - 11);
+    Rect kinds;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        for (const Rect& r : display->popups())
+            if (r.left >= menu.right - 8 && s.dark(r) > 30)
+                return (kinds = r), true;
+        return false;
+    })) << "Add a control opened no kinds: "
+        << keep("nokinds");
+    display->moveTo(kinds.left + 20, menu.bottom - 11);
+    display->moveTo(kinds.left + 20, kinds.top + 1 + 21 + 10);
+    display->click(kinds.left + 20, kinds.top + 1 + 21 + 10);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return display->popups().empty() && frameLeft(s) > third + 20; }))
+        << "no control was added at the end: " << keep("added") << program->errors();
+    ASSERT_TRUE(closeEditor(caption)) << "the editor did not close: " << keep("closing");
+    // Opened again from the browser, the toolbar has a fourth control after the third.
+    doubleClickIcon(2);
+    ASSERT_TRUE(waitForEditor(caption, controlsShown)) << "the toolbar editor did not open again: " << keep("again");
+    area = fieldArea(caption);
+    row = Rect{area.left, area.top, area.right, area.top + 26};
+    EXPECT_GT(stepTo(3, [&](int left) { return left > third + 20; }), third + 20)
+        << "the control is not in the class: " << keep("again");
+    keep("again");
 }
 
 }  // namespace

@@ -3,8 +3,9 @@
 // resting on one shows its tip; its grip drags it out to float in a frame of its own, whose size
 // grip steps it through its shapes and whose caption drags it back into the docking area; a
 // toolbar a method disables greys its labels and takes no click; a list a method widens pushes
-// the controls after it along.
+// the controls after it along; a menu button opens its menu below itself.
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "tests/screens/fixture.h"
@@ -320,6 +321,50 @@ TEST_F(Toolbars, AListMadeWiderByAMethodPushesTheButtonAfterItAlong)
     // the list's new end.
     EXPECT_EQ(shot.dark(go), 0) << "the button stays under the list: " << keep("widened");
     EXPECT_GT(labelAfter(shot, wider), 10) << "no button after the list: " << keep("widened");
+}
+
+// A menu button opens its menu class below itself, at its left edge (it opened at the screen's
+// corner), and the line chosen there runs its method.
+TEST_F(Toolbars, AMenuButtonOpensItsMenuBelowItAndTheChosenLineRunsItsMethod)
+{
+    const std::map<std::string, std::string> sources = {
+        {"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n  Open window wPad/40/160\n"
+                        "  Open toolbar {tPick}\n"},
+        {"wPad.cls", "class wPad\nkind window\ntitle Pad\nproperty 403 120\nproperty 404 360\n"
+                     "field button bSeen 10 10 24 300\ntext none\n"},
+        {"tPick.cls", "class tPick\nkind toolbar\ntitle Picks\nproperty $initialdock 1\ncontrol menu mOpen\n"
+                      "text Choose\nproperty 432 mPick\n"},
+        {"mPick.cls", "class mPick\nkind menu\ntitle Pick\nline First\ntext First choice\nmethod $event\n"
+                      "  Calculate $windows.wPad.$fields.bSeen.$text as 'first chosen'\nline Second\n"
+                      "text Second choice\n"}};
+    ASSERT_TRUE(run(sources));
+    ASSERT_FALSE(waitForWindow(200, 80).empty()) << "no window came: " << keep("none") << program->errors();
+    frame = display->frame();
+    // The toolbar fits in the first row, after the built-in toolbars: its label's dark columns.
+    const Rect row = at(490, firstRowY - 7, 790, firstRowY + 7);
+    Rect label;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return !(label = find(s, row, 0x000000)).empty(); }))
+        << "no menu button: " << keep("docked");
+    display->click((label.left + label.right) / 2, (label.top + label.bottom) / 2);
+    Rect menu;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        const std::vector<Rect> shown = display->popups();
+        return shown.size() == 1 && (menu = shown.front()).height() > 30 && s.dark(menu) > 40;
+    })) << "the button opened no menu: "
+        << keep("nomenu") << program->errors();
+    keep("menu");
+    // Its top-left corner at the button's bottom-left one: just below the row, a little left of
+    // the label.
+    EXPECT_LE(std::abs(menu.top - (label.bottom + 8)), 8) << keep("menu");
+    EXPECT_LE(label.left - menu.left, 30) << keep("menu");
+    EXPECT_GE(label.left - menu.left, 0) << keep("menu");
+    // The window's button shows "none" until the first line's method gives it its text.
+    const Rect seen = at(62, 272, 357, 290);
+    const int before = shot.dark(seen);
+    display->click(menu.left + 30, menu.top + 11);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return display->popups().empty() && s.dark(seen) > before + 30; }))
+        << "the chosen line's method did not run: " << keep("chosen") << program->errors();
+    keep("chosen");
 }
 
 }  // namespace
