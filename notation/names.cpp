@@ -3,6 +3,7 @@
 #include "notation/names.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "calc/valueref.h"
@@ -261,12 +262,34 @@ void dataFileProperty(notationparams& params, fldval& result)
         emptyItemRef(result);
 }
 
+// A name after $group written inline (x.$group.$name, .$fullname, .$count()) asks the group the item
+// answers to $group, as it does of that group kept in a reference: the request goes to a step of
+// that id below a copy of the group. False when the item answers no group.
+bool askGroup(notationitem* item, int p, notationparams& params, fldval& result)
+{
+    fldvalbuf group;
+    if (!item->callMethod(NOTidGroup, 0, 0, params, group) || group.type() != fftItemRef)
+        return false;
+    notationitem* it = group.getItemRef(false, true);
+    notationitem* copy = it && NOTisItem(it) ? it->clone() : nullptr;
+    if (!copy)
+        return false;
+    std::unique_ptr<notationitem> step(NOTnewPlainItem(int16_t(p), copy));
+    notationitem* const asked = params.item;
+    const int status = step->invokeWithParams(0, 0, 0, params, result);
+    params.item = asked;
+    return status != 0;
+}
+
 }  // namespace
 
 int notationitem::commonMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     shiftIds(this, m1, m2, m3);
     int p = m3, n = m2;
+    if (n == NOTidGroup && m1 == id() && p != NOTidGroup &&
+        (p == NOTidName || p == NOTidFullName || p > NOTidAvailable) && askGroup(this, p, params, result))
+        return 1;
     switch (p) {
     case NOTidValue: result.setEmptyChar(0); return 1;
     case NOTidName:
