@@ -212,7 +212,7 @@ fldbobj* addFromParams(fldwininst& window, fldbasic& w, BOBJarray& array, int at
             copyObject(*from, *o);
             return o;
         }
-        auto* member = dynamic_cast<memberitem*>(it);
+        auto* member = dynamic_cast<classfielditem*>(it);
         if (!member || member->kind() != NOTkindWindowField || member->member() <= WRsecondBase)
             return nullptr;
         const CLASSREF& cls = member->ref();
