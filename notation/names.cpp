@@ -262,15 +262,15 @@ void dataFileProperty(notationparams& params, fldval& result)
         emptyItemRef(result);
 }
 
-// A name after $group written inline (x.$group.$name, .$fullname, .$count()) asks the group the item
-// answers to $group, as it does of that group kept in a reference: the request goes to a step of
-// that id below a copy of the group. False when the item answers no group.
-bool askGroup(notationitem* item, int p, notationparams& params, fldval& result)
+// A name after an item-giving property written inline asks that item, as it does of the item kept
+// in a reference (x.$group.$count(), x.$class.$fullname): the request goes to a step of that id
+// below a copy of the item the property gives. False when the property gives no item.
+bool askReferred(notationitem* item, int property, int p, notationparams& params, fldval& result)
 {
-    fldvalbuf group;
-    if (!item->callMethod(NOTidGroup, 0, 0, params, group) || group.type() != fftItemRef)
+    fldvalbuf referred;
+    if (!item->callMethod(property, 0, 0, params, referred) || referred.type() != fftItemRef)
         return false;
-    notationitem* it = group.getItemRef(false, true);
+    notationitem* it = referred.getItemRef(false, true);
     notationitem* copy = it && NOTisItem(it) ? it->clone() : nullptr;
     if (!copy)
         return false;
@@ -281,14 +281,24 @@ bool askGroup(notationitem* item, int p, notationparams& params, fldval& result)
     return status != 0;
 }
 
+// Whether a name p written after property n asks the item n gives: any name of the group (its
+// name, full name, count and members), the full name of the class, library or window.
+bool asksReferred(int n, int p)
+{
+    if (p == n)
+        return false;
+    if (n == NOTidGroup)
+        return p == NOTidName || p == NOTidFullName || p > NOTidAvailable;
+    return (n == NOTidClass || n == NOTidLib || n == NOTidWindow) && p == NOTidFullName;
+}
+
 }  // namespace
 
 int notationitem::commonMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     shiftIds(this, m1, m2, m3);
     int p = m3, n = m2;
-    if (n == NOTidGroup && m1 == id() && p != NOTidGroup &&
-        (p == NOTidName || p == NOTidFullName || p > NOTidAvailable) && askGroup(this, p, params, result))
+    if (m1 == id() && asksReferred(n, p) && askReferred(this, n, p, params, result))
         return 1;
     switch (p) {
     case NOTidValue: result.setEmptyChar(0); return 1;
@@ -301,6 +311,10 @@ int notationitem::commonMethod(int m1, int m2, int m3, notationparams& params, f
     case NOTidParamCount: describeName(m1, n, p, result); return 1;
     case NOTidFullName: {
         notationitem* object = objectAbove(params, NOTidFullName);
+        // Asked of the item itself, with no step of the name on the chain (an item made to answer
+        // a name after one of its properties, x.$lib.$fullname), it is the item's own path.
+        if (!object && m1 == id() && n == id())
+            object = this;
         result.setEmptyChar(0);
         if (object)
             object->fullPath(params.context ? *params.context : RECREF(), result, params.request, true, true);
