@@ -207,6 +207,9 @@ public:
     // The entry of a line in the map: the level (steps) in bits 16 to 30 and the line in the
     // low 15 bits; -1 when the map has no such line.
     int32_t lineMapEntry(int line) const;
+    // The context record of the level that defines a line: the instance's own for line 0, a line
+    // that is not inherited and one the map does not hold.
+    const RECREF& variablesOfLine(int line);
     void setLineMapEntry(int line, int32_t entry);
     // The line of the map that holds a class line: word is a class word (the level, counted from
     // the instance's class, in bits 16 to 30 and that level's line in the low 15 bits). Own and

@@ -544,15 +544,3 @@ recdef* INSTvariableDefinition(const instlevel& level, char which)
     return nullptr;
 }
 
-const RECREF& INSTvariablesOfLine(appinst& instance, int line)
-{
-    if (line <= 0)
-        return instance.levelContext;
-    if (instance.hasClass() && !instance.hasLineMap)
-        instance.buildLineMap(true);
-    const int32_t entry = instance.lineMapEntry(line);
-    if (entry < 0)
-        return instance.levelContext;
-    instlevel* level = INSTnthAncestor(&instance, (entry >> 16) & 0x7FFF);
-    return level ? level->levelContext : instance.levelContext;
-}

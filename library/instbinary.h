@@ -87,6 +87,3 @@ bool INSTvariableExists(const RECREF& ctx, const strxxx& name);
 // "~": the instance-variable definition of the level's class, "}": its task-variable definition
 // (a copy the caller frees); null for any other character or a level without class.
 recdef* INSTvariableDefinition(const instlevel& level, char which);
-// The context record of the level that defines a line (the instance's own for line 0 or a line
-// that is not inherited).
-const RECREF& INSTvariablesOfLine(appinst& instance, int line);

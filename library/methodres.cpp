@@ -158,6 +158,19 @@ int32_t appinst::lineMapEntry(int line) const
     return -1;
 }
 
+const RECREF& appinst::variablesOfLine(int line)
+{
+    if (line <= 0)
+        return levelContext;
+    if (hasClass() && !hasLineMap)
+        buildLineMap(true);
+    const int32_t entry = lineMapEntry(line);
+    if (entry < 0)
+        return levelContext;
+    instlevel* level = INSTnthAncestor(this, (entry >> 16) & 0x7FFF);
+    return level ? level->levelContext : levelContext;
+}
+
 int appinst::lineOfClassWord(int32_t word)
 {
     const int line = int(word & 0x7FFF);

@@ -925,7 +925,7 @@ bool toolfmt::controlCopyProperty(controlRequest& r)
         return false;
     fldvalbuf ref;
     r.params->get(1, ref);
-    auto* source = dynamic_cast<memberitem*>(ref.getItemRef(false, true));
+    auto* source = dynamic_cast<classfielditem*>(ref.getItemRef(false, true));
     bool copied = false;
     int sourceLine = source && source->classKind() == TOOLclassKind ? NOTrevalidateItem(source) : 0;
     if (sourceLine > 0) {

@@ -148,7 +148,7 @@ notationitem* NOTnewClassMemberItem(const RECREF& ctx, const CLASSREF& cls, int 
         memberKind != NOTmemberItemKind(cls.library->getClassKind(cls.number)))
         return nullptr;
     auto* made =
-        new memberitem(cls.library, cls.number, cls.library->getClassKind(cls.number), int16_t(member), parent, 0);
+        new classfielditem(cls.library, cls.number, cls.library->getClassKind(cls.number), int16_t(member), parent, 0);
     made->setByNumber(byNumber);
     return made;
 }
@@ -164,7 +164,7 @@ bool NOTmemberItemTarget(notationitem* item, CLASSREF& cls, int& memberKind, int
         itemNumber = method->itemNumber();
         return true;
     }
-    auto* m = NOTisItem(item) ? dynamic_cast<memberitem*>(item) : nullptr;
+    auto* m = NOTisItem(item) ? dynamic_cast<classfielditem*>(item) : nullptr;
     if (!m)
         return false;
     cls = m->ref();

@@ -288,7 +288,7 @@ std::unique_ptr<notationitem> NOTparamItem(const notationparams& params, int n, 
 tqappfile* NOTparamLibrary(const notationparams& params, int n)
 {
     std::unique_ptr<notationitem> item = NOTparamItem(params, n, NOTkindLibrary);
-    return item ? static_cast<libraryitem*>(item.get())->library() : nullptr;
+    return NOTlibraryOfItem(item.get());
 }
 
 bool NOTparamClass(const notationparams& params, int n, CLASSREF& out)

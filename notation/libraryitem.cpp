@@ -253,6 +253,13 @@ libraryitem::libraryitem(tqappfile* library, notationitem* parent, int16_t id, u
 
 tqappfile* libraryitem::library() const { return NOTopenLibrary(library_); }
 
+tqappfile* NOTlibraryOfItem(notationitem* item)
+{
+    if (!item || !NOTisItem(item) || item->kind() != NOTkindLibrary)
+        return nullptr;
+    return static_cast<libraryitem*>(item)->library();
+}
+
 notationitem* libraryitem::duplicate(uint32_t* serialOut)
 {
     auto* d = new libraryitem(library_, nullptr, id(), serialOut);

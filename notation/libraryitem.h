@@ -44,6 +44,9 @@ notationitem* NOTlibrariesGroup();
 // A library item; without a parent it hangs under a new libraries group.
 notationitem* NOTnewLibraryItem(const RECREF& ctx, tqappfile* library, notationitem* parent, int16_t id);
 
+// The library a library item holds while that library is open; null for a closed one, for any
+// other item and for none.
+tqappfile* NOTlibraryOfItem(notationitem* item);
 // The library an object stands for while it is open (an open library object), else null.
 tqappfile* NOTopenLibrary(const void* object);
 // The class kind a class group id of a library holds (108 file classes ... 113 every kind,

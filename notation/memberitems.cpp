@@ -1,4 +1,4 @@
-// Member items: see memberitems.h.
+// Class field items: see memberitems.h.
 #include "notation/memberitems.h"
 
 #include <memory>
@@ -213,7 +213,7 @@ notationitem* newFieldParent(const RECREF& ctx, tqappfile* library, int32_t numb
 // (the step's owner names the container), or the class's own when the field lies on the window.
 bool isGroupOf(notationitem* group, const CLASSREF& cls, int16_t container)
 {
-    auto* owner = group ? dynamic_cast<memberitem*>(group->parent()) : nullptr;
+    auto* owner = group ? dynamic_cast<classfielditem*>(group->parent()) : nullptr;
     if (container == 0)
         return owner == nullptr;
     return owner && owner->ref().library == cls.library && owner->ref().number == cls.number &&
@@ -272,7 +272,7 @@ int32_t NOTmemberIdent(const CLASSREF& cls, int classKind, int32_t member)
 
 // ---- the item ------------------------------------------------------------------------------------
 
-memberitem::memberitem(tqappfile* library, int32_t number, int classKind, int16_t member, notationitem* parent,
+classfielditem::classfielditem(tqappfile* library, int32_t number, int classKind, int16_t member, notationitem* parent,
                        int16_t id, uint32_t* serialOut)
     : notationitem(NOTmemberItemKind(classKind), parent, id, NOTmemberChildList(classKind), serialOut), ref_{library,
                                                                                                              number},
@@ -282,11 +282,11 @@ memberitem::memberitem(tqappfile* library, int32_t number, int classKind, int16_
         ident_ = NOTmemberIdent(ref_, classKind_, member_);
 }
 
-memberitem::~memberitem() = default;
+classfielditem::~classfielditem() = default;
 
-notationitem* memberitem::duplicate(uint32_t* serialOut)
+notationitem* classfielditem::duplicate(uint32_t* serialOut)
 {
-    auto* d = new memberitem(ref_.library, ref_.number, classKind_, member_, nullptr, id(), serialOut);
+    auto* d = new classfielditem(ref_.library, ref_.number, classKind_, member_, nullptr, id(), serialOut);
     // The copy names the member the original was made for, even after a renumbering.
     d->ident_ = ident_;
     d->flag_ = flag_;
@@ -294,15 +294,15 @@ notationitem* memberitem::duplicate(uint32_t* serialOut)
     return d;
 }
 
-bool memberitem::isSameItem(const RECREF&, notationitem* other)
+bool classfielditem::isSameItem(const RECREF&, notationitem* other)
 {
     if (!other || other->kind() != kind())
         return false;
-    auto* o = dynamic_cast<memberitem*>(other);
+    auto* o = dynamic_cast<classfielditem*>(other);
     return o && o->ref_.library == ref_.library && o->ref_.number == ref_.number && o->ident_ == ident_;
 }
 
-notationitem* memberitem::freshItem(const notationparams& params)
+notationitem* classfielditem::freshItem(const notationparams& params)
 {
     if (!classThere(ref_))
         return nullptr;
@@ -316,7 +316,7 @@ notationitem* memberitem::freshItem(const notationparams& params)
 // object), since the chain asked may be a temporary one, when it is the group of the field's
 // container (or of the class, for a field on the window); else a new group below a new item of
 // the container, or of the class.
-void memberitem::answerGroup(fldval& result, const notationparams& params)
+void classfielditem::answerGroup(fldval& result, const notationparams& params)
 {
     const int group = isBackground(member_) ? backgroundGroup : fieldsGroup;
     const int16_t field = NOTrevalidateItem(this);
@@ -334,7 +334,7 @@ void memberitem::answerGroup(fldval& result, const notationparams& params)
         NOTsetEmptyRef(result);
 }
 
-int16_t memberitem::methodsField()
+int16_t classfielditem::methodsField()
 {
     if ((classKind_ != LIBkindWindow && classKind_ != LIBkindRemoteForm) || !classThere(ref_))
         return 0;
@@ -342,13 +342,13 @@ int16_t memberitem::methodsField()
     return field >= 1 && field < NOTfirstBackgroundField ? field : 0;
 }
 
-notationitem* memberitem::fieldMethod(const RECREF& ctx, notationitem* parent, int16_t id)
+notationitem* classfielditem::fieldMethod(const RECREF& ctx, notationitem* parent, int16_t id)
 {
     const int16_t field = methodsField();
     return field ? NOTnewMethodItem(ctx, ref_.library, ref_.number, field, 0, parent, id) : nullptr;
 }
 
-notationitem* memberitem::makeChild(const RECREF& ctx, int16_t id)
+notationitem* classfielditem::makeChild(const RECREF& ctx, int16_t id)
 {
     if (id == NOTidMethod)
         if (notationitem* method = fieldMethod(ctx, this, id))
@@ -356,7 +356,7 @@ notationitem* memberitem::makeChild(const RECREF& ctx, int16_t id)
     return notationitem::makeChild(ctx, id);
 }
 
-int memberitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
+int classfielditem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     if (m3 == 0) {
         switch (m1) {
@@ -434,7 +434,7 @@ int memberitem::callMethod(int m1, int m2, int m3, notationparams& params, fldva
 
 int16_t NOTrevalidateItem(notationitem* item)
 {
-    auto* m = dynamic_cast<memberitem*>(NOTisItem(item) ? item : nullptr);
+    auto* m = dynamic_cast<classfielditem*>(NOTisItem(item) ? item : nullptr);
     if (!m)
         return 0;
     int kind = m->classKind();
@@ -490,7 +490,7 @@ notationitem* newFieldItem(const RECREF& ctx, tqappfile* library, int32_t number
         if (!parent)
             return nullptr;
     }
-    return new memberitem(library, number, classKind, field, parent, id);
+    return new classfielditem(library, number, classKind, field, parent, id);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Member items: one member of a class in its stored form, reached by a path through the class: a
+// Class field items: one member of a class in its stored form, reached by a path through the class: a
 // field of a window, remote form or report class, or a line of a search, menu, toolbar, schema or
 // query class.
 //
@@ -42,11 +42,11 @@ public:
     virtual ~memberattachment() = default;
 };
 
-class memberitem : public notationitem {
+class classfielditem : public notationitem {
 public:
-    memberitem(tqappfile* library, int32_t number, int classKind, int16_t member, notationitem* parent, int16_t id,
+    classfielditem(tqappfile* library, int32_t number, int classKind, int16_t member, notationitem* parent, int16_t id,
                uint32_t* serialOut = nullptr);
-    ~memberitem() override;
+    ~classfielditem() override;
 
     const CLASSREF& ref() const { return ref_; }
     int classKind() const { return classKind_; }

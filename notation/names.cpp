@@ -3,6 +3,7 @@
 #include "notation/names.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "calc/valueref.h"
@@ -261,12 +262,44 @@ void dataFileProperty(notationparams& params, fldval& result)
         emptyItemRef(result);
 }
 
+// A name after an item-giving property written inline asks that item, as it does of the item kept
+// in a reference (x.$group.$count(), x.$class.$fullname): the request goes to a step of that id
+// below a copy of the item the property gives. False when the property gives no item.
+bool askReferred(notationitem* item, int property, int p, notationparams& params, fldval& result)
+{
+    fldvalbuf referred;
+    if (!item->callMethod(property, 0, 0, params, referred) || referred.type() != fftItemRef)
+        return false;
+    notationitem* it = referred.getItemRef(false, true);
+    notationitem* copy = it && NOTisItem(it) ? it->clone() : nullptr;
+    if (!copy)
+        return false;
+    std::unique_ptr<notationitem> step(NOTnewPlainItem(int16_t(p), copy));
+    notationitem* const asked = params.item;
+    const int status = step->invokeWithParams(0, 0, 0, params, result);
+    params.item = asked;
+    return status != 0;
+}
+
+// Whether a name p written after property n asks the item n gives: any name of the group (its
+// name, full name, count and members), the full name of the class, library or window.
+bool asksReferred(int n, int p)
+{
+    if (p == n)
+        return false;
+    if (n == NOTidGroup)
+        return p == NOTidName || p == NOTidFullName || p > NOTidAvailable;
+    return (n == NOTidClass || n == NOTidLib || n == NOTidWindow) && p == NOTidFullName;
+}
+
 }  // namespace
 
 int notationitem::commonMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     shiftIds(this, m1, m2, m3);
     int p = m3, n = m2;
+    if (m1 == id() && asksReferred(n, p) && askReferred(this, n, p, params, result))
+        return 1;
     switch (p) {
     case NOTidValue: result.setEmptyChar(0); return 1;
     case NOTidName:
@@ -278,6 +311,10 @@ int notationitem::commonMethod(int m1, int m2, int m3, notationparams& params, f
     case NOTidParamCount: describeName(m1, n, p, result); return 1;
     case NOTidFullName: {
         notationitem* object = objectAbove(params, NOTidFullName);
+        // Asked of the item itself, with no step of the name on the chain (an item made to answer
+        // a name after one of its properties, x.$lib.$fullname), it is the item's own path.
+        if (!object && m1 == id() && n == id())
+            object = this;
         result.setEmptyChar(0);
         if (object)
             object->fullPath(params.context ? *params.context : RECREF(), result, params.request, true, true);

@@ -110,10 +110,7 @@ tqappfile* libraryOfParameter(const notationparams& params, int n)
 {
     fldvalbuf v;
     params.getItem(n, v);
-    notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
-    if (!it || !NOTisItem(it) || it->kind() != NOTkindLibrary)
-        return nullptr;
-    return static_cast<libraryitem*>(it)->library();
+    return NOTlibraryOfItem(v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr);
 }
 
 }  // namespace

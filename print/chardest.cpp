@@ -312,13 +312,13 @@ int PRDprepare(int number)
     return e;
 }
 
-int PRDsendText(int number, const void* text, int32_t length, bool newLine, bool formFeed)
+int PRIOUTsendText(int number, const void* text, int32_t length, bool newLine, bool formFeed)
 {
     characterDestination(number);
     return PRDsendText(number, nullptr, static_cast<const char*>(text), length, newLine, formFeed);
 }
 
-int PRDflush(int number)
+int PRIOUTflushDest(int number)
 {
     characterDestination(number);
     return PRDflush(number, nullptr);
@@ -345,7 +345,7 @@ int PRIwriteBytes(int number, const void* bytes, int32_t length)
 
 int PRIwriteText(int number, const void* bytes, int32_t length, bool newLine)
 {
-    return PRDsendText(number, bytes, length, newLine, false);
+    return PRIOUTsendText(number, bytes, length, newLine, false);
 }
 
 // ---- the import and export file objects ----

@@ -164,8 +164,8 @@ void PRIinstallCharacterDestinations();
 PRIsettings& PRIfileSettings();
 // Prepares 7 or 8 with the file commands' settings (the port object takes a copy of the port).
 int PRDprepare(int number);
-int PRDsendText(int number, const void* text, int32_t length, bool newLine, bool formFeed);
-int PRDflush(int number);
+int PRIOUTsendText(int number, const void* text, int32_t length, bool newLine, bool formFeed);
+int PRIOUTflushDest(int number);
 
 // ---- what data import and export use ----
 int PRIcheckDestination(int number);

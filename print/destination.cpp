@@ -364,8 +364,9 @@ int PRDcheckSettings(PRIsettings& s)
     return o ? o->checkSettings(s) : PRIerrNoDestination;
 }
 
-int PRDprepare(int number, const PRIsettings& given)
+int PRIOUTopenDest(const PRIsettings& given)
 {
+    const int number = given.destination;
     prioutobj* o = PRDget(number);
     if (!o)
         return PRIerrNoDestination;
@@ -373,7 +374,6 @@ int PRDprepare(int number, const PRIsettings& given)
     static std::array<PRIsettings, PRDtableSize> prepared;
     PRIsettings& s = prepared[std::size_t(number - 1)];
     s = given;
-    s.destination = number;
     return o->prepare(s);
 }
 

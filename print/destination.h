@@ -157,7 +157,8 @@ int PRDgetName(int number, strxxx& out);
 std::unique_ptr<prioutobj> PRDcreate(int number);
 void PRDdelete(std::unique_ptr<prioutobj> object);
 int PRDcheckSettings(PRIsettings& settings);
-int PRDprepare(int number, const PRIsettings& settings);
+// Opens the destination the settings name (their first word) with a copy of them.
+int PRIOUTopenDest(const PRIsettings& settings);
 int PRDunprepare(int number);
 int PRDcheckPrepared(int number);
 int PRDcheckIfNeeded(int number);

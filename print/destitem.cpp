@@ -16,6 +16,7 @@
 #include "notation/params.h"
 #include "notation/rootitem.h"
 #include "print/destination.h"
+#include "print/chardest.h"
 #include "print/destreg.h"
 #include "print/job.h"
 #include "print/printapi.h"
@@ -162,7 +163,7 @@ int printdestitem::sendText(notationparams& params)
         newLine = flag.getLong() != 0;
     if (count >= 3 && params.get(3, flag))
         formFeed = flag.getLong() != 0;
-    return PRDsendText(destination_, nullptr, bytes.data(), std::int32_t(bytes.size()), newLine, formFeed);
+    return PRIOUTsendText(destination_, bytes.data(), std::int32_t(bytes.size()), newLine, formFeed);
 }
 
 int printdestitem::sendData(notationparams& params)
@@ -289,7 +290,7 @@ int printdestitem::callMethod(int m1, int m2, int m3, notationparams& params, fl
         if (m2 == 0 && m3 == 0) {
             notationitem* group = findAncestor(PRDidDests, PRDidDests);
             notationitem* copy = group ? group->clone() : nullptr;
-            result.setItemRef(copy ? copy : NOTnewPlainItem(PRDidDests, NOTnewItem()), true);
+            result.setItemRef(copy ? copy : NOTnewPrintDestParent(), true);
             return 1;
         }
         break;
@@ -347,12 +348,12 @@ int printdestitem::callMethod(int m1, int m2, int m3, notationparams& params, fl
     case idFlush:
         if (!params.hasParams())
             return base(m1, m2, m3, params, result);
-        answerOk(result, PRDflush(destination_, nullptr));
+        answerOk(result, PRIOUTflushDest(destination_));
         return 1;
     case idOpenDest: {
         PRIsettings copy = *settings_;
         copy.destination = destination_;
-        answerOk(result, PRDprepare(destination_, copy));
+        answerOk(result, PRIOUTopenDest(copy));
         return 1;
     }
     case idClose: answerOk(result, PRDunprepare(destination_)); return 1;
@@ -367,10 +368,15 @@ int printdestitem::callMethod(int m1, int m2, int m3, notationparams& params, fl
 
 }  // namespace
 
-notationitem* PRDnewDestItem(int destination, notationitem* parent, int id, PRIsettings* settings)
+notationitem* NOTnewPrintDestParent()
+{
+    return NOTnewPlainItem(PRDidDests, NOTnewItem());
+}
+
+notationitem* NOTnewPrintDestItem(int destination, notationitem* parent, int id, PRIsettings* settings)
 {
     if (!parent)
-        parent = NOTnewPlainItem(PRDidDests, NOTnewItem());
+        parent = NOTnewPrintDestParent();
     return new printdestitem(destination, parent, id, settings);
 }
 
@@ -396,7 +402,7 @@ bool PRDdestsGroup(notationitem*, int m1, int m2, int m3, notationparams& params
         }
         notationitem* step = params.item ? params.item->findAncestor(m1, m1) : nullptr;
         notationitem* base = step ? step->clone() : nullptr;
-        result.setItemRef(PRDnewDestItem(number, base, 0), true);
+        result.setItemRef(NOTnewPrintDestItem(number, base, 0), true);
         return true;
     };
     auto next = [](int after) {

@@ -16,8 +16,11 @@ inline constexpr std::int32_t PRDkindDestItem = 85;
 inline constexpr int PRDidCurrentDest = 127;
 inline constexpr int PRDidDests = 155;
 
-// A destination item for a destination under parent (owned; null: a new item with its group 155).
-notationitem* PRDnewDestItem(int destination, notationitem* parent, int id, PRIsettings* settings = nullptr);
+// The root's group of destinations (155) below a new plain item: the parent of a destination
+// item made on its own.
+notationitem* NOTnewPrintDestParent();
+// A destination item for a destination under parent (owned; null: a new NOTnewPrintDestParent).
+notationitem* NOTnewPrintDestItem(int destination, notationitem* parent, int id, PRIsettings* settings = nullptr);
 // The destination an item stands for; 0 when it is no destination item.
 int PRDdestOfItem(notationitem* item);
 // The root's current destination ($cdest): an item of id 127 for the thread's current destination.

@@ -259,7 +259,7 @@ int REPsendTextCommand(seqnrec& line, RECREF& ctx, qcontext& context)
         chunk.convertCharset(STRtagOs);
         os.append(reinterpret_cast<const char*>(chunk.chars()), size_t(chunk.length()));
     }
-    return flagOrError(context, PRDsendText(number, os.data(), int32_t(os.size()), line.hasOption(1), false));
+    return flagOrError(context, PRIOUTsendText(number, os.data(), int32_t(os.size()), line.hasOption(1), false));
 }
 
 int REPexportFormatCommand(seqnrec& line, RECREF& ctx, qcontext& context)

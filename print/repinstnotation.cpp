@@ -300,7 +300,7 @@ bool destinationProperty(repprintobj& p, int op, notationparams& params, fldval&
 {
     const bool fixed = p.scanned || p.isOpen();
     switch (op) {
-    case REPopGet: result.setItemRef(PRDnewDestItem(p.settings.destination, nullptr, 0), true); return true;
+    case REPopGet: result.setItemRef(NOTnewPrintDestItem(p.settings.destination, nullptr, 0), true); return true;
     case REPopCanAssign: NOTsetBool(result, !fixed); return true;
     case REPopAssign: {
         fldvalbuf v;
@@ -557,7 +557,7 @@ bool repinstAttribute(void* level, notationitem*, int m1, int m2, int m3, notati
     if (m1 == REPidDestination && NOTfollowsReference(m2)) {
         // A name after the destination is the destination item's own.
         fldval reference;
-        reference.setItemRef(PRDnewDestItem(p->settings.destination, nullptr, 0), true);
+        reference.setItemRef(NOTnewPrintDestItem(p->settings.destination, nullptr, 0), true);
         return NOTcallReferred(reference, m2, m3, params, result) != 0;
     }
     if (m1 == REPidDestination && m3 == 0)

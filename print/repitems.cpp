@@ -698,7 +698,7 @@ copysource fieldOfParam(const notationparams& params, int n, fieldcopy& out)
         out.sourceIdent = field->fieldIdent();
         return copysource::reportField;
     }
-    auto* member = dynamic_cast<memberitem*>(it);
+    auto* member = dynamic_cast<classfielditem*>(it);
     CLASSREF cls;
     int memberKind = 0;
     std::int32_t line = 0, item = 0;

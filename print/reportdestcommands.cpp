@@ -110,7 +110,9 @@ int REPjobsCommand(seqnrec& line, RECREF&, qcontext& context)
     if (line.command() == REPcmdBeginJobs) {
         if (prepared)
             return REPerrJobsBegun;
-        const int e = PRDprepare(PRDprinter, PRIthreadSettings());
+        PRIsettings printer = PRIthreadSettings();
+        printer.destination = PRDprinter;
+        const int e = PRIOUTopenDest(printer);
         setFlag(context, e == 0);
         PRDselect(PRDprinter);
         return e >= 100 ? e : 0;

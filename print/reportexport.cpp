@@ -80,7 +80,7 @@ int repprintobj::openExport(std::int32_t marker)
     PRDinfo info;
     if (PRDgetInfo(destination, info) == 0 && (info.flags & PRDiPreparable) && !(info.flags & PRDiPrepared)) {
         const int e = destination == PRDport || destination == PRDtextFile ? PRDprepare(destination)
-                                                                            : PRDprepare(destination, settings);
+                                                                            : PRIOUTopenDest(settings);
         if (e)
             return e;
         exportFileOpen = true;
@@ -127,7 +127,7 @@ int repprintobj::exportRecord()
         return 0;
     if (int e = exportWriter->endRow())
         return e;
-    return PRDflush(settings.destination);
+    return PRIOUTflushDest(settings.destination);
 }
 
 void repprintobj::exportFields(std::int32_t marker)

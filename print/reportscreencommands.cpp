@@ -133,7 +133,7 @@ int PRIdestinationCommand()
         if (PRDcheckPrepared(s.destination) == 0)
             PRDunprepare(s.destination);
         else if (PRDgetInfo(s.destination, info) == 0 && (info.flags & PRDiPreparedOnChoice))
-            PRDprepare(s.destination, s);
+            PRIOUTopenDest(s);
     }
     return ok ? 1 : 0;
 }

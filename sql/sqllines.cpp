@@ -39,7 +39,7 @@ bool lineOfItem(void* parameters, int32_t itemKind, CLASSREF& cls, int32_t& line
     fldvalbuf v;
     static_cast<notationparams*>(parameters)->get(1, v);
     notationitem* item = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
-    auto* member = item && NOTisItem(item) && item->kind() == itemKind ? dynamic_cast<memberitem*>(item) : nullptr;
+    auto* member = item && NOTisItem(item) && item->kind() == itemKind ? dynamic_cast<classfielditem*>(item) : nullptr;
     if (!member || !CLASSREF::exists(member->ref()))
         return false;
     cls = member->ref();

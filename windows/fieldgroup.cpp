@@ -121,7 +121,7 @@ int32_t fieldParam(notationparams& params, int n, const CLASSREF& cls)
     fldvalbuf v;
     params.getItem(n, v);
     notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
-    auto* member = it && NOTisItem(it) ? dynamic_cast<memberitem*>(it) : nullptr;
+    auto* member = it && NOTisItem(it) ? dynamic_cast<classfielditem*>(it) : nullptr;
     if (!member || member->ref().library != cls.library || member->ref().number != cls.number ||
         (member->kind() != NOTkindWindowField && member->kind() != NOTkindReportField))
         return 0;

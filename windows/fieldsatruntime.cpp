@@ -134,7 +134,7 @@ bool addFromParams(fldwininst& w, const SUBWINplace& place, fldbasic* at, notati
         fldbasic* source = NOTgetItemField(it);
         fldbasic* made = source ? SUBWINaddFieldCopy(w, at, source, error, place) : nullptr;
         // A field of a window class: a field made from the class's stored field.
-        auto* member = it && NOTisItem(it) ? dynamic_cast<memberitem*>(it) : nullptr;
+        auto* member = it && NOTisItem(it) ? dynamic_cast<classfielditem*>(it) : nullptr;
         if (member && member->kind() == NOTkindWindowField)
             made = SUBWINaddFieldFromClass(w, at, member->ref(), member->member(), member->ident(), error, place);
         if (made)
@@ -452,7 +452,7 @@ bool SUBWINassignField(fldwininst& w, fldbasic* target, const fldval& value)
     fldbasic* source = NOTgetItemField(it);
     if (source && source == target)
         return true;
-    auto* member = source ? nullptr : dynamic_cast<memberitem*>(it);
+    auto* member = source ? nullptr : dynamic_cast<classfielditem*>(it);
     if (!source && !(member && member->kind() == NOTkindWindowField))
         return false;
     SUBWINplace place;

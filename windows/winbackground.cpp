@@ -208,7 +208,7 @@ fldbobj* addFromParams(fldwininst& window, fldbasic& w, int at, notationparams& 
             fldbobj* from = static_cast<winbobjitem*>(it)->object();
             return from ? SUBWINaddBackgroundObjectFrom(window, w, at, *from) : nullptr;
         }
-        auto* member = dynamic_cast<memberitem*>(it);
+        auto* member = dynamic_cast<classfielditem*>(it);
         if (!member || member->kind() != NOTkindWindowField || member->member() <= WRsecondBase)
             return nullptr;
         const CLASSREF& cls = member->ref();

@@ -121,7 +121,7 @@ int xfrbinary::beginExport()
         file_.setSize(0);
     if (int e = PRIwriteBytes(destination_, XFRmagic, 4))
         return e;
-    PRDflush(destination_);
+    PRIOUTflushDest(destination_);
     headerPosition_ = destination_ == PRIdestTextFile ? file_.size() : 0;
     if (int e = writeHeader(-1))
         return e;
@@ -172,7 +172,7 @@ int xfrbinary::finishExport()
         if (int e = beginExport())
             return e;
     int e = writeRecord(XFRtagEnd, nullptr, 0);
-    PRDflush(destination_);
+    PRIOUTflushDest(destination_);
     if (e == 0 && destination_ == PRIdestTextFile && file_.isOpen()) {
         // The header gets the real record count; the port keeps -1.
         unsigned char header[10];

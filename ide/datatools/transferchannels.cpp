@@ -361,7 +361,7 @@ int xfrchannel::setDestination(int destination, const qfile& file, bool closeOnD
 
 int xfrchannel::finishExport()
 {
-    PRDflush(destination_);
+    PRIOUTflushDest(destination_);
     return 0;
 }
 

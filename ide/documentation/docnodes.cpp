@@ -391,7 +391,7 @@ void DOCwriteEventSection(docpage& f, const std::vector<docevent>& events, const
 std::string DOCitemTypeText(notationitem* item, const std::string& name)
 {
     // A member of a class (a field, a line, a control) is named with its class's kind.
-    const auto* member = dynamic_cast<const memberitem*>(item);
+    const auto* member = dynamic_cast<const classfielditem*>(item);
     if (!member)
         return name;
     str255 kind;

@@ -220,7 +220,7 @@ bool PRPfindClass(const PRPentry& e, CLASSREF& out)
     }
     if (e.item->kind() == NOTkindWindowField || e.item->kind() == NOTkindReportField ||
         e.item->kind() == NOTkindMenuLine || e.item->kind() == NOTkindToolbarControl) {
-        out = static_cast<memberitem*>(e.item)->ref();
+        out = static_cast<classfielditem*>(e.item)->ref();
         return true;
     }
     return false;

@@ -93,6 +93,27 @@ TEST_F(MethodResolution, InheritedLinesResolveToTheirDefiningLevel)
     EXPECT_FALSE(INSTdynamicMethodRow(id, owner, copied)) << "the level's rows go with it";
 }
 
+// A line's methods see the variables of the level that defines it: an inherited field's those of
+// its superclass level, the class's own fields and every line the map does not hold the instance's.
+TEST_F(MethodResolution, ALineSeesTheVariablesOfItsDefiningLevel)
+{
+    makeClass("A", 2, "", {"a1", "a2"}, {"am"});
+    int32_t b = makeClass("B", 2, "A", {"b1"}, {"bm"});
+    appinst* i = make(b, "i");
+    instlevel* a = INSTnthAncestor(i, 1);
+    ASSERT_NE(a, nullptr);
+    struct {
+        int line;
+        const RECREF* expected;
+    } cases[] = {
+        {0, &i->levelContext},  {1, &a->levelContext},   {2, &a->levelContext},
+        {3, &i->levelContext},  {4, &i->levelContext},   {-1, &i->levelContext},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(&i->variablesOfLine(c.line), c.expected) << c.line;
+    EXPECT_TRUE(i->hasLineMap) << "the map is built when first asked";
+}
+
 TEST_F(MethodResolution, ACallOnASuperclassLevelStartsThere)
 {
     makeClass("A", 2);

@@ -481,6 +481,21 @@ TEST_F(LibraryItems, ClosedLibraryReadsEmptyAndRefusesChanges)
     EXPECT_FALSE(assign(it.get(), 917, *yes));
 }
 
+TEST_F(LibraryItems, TheLibraryOfAnItemIsThereWhileItIsOpen)
+{
+    tqappfile* two = openLibrary("two.lbs");
+    ASSERT_NE(two, nullptr);
+    auto open = item(lib);
+    auto closing = item(two);
+    std::unique_ptr<notationitem> other(NOTnewPlainItem(68, NOTnewItem()));
+    EXPECT_EQ(NOTlibraryOfItem(open.get()), lib);
+    EXPECT_EQ(NOTlibraryOfItem(closing.get()), two);
+    ASSERT_TRUE(APPcloseLibrary(two, false));
+    EXPECT_EQ(NOTlibraryOfItem(closing.get()), nullptr) << "closed";
+    EXPECT_EQ(NOTlibraryOfItem(other.get()), nullptr) << "no library item";
+    EXPECT_EQ(NOTlibraryOfItem(nullptr), nullptr);
+}
+
 TEST_F(LibraryItems, LibraryWithoutAccessRefusesEveryChange)
 {
     auto it = item();

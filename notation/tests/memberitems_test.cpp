@@ -35,9 +35,9 @@ protected:
         f.saveClass(true);
         return number;
     }
-    std::unique_ptr<memberitem> member(int32_t number, int kind, int16_t n)
+    std::unique_ptr<classfielditem> member(int32_t number, int kind, int16_t n)
     {
-        return std::make_unique<memberitem>(lib, number, kind, n, nullptr, 0);
+        return std::make_unique<classfielditem>(lib, number, kind, n, nullptr, 0);
     }
     // Moves line 1 of a class to the end: every other line's number drops by one.
     void rotateLines(int32_t number, int count)
@@ -91,7 +91,7 @@ TEST_F(MemberItems, OwnIdsAreAcceptedOthersNot)
     auto field = member(w, 2, 1);
     auto line = member(m, 5, 1);
     struct idCase {
-        memberitem* item;
+        classfielditem* item;
         int id;
         bool accepted;
     };
@@ -209,7 +209,7 @@ TEST_F(MemberItems, DuplicateAndSameness)
     m->setByNumber(true);
     m->setImplicit(true);
     std::unique_ptr<notationitem> copy(m->duplicate(nullptr));
-    auto* d = dynamic_cast<memberitem*>(copy.get());
+    auto* d = dynamic_cast<classfielditem*>(copy.get());
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->kind(), 16);
     EXPECT_EQ(d->member(), 2);
@@ -247,7 +247,7 @@ TEST_F(MemberItems, AttachedObjectGoesWithTheItem)
         auto m = member(w, 2, 1);
         m->attach(new countedAttachment(deleted));
         std::unique_ptr<notationitem> copy(m->duplicate(nullptr));
-        EXPECT_EQ(static_cast<memberitem*>(copy.get())->attached(), nullptr) << "not copied";
+        EXPECT_EQ(static_cast<classfielditem*>(copy.get())->attached(), nullptr) << "not copied";
         m->attach(new countedAttachment(deleted));
         EXPECT_EQ(deleted, 1) << "replaced";
     }
@@ -311,7 +311,7 @@ TEST_F(MemberItems, TheMethodStepOfAWindowFieldIsItsFirstMethod)
             ask(method, 24, 0, 0, group);
             ASSERT_NE(itemOf(group), nullptr);
             EXPECT_EQ(itemOf(group)->id(), 153);
-            auto* field = dynamic_cast<memberitem*>(itemOf(group)->parent());
+            auto* field = dynamic_cast<classfielditem*>(itemOf(group)->parent());
             ASSERT_NE(field, nullptr);
             EXPECT_EQ(field->member(), c.field);
         }
@@ -331,7 +331,7 @@ TEST_F(MemberItems, TheValueIsAReferenceToTheSameMemberFoundAgain)
             fldvalbuf out;
             ask(m.get(), id, 0, 0, out);
             ASSERT_EQ(out.type(), fftItemRef) << kind << " " << id;
-            auto* fresh = dynamic_cast<memberitem*>(out.getItemRef(false, true));
+            auto* fresh = dynamic_cast<classfielditem*>(out.getItemRef(false, true));
             ASSERT_NE(fresh, nullptr) << kind;
             EXPECT_EQ(fresh->ident(), 2002) << kind;
             EXPECT_EQ(fresh->member(), 1) << kind;
@@ -412,7 +412,7 @@ TEST_F(MemberItems, AFieldInsideAContainerBelongsToTheContainersFields)
         for (notationitem* up = item->parent(); up; up = up->parent()) {
             EXPECT_EQ(up->id(), 151);
             notationitem* owner = up->parent();
-            if (auto* m = dynamic_cast<memberitem*>(owner)) {
+            if (auto* m = dynamic_cast<classfielditem*>(owner)) {
                 chain.push_back(m->member());
                 up = owner;
             } else {
@@ -440,17 +440,17 @@ TEST_F(MemberItems, AFieldInsideAContainerBelongsToTheContainersFields)
     // Field 3 reached through the class's fields: its group is field 2's fields.
     std::unique_ptr<notationitem> owner(APPFMTnewClassItem(ctx, lib, w, 2, nullptr, 0));
     notationitem* classFields = owner->clone()->createChild(ctx, 151, false);
-    auto* inner = new memberitem(lib, w, 2, 3, classFields, 0);
+    auto* inner = new classfielditem(lib, w, 2, 3, classFields, 0);
     std::unique_ptr<notationitem> path(inner);
     fldvalbuf group;
     ask(inner, 24, 0, 0, group);
     ASSERT_NE(itemOf(group), nullptr);
     EXPECT_EQ(itemOf(group)->id(), 151);
-    auto* box = dynamic_cast<memberitem*>(itemOf(group)->parent());
+    auto* box = dynamic_cast<classfielditem*>(itemOf(group)->parent());
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->member(), 2);
     // Field 1 reached the same way keeps the class's fields as its group.
-    auto* outer = new memberitem(lib, w, 2, 1, owner->clone()->createChild(ctx, 151, false), 0);
+    auto* outer = new classfielditem(lib, w, 2, 1, owner->clone()->createChild(ctx, 151, false), 0);
     std::unique_ptr<notationitem> outerPath(outer);
     ask(outer, 24, 0, 0, group);
     ASSERT_NE(itemOf(group), nullptr);
@@ -484,7 +484,7 @@ TEST_F(MemberItems, ALineFoundThroughItsGroupHangsBelowThatGroup)
                 call(asked, c.m2, 0, 0, {one.get()}, out);
             else
                 call(asked, 151, c.m2, 0, {one.get()}, out);
-            auto* line = dynamic_cast<memberitem*>(itemOf(out));
+            auto* line = dynamic_cast<classfielditem*>(itemOf(out));
             ASSERT_NE(line, nullptr);
             EXPECT_EQ(line->member(), 1);
             notationitem* above = line->parent();

@@ -75,13 +75,13 @@ TEST_F(CharDestination, PreparedOnceTextGoesOutWithItsEndsAndClosingEndsIt)
 {
     EXPECT_EQ(PRDcheckPrepared(PRIdestTextFile), PRIerrFileNotReady);
     EXPECT_EQ(PRDcheckPrepared(PRIdestPort), PRIerrPortNotReady);
-    EXPECT_EQ(PRDsendText(PRIdestTextFile, "x", 1, true, false), PRIerrNotPrepared);
+    EXPECT_EQ(PRIOUTsendText(PRIdestTextFile, "x", 1, true, false), PRIerrNotPrepared);
     EXPECT_EQ(PRDunprepare(PRIdestTextFile), PRIerrState);
     ASSERT_EQ(PRDprepare(PRIdestTextFile), 0);
     EXPECT_EQ(PRDprepare(PRIdestTextFile), PRIerrState);
     EXPECT_EQ(PRIcheckDestination(PRIdestTextFile), 0);
-    EXPECT_EQ(PRDsendText(PRIdestTextFile, "one", 3, true, false), 0);
-    EXPECT_EQ(PRDsendText(PRIdestTextFile, "two", 3, false, true), 0);
+    EXPECT_EQ(PRIOUTsendText(PRIdestTextFile, "one", 3, true, false), 0);
+    EXPECT_EQ(PRIOUTsendText(PRIdestTextFile, "two", 3, false, true), 0);
     EXPECT_EQ(PRIwriteBytes(PRIdestTextFile, "\x01\x02", 2), 0);
     EXPECT_EQ(PRDunprepare(PRIdestTextFile), 0);
     EXPECT_EQ(PRTfileBytes(path), "one\r\ntwo\f\x01\x02");
@@ -94,7 +94,7 @@ TEST_F(CharDestination, ReplacesTheFileUnlessAppending)
         std::ofstream(path) << "old\r\n";
         PRIfileSettings().flags1 = append ? PRIflagAppend : 0;
         ASSERT_EQ(PRDprepare(PRIdestTextFile), 0);
-        PRDsendText(PRIdestTextFile, "new", 3, true, false);
+        PRIOUTsendText(PRIdestTextFile, "new", 3, true, false);
         PRDunprepare(PRIdestTextFile);
         EXPECT_EQ(PRTfileBytes(path), append ? "old\r\nnew\r\n" : "new\r\n") << append;
     }
@@ -104,7 +104,7 @@ TEST_F(CharDestination, OemSwitchConvertsTextButNotData)
 {
     PRItestService(&PRIservices::oemOutput, oemOn);
     ASSERT_EQ(PRDprepare(PRIdestTextFile), 0);
-    PRDsendText(PRIdestTextFile, "\xe9", 1, false, false);  // e acute: 0x82 in the OEM page
+    PRIOUTsendText(PRIdestTextFile, "\xe9", 1, false, false);  // e acute: 0x82 in the OEM page
     PRDsendData(PRIdestTextFile, "\xe9", 1);
     PRDunprepare(PRIdestTextFile);
     EXPECT_EQ(PRTfileBytes(path), "\x82\xe9");
@@ -134,7 +134,7 @@ TEST_F(CharDestination, ThePreparedPortIsTheImportPortUntilItCloses)
     PRIfileSettings().port.text1 = os(::ptsname(master));
     ASSERT_EQ(PRDprepare(PRIdestPort), 0);
     EXPECT_TRUE(IMPfiles().port.isOpen());
-    EXPECT_EQ(PRDsendText(PRIdestPort, "hi", 2, true, false), 0);
+    EXPECT_EQ(PRIOUTsendText(PRIdestPort, "hi", 2, true, false), 0);
     char got[8] = {};
     for (int i = 0; i < 100 && ::read(master, got, 4) <= 0; ++i)
         ::usleep(1000);

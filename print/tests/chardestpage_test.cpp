@@ -295,7 +295,7 @@ TEST_F(CharacterPages, EachRunClosesItsFileUnlessPreparedAhead)
         std::remove(path.c_str());
         PRIsettings s = settings(PRDtextFile, c.flags);
         if (c.ahead)
-            ASSERT_EQ(PRDprepare(PRDtextFile, s), 0);
+            ASSERT_EQ(PRIOUTopenDest(s), 0);
         for (const char* t : {"first", "second"}) {
             PRIdocument* d = document(s);
             ASSERT_TRUE(d);
@@ -387,8 +387,8 @@ TEST_F(CharacterPages, TheClipboardGetsTheTextWhenItsPreparationEnds)
     EXPECT_NE(PRDcheckPrepared(PRDclipboard), 0);
     EXPECT_EQ(clipboardText().substr(0, 4), "clip");
 
-    ASSERT_EQ(PRDprepare(PRDclipboard, s), 0);
-    EXPECT_EQ(PRDprepare(PRDclipboard, s), PRIerrState);
+    ASSERT_EQ(PRIOUTopenDest(s), 0);
+    EXPECT_EQ(PRIOUTopenDest(s), PRIerrState);
     EXPECT_EQ(PRDsendText(PRDclipboard, nullptr, "said", 4, true, false), 0);
     PRIdocument* d2 = document(s);
     ASSERT_TRUE(d2);
@@ -406,7 +406,7 @@ TEST_F(CharacterPages, TheClipboardGetsTheTextWhenItsPreparationEnds)
 TEST_F(CharacterPages, TheClipboardBufferGrowsPastItsFirstBlock)
 {
     PRIsettings s = settings(PRDclipboard);
-    ASSERT_EQ(PRDprepare(PRDclipboard, s), 0);
+    ASSERT_EQ(PRIOUTopenDest(s), 0);
     std::string all;
     for (int i = 0; i < 300; ++i) {
         const std::string line = "line " + std::to_string(i);

@@ -97,7 +97,7 @@ TEST_F(PrinterPages, PagesGoToTheDeviceFileAsPdfWithTheirTextInOrder)
 TEST_F(PrinterPages, APreparedPrinterKeepsTheDocumentsOfSeveralRunsAsOne)
 {
     PRIsettings s = toFile();
-    ASSERT_EQ(PRDprepare(PRDprinter, s), 0);
+    ASSERT_EQ(PRIOUTopenDest(s), 0);
     ASSERT_EQ(PRIoutputDocument(document(1), s), 0);
     if (printtest::havePoppler())
         EXPECT_EQ(printtest::pdfInfo(file, "Pages"), "") << "the job goes on: the file is not whole yet";

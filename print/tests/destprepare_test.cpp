@@ -75,7 +75,7 @@ TEST_F(DestinationPreparation, ReopeningTheExportFileOpensTheChosenFileOrLeavesT
     EXPECT_EQ(record.flag, 1);
     EXPECT_EQ(PRIfileSettings().destination, PRDtextFile);
     EXPECT_EQ(PRDcheckPrepared(PRDtextFile), 0);
-    ASSERT_EQ(PRDsendText(PRDtextFile, "line", 4, true, false), 0);
+    ASSERT_EQ(PRIOUTsendText(PRDtextFile, "line", 4, true, false), 0);
     PRDunprepare(PRDtextFile);
     EXPECT_EQ(PRTfileBytes(chosen), "line\r\n");
 

@@ -96,7 +96,7 @@ public:
     // A request of a destination item for the number, with parameters.
     int ask(int number, int id, std::vector<fldval*> values, fldval& result)
     {
-        notationitem* item = PRDnewDestItem(number, nullptr, 0);
+        notationitem* item = NOTnewPrintDestItem(number, nullptr, 0);
         notationparams p(nullptr, nullptr, values.data(), values.empty() ? NOTnoParams : -int(values.size()));
         const int answer = item->callMethod(id, 0, 0, p, result);
         delete item;  // and its parent chain
@@ -178,7 +178,7 @@ TEST_F(RegisteredDestinations, NumberedValuesGoBetweenLoadingAndStoringTheParame
     ask(PRDprinter, 909, {&five}, base);
     EXPECT_TRUE(messages.empty());
     fldvalbuf callable;
-    notationitem* item = PRDnewDestItem(PRDprinter, nullptr, 0);
+    notationitem* item = NOTnewPrintDestItem(PRDprinter, nullptr, 0);
     notationparams none(nullptr, nullptr, nullptr, NOTnoParams);
     ASSERT_TRUE(item->callMethod(910, 11, 0, none, callable));
     EXPECT_EQ(callable.getLong(), 0);

@@ -89,7 +89,7 @@ protected:
             else if (v.what == value::constant)
                 held.back()->setConst(int16_t(v.n));
             else
-                held.back()->setItemRef(new memberitem(library, f.classNumber(), f.isReport() ? 3 : 2, int16_t(v.n),
+                held.back()->setItemRef(new classfielditem(library, f.classNumber(), f.isReport() ? 3 : 2, int16_t(v.n),
                                                        nullptr, 0),
                                         true);
             values.push_back(held.back().get());

@@ -273,7 +273,7 @@ TEST_F(FieldsAtRunTime, AFieldOfAWindowClassAddsTheFieldAsTheClassStoresIt)
     fldbasic* button = byName("bGo");
     FLDsetText(button, STRtagInternal, "Changed", 7, false);
     fldval source, result;
-    source.setItemRef(new memberitem(library, cls.number, WINclassKindWindow, 3, nullptr, 0), true);
+    source.setItemRef(new classfielditem(library, cls.number, WINclassKindWindow, 3, nullptr, 0), true);
     ASSERT_TRUE(group(window, NOTidAdd, {&source}, result));
     auto* item = dynamic_cast<fielditem*>(result.getItemRef(false, true));
     ASSERT_NE(item, nullptr);
@@ -291,7 +291,7 @@ TEST_F(FieldsAtRunTime, AFieldOfAWindowClassAddsTheFieldAsTheClassStoresIt)
     EXPECT_NE(std::string(text.cstring(STRtagInternal), size_t(text.length())), "Changed");
     // A field number the class does not have adds nothing.
     fldval missing;
-    missing.setItemRef(new memberitem(library, cls.number, WINclassKindWindow, 9, nullptr, 0), true);
+    missing.setItemRef(new classfielditem(library, cls.number, WINclassKindWindow, 9, nullptr, 0), true);
     EXPECT_FALSE(group(window, NOTidAdd, {&missing}, result));
     EXPECT_EQ(count(), 4);
 }
@@ -379,7 +379,7 @@ TEST_F(FieldsAtRunTime, ACopyOrAClassFieldOfTheWindowsClassRunsThatFieldsMethods
     ASSERT_NE(copy, nullptr);
     EXPECT_TRUE(SUBWINfieldLayer().fieldMethod(window, copy, SUBWINeventMethod, found));
     fldval stored, made;
-    stored.setItemRef(new memberitem(library, cls.number, WINclassKindWindow, 3, nullptr, 0), true);
+    stored.setItemRef(new classfielditem(library, cls.number, WINclassKindWindow, 3, nullptr, 0), true);
     ASSERT_TRUE(group(window, NOTidAdd, {&stored}, made));
     fldbasic* fromClass = dynamic_cast<fielditem*>(made.getItemRef(false, true))->field();
     ASSERT_NE(fromClass, nullptr);
@@ -393,7 +393,7 @@ TEST_F(FieldsAtRunTime, ACopyOrAClassFieldOfTheWindowsClassRunsThatFieldsMethods
     int kind = 0;
     ASSERT_TRUE(CLASSREF::findByName(boxed, str255("wBoxed", STRtagInternal), library, false, &kind));
     fldval foreign, other;
-    foreign.setItemRef(new memberitem(library, boxed.number, WINclassKindWindow, 2, nullptr, 0), true);
+    foreign.setItemRef(new classfielditem(library, boxed.number, WINclassKindWindow, 2, nullptr, 0), true);
     ASSERT_TRUE(group(window, NOTidAdd, {&foreign}, other));
     fldbasic* alien = dynamic_cast<fielditem*>(other.getItemRef(false, true))->field();
     ASSERT_NE(alien, nullptr);
