@@ -59,12 +59,12 @@ TREEnode::~TREEnode()
 {
     if (tree && FLDgetHwnd(tree))
         tree->eventProc(FLDgetHwnd(tree), TREEmOwner, TREEaskForget, reinterpret_cast<intptr_t>(this), 0);
-    deleteChildren();
+    TREEdeleteChildren(this);
     REGleave(this);
     tag = 0;
 }
 
-bool TREEnode::isValid(const void* pointer)
+bool TREEisLiveNode(const void* pointer)
 {
     return pointer && REGisLive(pointer, nodeTag) && static_cast<const TREEnode*>(pointer)->tag == TREEtag;
 }
@@ -127,11 +127,11 @@ void TREEnode::removeChild(TREEnode* child, bool keep)
         delete child;
 }
 
-void TREEnode::deleteChildren()
+void TREEdeleteChildren(TREEnode* node)
 {
-    while (!children.empty()) {
-        TREEnode* last = children.back();
-        children.pop_back();
+    while (!node->children.empty()) {
+        TREEnode* last = node->children.back();
+        node->children.pop_back();
         delete last;
     }
 }
@@ -512,7 +512,7 @@ void fldtree::attachNode(TREEnode* node, TREEnode* parent, int32_t position, TRE
 
 void fldtree::removeNode(TREEnode* node, bool keepNode, bool keepCurrent, bool selectNeighbour)
 {
-    if (!TREEnode::isValid(node))
+    if (!TREEisLiveNode(node))
         return;
     TREEnode* parent = node->parent;
     if (const int32_t row = rowOfNode(node)) {
@@ -561,14 +561,14 @@ void fldtree::removeNode(TREEnode* node, bool keepNode, bool keepCurrent, bool s
         recomputeLastTop();
 }
 
-void fldtree::deleteChildren(TREEnode* node)
+void TREEdeleteChildLines(fldtree& tree, TREEnode* node)
 {
-    if (!TREEnode::isValid(node))
+    if (!TREEisLiveNode(node))
         return;
-    if (const int32_t row = rowOfNode(node))
-        collapseRows(node, row);
-    node->deleteChildren();
-    rowsChanged();
+    if (const int32_t row = tree.rowOfNode(node))
+        tree.collapseRows(node, row);
+    TREEdeleteChildren(node);
+    tree.rowsChanged();
 }
 
 void fldtree::clearAll()
@@ -621,7 +621,7 @@ int32_t fldtree::toggleRow(int32_t row, bool doNotAsk)
         if (!FLDisSame(this, serial))
             return 0;
         expanding = true;
-        if (agreed && TREEnode::isValid(node)) {
+        if (agreed && TREEisLiveNode(node)) {
             // The event's method may have changed the rows.
             row = rowOfNode(node);
             if (row)
@@ -714,7 +714,7 @@ template <typename Match>
 static TREEnode* searchTree(const std::vector<TREEnode*>& rows, TREEnode* parent, bool recursive, const Match& match)
 {
     if (parent)
-        return TREEnode::isValid(parent) ? searchChildren(parent, recursive, match) : nullptr;
+        return TREEisLiveNode(parent) ? searchChildren(parent, recursive, match) : nullptr;
     for (TREEnode* n : rows) {
         if (n->parent)
             continue;
@@ -727,15 +727,16 @@ static TREEnode* searchTree(const std::vector<TREEnode*>& rows, TREEnode* parent
     return nullptr;
 }
 
-TREEnode* fldtree::findNodeByText(TREEnode* parent, const std::string& text, bool recursive, bool ignoreCase) const
+TREEnode* TREEfindChildByText(const fldtree& tree, TREEnode* parent, const std::string& text, bool recursive,
+                              bool ignoreCase)
 {
-    return searchTree(rows, parent, recursive,
+    return searchTree(tree.rows, parent, recursive,
                       [&](const TREEnode* n) { return compareTexts(n->text, text, ignoreCase) == 0; });
 }
 
-TREEnode* fldtree::findNodeByIdent(TREEnode* parent, int32_t ident, bool recursive) const
+TREEnode* TREEfindChildByIdent(const fldtree& tree, TREEnode* parent, int32_t ident, bool recursive)
 {
-    return searchTree(rows, parent, recursive, [&](const TREEnode* n) { return n->ident == ident; });
+    return searchTree(tree.rows, parent, recursive, [&](const TREEnode* n) { return n->ident == ident; });
 }
 
 TREEnode* fldtree::findNodeByTag(TREEnode* parent, fldval& value, bool recursive) const

@@ -11,7 +11,7 @@
 // - A node's level is its parent's level + 1 (1 at the top level), also after a move.
 // - An expanded node may have no children (an expandable node whose expand event gave none); a
 //   collapsed node has no descendant rows.
-// - Node pointers that come from outside are used only after TREEnode::isValid.
+// - Node pointers that come from outside are used only after TREEisLiveNode.
 // - UI thread only.
 #pragma once
 
@@ -124,7 +124,6 @@ public:
     TREEnode& operator=(const TREEnode&) = delete;
 
     // Whether a pointer from outside is a live node.
-    static bool isValid(const void* pointer);
 
     int32_t childCount() const { return int32_t(children.size()); }
     TREEnode* childAt(int32_t n) const;
@@ -135,7 +134,6 @@ public:
     bool hasDescendant(const TREEnode* node) const;
     void insertChild(TREEnode* child, int32_t position);
     void removeChild(TREEnode* child, bool keep);
-    void deleteChildren();
     void setSubtreeLevels();
     void maxLevel(bool recursive, int16_t& most) const;
     // Part n (from 1) of the tab-separated column values; empty when there are fewer parts.
@@ -273,7 +271,6 @@ public:
     int32_t toggleRow(int32_t row, bool doNotAsk);
     void expandAll(bool expand);
     void clearAll();
-    void deleteChildren(TREEnode* node);
     int32_t rowOfNode(const TREEnode* node) const;
     int16_t topLevelCount() const;
     TREEnode* lastTopNode() const;
@@ -283,8 +280,6 @@ public:
     void recomputeLastTop();
     // Field event 5 for a row.
     void sendClick(int32_t row);
-    TREEnode* findNodeByText(TREEnode* parent, const std::string& text, bool recursive, bool ignoreCase) const;
-    TREEnode* findNodeByIdent(TREEnode* parent, int32_t ident, bool recursive) const;
     TREEnode* findNodeByTag(TREEnode* parent, fldval& value, bool recursive) const;
     TREEnode* findNodeBySerial(uint32_t serial) const;
 
@@ -295,7 +290,6 @@ public:
     void exportPathList(TREEnode* start, qlist& list);
     void exportLevelList(TREEnode* start, qlist& list, bool storedEditable, bool withColumnValues);
     static void rowToColumnText(qlist& row, fldval& out);
-    static void columnTextToRow(const std::string& values, fldval& out);
 
     bool sortChildren = false, sortIgnoresCase = false;
     bool newNodeEditable = false;
@@ -363,10 +357,29 @@ protected:
     void releaseRows(bool wasHeld, bool changed);
 
 private:
+    friend TREEnode* TREEfindChildByText(const fldtree& tree, TREEnode* parent, const std::string& text,
+                                         bool recursive, bool ignoreCase);
+    friend TREEnode* TREEfindChildByIdent(const fldtree& tree, TREEnode* parent, int32_t ident, bool recursive);
+    friend void TREEdeleteChildLines(fldtree& tree, TREEnode* node);
     std::vector<TREEnode*> rows;
     std::vector<uint8_t> rowSelected;
     int32_t rowCurrent = 0;
 };
+
+// Whether a pointer names a node that still exists.
+bool TREEisLiveNode(const void* pointer);
+// Deletes a node's children and theirs, without taking their rows out of a tree (for a node whose
+// rows are gone already, or that is not shown).
+void TREEdeleteChildren(TREEnode* node);
+// Deletes a node's children and theirs, their shown rows taken out of the tree first.
+void TREEdeleteChildLines(fldtree& tree, TREEnode* node);
+// The child of a node (none: a top-level node) with that text (ignoreCase: in either case), or with
+// that ident; recursive looks below the children too. Null when there is none.
+TREEnode* TREEfindChildByText(const fldtree& tree, TREEnode* parent, const std::string& text, bool recursive,
+                              bool ignoreCase);
+TREEnode* TREEfindChildByIdent(const fldtree& tree, TREEnode* parent, int32_t ident, bool recursive);
+// A node's values text (each column's text after a tab) as a one-row list.
+void TREEvalueToList(const std::string& values, fldval& out);
 
 // The tree list a field is, or null.
 fldtree* TREEasTree(fldbasic* field);

@@ -192,7 +192,7 @@ void fldtree::redrawNode(const TREEnode* node)
 void fldtree::drawLineContent(os::Dc* dc, const qrect& r, int32_t n, bool highlighted)
 {
     TREEnode* node = nodeOfRow(n);
-    if (!TREEnode::isValid(node))
+    if (!TREEisLiveNode(node))
         return;
     LSTdrawnLine seen;
     seen.line = n;

@@ -92,9 +92,9 @@ intptr_t fldtree::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_
     if (message != TREEmOwner)
         return fldlist::eventProc(win, message, wp, lp, flag);
     auto* node = reinterpret_cast<TREEnode*>(lp);
-    if (!TREEnode::isValid(node))
+    if (!TREEisLiveNode(node))
         node = nullptr;
-    TREEnode* edited = editor && TREEnode::isValid(editor->node) ? editor->node : nullptr;
+    TREEnode* edited = editor && TREEisLiveNode(editor->node) ? editor->node : nullptr;
     switch (wp) {
     case TREEaskExpand: return sendTreeEvent(TREEevExpand, node);
     case TREEaskCollapse: return sendTreeEvent(TREEevCollapse, node);

@@ -223,7 +223,7 @@ void fldtree::buildFromLevelList(TREEnode* base, qlist& list, int levels, int at
 {
     if (list.rowCount() < 1 || list.colCnt() < levels + attributes || levels < 0)
         return;
-    if (base && !TREEnode::isValid(base))
+    if (base && !TREEisLiveNode(base))
         base = nullptr;
     TREEnode* q = nullptr;
     const bool held = holdRows();
@@ -275,7 +275,7 @@ namespace {
 // list as it was.
 std::vector<TREEnode*> beginExport(fldtree& tree, TREEnode*& start, qlist& list, int16_t& depth)
 {
-    if (start && !TREEnode::isValid(start))
+    if (start && !TREEisLiveNode(start))
         start = nullptr;
     std::vector<TREEnode*> nodes = nodesBelow(tree, start);
     if (nodes.empty())
@@ -314,7 +314,7 @@ void fldtree::exportLevelList(TREEnode* start, qlist& list, bool storedEditable,
         const int32_t row = addPathRow(list, node, start);
         if (withColumnValues && node->columnValues) {
             fldval values;
-            columnTextToRow(node->columnValuesText(), values);
+            TREEvalueToList(node->columnValuesText(), values);
             list.putColVal(row, depth + 1, values);
         }
         putLong(list, row, attrs + 1, node->icon);
@@ -337,7 +337,7 @@ void fldtree::rowToColumnText(qlist& row, fldval& out)
     out.setCharData(STRtagOs, text.data(), int32_t(text.size()), 0);
 }
 
-void fldtree::columnTextToRow(const std::string& values, fldval& out)
+void TREEvalueToList(const std::string& values, fldval& out)
 {
     std::string rest = !values.empty() && values[0] == '\t' ? values.substr(1) : values;
     std::vector<std::string> parts;

@@ -2,8 +2,10 @@
 #include "listfields/treenodeitem.h"
 
 #include <memory>
+#include <new>
 
 #include "core/byteorder.h"
+#include "core/errors.h"
 #include "core/locale.h"
 #include "core/strings.h"
 #include "fields/attributes.h"
@@ -124,7 +126,7 @@ int nodeValue(int m1, bool assign, TREEnode* node, notationparams& params, fldva
     if (m1 == idValues) {
         if (!node || !node->columnValues)
             return 0;
-        fldtree::columnTextToRow(node->columnValuesText(), result);
+        TREEvalueToList(node->columnValuesText(), result);
         return 1;
     }
     if (assign) {
@@ -307,11 +309,41 @@ int assignNode(int m1, TREEnode* node, notationparams& params, fldval& result)
 treenodeitem::treenodeitem(TREEnode* node, int16_t id, uint32_t* serialOut)
     : notationitem(TREEnodeItemKind, nullptr, id, nodeChildren(), serialOut)
 {
-    if (node && TREEnode::isValid(node) && node->tree) {
+    if (node && TREEisLiveNode(node) && node->tree) {
         tree_ = node->tree;
         treeSerial_ = FLDserialOf(tree_);
         nodeSerial_ = node->serial;
     }
+}
+
+treenodeitem::~treenodeitem()
+{
+    stamp_ = 0;
+    forget();
+}
+
+namespace {
+
+constexpr int nodeItemLine = 1685, nodeDuplicateLine = 1027;
+
+treenodeitem* nodeItemOrFatal(treenodeitem* item, int line)
+{
+    if (!item)
+        ERRoutOfMemory("DMNOTE7", line);
+    return item;
+}
+
+}  // namespace
+
+treenodeitem* NOTnewTreeNodeItem(const RECREF&, TREEnode* node, int16_t id)
+{
+    return nodeItemOrFatal(new (std::nothrow) treenodeitem(node, id), nodeItemLine);
+}
+
+bool NOTisTreeNodeItem(const notationitem* item)
+{
+    auto* node = dynamic_cast<const treenodeitem*>(item);
+    return node && node->stamped();
 }
 
 fldtree* treenodeitem::liveTree() const { return tree_ && FLDisSame(tree_, treeSerial_) ? tree_ : nullptr; }
@@ -334,7 +366,7 @@ void treenodeitem::forget()
 
 notationitem* treenodeitem::duplicate(uint32_t* serialOut)
 {
-    auto* d = new treenodeitem(liveNode(), id(), serialOut);
+    auto* d = nodeItemOrFatal(new (std::nothrow) treenodeitem(liveNode(), id(), serialOut), nodeDuplicateLine);
     giveFlagsTo(*d);
     return d;
 }
@@ -413,7 +445,7 @@ int treenodeitem::request(int m1, int m2, notationparams& params, fldval& result
         return 1;
     }
     case idFindIdent:
-        TREEsetNodeResult(result, node ? node->tree->findNodeByIdent(node, paramLong(params, 1), false) : nullptr);
+        TREEsetNodeResult(result, node ? TREEfindChildByIdent(*node->tree, node, paramLong(params, 1), false) : nullptr);
         return 1;
     case idFirst:
         if (!node || !node->firstChild())
@@ -447,7 +479,7 @@ int treenodeitem::request(int m1, int m2, notationparams& params, fldval& result
     case idColour: return answered(result, node ? int32_t(node->colour) : 0);
     case idRemoveAll:
         if (node) {
-            node->tree->deleteChildren(node);
+            TREEdeleteChildLines(*node->tree, node);
             redraw(*node->tree);
         }
         return answered(result, 1);
@@ -481,14 +513,15 @@ int treenodeitem::request(int m1, int m2, notationparams& params, fldval& result
 
 void TREEsetNodeResult(fldval& result, TREEnode* node)
 {
-    result.setItemRef(node ? new treenodeitem(node, 0) : nullptr, true);
+    result.setItemRef(node ? NOTnewTreeNodeItem(RECREF{}, node, 0) : nullptr, true);
 }
 
 TREEnode* TREEnodeOfValue(fldval& value, const fldtree* tree)
 {
     if (value.type() != fftItemRef)
         return nullptr;
-    auto* item = dynamic_cast<treenodeitem*>(value.getItemRef(false, true));
+    notationitem* held = value.getItemRef(false, true);
+    auto* item = NOTisTreeNodeItem(held) ? static_cast<treenodeitem*>(held) : nullptr;
     TREEnode* node = item ? item->liveNode() : nullptr;
     return node && (!tree || node->tree == tree) ? node : nullptr;
 }
@@ -529,7 +562,7 @@ notationitem* TREEnodeItemFromStored(uint32_t instanceSerial, uint32_t fieldSeri
             continue;
         auto* tree = dynamic_cast<fldtree*>(found);
         TREEnode* node = tree && holderInstance(*tree) == instance ? tree->findNodeBySerial(nodeNumber) : nullptr;
-        return node ? new treenodeitem(node, 0) : nullptr;
+        return node ? NOTnewTreeNodeItem(RECREF{}, node, 0) : nullptr;
     }
     return nullptr;
 }

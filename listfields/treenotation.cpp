@@ -514,8 +514,8 @@ bool searches(call& c, int id)
     fldtree& t = c.tree;
     TREEnode* parent = c.node(1);
     switch (id) {
-    case idSearchText: return c.nodeAnswer(t.findNodeByText(parent, c.text(2), c.flag(3), c.flag(4)));
-    case idSearchIdent: return c.nodeAnswer(t.findNodeByIdent(parent, c.number(2), c.flag(3)));
+    case idSearchText: return c.nodeAnswer(TREEfindChildByText(t, parent, c.text(2), c.flag(3), c.flag(4)));
+    case idSearchIdent: return c.nodeAnswer(TREEfindChildByIdent(t, parent, c.number(2), c.flag(3)));
     default: {
         fldval value;
         c.params.get(2, value);
@@ -532,8 +532,8 @@ bool treeMethods(call& c, int id)
     if (c.op != FLDopGet)
         return false;
     switch (id) {
-    case idFindText: return c.nodeAnswer(t.findNodeByText(nullptr, c.text(1), false, false));
-    case idFindIdent: return c.nodeAnswer(t.findNodeByIdent(nullptr, c.number(1), false));
+    case idFindText: return c.nodeAnswer(TREEfindChildByText(t, nullptr, c.text(1), false, false));
+    case idFindIdent: return c.nodeAnswer(TREEfindChildByIdent(t, nullptr, c.number(1), false));
     case idFirst: return c.nodeAnswer(t.nodeOfRow(1));
     case idAdd:
     case idInsertBefore:

@@ -483,7 +483,7 @@ void WNDFLselectNode(TREEnode* node, bool extend)
 {
     wndfieldlist* list = windowList();
     fldwindesign* w = list ? list->design() : nullptr;
-    if (!w || !node || !TREEnode::isValid(node) || node->tree != list->tree)
+    if (!w || !node || !TREEisLiveNode(node) || node->tree != list->tree)
         return;
     wndfieldtree& t = *list->tree;
     WNDFLnode* data = t.dataOf(node);

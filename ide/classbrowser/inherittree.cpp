@@ -249,7 +249,7 @@ bool wndinherittree::classOf(const TREEnode* node, CLASSREF& out) const
 
 intptr_t wndinherittree::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
 {
-    if (message == TREEmOwner && TREEnode::isValid(reinterpret_cast<void*>(lp))) {
+    if (message == TREEmOwner && TREEisLiveNode(reinterpret_cast<void*>(lp))) {
         auto* node = reinterpret_cast<TREEnode*>(lp);
         switch (wp) {
         case TREEaskExpand: makeChildren(node); return 1;

@@ -99,7 +99,7 @@ TREEnode* findPage(fldtree& tree, int32_t group, const std::string& name)
 {
     for (TREEnode* root : rootsOf(tree))
         if (root->ident == group)
-            if (TREEnode* page = tree.findNodeByText(root, name, false, true))
+            if (TREEnode* page = TREEfindChildByText(tree, root, name, false, true))
                 return page;
     return nullptr;
 }
@@ -141,7 +141,7 @@ void checkNamed(fldtree& tree, const std::vector<valuename>& names)
 
 intptr_t fldpagetree::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
 {
-    if (message == TREEmOwner && wp == TREEaskIconClick && TREEnode::isValid(reinterpret_cast<void*>(lp))) {
+    if (message == TREEmOwner && wp == TREEaskIconClick && TREEisLiveNode(reinterpret_cast<void*>(lp))) {
         auto* node = reinterpret_cast<TREEnode*>(lp);
         if (node->parent) {
             node->state ^= POPpageChecked;

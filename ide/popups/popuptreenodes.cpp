@@ -114,7 +114,7 @@ qrect TREEDkeepInside(const qrect& r, const qrect& area, int16_t inset)
 
 TREEnode* fldtreedesign::menuNode() const
 {
-    return menuNode_ && TREEnode::isValid(menuNode_) && menuNode_->serial == menuSerial_ ? menuNode_ : nullptr;
+    return menuNode_ && TREEisLiveNode(menuNode_) && menuNode_->serial == menuSerial_ ? menuNode_ : nullptr;
 }
 
 void fldtreedesign::setMenuNode(TREEnode* node, qpoint screenAt)
@@ -474,7 +474,7 @@ bool treeidentwindow::open()
     WNDbuildFieldsOfTemplate(TREEDidentTemplate, this);
     placeAt(o, x_, y_, 0);
     if (auto* entry = dynamic_cast<flded*>(WNDfieldByNumber(this, TREEDfieldIdent))) {
-        const std::string text = std::to_string(node_ && TREEnode::isValid(node_) ? node_->ident : 0);
+        const std::string text = std::to_string(node_ && TREEisLiveNode(node_) ? node_->ident : 0);
         FLDsetText(entry, STRtagInternal, text.data(), int32_t(text.size()), false);
         entry->setSelection(0, int32_t(text.size()));
         FLDsetFocusField(entry);
@@ -489,7 +489,7 @@ void treeidentwindow::commit()
     if (closing_)
         return;
     auto* entry = dynamic_cast<flded*>(WNDfieldByNumber(this, TREEDfieldIdent));
-    const bool live = tree_ && FLDisSame(tree_, treeSerial_) && TREEnode::isValid(node_) && node_->serial == nodeSerial_;
+    const bool live = tree_ && FLDisSame(tree_, treeSerial_) && TREEisLiveNode(node_) && node_->serial == nodeSerial_;
     if (entry && live) {
         const std::string& text = entry->str();
         int32_t ident = 0;

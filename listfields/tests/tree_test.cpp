@@ -13,6 +13,9 @@
 #include "fields/fldnums.h"
 #include "fields/tests/fixture.h"
 #include "listfields/tree.h"
+#include "listfields/treenodeitem.h"
+#include "notation/item.h"
+#include "calc/valueref.h"
 #include "platform/wnd.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
@@ -131,9 +134,29 @@ TEST_F(Tree, NodesGetSerialsLevelsAndRowsOnlyWhenShown)
     EXPECT_EQ(t->depthBelow(nullptr, true), 3);
     EXPECT_EQ(t->depthBelow(a, true), 2);
     EXPECT_EQ(t->depthBelow(a, false), 1);
-    EXPECT_TRUE(TREEnode::isValid(c));
+    EXPECT_TRUE(TREEisLiveNode(c));
     delete t;
-    EXPECT_FALSE(TREEnode::isValid(c));
+    EXPECT_FALSE(TREEisLiveNode(c));
+}
+
+TEST_F(Tree, ANodeItemIsKnownAsOneAndNamesItsNodeOnlyWhileTheNodeLives)
+{
+    fldtree* t = make();
+    TREEnode* a = add(t, "A");
+    TREEnode* b = add(t, "B", a);
+    fldval held;
+    held.setItemRef(NOTnewTreeNodeItem(RECREF{}, b, 0), true);
+    notationitem* item = held.getItemRef(false, true);
+    EXPECT_TRUE(NOTisTreeNodeItem(item));
+    EXPECT_FALSE(NOTisTreeNodeItem(nullptr));
+    EXPECT_EQ(TREEnodeOfValue(held), b);
+    EXPECT_EQ(TREEnodeOfValue(held, t), b);
+    TREEdeleteChildLines(*t, a);
+    // Still a node item, but of no node any more.
+    EXPECT_TRUE(NOTisTreeNodeItem(item));
+    EXPECT_EQ(TREEnodeOfValue(held), nullptr);
+    EXPECT_EQ(a->childCount(), 0);
+    delete t;
 }
 
 TEST_F(Tree, ChildrenShownUnderAnExpandedParentGoAfterTheRowsOfTheSiblingsBeforeThem)
@@ -378,7 +401,7 @@ TEST_F(Tree, RemovingTheCurrentNodeChoosesTheNextCurrentRow)
         add(t, "Q");
         t->toggleRow(1, false);
         t->setCurrentLine(c.current, false);
-        t->removeNode(t->findNodeByText(nullptr, c.remove, true, false), false, false, c.neighbour);
+        t->removeNode(TREEfindChildByText(*t, nullptr, c.remove, true, false), false, false, c.neighbour);
         const TREEnode* now = t->nodeOfRow(t->getCurrentLine());
         EXPECT_EQ(now ? now->text : "", c.expected) << c.remove;
         delete t;
@@ -424,7 +447,7 @@ TEST_F(Tree, AMovedNodeKeepsItsSubtreeAndGetsNewLevels)
     t->expandAll(true);
     const uint32_t serial = m->serial;
     t->removeNode(m, true, false, false);
-    ASSERT_TRUE(TREEnode::isValid(m));
+    ASSERT_TRUE(TREEisLiveNode(m));
     EXPECT_FALSE(m->expanded());
     t->addNode("", 0, 0, false, b1, 0, nullptr, m, false);
     EXPECT_EQ(shape(t), "A B{B1{M{M1}}}");
@@ -460,7 +483,7 @@ TEST_F(Tree, TreeOrderStepsThroughHiddenNodesAndAcrossTheTopLevel)
         {"B", "-", "-", "A", "A", "-"},
     };
     for (const Case& c : cases) {
-        const TREEnode* n = t->findNodeByText(nullptr, c.from, true, false);
+        const TREEnode* n = TREEfindChildByText(*t, nullptr, c.from, true, false);
         ASSERT_NE(n, nullptr);
         EXPECT_EQ(name(n->nextNode(false)), c.next) << c.from;
         EXPECT_EQ(name(n->nextNode(true)), c.nextEnter) << c.from;
@@ -468,9 +491,9 @@ TEST_F(Tree, TreeOrderStepsThroughHiddenNodesAndAcrossTheTopLevel)
         EXPECT_EQ(name(n->prevNode(true)), c.prevToParent) << c.from;
         EXPECT_EQ(name(n->nextAfter()), c.after) << c.from;
     }
-    EXPECT_EQ(t->topLevelRow(TREEbackward, t->findNodeByText(nullptr, "A2", true, false)), 1);
+    EXPECT_EQ(t->topLevelRow(TREEbackward, TREEfindChildByText(*t, nullptr, "A2", true, false)), 1);
     EXPECT_EQ(t->topLevelRow(TREEforward, a), 4);
-    EXPECT_EQ(t->topLevelRow(TREEforward, t->findNodeByText(nullptr, "B", false, false)), 0);
+    EXPECT_EQ(t->topLevelRow(TREEforward, TREEfindChildByText(*t, nullptr, "B", false, false)), 0);
     delete t;
 }
 
@@ -483,13 +506,13 @@ TEST_F(Tree, SearchesByTextIdentTagAndSerial)
     deep->tagValue->setLong(42);
     fldval key;
     key.setLong(42);
-    EXPECT_EQ(t->findNodeByText(nullptr, "beta", false, false), nullptr);
-    EXPECT_EQ(t->findNodeByText(nullptr, "beta", true, false), deep);
-    EXPECT_EQ(t->findNodeByText(nullptr, "ALPHA", false, false), nullptr);
-    EXPECT_EQ(t->findNodeByText(nullptr, "ALPHA", false, true), a);
-    EXPECT_EQ(t->findNodeByText(a, "beta", false, false), deep);
-    EXPECT_EQ(t->findNodeByIdent(nullptr, 9, true), deep);
-    EXPECT_EQ(t->findNodeByIdent(nullptr, 9, false), nullptr);
+    EXPECT_EQ(TREEfindChildByText(*t, nullptr, "beta", false, false), nullptr);
+    EXPECT_EQ(TREEfindChildByText(*t, nullptr, "beta", true, false), deep);
+    EXPECT_EQ(TREEfindChildByText(*t, nullptr, "ALPHA", false, false), nullptr);
+    EXPECT_EQ(TREEfindChildByText(*t, nullptr, "ALPHA", false, true), a);
+    EXPECT_EQ(TREEfindChildByText(*t, a, "beta", false, false), deep);
+    EXPECT_EQ(TREEfindChildByIdent(*t, nullptr, 9, true), deep);
+    EXPECT_EQ(TREEfindChildByIdent(*t, nullptr, 9, false), nullptr);
     EXPECT_EQ(t->findNodeByTag(nullptr, key, true), deep);
     key.setLong(43);
     EXPECT_EQ(t->findNodeByTag(nullptr, key, true), nullptr);
@@ -519,7 +542,7 @@ TEST_F(Tree, ColumnTextsArePartsOfTheTabSeparatedValues)
     TREEnode* m = t->addNode("m", 0, 0, false, nullptr, 0, &lv, nullptr, false);
     EXPECT_EQ(m->columnValuesText(), "\tone\ttwo");
     fldval back;
-    fldtree::columnTextToRow(m->columnValuesText(), back);
+    TREEvalueToList(m->columnValuesText(), back);
     qlist* l = back.getList(false, false, false);
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(l->rowCount(), 1);
@@ -541,10 +564,10 @@ TEST_F(Tree, APathListSharesPrefixesAndBuildingItTwiceAddsNothing)
     t->buildFromPathList(nullptr, *later);
     EXPECT_EQ(shape(t), "A{B{Y},C} D{X}");
     delete later;
-    t->findNodeByText(nullptr, "D", false, false)->deleteChildren();
-    t->findNodeByText(nullptr, "B", true, false)->deleteChildren();
+    TREEdeleteChildren(TREEfindChildByText(*t, nullptr, "D", false, false));
+    TREEdeleteChildren(TREEfindChildByText(*t, nullptr, "B", true, false));
     // Under a given parent, and with the tree's ident and editable flag for new nodes.
-    TREEnode* d = t->findNodeByText(nullptr, "D", false, false);
+    TREEnode* d = TREEfindChildByText(*t, nullptr, "D", false, false);
     t->newNodeIdent = 5;
     t->newNodeEditable = true;
     qlist* more = textList(2, {{"E", "F"}});
@@ -573,7 +596,7 @@ TEST_F(Tree, APathListWrittenFromTheTreeReadsBackTheSame)
             EXPECT_EQ(cell(out, r, c), expected[size_t(r - 1)][size_t(c - 1)]) << r << "," << c;
     // From a start node, levels count from it.
     qlist below;
-    t->exportPathList(t->findNodeByText(nullptr, "A", false, false), below);
+    t->exportPathList(TREEfindChildByText(*t, nullptr, "A", false, false), below);
     EXPECT_EQ(below.colCnt(), 2);
     EXPECT_EQ(below.rowCount(), 3);
     EXPECT_EQ(cell(below, 2, 2), "X");
@@ -907,8 +930,8 @@ TEST_F(Tree, ALongPathListIsReadInOnePassAndTheTreeScrollsToItsLastRow)
     t->buildFromPathList(nullptr, *l);
     t->buildFromPathList(nullptr, *l);
     EXPECT_EQ(t->listLineCount(), 3000);
-    EXPECT_EQ(t->findNodeByText(nullptr, "Node 7", false, false)->childCount(), 500);
-    EXPECT_EQ(t->findNodeByText(nullptr, "Node 3000", false, false)->childCount(), 1);
+    EXPECT_EQ(TREEfindChildByText(*t, nullptr, "Node 7", false, false)->childCount(), 500);
+    EXPECT_EQ(TREEfindChildByText(*t, nullptr, "Node 3000", false, false)->childCount(), 1);
     // The rows are measured once the nodes are in: the last one can be scrolled to.
     EXPECT_FALSE(t->modeFlags & LSTmSuspended);
     t->scrollToLine(t->listLineCount(), false);
