@@ -344,7 +344,7 @@ bool fldstyletable::changedVariant(int32_t row, qlist& variants)
         return false;
     if (library && !batch) {
         STYLEsave(*library);
-        STYLErefresh(*library, number, false);
+        STYLEbroadcastChange(*library, number, false);
     }
     return true;
 }
@@ -454,7 +454,7 @@ bool fldstyletable::deleteStyle(int32_t number)
     styles->deleteRow(row);
     if (library) {
         STYLEsave(*library);
-        STYLErefresh(*library, number, true);
+        STYLEbroadcastChange(*library, number, true);
     }
     return true;
 }
@@ -559,7 +559,7 @@ void fldstyletable::changedStyle(int32_t row)
     const int32_t number = getStyleLong(row, STYLEcolNumber);
     invalidate(number);
     if (library && !batch)
-        STYLErefresh(*library, number, false);
+        STYLEbroadcastChange(*library, number, false);
 }
 
 bool fldstyletable::bindingMatches(int32_t row, int32_t kind, const std::string& componentLibrary,
@@ -822,8 +822,8 @@ const qresolvedstyle& fldstyletable::resolve(int32_t number, int32_t* hint)
     return *freePlace;
 }
 
-bool STYLEcopyStyle(fldstyletable& source, int32_t sourceNumber, fldstyletable& target, int32_t targetNumber,
-                    int32_t sourcePlatform, int32_t targetPlatform)
+bool STYLEcopy(fldstyletable& source, int32_t sourceNumber, fldstyletable& target, int32_t targetNumber,
+               int32_t sourcePlatform, int32_t targetPlatform)
 {
     const int32_t from = source.findStyleByNumber(sourceNumber);
     const int32_t to = target.findStyleByNumber(targetNumber);
@@ -883,7 +883,7 @@ bool STYLEcopyStyle(fldstyletable& source, int32_t sourceNumber, fldstyletable& 
     target.styles->putColVal(to, STYLEcolVariants, v);
     target.invalidate(targetNumber);
     if (target.library && !target.batch)
-        STYLErefresh(*target.library, targetNumber, false);
+        STYLEbroadcastChange(*target.library, targetNumber, false);
     return true;
 }
 
@@ -1297,7 +1297,7 @@ bool STYLErefusesAttribute(fldbasic* f, int id, int op, fldval& result)
     return true;
 }
 
-int STYLErefresh(tqappfile& library, int32_t number, bool clear)
+int STYLEbroadcastChange(tqappfile& library, int32_t number, bool clear)
 {
     if (!clear)
         STYLEtable(library).invalidate(number);

@@ -273,8 +273,8 @@ std::unique_ptr<qlist> STYLEtableRow(tqappfile& library, char letter);
 // variant of sourcePlatform into targetPlatform when sourcePlatform is not 0). A user platform of
 // a copied variant is found in the target by its name, or made there. False when either style is
 // missing, or a single variant is asked for and the source has none.
-bool STYLEcopyStyle(fldstyletable& source, int32_t sourceNumber, fldstyletable& target, int32_t targetNumber,
-                    int32_t sourcePlatform, int32_t targetPlatform);
+bool STYLEcopy(fldstyletable& source, int32_t sourceNumber, fldstyletable& target, int32_t targetNumber,
+               int32_t sourcePlatform, int32_t targetPlatform);
 
 // The stored block of a table and back (false: not a table; nothing changed).
 std::string STYLEpackTable(fldstyletable& table);
@@ -346,7 +346,7 @@ bool STYLEcomponentPropertyText(fldstyletable& table, int32_t code, std::string&
 // notification 47 with the library and the style number, and shows the table afresh.
 inline constexpr int32_t STYLEeditorWindowId = 6007;
 inline constexpr int STYLEnoticeStylesChanged = 47;
-int STYLErefresh(tqappfile& library, int32_t number, bool clear);
+int STYLEbroadcastChange(tqappfile& library, int32_t number, bool clear);
 // A field that names a style, kept so that it can be given the style back (the style editor's
 // Cancel after a deletion): the field, its serial number and the style's number.
 struct STYLEuser {

@@ -344,7 +344,7 @@ TEST_F(StyleEditor, StylesChangedElsewhereShowInTheGridAndTheInspectorShowsTheCh
     // A style a method adds (the table refreshed) gets its row in the open editor.
     int32_t row = 0;
     table->addStyle("Loud", row, true);
-    STYLErefresh(*library, 0, false);
+    STYLEbroadcastChange(*library, 0, false);
     EXPECT_EQ(editor->grid->rowCount, 6);
     EXPECT_EQ(cell(5, 2), "Loud");
 
