@@ -823,7 +823,7 @@ void fldbobj::setExtraValue(fldval& value)
 bool fldbobj::attribute(int id, int op, fldval* value, fldval& result)
 {
     // What the object's style sets is the style's, not the method's.
-    if (STYLErefusesObjectAttribute(*this, id, op, result))
+    if (fldstyletable::refusesAttribute(*this, id, op, result))
         return true;
     if (op == FLDopAssign)
         flags |= BOBJchanged;

@@ -1092,47 +1092,6 @@ const qresolvedstyle* styleOf(fldbasic* f)
     return e.number ? &e : nullptr;
 }
 
-// Records the field's own values of the flags not recorded yet.
-void record(fldbasic* f, int32_t flags)
-{
-    qstyleslot& slot = f->styleSlot;
-    if (!slot.saved)
-        slot.saved = std::make_shared<qsavedattrs>();
-    qsavedattrs& s = *slot.saved;
-    flags &= ~s.flags;
-    if (!flags)
-        return;
-    s.flags |= flags;
-    if (flags & STYLEfontName) {
-        s.fontName = fontNameOf(f);
-        s.font = f->textSpec.font;
-        s.extra = f->textSpec.extra;
-    }
-    if (flags & STYLEfontSize)
-        s.size = f->textSpec.size;
-    if (flags & STYLEfontStyle)
-        s.style = f->textSpec.style;
-    if (flags & STYLEalign)
-        s.align = f->textSpec.property;
-    if (flags & STYLEtextColour)
-        s.textColour = f->textSpec.colour;
-    if (flags & STYLEbackColour)
-        s.background = f->background;
-    if (flags & STYLEforeColour)
-        s.foreground = f->foreground;
-    if (flags & STYLEpattern)
-        s.pattern = f->pattern;
-    if ((flags & STYLEeffect) && f->fieldWindow)
-        s.effect = WNDgetWindowLong(f->fieldWindow, effectIndex);
-    if ((flags & (STYLEborderColour | STYLEborderStyle)) && f->fieldWindow) {
-        WNDborderStruct b;
-        WNDgetBorderSpec(f->fieldWindow, &b);
-        if (flags & STYLEborderColour)
-            s.borderColour = b.pen.colour;
-        if (flags & STYLEborderStyle)
-            s.borderStyle = b.kind;
-    }
-}
 
 // Puts values into the field: the text attributes, colours and pattern, the window effect and
 // the border, for the flags given.
@@ -1208,30 +1167,30 @@ int32_t STYLEmapNumber(int32_t number, tqappfile* target, tqappfile* source)
     return row ? to.getStyleLong(row, STYLEcolNumber) : 0;
 }
 
-bool STYLEassign(fldbasic* f, tqappfile& library, int32_t number)
+bool fldstyletable::assignStyle(fldbasic* f, int32_t number)
 {
-    if (!f)
+    if (!f || !library)
         return false;
     qstyleslot& slot = f->styleSlot;
     if (slot.saved) {
-        STYLErestore(f, true);
+        restoreOriginals(f, true);
         slot.saved.reset();
     }
     slot.number = 0;
-    slot.library = &library;
+    slot.library = library;
     slot.cacheIndex = 0;
     slot.effectiveFlags = 0;
-    const qresolvedstyle& e = STYLEtable(library).resolve(number, &slot.cacheIndex);
+    const qresolvedstyle& e = resolve(number, &slot.cacheIndex);
     if (!e.number) {
         slot.cacheIndex = 0;
         return false;
     }
     slot.number = number;
-    slot.effectiveFlags = STYLEtable(library).effectiveFlags(*f, e);
+    slot.effectiveFlags = effectiveFlags(*f, e);
     return true;
 }
 
-void STYLEclear(fldbasic* f)
+void fldstyletable::clearStyle(fldbasic* f)
 {
     if (!f)
         return;
@@ -1240,7 +1199,48 @@ void STYLEclear(fldbasic* f)
     f->styleSlot.library = library;
 }
 
-bool STYLEapply(fldbasic* f, int32_t flags, bool redraw)
+void fldstyletable::saveOriginals(fldbasic* f, int32_t flags)
+{
+    qstyleslot& slot = f->styleSlot;
+    if (!slot.saved)
+        slot.saved = std::make_shared<qsavedattrs>();
+    qsavedattrs& s = *slot.saved;
+    flags &= ~s.flags;
+    if (!flags)
+        return;
+    s.flags |= flags;
+    if (flags & STYLEfontName) {
+        s.fontName = fontNameOf(f);
+        s.font = f->textSpec.font;
+        s.extra = f->textSpec.extra;
+    }
+    if (flags & STYLEfontSize)
+        s.size = f->textSpec.size;
+    if (flags & STYLEfontStyle)
+        s.style = f->textSpec.style;
+    if (flags & STYLEalign)
+        s.align = f->textSpec.property;
+    if (flags & STYLEtextColour)
+        s.textColour = f->textSpec.colour;
+    if (flags & STYLEbackColour)
+        s.background = f->background;
+    if (flags & STYLEforeColour)
+        s.foreground = f->foreground;
+    if (flags & STYLEpattern)
+        s.pattern = f->pattern;
+    if ((flags & STYLEeffect) && f->fieldWindow)
+        s.effect = WNDgetWindowLong(f->fieldWindow, effectIndex);
+    if ((flags & (STYLEborderColour | STYLEborderStyle)) && f->fieldWindow) {
+        WNDborderStruct b;
+        WNDgetBorderSpec(f->fieldWindow, &b);
+        if (flags & STYLEborderColour)
+            s.borderColour = b.pen.colour;
+        if (flags & STYLEborderStyle)
+            s.borderStyle = b.kind;
+    }
+}
+
+bool fldstyletable::applyStyle(fldbasic* f, int32_t flags, bool redraw)
 {
     if (!f || !f->styleSlot.number)
         return false;
@@ -1248,7 +1248,7 @@ bool STYLEapply(fldbasic* f, int32_t flags, bool redraw)
     if (!e)
         return false;
     flags &= f->styleSlot.effectiveFlags;
-    record(f, flags);
+    saveOriginals(f, flags);
     const bool properties = (flags & STYLEproperties) && !e->properties.empty();
     if (properties && !f->styleSlot.saved->propertyValues)
         recordProperties(f, *e, *f->styleSlot.saved);
@@ -1260,7 +1260,7 @@ bool STYLEapply(fldbasic* f, int32_t flags, bool redraw)
     return true;
 }
 
-bool STYLErestore(fldbasic* f, bool redraw)
+bool fldstyletable::restoreOriginals(fldbasic* f, bool redraw)
 {
     if (!f || !f->styleSlot.saved || !f->styleSlot.saved->flags)
         return false;
@@ -1278,7 +1278,7 @@ bool STYLEisPlainProperty(int id)
     return std::find(std::begin(own), std::end(own), id) == std::end(own);
 }
 
-bool STYLErefusesAttribute(fldbasic* f, int id, int op, fldval& result)
+bool fldstyletable::refusesAttribute(fldbasic* f, int id, int op, fldval& result)
 {
     if (!f || !f->styleSlot.number || !f->styleSlot.library || (op != 9 && op != 10))
         return false;
@@ -1344,8 +1344,8 @@ int STYLEgiveBack(tqappfile& library, const std::vector<STYLEuser>& users)
     for (const STYLEuser& u : users) {
         if (!FLDisSame(u.field, u.serial) || u.field->styleSlot.number != 0)
             continue;
-        if (STYLEassign(u.field, library, u.number)) {
-            STYLEapply(u.field, fieldFlags, true);
+        if (STYLEtable(library).assignStyle(u.field, u.number)) {
+            fldstyletable::applyStyle(u.field, fieldFlags, true);
             u.field->invalidateRect(nullptr);
             ++given;
         }
@@ -1398,14 +1398,14 @@ bool STYLEfieldStyleAttribute(fldbasic* f, int id, int op, fldval* value, fldval
     std::string name;
     const int32_t row = STYLErowOfAssigned(library, *value, name);
     // The field's own values come back before it names another style, or none.
-    STYLErestore(f, false);
-    STYLEclear(f);
+    fldstyletable::restoreOriginals(f, false);
+    fldstyletable::clearStyle(f);
     bool ok = name.empty();
     if (row) {
         const int32_t number = STYLEtable(*library).getStyleLong(row, STYLEcolNumber);
-        ok = STYLEassign(f, *library, number);
+        ok = STYLEtable(*library).assignStyle(f, number);
         if (ok)
-            STYLEapply(f, fieldFlags, false);
+            fldstyletable::applyStyle(f, fieldFlags, false);
     }
     f->invalidateRect(nullptr);
     result.setBool(ok ? fvbYes : fvbNo, 0);

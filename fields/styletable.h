@@ -237,6 +237,31 @@ public:
     // how many changed.
     int refreshWindow(fldbasic* root, int32_t number, bool clear);
 
+    // ---- styles on fields and background objects (see "styles on fields" below)
+    //
+    // The field or object names a style of this table's library (the own values of a style it named
+    // before come back first). False when the library has no such style: it then names none.
+    bool assignStyle(fldbasic* field, int32_t number);
+    bool assignStyle(fldbobj& object, int32_t number);
+    // The field or object forgets its style; its own values are not put back.
+    static void clearStyle(fldbasic* field);
+    static void clearStyle(fldbobj& object);
+    // The field's own values of the flags asked for that are not kept yet are kept.
+    static void saveOriginals(fldbasic* field, int32_t flags);
+    // The values of the field's style for the flags asked for (an object: every flag its style
+    // sets) go into it, its own values of them kept first. False when it names no style or the
+    // style has no values here.
+    static bool applyStyle(fldbasic* field, int32_t flags, bool redraw);
+    static bool applyStyle(fldbobj& object, bool redraw);
+    // The own values of what the style set come back (the style stays named); false when nothing
+    // was kept.
+    static bool restoreOriginals(fldbasic* field, bool redraw);
+    static bool restoreOriginals(fldbobj& object, bool redraw);
+    // Whether a method's assignment (or can-assign) of an attribute is refused because the style
+    // that is named sets it; the result is then false.
+    static bool refusesAttribute(fldbasic* field, int id, int op, fldval& result);
+    static bool refusesAttribute(fldbobj& object, int id, int op, fldval& result);
+
 private:
     bool putVariants(int32_t row, qlist& variants);
     bool putPropertyList(int32_t row, const std::vector<qstyleproperty>& list);
@@ -308,29 +333,11 @@ struct qsavedattrs {
 // texts, the text attributes come from the style while it names one; its own values are kept and
 // come back when the style goes. The object's name is its style's name, empty for none (property
 // 887); an assignment of a value the style sets is refused.
-bool STYLEassignObject(fldbobj& object, tqappfile& library, int32_t number);
-bool STYLEapplyObject(fldbobj& object, bool redraw);
-bool STYLErestoreObject(fldbobj& object, bool redraw);
-void STYLEclearObject(fldbobj& object);
 bool STYLEobjectStyleAttribute(fldbobj& object, tqappfile* library, int op, fldval* value, fldval& result);
-bool STYLErefusesObjectAttribute(fldbobj& object, int id, int op, fldval& result);
 
 // A style number of the source library as the number of the style of the same name in the target
 // (the number unchanged when the names at that number agree, or for one library); 0: none there.
 int32_t STYLEmapNumber(int32_t number, tqappfile* target, tqappfile* source);
-// The field names a style of the library (the own values of a style it named before come back
-// first). False when the library has no such style: the field then names none.
-bool STYLEassign(fldbasic* field, tqappfile& library, int32_t number);
-// The field forgets its style; its own values are not put back.
-void STYLEclear(fldbasic* field);
-// The values of the field's style for the flags asked for go into the field, its own values of
-// them kept first. False when the field names no style or the style has no values here.
-bool STYLEapply(fldbasic* field, int32_t flags, bool redraw);
-// The field's own values of what its style set come back (the style stays named).
-bool STYLErestore(fldbasic* field, bool redraw);
-// Whether a method's assignment (or can-assign) of a field attribute is refused because the
-// field's style sets it; the result is then false.
-bool STYLErefusesAttribute(fldbasic* field, int id, int op, fldval& result);
 // The flag of the style attribute that a field attribute id belongs to (0: none, a further
 // property).
 int32_t STYLEflagOfAttribute(int id);

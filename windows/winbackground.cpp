@@ -88,8 +88,8 @@ void readObject(fldbobj& o, fldbasic& w, wrfmt& format)
     auto* shown = static_cast<tqappfile*>(w.getLibrary(classLibrary));
     if (style && shown)
         if (const int32_t mapped = STYLEmapNumber(style, shown, classLibrary);
-            mapped && STYLEassignObject(o, *shown, mapped))
-            STYLEapplyObject(o, false);
+            mapped && STYLEtable(*shown).assignStyle(o, mapped))
+            fldstyletable::applyStyle(o, false);
 }
 
 void buildLevel(fldbasic& w, BOBJarray& array, wrfmt& format, int depth, int container)

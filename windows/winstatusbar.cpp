@@ -220,9 +220,9 @@ void WINSTsetStatusBarStyle(fldstatusbar& bar, tqappfile* library, int32_t numbe
     FLDsetTextSpec(&bar, spec);
     // Assigning puts back the own values a style it had before set; no style leaves them.
     if (!library)
-        STYLEclear(&bar);
-    else if (STYLEassign(&bar, *library, number))
-        STYLEapply(&bar, STYLEallFlags, false);
+        fldstyletable::clearStyle(&bar);
+    else if (STYLEtable(*library).assignStyle(&bar, number))
+        fldstyletable::applyStyle(&bar, STYLEallFlags, false);
     bar.invalidateRect(nullptr);
 }
 

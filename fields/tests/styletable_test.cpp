@@ -246,8 +246,8 @@ TEST_F(Styles, ABackgroundObjectTakesAStyleAndGetsItsOwnValuesBack)
         o->back = 0x00FF00;
         o->font.size = 9;
         o->border.kind = 1;
-        ASSERT_TRUE(STYLEassignObject(*o, *lib, number));
-        ASSERT_TRUE(STYLEapplyObject(*o, false));
+        ASSERT_TRUE(STYLEtable(*lib).assignStyle(*o, number));
+        ASSERT_TRUE(fldstyletable::applyStyle(*o, false));
         EXPECT_EQ(o->back, 0x0000FFu);
         EXPECT_EQ(o->border.kind, 3);
     }
@@ -255,16 +255,16 @@ TEST_F(Styles, ABackgroundObjectTakesAStyleAndGetsItsOwnValuesBack)
     EXPECT_EQ(text.font.size, 20);
     fldval value, result;
     value.setLong(0x123456);
-    EXPECT_TRUE(STYLErefusesObjectAttribute(box, 464, FLDopAssign, result));
-    EXPECT_FALSE(STYLErefusesObjectAttribute(box, 416, FLDopAssign, result));
-    EXPECT_FALSE(STYLErefusesObjectAttribute(box, 464, FLDopGet, result));
+    EXPECT_TRUE(fldstyletable::refusesAttribute(box, 464, FLDopAssign, result));
+    EXPECT_FALSE(fldstyletable::refusesAttribute(box, 416, FLDopAssign, result));
+    EXPECT_FALSE(fldstyletable::refusesAttribute(box, 464, FLDopGet, result));
     // A change of the style reaches the objects; removing the style gives their own values back.
     ASSERT_TRUE(t.setVariantLong(row, 1, STYLEvarBackColour, 0xFF0000));
     for (fldbobj* o : {&box, &text}) {
-        STYLErestoreObject(*o, false);
+        fldstyletable::restoreOriginals(*o, false);
         o->styleSlot.saved.reset();
-        ASSERT_TRUE(STYLEassignObject(*o, *lib, number));
-        STYLEapplyObject(*o, false);
+        ASSERT_TRUE(STYLEtable(*lib).assignStyle(*o, number));
+        fldstyletable::applyStyle(*o, false);
         EXPECT_EQ(o->back, 0xFF0000u);
         fldval none;
         none.setChar(str255(0, "", STRtagInternal), 0);
