@@ -338,12 +338,12 @@ void fldtree::removeRows(int32_t from, int32_t count)
         current = lineCopy = keyAnchor = rowCurrent;
 }
 
-int32_t fldtree::rowOfNode(const TREEnode* node) const
+int32_t TREEnodeLine(const fldtree& tree, const TREEnode* node)
 {
     if (!node)
         return 0;
-    for (size_t i = 0; i < rows.size(); ++i)
-        if (rows[i] == node)
+    for (size_t i = 0; i < tree.rows.size(); ++i)
+        if (tree.rows[i] == node)
             return int32_t(i + 1);
     return 0;
 }
@@ -383,7 +383,7 @@ void fldtree::sendClick(int32_t row) { sendLineEvent(FLDevClick, row); }
 
 TREEnode* fldtree::topLevelSibling(const TREEnode* node, bool after) const
 {
-    const int32_t row = rowOfNode(node);
+    const int32_t row = TREEnodeLine(*this, node);
     if (!row)
         return nullptr;
     const int32_t step = after ? 1 : -1;
@@ -412,7 +412,7 @@ TREEnode* fldtree::lastTopNode() const
 
 int32_t fldtree::topLevelRow(int direction, const TREEnode* node) const
 {
-    const int32_t row = rowOfNode(node);
+    const int32_t row = TREEnodeLine(*this, node);
     if (!row)
         return 0;
     if (direction == TREEbackward) {
@@ -445,30 +445,30 @@ int16_t fldtree::depthBelow(const TREEnode* node, bool recursive) const
 
 // ---- adding, attaching and removing
 
-TREEnode* fldtree::addNode(const std::string& text, int32_t ident, int32_t icon, bool editable, TREEnode* parent,
-                           int32_t position, const fldval* value, TREEnode* existing, bool keepCurrent)
+TREEnode* TREEaddNode(fldtree& tree, const std::string& text, int32_t ident, int32_t icon, bool editable,
+                      TREEnode* parent, int32_t position, const fldval* value, TREEnode* existing, bool keepCurrent)
 {
     fldval columns;
     const fldval* values = value;
     if (value && value->type() == fftList) {
         qlist* l = const_cast<fldval*>(value)->getList(false, false, false);
         if (l) {
-            rowToColumnText(*l, columns);
+            fldtree::rowToColumnText(*l, columns);
             values = &columns;
         }
     }
     TREEnode* node = existing;
     if (!node) {
-        node = new TREEnode(this, text, ident, icon, false, values);
-        node->serial = ++serialCounter;
+        node = new TREEnode(&tree, text, ident, icon, false, values);
+        node->serial = ++tree.serialCounter;
         if (editable)
             node->state |= TREEnEditable;
     }
-    TREEnode* remembered = keepCurrent ? nodeOfRow(rowCurrent) : nullptr;
-    attachNode(node, parent, position, existing);
+    TREEnode* remembered = keepCurrent ? tree.nodeOfRow(tree.rowCurrent) : nullptr;
+    tree.attachNode(node, parent, position, existing);
     if (remembered)
-        if (const int32_t row = rowOfNode(remembered))
-            setCurrentLine(row, false);
+        if (const int32_t row = TREEnodeLine(tree, remembered))
+            tree.setCurrentLine(row, false);
     return node;
 }
 
@@ -482,7 +482,7 @@ void fldtree::attachNode(TREEnode* node, TREEnode* parent, int32_t position, TRE
         if (moved)
             node->setSubtreeLevels();
         // A collapsed parent's children have no rows: its own row is not looked for.
-        const int32_t parentRow = parent->expanded() ? rowOfNode(parent) : 0;
+        const int32_t parentRow = parent->expanded() ? TREEnodeLine(*this, parent) : 0;
         if (parentRow) {
             // Where it landed (sorting may have chosen the place): after the rows of the siblings before it.
             int32_t before = 0;
@@ -510,14 +510,14 @@ void fldtree::attachNode(TREEnode* node, TREEnode* parent, int32_t position, TRE
         recomputeLastTop();
 }
 
-void fldtree::removeNode(TREEnode* node, bool keepNode, bool keepCurrent, bool selectNeighbour)
+void TREEremoveNode(fldtree& tree, TREEnode* node, bool keepNode, bool keepCurrent, bool selectNeighbour)
 {
     if (!TREEisLiveNode(node))
         return;
     TREEnode* parent = node->parent;
-    if (const int32_t row = rowOfNode(node)) {
-        const int32_t currentRow = rowCurrent;
-        TREEnode* remembered = keepCurrent ? nodeOfRow(currentRow) : nullptr;
+    if (const int32_t row = TREEnodeLine(tree, node)) {
+        const int32_t currentRow = tree.rowCurrent;
+        TREEnode* remembered = keepCurrent ? tree.nodeOfRow(currentRow) : nullptr;
         bool moved = false;
         int32_t movedTo = currentRow;
         if (remembered && node->hasDescendant(remembered)) {
@@ -525,7 +525,7 @@ void fldtree::removeNode(TREEnode* node, bool keepNode, bool keepCurrent, bool s
             moved = true;
         }
         if (node->expanded() && !node->children.empty()) {
-            collapseRows(node, row);
+            tree.collapseRows(node, row);
             node->state &= uint8_t(~TREEnExpanded);
         }
         TREEnode* neighbour = nullptr;
@@ -538,34 +538,34 @@ void fldtree::removeNode(TREEnode* node, bool keepNode, bool keepCurrent, bool s
             moved = true;
             movedTo = row - 1;
         }
-        removeRows(row, 1);
+        tree.removeRows(row, 1);
         if (neighbour)
-            setCurrentLine(rowOfNode(neighbour), false);
+            tree.setCurrentLine(TREEnodeLine(tree, neighbour), false);
         else if (moved)
-            setCurrentLine(movedTo, false);
-        rowsChanged();
+            tree.setCurrentLine(movedTo, false);
+        tree.rowsChanged();
         if (moved && !neighbour) {
-            const uint32_t serial = serialNumber;
-            sendClick(rowCurrent);
-            if (!FLDisSame(this, serial))
+            const uint32_t serial = tree.serialNumber;
+            tree.sendClick(tree.rowCurrent);
+            if (!FLDisSame(&tree, serial))
                 return;
         } else if (remembered && remembered != node) {
-            setCurrentLine(rowOfNode(remembered), false);
+            tree.setCurrentLine(TREEnodeLine(tree, remembered), false);
         }
     }
     if (parent)
         parent->removeChild(node, keepNode);
     else if (!keepNode)
         delete node;
-    if (lastTop == node || !parent)
-        recomputeLastTop();
+    if (tree.lastTop == node || !parent)
+        tree.recomputeLastTop();
 }
 
 void TREEdeleteChildLines(fldtree& tree, TREEnode* node)
 {
     if (!TREEisLiveNode(node))
         return;
-    if (const int32_t row = tree.rowOfNode(node))
+    if (const int32_t row = TREEnodeLine(tree, node))
         tree.collapseRows(node, row);
     TREEdeleteChildren(node);
     tree.rowsChanged();
@@ -588,6 +588,14 @@ void fldtree::clearAll()
 }
 
 // ---- expanding and collapsing
+
+int32_t TREEexpandLine(fldtree& tree, int32_t line, bool expand)
+{
+    TREEnode* node = tree.nodeOfRow(line);
+    if (!node || node->expanded() == expand)
+        return 0;
+    return tree.toggleRow(line, true);
+}
 
 int32_t fldtree::toggleRow(int32_t row, bool doNotAsk)
 {
@@ -623,7 +631,7 @@ int32_t fldtree::toggleRow(int32_t row, bool doNotAsk)
         expanding = true;
         if (agreed && TREEisLiveNode(node)) {
             // The event's method may have changed the rows.
-            row = rowOfNode(node);
+            row = TREEnodeLine(*this, node);
             if (row)
                 inserted = insertShownDescendants(node, row);
             node->state |= TREEnExpanded;
@@ -638,7 +646,7 @@ int32_t fldtree::toggleRow(int32_t row, bool doNotAsk)
         return 0;
     bool usedAdjusted = false;
     if (collapsed && remembered) {
-        if (const int32_t again = rowOfNode(remembered))
+        if (const int32_t again = TREEnodeLine(*this, remembered))
             setCurrentLine(again, false);
         else {
             setCurrentLine(adjusted, false);

@@ -204,7 +204,6 @@ public:
     qrect columnRect(int32_t row, const TREEnode* node, int32_t column, bool textWidth);
     void setLineHeight(bool redraw);
     void recalcWidth();
-    void redrawNode(const TREEnode* node);
 
     // ---- columns
     int32_t columnCount() const { return int32_t(headings.size()); }
@@ -264,14 +263,10 @@ public:
     TREEnode* topLevelSibling(const TREEnode* node, bool after) const;
 
     // ---- structure
-    TREEnode* addNode(const std::string& text, int32_t ident, int32_t icon, bool editable, TREEnode* parent,
-                      int32_t position, const fldval* value, TREEnode* existing, bool keepCurrent);
     void attachNode(TREEnode* node, TREEnode* parent, int32_t position, TREEnode* moved);
-    void removeNode(TREEnode* node, bool keepNode, bool keepCurrent, bool selectNeighbour);
     int32_t toggleRow(int32_t row, bool doNotAsk);
     void expandAll(bool expand);
     void clearAll();
-    int32_t rowOfNode(const TREEnode* node) const;
     int16_t topLevelCount() const;
     TREEnode* lastTopNode() const;
     int32_t topLevelRow(int direction, const TREEnode* node) const;
@@ -361,11 +356,33 @@ private:
                                          bool recursive, bool ignoreCase);
     friend TREEnode* TREEfindChildByIdent(const fldtree& tree, TREEnode* parent, int32_t ident, bool recursive);
     friend void TREEdeleteChildLines(fldtree& tree, TREEnode* node);
+    friend TREEnode* TREEaddNode(fldtree& tree, const std::string& text, int32_t ident, int32_t icon, bool editable,
+                                 TREEnode* parent, int32_t position, const fldval* value, TREEnode* existing,
+                                 bool keepCurrent);
+    friend void TREEremoveNode(fldtree& tree, TREEnode* node, bool keepNode, bool keepCurrent, bool selectNeighbour);
+    friend int32_t TREEnodeLine(const fldtree& tree, const TREEnode* node);
     std::vector<TREEnode*> rows;
     std::vector<uint8_t> rowSelected;
     int32_t rowCurrent = 0;
 };
 
+// A node put under a parent (none: the top level) at a position among its children (0: at the end,
+// or its sorted place): a new one of that text, ident, icon and values (a list's first row as tab
+// separated text), or an existing node taken out before (existing). With keepCurrent the node that
+// was current stays current. Answers the node.
+TREEnode* TREEaddNode(fldtree& tree, const std::string& text, int32_t ident, int32_t icon, bool editable,
+                      TREEnode* parent, int32_t position, const fldval* value, TREEnode* existing, bool keepCurrent);
+// A node's rows go and it is taken out of its parent; deleted unless keepNode. keepCurrent keeps the
+// current node current; selectNeighbour makes the next sibling (else the one before, else the
+// parent) current.
+void TREEremoveNode(fldtree& tree, TREEnode* node, bool keepNode, bool keepCurrent, bool selectNeighbour);
+// The node's line among the shown lines (from 1), 0 when it is not shown.
+int32_t TREEnodeLine(const fldtree& tree, const TREEnode* node);
+// Redraws a node's line when it is shown.
+void TREEredrawNode(fldtree& tree, const TREEnode* node);
+// Expands (expand true) or collapses the node on a shown line, when it is not so already; the
+// owner is asked only before a collapse. Answers the rows added or taken away.
+int32_t TREEexpandLine(fldtree& tree, int32_t line, bool expand);
 // Whether a pointer names a node that still exists.
 bool TREEisLiveNode(const void* pointer);
 // Deletes a node's children and theirs, without taking their rows out of a tree (for a node whose

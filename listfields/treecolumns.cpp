@@ -179,11 +179,11 @@ void fldtree::recalcWidth()
     setScrollRange(true);
 }
 
-void fldtree::redrawNode(const TREEnode* node)
+void TREEredrawNode(fldtree& tree, const TREEnode* node)
 {
-    if (const int32_t row = rowOfNode(node)) {
-        qrect r = lineRect(row);
-        invalidateRect(&r);
+    if (const int32_t row = TREEnodeLine(tree, node)) {
+        qrect r = tree.lineRect(row);
+        tree.invalidateRect(&r);
     }
 }
 

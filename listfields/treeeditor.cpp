@@ -270,7 +270,7 @@ void fldtree::endEdit()
     treeeditor* ed = editor;
     editor = nullptr;
     if (TREEisLiveNode(ed->node))
-        redrawNode(ed->node);
+        TREEredrawNode(*this, ed->node);
     if (ed->entry && FLDisSame(ed->entry, ed->entrySerial)) {
         if (os::Win ew = FLDgetHwnd(ed->entry)) {
             if (WNDhasCapture(ew, 1))

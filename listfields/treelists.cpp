@@ -193,7 +193,7 @@ void fldtree::buildFromPathList(TREEnode* parent, qlist& list)
                 at = same;
                 continue;
             }
-            TREEnode* node = addNode(text, newNodeIdent, 0, newNodeEditable, at, 0, nullptr, nullptr, false);
+            TREEnode* node = TREEaddNode(*this, text, newNodeIdent, 0, newNodeEditable, at, 0, nullptr, nullptr, false);
             known.add(at, node);
             at = node;
             added = true;
@@ -241,7 +241,7 @@ void fldtree::buildFromLevelList(TREEnode* base, qlist& list, int levels, int at
                 continue;
             under = placeAfter(base, q, cells.size(), cells);
         }
-        TREEnode* node = addNode(a.text, a.ident, a.icon, a.editable, under, 0, a.hasValue ? &a.value : nullptr,
+        TREEnode* node = TREEaddNode(*this, a.text, a.ident, a.icon, a.editable, under, 0, a.hasValue ? &a.value : nullptr,
                                  nullptr, false);
         node->colour = a.colour;
         node->state = uint8_t((node->state & ~(TREEnExpandable | TREEnExpanded)) |

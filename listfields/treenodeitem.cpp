@@ -173,19 +173,19 @@ int addChild(int m1, notationparams& params, fldval& result, TREEnode* node)
         if (!moved || moved == node || moved->hasDescendant(node))
             return answered(result, 0);
         const bool wasExpanded = moved->expanded();
-        tree.removeNode(moved, true, true, false);
-        made = tree.addNode(moved->text, moved->ident, moved->icon, false, node, position, nullptr, moved, true);
+        TREEremoveNode(tree, moved, true, true, false);
+        made = TREEaddNode(tree, moved->text, moved->ident, moved->icon, false, node, position, nullptr, moved, true);
         if (wasExpanded) {
             made->state &= uint8_t(~TREEnExpanded);
-            if (const int32_t row = tree.rowOfNode(made))
-                tree.toggleRow(row, true);
+            if (const int32_t row = TREEnodeLine(tree, made))
+                TREEexpandLine(tree, row, true);
             else
                 made->state |= TREEnExpanded;
         }
     } else {
         fldval value;
         const bool hasValue = params.get(first + 2, value);
-        made = tree.addNode(paramText(params, first), paramLong(params, first + 1), 0, tree.newNodeEditable, node,
+        made = TREEaddNode(tree, paramText(params, first), paramLong(params, first + 1), 0, tree.newNodeEditable, node,
                             position, hasValue ? &value : nullptr, nullptr, true);
     }
     TREEsetNodeResult(result, made);
@@ -243,8 +243,8 @@ int nodePath(TREEnode* node, notationparams& params, fldval& result)
 void toggle(TREEnode& node, bool expand)
 {
     fldtree& tree = *node.tree;
-    if (const int32_t row = tree.rowOfNode(&node)) {
-        tree.toggleRow(row, true);
+    if (const int32_t row = TREEnodeLine(tree, &node)) {
+        TREEexpandLine(tree, row, expand);
     } else {
         node.state = uint8_t(expand ? node.state | TREEnExpanded : node.state & ~TREEnExpanded);
     }
@@ -285,7 +285,7 @@ int assignNode(int m1, TREEnode* node, notationparams& params, fldval& result)
     case idSelectedToo:
         // Selects the node's row whatever the value.
         if (node)
-            if (const int32_t row = node->tree->rowOfNode(node))
+            if (const int32_t row = TREEnodeLine(*node->tree, node))
                 node->tree->selectLine(row, true);
         return answered(result, 1);
     case idEditable: return stateBit(node, TREEnEditable, true, false, params, result);
@@ -460,7 +460,7 @@ int treenodeitem::request(int m1, int m2, notationparams& params, fldval& result
         TREEnode* gone = params.get(1, ref) ? TREEnodeOfValue(ref) : nullptr;
         if (node && gone && gone != node && !gone->hasDescendant(node)) {
             fldtree& tree = *gone->tree;
-            tree.removeNode(gone, false, true, paramLong(params, 2) != 0);
+            TREEremoveNode(tree, gone, false, true, paramLong(params, 2) != 0);
             TREEforgetNodeOfValue(ref);
         }
         if (node) {
@@ -473,7 +473,7 @@ int treenodeitem::request(int m1, int m2, notationparams& params, fldval& result
     case idIcon: return answered(result, node ? node->icon : 0);
     case idSelected:
     case idSelectedToo: {
-        const int32_t row = node ? node->tree->rowOfNode(node) : 0;
+        const int32_t row = node ? TREEnodeLine(*node->tree, node) : 0;
         return answered(result, row && node->tree->isLineSelected(row) ? 1 : 0);
     }
     case idColour: return answered(result, node ? int32_t(node->colour) : 0);

@@ -395,7 +395,7 @@ bool addTop(call& c, int id)
     }
     fldval value;
     const bool hasValue = c.has(valueAt) && c.params.get(valueAt, value);
-    TREEnode* made = c.tree.addNode(c.text(first), c.has(identAt) ? c.number(identAt) : 0, 0, false, nullptr,
+    TREEnode* made = TREEaddNode(c.tree, c.text(first), c.has(identAt) ? c.number(identAt) : 0, 0, false, nullptr,
                                     position, hasValue ? &value : nullptr, nullptr, true);
     c.changed();
     return c.nodeAnswer(made);
@@ -417,17 +417,17 @@ bool removeOrMove(call& c, int id)
             done = asChild || !parent || parent->indexOfChild(target) > 0;
             if (done) {
                 const bool wasExpanded = n->expanded();
-                t.removeNode(n, true, true, false);
+                TREEremoveNode(t, n, true, true, false);
                 // Where it goes is found once it has left: it may have stood before the target.
                 int32_t position = 0;
                 if (!asChild)
                     position = parent ? parent->indexOfChild(target) + 1 : t.topLevelRow(TREEforward, target);
                 if (wasExpanded)
                     n->state &= uint8_t(~TREEnExpanded);
-                t.addNode(n->text, n->ident, n->icon, false, parent, position, nullptr, n, true);
+                TREEaddNode(t, n->text, n->ident, n->icon, false, parent, position, nullptr, n, true);
                 // The node keeps its expanded state where it lands.
                 if (wasExpanded) {
-                    if (const int32_t row = t.rowOfNode(n))
+                    if (const int32_t row = TREEnodeLine(t, n))
                         t.toggleRow(row, true);
                     else
                         n->state |= TREEnExpanded;
@@ -435,7 +435,7 @@ bool removeOrMove(call& c, int id)
             }
         }
     } else if (n && id == idRemove) {
-        t.removeNode(n, false, true, false);
+        TREEremoveNode(t, n, false, true, false);
         fldval v;
         if (c.params.get(1, v))
             TREEforgetNodeOfValue(v);
@@ -555,7 +555,7 @@ bool treeMethods(call& c, int id)
             t.setCurrentLine(0, true);
             return c.answer(false);
         }
-        if (const int32_t row = t.rowOfNode(n)) {
+        if (const int32_t row = TREEnodeLine(t, n)) {
             t.setCurrentLine(row, true);
             t.sendClick(row);
         }
@@ -576,7 +576,7 @@ bool treeMethods(call& c, int id)
     case idNodeRow:
         if (c.params.count() != 1)
             return false;
-        return c.give(c.node(1) ? t.rowOfNode(c.node(1)) : 0);
+        return c.give(c.node(1) ? TREEnodeLine(t, c.node(1)) : 0);
     case idSelectedNodes: return selectedNodes(c);
     case idColumnAlign:
     case idSetColumnAlign: return columnAlignment(c, id);

@@ -154,7 +154,7 @@ std::string notationtree::pathOf(const TREEnode* node)
 TREEnode* notationtree::addItemNode(TREEnode* parent, const std::string& text, std::unique_ptr<notationitem> item,
                                     int32_t group, int32_t head)
 {
-    TREEnode* node = addNode(text, 0, 0, false, parent, 0, nullptr, nullptr, true);
+    TREEnode* node = TREEaddNode(*this, text, 0, 0, false, parent, 0, nullptr, nullptr, true);
     if (!node)
         return nullptr;
     node->state |= TREEnExpandable;
@@ -337,7 +337,7 @@ void notationtree::currentLineChanged(int32_t now, int32_t before)
 
 void NBaddRootNode(notationtree& tree, const std::string& text, std::unique_ptr<notationitem> item, int32_t group)
 {
-    TREEnode* node = tree.addNode(text, 0, 0, false, nullptr, 0, nullptr, nullptr, false);
+    TREEnode* node = TREEaddNode(tree, text, 0, 0, false, nullptr, 0, nullptr, nullptr, false);
     if (!node)
         return;
     node->state |= TREEnExpandable;

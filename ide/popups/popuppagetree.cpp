@@ -77,12 +77,12 @@ std::unique_ptr<iconfile> openPictureFile(int text, std::string& shown)
 // A root and one child per page (children named prefix + page name).
 void addSource(fldtree& tree, const std::string& name, int32_t source, iconfile* file, const std::string& prefix)
 {
-    TREEnode* root = tree.addNode(name, source, 0, false, nullptr, 0, nullptr, nullptr, false);
+    TREEnode* root = TREEaddNode(tree, name, source, 0, false, nullptr, 0, nullptr, nullptr, false);
     if (!file)
         return;
     int32_t row = 0;
     for (const ICFpageRow& page : file->listPages(false, 0, true))
-        tree.addNode(prefix + plain(page.name), ++row, POPpageCheckIcon, false, root, 0, nullptr, nullptr, false);
+        TREEaddNode(tree, prefix + plain(page.name), ++row, POPpageCheckIcon, false, root, 0, nullptr, nullptr, false);
 }
 
 std::vector<TREEnode*> rootsOf(fldtree& tree)
@@ -145,7 +145,7 @@ intptr_t fldpagetree::eventProc(os::Win win, uint32_t message, uintptr_t wp, int
         auto* node = reinterpret_cast<TREEnode*>(lp);
         if (node->parent) {
             node->state ^= POPpageChecked;
-            redrawNode(node);
+            TREEredrawNode(*this, node);
         }
     }
     return fldtree::eventProc(win, message, wp, lp, flag);

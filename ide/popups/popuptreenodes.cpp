@@ -77,7 +77,7 @@ void showNew(fldtreedesign& tree, TREEnode* node)
     node->state |= TREEnExpanded | TREEnEditable;
     tree.recalcWidth();
     tree.setScrollRange(true);
-    const int32_t row = tree.rowOfNode(node);
+    const int32_t row = TREEnodeLine(tree, node);
     if (row > 0) {
         tree.setListCurrentLine(row);
         FLDsetFocusField(&tree);
@@ -127,7 +127,7 @@ void fldtreedesign::setMenuNode(TREEnode* node, qpoint screenAt)
 void fldtreedesign::redrawAndForget()
 {
     if (TREEnode* node = menuNode())
-        redrawNode(node);
+        TREEredrawNode(*this, node);
     invalidateRect(nullptr);
     setMenuNode(nullptr, {});
 }
@@ -294,7 +294,7 @@ bool treenodeswindow::open()
         tree->recalcWidth();
         tree->setScrollRange(true);
     } else {
-        TREEnode* node = tree->addNode(REStext(TREEDtxtNewNode), 0, 0, true, nullptr, 0, nullptr, nullptr, false);
+        TREEnode* node = TREEaddNode(*tree, REStext(TREEDtxtNewNode), 0, 0, true, nullptr, 0, nullptr, nullptr, false);
         node->state |= TREEnExpanded | TREEnEditable;
         node->extra = uint8_t(node->extra & ~TREExStoredEditable);
         tree->setListCurrentLine(1);
@@ -316,17 +316,17 @@ TREEnode* treenodeswindow::addNode(int32_t button)
     TREEnode* node = nullptr;
     switch (button) {
     case TREEDfieldAddTop:
-        node = tree->addNode(REStext(TREEDtxtNewNode), 0, 0, true, nullptr, 0, nullptr, nullptr, false);
+        node = TREEaddNode(*tree, REStext(TREEDtxtNewNode), 0, 0, true, nullptr, 0, nullptr, nullptr, false);
         break;
     case TREEDfieldAddSibling:
         if (!at)
             return nullptr;
-        node = tree->addNode(REStext(TREEDtxtNewSibling), 0, 0, true, at->parent, 0, nullptr, nullptr, false);
+        node = TREEaddNode(*tree, REStext(TREEDtxtNewSibling), 0, 0, true, at->parent, 0, nullptr, nullptr, false);
         break;
     case TREEDfieldAddChild:
         if (at && !at->expanded())
-            tree->toggleRow(tree->rowOfNode(at), true);
-        node = tree->addNode(REStext(TREEDtxtNewChild), 0, 0, true, at, 0, nullptr, nullptr, false);
+            tree->toggleRow(TREEnodeLine(*tree, at), true);
+        node = TREEaddNode(*tree, REStext(TREEDtxtNewChild), 0, 0, true, at, 0, nullptr, nullptr, false);
         break;
     default: return nullptr;
     }
@@ -344,7 +344,7 @@ void treenodeswindow::deleteCurrent()
     if (!node)
         return;
     tree->endEdit();
-    tree->removeNode(node, false, false, false);
+    TREEremoveNode(*tree, node, false, false, false);
     const int32_t rows = tree->listLineCount();
     tree->setListCurrentLine(rows == 0 ? 0 : std::clamp(row - 1, 1, rows));
     tree->recalcWidth();
@@ -500,7 +500,7 @@ void treeidentwindow::commit()
         const auto [stop, error] = std::from_chars(first, end, ident);
         if (error == std::errc() && first != end && std::all_of(stop, end, [](char c) { return c == ' '; })) {
             node_->ident = ident;
-            tree_->redrawNode(node_);
+            TREEredrawNode(*tree_, node_);
         }
     }
     close();

@@ -46,7 +46,7 @@ protected:
     }
     static TREEnode* add(fldtree* t, const std::string& text, TREEnode* parent = nullptr, int32_t position = 0)
     {
-        return t->addNode(text, 0, 0, false, parent, position, nullptr, nullptr, false);
+        return TREEaddNode(*t, text, 0, 0, false, parent, position, nullptr, nullptr, false);
     }
     // The rows as texts, each indented by two spaces a level.
     static std::vector<std::string> rows(fldtree* t)
@@ -401,7 +401,7 @@ TEST_F(Tree, RemovingTheCurrentNodeChoosesTheNextCurrentRow)
         add(t, "Q");
         t->toggleRow(1, false);
         t->setCurrentLine(c.current, false);
-        t->removeNode(TREEfindChildByText(*t, nullptr, c.remove, true, false), false, false, c.neighbour);
+        TREEremoveNode(*t, TREEfindChildByText(*t, nullptr, c.remove, true, false), false, false, c.neighbour);
         const TREEnode* now = t->nodeOfRow(t->getCurrentLine());
         EXPECT_EQ(now ? now->text : "", c.expected) << c.remove;
         delete t;
@@ -412,7 +412,7 @@ TEST_F(Tree, RemovingTheCurrentNodeChoosesTheNextCurrentRow)
     TREEnode* only = add(t, "only", p);
     t->toggleRow(1, false);
     t->setCurrentLine(2, false);
-    t->removeNode(only, false, false, true);
+    TREEremoveNode(*t, only, false, false, true);
     EXPECT_EQ(t->getCurrentLine(), 1);
     EXPECT_TRUE(p->children.empty());
     delete t;
@@ -428,7 +428,7 @@ TEST_F(Tree, RemovingWithKeepCurrentKeepsTheSameNodeCurrent)
     t->toggleRow(1, false);
     t->setCurrentLine(4, false);
     seen.clear();
-    t->removeNode(a, false, true, false);
+    TREEremoveNode(*t, a, false, true, false);
     EXPECT_EQ(rows(t), (std::vector<std::string>{"Z"}));
     EXPECT_EQ(t->nodeOfRow(t->getCurrentLine()), z);
     EXPECT_TRUE(clickLines().empty());
@@ -446,10 +446,10 @@ TEST_F(Tree, AMovedNodeKeepsItsSubtreeAndGetsNewLevels)
     TREEnode* b1 = add(t, "B1", b);
     t->expandAll(true);
     const uint32_t serial = m->serial;
-    t->removeNode(m, true, false, false);
+    TREEremoveNode(*t, m, true, false, false);
     ASSERT_TRUE(TREEisLiveNode(m));
     EXPECT_FALSE(m->expanded());
-    t->addNode("", 0, 0, false, b1, 0, nullptr, m, false);
+    TREEaddNode(*t, "", 0, 0, false, b1, 0, nullptr, m, false);
     EXPECT_EQ(shape(t), "A B{B1{M{M1}}}");
     EXPECT_EQ(m->serial, serial);
     EXPECT_EQ(m->level, 3);
@@ -500,8 +500,8 @@ TEST_F(Tree, TreeOrderStepsThroughHiddenNodesAndAcrossTheTopLevel)
 TEST_F(Tree, SearchesByTextIdentTagAndSerial)
 {
     fldtree* t = make();
-    TREEnode* a = t->addNode("Alpha", 7, 0, false, nullptr, 0, nullptr, nullptr, false);
-    TREEnode* deep = t->addNode("beta", 9, 0, false, a, 0, nullptr, nullptr, false);
+    TREEnode* a = TREEaddNode(*t, "Alpha", 7, 0, false, nullptr, 0, nullptr, nullptr, false);
+    TREEnode* deep = TREEaddNode(*t, "beta", 9, 0, false, a, 0, nullptr, nullptr, false);
     deep->tagValue = std::make_unique<fldval>();
     deep->tagValue->setLong(42);
     fldval key;
@@ -528,7 +528,7 @@ TEST_F(Tree, ColumnTextsArePartsOfTheTabSeparatedValues)
     fldval v;
     const std::string text = "\tsize\tdate";
     v.setCharData(STRtagOs, text.data(), int32_t(text.size()), 0);
-    TREEnode* n = t->addNode("file", 0, 0, false, nullptr, 0, &v, nullptr, false);
+    TREEnode* n = TREEaddNode(*t, "file", 0, 0, false, nullptr, 0, &v, nullptr, false);
     EXPECT_EQ(n->columnText(1), "");
     EXPECT_EQ(n->columnText(2), "size");
     EXPECT_EQ(n->columnText(3), "date");
@@ -539,7 +539,7 @@ TEST_F(Tree, ColumnTextsArePartsOfTheTabSeparatedValues)
     qlist* row = textList(2, {{"one", "two"}, {"not", "used"}});
     fldval lv;
     lv.setList(row, true, false);
-    TREEnode* m = t->addNode("m", 0, 0, false, nullptr, 0, &lv, nullptr, false);
+    TREEnode* m = TREEaddNode(*t, "m", 0, 0, false, nullptr, 0, &lv, nullptr, false);
     EXPECT_EQ(m->columnValuesText(), "\tone\ttwo");
     fldval back;
     TREEvalueToList(m->columnValuesText(), back);
@@ -681,11 +681,11 @@ TEST_F(Tree, ALevelListPlacesRowsByTheirLevel)
 TEST_F(Tree, ALevelListCarriesTheNodeAttributesBothWays)
 {
     fldtree* t = make();
-    TREEnode* a = t->addNode("A", 11, 700, true, nullptr, 0, nullptr, nullptr, false);
+    TREEnode* a = TREEaddNode(*t, "A", 11, 700, true, nullptr, 0, nullptr, nullptr, false);
     fldval v;
     const std::string text = "\tc2\tc3";
     v.setCharData(STRtagOs, text.data(), int32_t(text.size()), 0);
-    TREEnode* b = t->addNode("B", 12, 0, false, a, 0, &v, nullptr, false);
+    TREEnode* b = TREEaddNode(*t, "B", 12, 0, false, a, 0, &v, nullptr, false);
     b->state |= TREEnExpandable;
     b->colour = 0xFF;
     t->toggleRow(1, false);
@@ -863,7 +863,7 @@ TEST_F(Tree, WithThemedDrawingTheNodeTextUnderTheMouseIsHotUntilTheMouseLeavesIt
              EXPECT_FALSE(t->hotTracking) << "the press ends the tracking";
              t->mouseEvent(w, FLDmLeftUp, qkey{}, beside, true);
          }},
-        {"the hot node removed", [&] { t->removeNode(b, false, false, false); }},
+        {"the hot node removed", [&] { TREEremoveNode(*t, b, false, false, false); }},
     };
     for (const auto& e : ends) {
         move(onText(2));
