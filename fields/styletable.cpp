@@ -1092,7 +1092,6 @@ const qresolvedstyle* styleOf(fldbasic* f)
     return e.number ? &e : nullptr;
 }
 
-
 // Puts values into the field: the text attributes, colours and pattern, the window effect and
 // the border, for the flags given.
 void put(fldbasic* f, int32_t flags, const std::string& fontName, uint32_t font, uint8_t extra, uint16_t size,

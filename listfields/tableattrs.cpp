@@ -381,10 +381,11 @@ bool fldtable::columnsMethod(fldtable* table, tblprops& props, int method, notat
     auto answerColumn = [&](int32_t n) {
         notationitem* step = params.item ? params.item->findAncestor(idColumns, idColumns) : nullptr;
         notationitem* parent = step ? step->clone() : nullptr;
+        const RECREF ctx = params.context ? *params.context : RECREF{};
         if (table || !cls)
-            result.setItemRef(NOTnewLiveTableColItem((params.context ? *params.context : RECREF{}), table, n, parent, 0), true);
+            result.setItemRef(NOTnewLiveTableColItem(ctx, table, n, parent, 0), true);
         else
-            result.setItemRef(NOTnewTableColItem((params.context ? *params.context : RECREF{}), cls->library, cls->number, field, n, parent, 0), true);
+            result.setItemRef(NOTnewTableColItem(ctx, cls->library, cls->number, field, n, parent, 0), true);
         return true;
     };
     auto columnParam = [&](int32_t& n) {

@@ -6,12 +6,12 @@
 #include "core/errors.h"
 #include "fields/attributes.h"
 #include "fields/field.h"
-#include "listfields/table.h"
-#include "notation/childlists.h"
 #include "library/classref.h"
 #include "library/errnums.h"
 #include "library/libfile.h"
 #include "listfields/listbox.h"
+#include "listfields/table.h"
+#include "notation/childlists.h"
 #include "notation/errnums.h"
 #include "notation/memberitems.h"
 #include "notation/names.h"
@@ -97,7 +97,7 @@ tablecolitem* NOTnewTableColItem(const RECREF& ctx, tqappfile* library, int32_t 
     if (!parent)
         parent = NOTnewTableColParent(ctx, library, classNumber, field);
     return columnItemOrFatal(new (std::nothrow) tablecolitem(CLASSREF{library, classNumber}, field, column, parent, id),
-                       columnItemLine);
+                             columnItemLine);
 }
 
 tablecolitem* NOTnewLiveTableColItem(const RECREF& ctx, fldtable* table, int32_t column, notationitem* parent,
@@ -110,7 +110,8 @@ tablecolitem* NOTnewLiveTableColItem(const RECREF& ctx, fldtable* table, int32_t
 
 notationitem* tablecolitem::duplicate(uint32_t* serialOut)
 {
-    auto* d = columnItemOrFatal(live_ ? new (std::nothrow) tablecolitem(liveTable(), number_, nullptr, id(), serialOut)
+    auto* d =
+        columnItemOrFatal(live_ ? new (std::nothrow) tablecolitem(liveTable(), number_, nullptr, id(), serialOut)
                                 : new (std::nothrow) tablecolitem(cls_, field_, number_, nullptr, id(), serialOut),
                           columnDuplicateLine);
     giveFlagsTo(*d);
@@ -129,6 +130,13 @@ bool tablecolitem::writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buf
     if (id() != 0)
         return notationitem::writeTokens(ctx, capacity, buffer, used);
     return NOTputIdToken(capacity, buffer, used, numberToken, uint32_t(number_), implicit(), byValue());
+}
+
+notationitem* tablecolitem::newGroup(const notationparams& params) const
+{
+    const RECREF ctx = params.context ? *params.context : RECREF{};
+    return live_ ? NOTnewLiveTableColParent(ctx, liveTable())
+                 : NOTnewTableColParent(ctx, cls_.library, cls_.number, field_);
 }
 
 notationitem* tablecolitem::fieldItem() const
@@ -164,9 +172,7 @@ int tablecolitem::callMethod(int m1, int m2, int m3, notationparams& params, fld
             if (notationitem* above =
                     valid() && parent() ? parent()->findAncestor(TBLidColumnGroup, TBLidColumnGroup) : nullptr)
                 result.setItemRef(above->clone(), true);
-            else if (notationitem* group = live_ ? NOTnewLiveTableColParent((params.context ? *params.context : RECREF{}), liveTable())
-                                                 : NOTnewTableColParent((params.context ? *params.context : RECREF{}), cls_.library, cls_.number,
-                                                                        field_))
+            else if (notationitem* group = newGroup(params))
                 result.setItemRef(group, true);
             else
                 NOTsetEmptyRef(result);

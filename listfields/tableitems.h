@@ -38,6 +38,8 @@ public:
 private:
     // The table field's own item, under a new default parent; null when there is none.
     notationitem* fieldItem() const;
+    // A new column group for the item's field (the parent an item made without one gets).
+    notationitem* newGroup(const notationparams& params) const;
     int storedAttribute(int m1, int m2, notationparams& params, fldval& result);
 
     bool live_;

@@ -352,8 +352,8 @@ protected:
     void releaseRows(bool wasHeld, bool changed);
 
 private:
-    friend TREEnode* TREEfindChildByText(const fldtree& tree, TREEnode* parent, const std::string& text,
-                                         bool recursive, bool ignoreCase);
+    friend TREEnode* TREEfindChildByText(const fldtree& tree, TREEnode* parent, const std::string& text, bool recursive,
+                                         bool ignoreCase);
     friend TREEnode* TREEfindChildByIdent(const fldtree& tree, TREEnode* parent, int32_t ident, bool recursive);
     friend void TREEdeleteChildLines(fldtree& tree, TREEnode* node);
     friend TREEnode* TREEaddNode(fldtree& tree, const std::string& text, int32_t ident, int32_t icon, bool editable,

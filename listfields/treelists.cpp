@@ -241,8 +241,8 @@ void fldtree::buildFromLevelList(TREEnode* base, qlist& list, int levels, int at
                 continue;
             under = placeAfter(base, q, cells.size(), cells);
         }
-        TREEnode* node = TREEaddNode(*this, a.text, a.ident, a.icon, a.editable, under, 0, a.hasValue ? &a.value : nullptr,
-                                 nullptr, false);
+        TREEnode* node = TREEaddNode(*this, a.text, a.ident, a.icon, a.editable, under, 0,
+                                     a.hasValue ? &a.value : nullptr, nullptr, false);
         node->colour = a.colour;
         node->state = uint8_t((node->state & ~(TREEnExpandable | TREEnExpanded)) |
                               (a.expandable ? TREEnExpandable : 0) | (a.expanded ? TREEnExpanded : 0));

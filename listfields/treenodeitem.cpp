@@ -15,8 +15,8 @@
 #include "listfields/tree.h"
 #include "notation/childlists.h"
 #include "notation/instanceitem.h"
-#include "notation/libraryitem.h"
 #include "notation/item.h"
+#include "notation/libraryitem.h"
 #include "notation/params.h"
 #include "notation/tokenwriter.h"
 #include "platform/xwnd.h"
@@ -186,7 +186,7 @@ int addChild(int m1, notationparams& params, fldval& result, TREEnode* node)
         fldval value;
         const bool hasValue = params.get(first + 2, value);
         made = TREEaddNode(tree, paramText(params, first), paramLong(params, first + 1), 0, tree.newNodeEditable, node,
-                            position, hasValue ? &value : nullptr, nullptr, true);
+                           position, hasValue ? &value : nullptr, nullptr, true);
     }
     TREEsetNodeResult(result, made);
     tree.setScrollRange(true);
@@ -445,7 +445,8 @@ int treenodeitem::request(int m1, int m2, notationparams& params, fldval& result
         return 1;
     }
     case idFindIdent:
-        TREEsetNodeResult(result, node ? TREEfindChildByIdent(*node->tree, node, paramLong(params, 1), false) : nullptr);
+        TREEsetNodeResult(result,
+                          node ? TREEfindChildByIdent(*node->tree, node, paramLong(params, 1), false) : nullptr);
         return 1;
     case idFirst:
         if (!node || !node->firstChild())

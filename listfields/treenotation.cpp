@@ -396,7 +396,7 @@ bool addTop(call& c, int id)
     fldval value;
     const bool hasValue = c.has(valueAt) && c.params.get(valueAt, value);
     TREEnode* made = TREEaddNode(c.tree, c.text(first), c.has(identAt) ? c.number(identAt) : 0, 0, false, nullptr,
-                                    position, hasValue ? &value : nullptr, nullptr, true);
+                                 position, hasValue ? &value : nullptr, nullptr, true);
     c.changed();
     return c.nodeAnswer(made);
 }

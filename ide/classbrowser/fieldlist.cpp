@@ -206,8 +206,8 @@ void wndfieldtree::addFieldNodes(fldbasic* container, TREEnode* under)
             fields.push_back(f);
     std::stable_sort(fields.begin(), fields.end(), [](fldbasic* a, fldbasic* b) { return a->number < b->number; });
     for (fldbasic* f : fields) {
-        TREEnode* node = TREEaddNode(*this, WNDFLnodeText(f, mode), f->ident, 0, false, under, under->childCount() + 1, nullptr,
-                                 nullptr, false);
+        TREEnode* node = TREEaddNode(*this, WNDFLnodeText(f, mode), f->ident, 0, false, under, under->childCount() + 1,
+                                     nullptr, nullptr, false);
         if (!node)
             continue;
         nodes[node->serial] = WNDFLnode{f, FLDserialOf(f), 0, WNDFLnodeSelectable};
@@ -230,8 +230,8 @@ TREEnode* wndfieldtree::addFieldNode(fldbasic* field)
         if (f && f->number <= field->number)
             position = n + 1;
     }
-    TREEnode* node =
-        TREEaddNode(*this, WNDFLnodeText(field, mode), field->ident, 0, false, under, position, nullptr, nullptr, false);
+    TREEnode* node = TREEaddNode(*this, WNDFLnodeText(field, mode), field->ident, 0, false, under, position, nullptr,
+                                 nullptr, false);
     if (!node)
         return nullptr;
     nodes[node->serial] = WNDFLnode{field, FLDserialOf(field), 0, WNDFLnodeSelectable};

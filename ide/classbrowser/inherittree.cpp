@@ -149,7 +149,8 @@ INHnode* wndinherittree::dataOf(const TREEnode* node)
 
 TREEnode* wndinherittree::addClassNode(const CLASSREF& cls, TREEnode* parent)
 {
-    TREEnode* node = TREEaddNode(*this, fullName(cls), 0, CBRclassIcon(cls, kindOf(cls)), false, parent, 0, nullptr, nullptr, true);
+    TREEnode* node =
+        TREEaddNode(*this, fullName(cls), 0, CBRclassIcon(cls, kindOf(cls)), false, parent, 0, nullptr, nullptr, true);
     if (!node)
         return nullptr;
     node->state |= TREEnExpandable;
@@ -166,7 +167,8 @@ void wndinherittree::makeChildren(TREEnode* node)
     const INHnode here = *data;  // the map may grow while children are added
     if (node == root) {
         for (int kind : treeKinds) {
-            TREEnode* k = TREEaddNode(*this, kindName(kind), 0, CBRkindIcon(kind, false), false, node, 0, nullptr, nullptr, true);
+            TREEnode* k =
+                TREEaddNode(*this, kindName(kind), 0, CBRkindIcon(kind, false), false, node, 0, nullptr, nullptr, true);
             if (!k)
                 continue;
             k->state |= TREEnExpandable;
@@ -195,7 +197,8 @@ void wndinherittree::makeChildren(TREEnode* node)
         // A class derived from an external component: under the component's node, made once.
         if (findComponent(here.number, p.component))
             continue;
-        TREEnode* c = TREEaddNode(*this, p.component.substr(1), 0, INHiconComponent, false, node, 0, nullptr, nullptr, true);
+        TREEnode* c =
+            TREEaddNode(*this, p.component.substr(1), 0, INHiconComponent, false, node, 0, nullptr, nullptr, true);
         if (!c)
             continue;
         c->state |= TREEnExpandable;

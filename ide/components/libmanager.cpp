@@ -328,8 +328,8 @@ void EXTCOMPfillLibraryTree(extcomplibfield& tree)
     tree.libraries.clear();
     extcompstore& store = EXTCOMPstore();
     auto addLibrary = [&](extcomplib* lib, TREEnode* parent) {
-        TREEnode* n = TREEaddNode(tree, plain(lib->name), 0, (lib->flags & ECOflagActive) ? iconActive : 0, false, parent, 0,
-                                   nullptr, nullptr, true);
+        TREEnode* n = TREEaddNode(tree, plain(lib->name), 0, (lib->flags & ECOflagActive) ? iconActive : 0, false,
+                                  parent, 0, nullptr, nullptr, true);
         if (n)
             tree.libraries[n->serial] = lib;
     };

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/valueref.h"
 #include "core/eventmessage.h"
 #include "core/strings.h"
 #include "fields/drag.h"
@@ -15,7 +16,6 @@
 #include "listfields/tree.h"
 #include "listfields/treenodeitem.h"
 #include "notation/item.h"
-#include "calc/valueref.h"
 #include "platform/wnd.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
