@@ -226,7 +226,7 @@ void fldstyletable::initEmpty()
     nextStyle = 1;
     nextPlatform = STYLEfirstUserPlatform;
     loaded = true;
-    invalidate(0);
+    invalidateCache(0);
 }
 
 void fldstyletable::upgradeColumns()
@@ -302,7 +302,7 @@ bool fldstyletable::setStyleLong(int32_t row, int column, int32_t value)
         return false;
     if (column > STYLEcolVariants)
         upgradeColumns();
-    invalidate(getStyleLong(row, STYLEcolNumber));
+    invalidateCache(getStyleLong(row, STYLEcolNumber));
     return putLong(*styles, row, column, value) == 0;
 }
 
@@ -339,7 +339,7 @@ int32_t fldstyletable::findVariant(qlist& variants, int32_t platform) const
 bool fldstyletable::changedVariant(int32_t row, qlist& variants)
 {
     const int32_t number = getStyleLong(row, STYLEcolNumber);
-    invalidate(number);
+    invalidateCache(number);
     if (!putVariants(row, variants))
         return false;
     if (library && !batch) {
@@ -450,7 +450,7 @@ bool fldstyletable::deleteStyle(int32_t number)
     int32_t row = findStyleByNumber(number);
     if (!row)
         return false;
-    invalidate(number);
+    invalidateCache(number);
     styles->deleteRow(row);
     if (library) {
         STYLEsave(*library);
@@ -503,7 +503,7 @@ bool fldstyletable::deletePlatform(int32_t number)
             putVariants(r, *variants);
         }
     }
-    invalidate(0);
+    invalidateCache(0);
     if (library)
         STYLEsave(*library);
     return true;
@@ -540,7 +540,7 @@ std::string fldstyletable::getPlatformName(int32_t row) const
     return platforms && row >= 1 && row <= platforms->rowCount() ? cellText(*platforms, row, 2) : std::string();
 }
 
-void fldstyletable::invalidate(int32_t number)
+void fldstyletable::invalidateCache(int32_t number)
 {
     for (qresolvedstyle& e : cache_)
         if (number == 0 || e.number == number)
@@ -557,7 +557,7 @@ const qresolvedstyle* fldstyletable::cached(int32_t index) const
 void fldstyletable::changedStyle(int32_t row)
 {
     const int32_t number = getStyleLong(row, STYLEcolNumber);
-    invalidate(number);
+    invalidateCache(number);
     if (library && !batch)
         STYLEbroadcastChange(*library, number, false);
 }
@@ -881,7 +881,7 @@ bool STYLEcopy(fldstyletable& source, int32_t sourceNumber, fldstyletable& targe
     fldvalbuf v;
     v.setList(variants.get(), false, false);
     target.styles->putColVal(to, STYLEcolVariants, v);
-    target.invalidate(targetNumber);
+    target.invalidateCache(targetNumber);
     if (target.library && !target.batch)
         STYLEbroadcastChange(*target.library, targetNumber, false);
     return true;
@@ -937,7 +937,7 @@ bool STYLEunpackTable(const std::string& block, fldstyletable& table)
     table.styles = styles ? std::move(styles) : std::move(fresh.styles);
     table.platforms = platforms ? std::move(platforms) : std::move(fresh.platforms);
     table.loaded = false;
-    table.invalidate(0);
+    table.invalidateCache(0);
     return true;
 }
 
@@ -1166,6 +1166,20 @@ int32_t STYLEmapNumber(int32_t number, tqappfile* target, tqappfile* source)
     return row ? to.getStyleLong(row, STYLEcolNumber) : 0;
 }
 
+int32_t STYLEsetSlotLibrary(fldbasic* f, int32_t number, tqappfile* target, tqappfile* source)
+{
+    if (f && target)
+        f->styleSlot.library = target;
+    return STYLEmapNumber(number, target, source);
+}
+
+int32_t STYLEsetSlotLibrary(fldbobj& o, int32_t number, tqappfile* target, tqappfile* source)
+{
+    if (target)
+        o.styleSlot.library = target;
+    return STYLEmapNumber(number, target, source);
+}
+
 bool fldstyletable::assignStyle(fldbasic* f, int32_t number)
 {
     if (!f || !library)
@@ -1299,7 +1313,7 @@ bool fldstyletable::refusesAttribute(fldbasic* f, int id, int op, fldval& result
 int STYLEbroadcastChange(tqappfile& library, int32_t number, bool clear)
 {
     if (!clear)
-        STYLEtable(library).invalidate(number);
+        STYLEtable(library).invalidateCache(number);
     int changed = 0;
     xwnd* w = nullptr;
     while (XWNDnextWindow(w)) {

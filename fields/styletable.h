@@ -171,7 +171,7 @@ public:
     // (the place the style was found before) is checked against the number before it is used.
     const qresolvedstyle& resolve(int32_t number, int32_t* hint = nullptr);
     // Forgets the resolved values of a style (0: of every style).
-    void invalidate(int32_t number);
+    void invalidateCache(int32_t number);
     // A resolved style by its place in the cache (from 1), or null.
     const qresolvedstyle* cached(int32_t index) const;
 
@@ -338,6 +338,11 @@ bool STYLEobjectStyleAttribute(fldbobj& object, tqappfile* library, int op, fldv
 // A style number of the source library as the number of the style of the same name in the target
 // (the number unchanged when the names at that number agree, or for one library); 0: none there.
 int32_t STYLEmapNumber(int32_t number, tqappfile* target, tqappfile* source);
+// A field or object made from its stored record in a class of the source library and shown under
+// the target library: its slot takes the target library, and the answer is the stored style number
+// as the target's number (STYLEmapNumber).
+int32_t STYLEsetSlotLibrary(fldbasic* field, int32_t number, tqappfile* target, tqappfile* source);
+int32_t STYLEsetSlotLibrary(fldbobj& object, int32_t number, tqappfile* target, tqappfile* source);
 // The flag of the style attribute that a field attribute id belongs to (0: none, a further
 // property).
 int32_t STYLEflagOfAttribute(int id);

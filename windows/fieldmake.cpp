@@ -260,7 +260,7 @@ void applyStyle(wrfmt& format, fldbasic* f, fldbasic* container)
     auto* shown = static_cast<tqappfile*>(container ? container->getLibrary(classLibrary) : classLibrary);
     if (!number || !shown)
         return;
-    const int32_t mapped = STYLEmapNumber(number, shown, classLibrary);
+    const int32_t mapped = STYLEsetSlotLibrary(f, number, shown, classLibrary);
     if (mapped && STYLEtable(*shown).assignStyle(f, mapped))
         fldstyletable::applyStyle(f, STYLEallFlags, false);
 }

@@ -87,7 +87,7 @@ void readObject(fldbobj& o, fldbasic& w, wrfmt& format)
     tqappfile* classLibrary = format.library();
     auto* shown = static_cast<tqappfile*>(w.getLibrary(classLibrary));
     if (style && shown)
-        if (const int32_t mapped = STYLEmapNumber(style, shown, classLibrary);
+        if (const int32_t mapped = STYLEsetSlotLibrary(o, style, shown, classLibrary);
             mapped && STYLEtable(*shown).assignStyle(o, mapped))
             fldstyletable::applyStyle(o, false);
 }

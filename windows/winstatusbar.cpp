@@ -207,7 +207,7 @@ void WRFMTapplyStatusBar(wrfmt& format, fldstatusbar& bar)
     // The class's status bar style, a style of its library.
     if (const int32_t style = format.mainLong(WRmainStatusSetting)) {
         auto* shown = static_cast<tqappfile*>(bar.getLibrary(format.library()));
-        const int32_t mapped = STYLEmapNumber(style, shown, format.library());
+        const int32_t mapped = STYLEsetSlotLibrary(&bar, style, shown, format.library());
         if (shown && mapped)
             WINSTsetStatusBarStyle(bar, shown, mapped);
     }

@@ -282,6 +282,41 @@ TEST_F(Styles, ABackgroundObjectTakesAStyleAndGetsItsOwnValuesBack)
     EXPECT_EQ(box.styleSlot.number, 0);
 }
 
+TEST_F(Styles, AStyleOfAClassShownUnderAnotherLibraryIsThatLibrarysStyleOfTheSameName)
+{
+    tqappfile* source = make("source.lbs");
+    tqappfile* target = make("target.lbs");
+    ASSERT_TRUE(source && target);
+    auto add = [](tqappfile* lib, const char* name) {
+        fldstyletable& t = STYLEtable(*lib);
+        int32_t row = 0;
+        EXPECT_TRUE(t.addStyle(name, row, false));
+        return t.getStyleLong(row, STYLEcolNumber);
+    };
+    const int32_t body = add(source, "Body"), title = add(source, "Title"), note = add(source, "Note");
+    const int32_t targetTitle = add(target, "Title"), targetBody = add(target, "Body");
+    struct Case {
+        int32_t number;
+        tqappfile* from;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {body, source, targetBody},   // the same name at another number
+        {title, source, targetTitle},
+        {0, source, 0},               // no style stays none
+        {body, target, body},         // one library: the number as it is
+        {note, source, 0},            // the target has no style of that name
+    };
+    for (const Case& c : cases) {
+        fldbobj o;
+        o.kind = BOBJkindRect;
+        EXPECT_EQ(STYLEsetSlotLibrary(o, c.number, target, c.from), c.expected) << c.number;
+        EXPECT_EQ(o.styleSlot.library, target);
+    }
+    // A name the target does not have maps to none.
+    EXPECT_EQ(STYLEmapNumber(note, target, source), 0);
+}
+
 TEST_F(Styles, ABoundStyleKeepsItsPropertyListAndAValuePerPlatform)
 {
     tqappfile* lib = make("bound.lbs");

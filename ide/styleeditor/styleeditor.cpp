@@ -645,7 +645,7 @@ void fldstyleeditor::close(bool keep)
             }
             t->nextStyle = nextStyleCopy;
             t->nextPlatform = nextPlatformCopy;
-            t->invalidate(0);
+            t->invalidateCache(0);
             STYLEsave(*library);
             STYLEbroadcastChange(*library, 0, false);
             // The fields that lost a style deleted here show it again.
