@@ -301,11 +301,11 @@ TEST_F(Styles, AStyleOfAClassShownUnderAnotherLibraryIsThatLibrarysStyleOfTheSam
         int32_t expected;
     };
     const Case cases[] = {
-        {body, source, targetBody},   // the same name at another number
+        {body, source, targetBody},  // the same name at another number
         {title, source, targetTitle},
-        {0, source, 0},               // no style stays none
-        {body, target, body},         // one library: the number as it is
-        {note, source, 0},            // the target has no style of that name
+        {0, source, 0},        // no style stays none
+        {body, target, body},  // one library: the number as it is
+        {note, source, 0},     // the target has no style of that name
     };
     for (const Case& c : cases) {
         fldbobj o;
@@ -313,8 +313,6 @@ TEST_F(Styles, AStyleOfAClassShownUnderAnotherLibraryIsThatLibrarysStyleOfTheSam
         EXPECT_EQ(STYLEsetSlotLibrary(o, c.number, target, c.from), c.expected) << c.number;
         EXPECT_EQ(o.styleSlot.library, target);
     }
-    // A name the target does not have maps to none.
-    EXPECT_EQ(STYLEmapNumber(note, target, source), 0);
 }
 
 TEST_F(Styles, ABoundStyleKeepsItsPropertyListAndAValuePerPlatform)
