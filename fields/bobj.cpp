@@ -839,6 +839,114 @@ bool fldbobj::attribute(int id, int op, fldval* value, fldval& result)
     return false;
 }
 
+// ---- undo of a property change
+
+namespace {
+
+constexpr int exchangeCanDo = 1, exchangeCheck = 2, exchangeSwap = 3;
+constexpr int propFontStyle = 467, propJustification = 468;
+constexpr int firstStyleConst = 160, lastStyleConst = 163, firstJustifyConst = 170, lastJustifyConst = 179,
+              firstBorderConst = 1401, lastBorderConst = 1420;
+constexpr int32_t largestFontStyle = 31, largestFontSize = 255;
+
+}  // namespace
+
+bool fldbobj::exchangeProperty(int mode, int id, fldval& value, int32_t* low, int32_t* high)
+{
+    int32_t first = 0, last = 0;
+    switch (id) {
+    case FLDpropTextColour:
+    case FLDpropPattern:
+    case FLDpropVisible:
+    case FLDpropBackColour:
+    case FLDpropFont:
+    case FLDpropFontSize:
+    case FLDpropLineStyle:
+    case FLDpropLineColour:
+    case FLDpropTextOnlyColour: break;
+    case propFontStyle: first = firstStyleConst, last = lastStyleConst; break;
+    case propJustification: first = firstJustifyConst, last = lastJustifyConst; break;
+    case FLDpropBorder: first = firstBorderConst, last = lastBorderConst; break;
+    default: return false;
+    }
+    if (mode == exchangeCanDo) {
+        if (low)
+            *low = first;
+        if (high)
+            *high = last;
+        return true;
+    }
+    if (mode != exchangeCheck && mode != exchangeSwap)
+        return false;
+    // The value as the object keeps it: a number, a constant's value, a truth value, a border kind.
+    bool ok = false;
+    int32_t v = 0;
+    if (id == FLDpropBorder) {
+        int16_t kind = 0;
+        ok = FLDborderKindOf(value, false, kind);
+        v = kind;
+    } else if (id == FLDpropVisible) {
+        ok = true;
+        v = value.getBool() == fvbYes ? 1 : 0;
+    } else if (first) {
+        v = value.getConstValue(first, last, ok);
+        if (!ok)
+            v = value.getLongConv(ok);
+        if (ok && id == propFontStyle)
+            ok = v >= 0 && v <= largestFontStyle;
+        if (ok && id == propJustification)
+            ok = v >= 0 && v <= lastJustifyConst - firstJustifyConst;
+    } else {
+        v = value.getLongConv(ok);
+        if (ok && id == FLDpropPattern)
+            ok = v >= 0 && v <= BOBJnoPattern;
+        if (ok && id == FLDpropFont)
+            ok = v >= 1 && v <= BOBJfontTableSize;
+        if (ok && id == FLDpropFontSize)
+            ok = v >= 1 && v <= largestFontSize;
+    }
+    if (!ok)
+        return false;
+    if (mode == exchangeCheck) {
+        value.setLong(v);
+        return true;
+    }
+    int32_t was = 0;
+    switch (id) {
+    case FLDpropTextColour: was = int32_t(fore), fore = uint32_t(v); break;
+    case FLDpropBackColour: was = int32_t(back), back = uint32_t(v); break;
+    case FLDpropLineColour: was = int32_t(border.pen.colour), border.pen.colour = uint32_t(v); break;
+    case FLDpropTextOnlyColour: was = int32_t(textColour), textColour = uint32_t(v); break;
+    case FLDpropPattern: was = pattern, pattern = uint16_t(v); break;
+    case FLDpropVisible:
+        was = (moreFlags & BOBJhidden) ? 0 : 1;
+        moreFlags = uint8_t(v ? moreFlags & ~BOBJhidden : moreFlags | BOBJhidden);
+        break;
+    case FLDpropFont: was = font.number + 1, font.number = uint16_t(v - 1); break;
+    case FLDpropFontSize: was = font.size, font.size = uint16_t(v); break;
+    case propFontStyle: was = font.style, font.style = uint8_t(v); break;
+    case propJustification: was = int32_t(justification), justification = uint32_t(v); break;
+    case FLDpropLineStyle:
+        was = BOBJlineStyle(border.pen);
+        border.pen.width = v & 0xFF;
+        border.pen.pattern = uint16_t((v >> 8) & 0xFF);
+        break;
+    case FLDpropBorder: was = border.kind, border.kind = int16_t(v); break;
+    default: return false;
+    }
+    flags |= BOBJchanged;
+    // What it replaced goes back as a value the next exchange takes again.
+    if (id == FLDpropBorder)
+        value.setConst(int16_t(FLDborderConstantOf(was)));
+    else if (id == FLDpropVisible)
+        setBool(value, was != 0);
+    else if (first)
+        value.setConstOrLong(first, last, was);
+    else
+        value.setLong(was);
+    return true;
+}
+
 // ---- arrays
 
 fldbobj* BOBJinsert(int position, BOBJarray& array)

@@ -308,6 +308,61 @@ TEST_F(Bobj, PropertiesKeepTheirLimitsAndDefaults)
     EXPECT_EQ(line.border.kind, 0);
 }
 
+TEST_F(Bobj, AnUndoneChangeGivesBackTheValueItReplacedAndAnotherExchangePutsItBack)
+{
+    fldbobj text;
+    text.setDefaults();
+    text.kind = BOBJkindText;
+    text.fore = 0x112233;
+    text.pattern = 2;
+    text.font.size = 10;
+    text.justification = 0;
+    struct Case {
+        int id;
+        int32_t given;
+        int32_t kept;  // what the object keeps, read back through mode 3 again
+    };
+    const Case cases[] = {
+        {FLDpropTextColour, 0x445566, 0x445566},
+        {FLDpropPattern, 7, 7},
+        {466, 24, 24},
+        {468, 1, 1},
+        {FLDpropFont, 3, 3},
+        {FLDpropLineStyle, 0x0302, 0x0302},
+    };
+    for (const Case& c : cases) {
+        fldval before;
+        int32_t low = -1, high = -1;
+        ASSERT_TRUE(text.exchangeProperty(1, c.id, before, &low, &high)) << c.id;
+        fldval value;
+        value.setLong(c.given);
+        ASSERT_TRUE(text.exchangeProperty(2, c.id, value)) << c.id;
+        ASSERT_TRUE(text.exchangeProperty(3, c.id, value)) << c.id;
+        // value now holds the old value: exchanging it puts it back and gives the new one.
+        ASSERT_TRUE(text.exchangeProperty(3, c.id, value)) << c.id;
+        bool ok = false;
+        const int32_t back = low ? value.getConstValue(low, high, ok) : value.getLongConv(ok);
+        EXPECT_EQ(back, c.kept) << c.id;
+    }
+    EXPECT_EQ(text.fore, 0x112233u);
+    EXPECT_EQ(text.pattern, 2);
+    EXPECT_EQ(text.font.size, 10);
+
+    // The constant properties give their range; out of range and unknown properties are refused.
+    fldval value;
+    int32_t low = 0, high = 0;
+    EXPECT_TRUE(text.exchangeProperty(1, 467, value, &low, &high));
+    EXPECT_EQ(std::pair(low, high), std::pair(160, 163));
+    EXPECT_TRUE(text.exchangeProperty(1, FLDpropBorder, value, &low, &high));
+    EXPECT_EQ(std::pair(low, high), std::pair(1401, 1420));
+    value.setLong(16);
+    EXPECT_FALSE(text.exchangeProperty(2, FLDpropPattern, value));
+    EXPECT_FALSE(text.exchangeProperty(3, FLDpropPattern, value));
+    EXPECT_EQ(text.pattern, 2);
+    EXPECT_FALSE(text.exchangeProperty(1, FLDpropTop, value));
+    EXPECT_FALSE(text.exchangeProperty(4, FLDpropPattern, value));
+}
+
 TEST_F(Bobj, AFieldRecordOfTypeNineteenIsAFieldObject)
 {
     std::map<int, int32_t> columns{{BOBJcolKind, BOBJfieldObjectType}, {BOBJcolObjectKind, BOBJkindRect},
