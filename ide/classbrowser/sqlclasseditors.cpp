@@ -515,7 +515,7 @@ void sqleditor::handleChildEvent(fldbasic* child, fldevent& event, qevent*& resu
         int error = 0;
         sctabfmt fmt(cls.library, cls.number, error);
         if (!error) {
-            fmt.setTableInstanceFlag(instanceBox->isChecked());
+            fmt.setTableInstanceFlag(instanceBox->isTicked());
             fmt.saveClass(true);
         }
     }
@@ -578,7 +578,7 @@ int SQLEDopen(const CLASSREF& cls, int32_t lineIdent)
                 fmt.serverTableName(t);
             e->instanceBox = WNDreplaceStandIn<fldcheckbound>(e, SCHEMAEDfieldInstances, 0, 0);
             if (e->instanceBox && !error)
-                e->instanceBox->setChecked(fmt.getTableInstanceFlag());
+                e->instanceBox->setTicked(fmt.getTableInstanceFlag());
         }
         e->shownText = plain(t);
         if (e->textField)
