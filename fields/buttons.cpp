@@ -668,10 +668,15 @@ void fldcheck::setTicked(bool on)
 {
     if (on == isTicked())
         return;
-    checked = on ? 1 : 0;
-    pushFlags = uint8_t(on ? pushFlags | PUSHlatched : pushFlags & ~PUSHlatched);
+    setTickedQuiet(on);
     if (FLDisShown(this, true))
         invalidateRect(nullptr);
+}
+
+void fldcheck::setTickedQuiet(bool on)
+{
+    checked = on ? 1 : 0;
+    pushFlags = uint8_t(on ? pushFlags | PUSHlatched : pushFlags & ~PUSHlatched);
 }
 
 int32_t fldcheck::getIconId() { return iconId ? iconId : CHECKdefaultPicture(APPisNewShell()); }
@@ -743,9 +748,7 @@ void fldradio::setTicked(bool on)
 
 void fldradio::setCheckedByIndex(int32_t n)
 {
-    bool on = indexInGroup() == n;
-    checked = on ? 1 : 0;
-    pushFlags = uint8_t(on ? pushFlags | PUSHlatched : pushFlags & ~PUSHlatched);
+    setTickedQuiet(indexInGroup() == n);
 }
 
 int32_t fldradio::checkedFieldNumber()

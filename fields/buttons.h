@@ -180,6 +180,8 @@ public:
     void drawIcon(os::Dc* dc, qrect& textRect, bool disabledLook, FLDtextSpec& spec) override;
     virtual void setTicked(bool on);
     bool isTicked() const { return checked & 1; }
+    // Sets the state without drawing (while the box is refreshed from its value, or painted).
+    void setTickedQuiet(bool on);
     // Draws the plain box (ticked, pressed and disabled as the box is) in a rectangle.
     void drawBox(os::Dc* dc, const qrect& box);
 

@@ -73,12 +73,10 @@ void fldcheckbound::refreshData(bool redraw)
     fldval v;
     DMgetFieldVal(dataRef, 0, 0, v);
     const bool on = !v.isNull() && v.getLong() != 0;
-    if (redraw) {
+    if (redraw)
         setTicked(on);
-    } else {
-        checked = on ? 1 : 0;
-        pushFlags = uint8_t(on ? pushFlags | PUSHlatched : pushFlags & ~PUSHlatched);
-    }
+    else
+        setTickedQuiet(on);
 }
 
 bool fldcheckbound::sendEventToOwner(fldevent& event, qevent*& result)
