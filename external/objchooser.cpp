@@ -78,7 +78,7 @@ std::vector<std::string> splitPath(const std::string& path)
 TREEnode* addNode(extobjtreefield& tree, const std::string& text, int32_t value, int32_t icon, TREEnode* parent,
                   void* library)
 {
-    TREEnode* n = TREEaddNode(tree, text, value, icon, false, parent, 0, nullptr, nullptr, false);
+    TREEnode* n = tree.addNode(text, value, icon, false, parent, 0, nullptr, nullptr, false);
     if (n && library)
         tree.setLibrary(n, library);
     return n;
@@ -104,7 +104,7 @@ void expandNode(extobjtreefield& tree, TREEnode* node)
         return;
     if (node->parent)
         expandNode(tree, node->parent);
-    if (const int32_t row = TREEnodeLine(tree, node); row > 0)
+    if (const int32_t row = tree.rowOfNode(node); row > 0)
         tree.toggleRow(row, true);
 }
 
@@ -112,7 +112,7 @@ void makeCurrent(extobjtreefield& tree, TREEnode* node)
 {
     if (node->parent)
         expandNode(tree, node->parent);
-    if (const int32_t row = TREEnodeLine(tree, node); row > 0)
+    if (const int32_t row = tree.rowOfNode(node); row > 0)
         tree.setCurrentLine(row, true);
 }
 

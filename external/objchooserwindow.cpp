@@ -178,7 +178,7 @@ int EXTCOMPchooseObjectClass(tqappfile* library, fldbasic* asker, const strxxx& 
     } else {
         str255 t;
         RESloadString(txtEmptyTree, t);
-        TREEaddNode(*w->tree, plain(t), EXTnodeGroup, 0, false, nullptr, 0, nullptr, nullptr, false);
+        w->tree->addNode(plain(t), EXTnodeGroup, 0, false, nullptr, 0, nullptr, nullptr, false);
     }
     XWNDbringToFront(w->windowObject, 1, 0);
     EVsendFieldEvent(FLDevFocusOnly, w->tree, nullptr, nullptr, FLDgetHwnd(w->tree), false, nullptr, 0, false, 0);

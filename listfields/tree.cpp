@@ -59,12 +59,12 @@ TREEnode::~TREEnode()
 {
     if (tree && FLDgetHwnd(tree))
         tree->eventProc(FLDgetHwnd(tree), TREEmOwner, TREEaskForget, reinterpret_cast<intptr_t>(this), 0);
-    TREEdeleteChildren(this);
+    deleteChildren();
     REGleave(this);
     tag = 0;
 }
 
-bool TREEisLiveNode(const void* pointer)
+bool TREEnode::isValid(const void* pointer)
 {
     return pointer && REGisLive(pointer, nodeTag) && static_cast<const TREEnode*>(pointer)->tag == TREEtag;
 }
@@ -127,11 +127,11 @@ void TREEnode::removeChild(TREEnode* child, bool keep)
         delete child;
 }
 
-void TREEdeleteChildren(TREEnode* node)
+void TREEnode::deleteChildren()
 {
-    while (!node->children.empty()) {
-        TREEnode* last = node->children.back();
-        node->children.pop_back();
+    while (!children.empty()) {
+        TREEnode* last = children.back();
+        children.pop_back();
         delete last;
     }
 }
@@ -338,12 +338,12 @@ void fldtree::removeRows(int32_t from, int32_t count)
         current = lineCopy = keyAnchor = rowCurrent;
 }
 
-int32_t TREEnodeLine(const fldtree& tree, const TREEnode* node)
+int32_t fldtree::rowOfNode(const TREEnode* node) const
 {
     if (!node)
         return 0;
-    for (size_t i = 0; i < tree.rows.size(); ++i)
-        if (tree.rows[i] == node)
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i] == node)
             return int32_t(i + 1);
     return 0;
 }
@@ -383,7 +383,7 @@ void fldtree::sendClick(int32_t row) { sendLineEvent(FLDevClick, row); }
 
 TREEnode* fldtree::topLevelSibling(const TREEnode* node, bool after) const
 {
-    const int32_t row = TREEnodeLine(*this, node);
+    const int32_t row = rowOfNode(node);
     if (!row)
         return nullptr;
     const int32_t step = after ? 1 : -1;
@@ -412,7 +412,7 @@ TREEnode* fldtree::lastTopNode() const
 
 int32_t fldtree::topLevelRow(int direction, const TREEnode* node) const
 {
-    const int32_t row = TREEnodeLine(*this, node);
+    const int32_t row = rowOfNode(node);
     if (!row)
         return 0;
     if (direction == TREEbackward) {
@@ -445,30 +445,30 @@ int16_t fldtree::depthBelow(const TREEnode* node, bool recursive) const
 
 // ---- adding, attaching and removing
 
-TREEnode* TREEaddNode(fldtree& tree, const std::string& text, int32_t ident, int32_t icon, bool editable,
-                      TREEnode* parent, int32_t position, const fldval* value, TREEnode* existing, bool keepCurrent)
+TREEnode* fldtree::addNode(const std::string& text, int32_t ident, int32_t icon, bool editable, TREEnode* parent,
+                           int32_t position, const fldval* value, TREEnode* existing, bool keepCurrent)
 {
     fldval columns;
     const fldval* values = value;
     if (value && value->type() == fftList) {
         qlist* l = const_cast<fldval*>(value)->getList(false, false, false);
         if (l) {
-            fldtree::rowToColumnText(*l, columns);
+            rowToColumnText(*l, columns);
             values = &columns;
         }
     }
     TREEnode* node = existing;
     if (!node) {
-        node = new TREEnode(&tree, text, ident, icon, false, values);
-        node->serial = ++tree.serialCounter;
+        node = new TREEnode(this, text, ident, icon, false, values);
+        node->serial = ++serialCounter;
         if (editable)
             node->state |= TREEnEditable;
     }
-    TREEnode* remembered = keepCurrent ? tree.nodeOfRow(tree.rowCurrent) : nullptr;
-    tree.attachNode(node, parent, position, existing);
+    TREEnode* remembered = keepCurrent ? nodeOfRow(rowCurrent) : nullptr;
+    attachNode(node, parent, position, existing);
     if (remembered)
-        if (const int32_t row = TREEnodeLine(tree, remembered))
-            tree.setCurrentLine(row, false);
+        if (const int32_t row = rowOfNode(remembered))
+            setCurrentLine(row, false);
     return node;
 }
 
@@ -482,7 +482,7 @@ void fldtree::attachNode(TREEnode* node, TREEnode* parent, int32_t position, TRE
         if (moved)
             node->setSubtreeLevels();
         // A collapsed parent's children have no rows: its own row is not looked for.
-        const int32_t parentRow = parent->expanded() ? TREEnodeLine(*this, parent) : 0;
+        const int32_t parentRow = parent->expanded() ? rowOfNode(parent) : 0;
         if (parentRow) {
             // Where it landed (sorting may have chosen the place): after the rows of the siblings before it.
             int32_t before = 0;
@@ -510,14 +510,14 @@ void fldtree::attachNode(TREEnode* node, TREEnode* parent, int32_t position, TRE
         recomputeLastTop();
 }
 
-void TREEremoveNode(fldtree& tree, TREEnode* node, bool keepNode, bool keepCurrent, bool selectNeighbour)
+void fldtree::removeNode(TREEnode* node, bool keepNode, bool keepCurrent, bool selectNeighbour)
 {
-    if (!TREEisLiveNode(node))
+    if (!TREEnode::isValid(node))
         return;
     TREEnode* parent = node->parent;
-    if (const int32_t row = TREEnodeLine(tree, node)) {
-        const int32_t currentRow = tree.rowCurrent;
-        TREEnode* remembered = keepCurrent ? tree.nodeOfRow(currentRow) : nullptr;
+    if (const int32_t row = rowOfNode(node)) {
+        const int32_t currentRow = rowCurrent;
+        TREEnode* remembered = keepCurrent ? nodeOfRow(currentRow) : nullptr;
         bool moved = false;
         int32_t movedTo = currentRow;
         if (remembered && node->hasDescendant(remembered)) {
@@ -525,7 +525,7 @@ void TREEremoveNode(fldtree& tree, TREEnode* node, bool keepNode, bool keepCurre
             moved = true;
         }
         if (node->expanded() && !node->children.empty()) {
-            tree.collapseRows(node, row);
+            collapseRows(node, row);
             node->state &= uint8_t(~TREEnExpanded);
         }
         TREEnode* neighbour = nullptr;
@@ -538,37 +538,37 @@ void TREEremoveNode(fldtree& tree, TREEnode* node, bool keepNode, bool keepCurre
             moved = true;
             movedTo = row - 1;
         }
-        tree.removeRows(row, 1);
+        removeRows(row, 1);
         if (neighbour)
-            tree.setCurrentLine(TREEnodeLine(tree, neighbour), false);
+            setCurrentLine(rowOfNode(neighbour), false);
         else if (moved)
-            tree.setCurrentLine(movedTo, false);
-        tree.rowsChanged();
+            setCurrentLine(movedTo, false);
+        rowsChanged();
         if (moved && !neighbour) {
-            const uint32_t serial = tree.serialNumber;
-            tree.sendClick(tree.rowCurrent);
-            if (!FLDisSame(&tree, serial))
+            const uint32_t serial = serialNumber;
+            sendClick(rowCurrent);
+            if (!FLDisSame(this, serial))
                 return;
         } else if (remembered && remembered != node) {
-            tree.setCurrentLine(TREEnodeLine(tree, remembered), false);
+            setCurrentLine(rowOfNode(remembered), false);
         }
     }
     if (parent)
         parent->removeChild(node, keepNode);
     else if (!keepNode)
         delete node;
-    if (tree.lastTop == node || !parent)
-        tree.recomputeLastTop();
+    if (lastTop == node || !parent)
+        recomputeLastTop();
 }
 
-void TREEdeleteChildLines(fldtree& tree, TREEnode* node)
+void fldtree::deleteChildren(TREEnode* node)
 {
-    if (!TREEisLiveNode(node))
+    if (!TREEnode::isValid(node))
         return;
-    if (const int32_t row = TREEnodeLine(tree, node))
-        tree.collapseRows(node, row);
-    TREEdeleteChildren(node);
-    tree.rowsChanged();
+    if (const int32_t row = rowOfNode(node))
+        collapseRows(node, row);
+    node->deleteChildren();
+    rowsChanged();
 }
 
 void fldtree::clearAll()
@@ -629,9 +629,9 @@ int32_t fldtree::toggleRow(int32_t row, bool doNotAsk)
         if (!FLDisSame(this, serial))
             return 0;
         expanding = true;
-        if (agreed && TREEisLiveNode(node)) {
+        if (agreed && TREEnode::isValid(node)) {
             // The event's method may have changed the rows.
-            row = TREEnodeLine(*this, node);
+            row = rowOfNode(node);
             if (row)
                 inserted = insertShownDescendants(node, row);
             node->state |= TREEnExpanded;
@@ -646,7 +646,7 @@ int32_t fldtree::toggleRow(int32_t row, bool doNotAsk)
         return 0;
     bool usedAdjusted = false;
     if (collapsed && remembered) {
-        if (const int32_t again = TREEnodeLine(*this, remembered))
+        if (const int32_t again = rowOfNode(remembered))
             setCurrentLine(again, false);
         else {
             setCurrentLine(adjusted, false);
@@ -722,7 +722,7 @@ template <typename Match>
 static TREEnode* searchTree(const std::vector<TREEnode*>& rows, TREEnode* parent, bool recursive, const Match& match)
 {
     if (parent)
-        return TREEisLiveNode(parent) ? searchChildren(parent, recursive, match) : nullptr;
+        return TREEnode::isValid(parent) ? searchChildren(parent, recursive, match) : nullptr;
     for (TREEnode* n : rows) {
         if (n->parent)
             continue;
@@ -735,16 +735,15 @@ static TREEnode* searchTree(const std::vector<TREEnode*>& rows, TREEnode* parent
     return nullptr;
 }
 
-TREEnode* TREEfindChildByText(const fldtree& tree, TREEnode* parent, const std::string& text, bool recursive,
-                              bool ignoreCase)
+TREEnode* fldtree::findNodeByText(TREEnode* parent, const std::string& text, bool recursive, bool ignoreCase) const
 {
-    return searchTree(tree.rows, parent, recursive,
+    return searchTree(rows, parent, recursive,
                       [&](const TREEnode* n) { return compareTexts(n->text, text, ignoreCase) == 0; });
 }
 
-TREEnode* TREEfindChildByIdent(const fldtree& tree, TREEnode* parent, int32_t ident, bool recursive)
+TREEnode* fldtree::findNodeByIdent(TREEnode* parent, int32_t ident, bool recursive) const
 {
-    return searchTree(tree.rows, parent, recursive, [&](const TREEnode* n) { return n->ident == ident; });
+    return searchTree(rows, parent, recursive, [&](const TREEnode* n) { return n->ident == ident; });
 }
 
 TREEnode* fldtree::findNodeByTag(TREEnode* parent, fldval& value, bool recursive) const

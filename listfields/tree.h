@@ -11,7 +11,7 @@
 // - A node's level is its parent's level + 1 (1 at the top level), also after a move.
 // - An expanded node may have no children (an expandable node whose expand event gave none); a
 //   collapsed node has no descendant rows.
-// - Node pointers that come from outside are used only after TREEisLiveNode.
+// - Node pointers that come from outside are used only after TREEnode::isValid.
 // - UI thread only.
 #pragma once
 
@@ -124,6 +124,7 @@ public:
     TREEnode& operator=(const TREEnode&) = delete;
 
     // Whether a pointer from outside is a live node.
+    static bool isValid(const void* pointer);
 
     int32_t childCount() const { return int32_t(children.size()); }
     TREEnode* childAt(int32_t n) const;
@@ -134,6 +135,7 @@ public:
     bool hasDescendant(const TREEnode* node) const;
     void insertChild(TREEnode* child, int32_t position);
     void removeChild(TREEnode* child, bool keep);
+    void deleteChildren();
     void setSubtreeLevels();
     void maxLevel(bool recursive, int16_t& most) const;
     // Part n (from 1) of the tab-separated column values; empty when there are fewer parts.
@@ -204,6 +206,7 @@ public:
     qrect columnRect(int32_t row, const TREEnode* node, int32_t column, bool textWidth);
     void setLineHeight(bool redraw);
     void recalcWidth();
+    void redrawNode(const TREEnode* node);
 
     // ---- columns
     int32_t columnCount() const { return int32_t(headings.size()); }
@@ -263,10 +266,15 @@ public:
     TREEnode* topLevelSibling(const TREEnode* node, bool after) const;
 
     // ---- structure
+    TREEnode* addNode(const std::string& text, int32_t ident, int32_t icon, bool editable, TREEnode* parent,
+                      int32_t position, const fldval* value, TREEnode* existing, bool keepCurrent);
     void attachNode(TREEnode* node, TREEnode* parent, int32_t position, TREEnode* moved);
+    void removeNode(TREEnode* node, bool keepNode, bool keepCurrent, bool selectNeighbour);
     int32_t toggleRow(int32_t row, bool doNotAsk);
     void expandAll(bool expand);
     void clearAll();
+    void deleteChildren(TREEnode* node);
+    int32_t rowOfNode(const TREEnode* node) const;
     int16_t topLevelCount() const;
     TREEnode* lastTopNode() const;
     int32_t topLevelRow(int direction, const TREEnode* node) const;
@@ -275,6 +283,8 @@ public:
     void recomputeLastTop();
     // Field event 5 for a row.
     void sendClick(int32_t row);
+    TREEnode* findNodeByText(TREEnode* parent, const std::string& text, bool recursive, bool ignoreCase) const;
+    TREEnode* findNodeByIdent(TREEnode* parent, int32_t ident, bool recursive) const;
     TREEnode* findNodeByTag(TREEnode* parent, fldval& value, bool recursive) const;
     TREEnode* findNodeBySerial(uint32_t serial) const;
 
@@ -285,6 +295,7 @@ public:
     void exportPathList(TREEnode* start, qlist& list);
     void exportLevelList(TREEnode* start, qlist& list, bool storedEditable, bool withColumnValues);
     static void rowToColumnText(qlist& row, fldval& out);
+    static void columnTextToRow(const std::string& values, fldval& out);
 
     bool sortChildren = false, sortIgnoresCase = false;
     bool newNodeEditable = false;
@@ -352,51 +363,14 @@ protected:
     void releaseRows(bool wasHeld, bool changed);
 
 private:
-    friend TREEnode* TREEfindChildByText(const fldtree& tree, TREEnode* parent, const std::string& text, bool recursive,
-                                         bool ignoreCase);
-    friend TREEnode* TREEfindChildByIdent(const fldtree& tree, TREEnode* parent, int32_t ident, bool recursive);
-    friend void TREEdeleteChildLines(fldtree& tree, TREEnode* node);
-    friend TREEnode* TREEaddNode(fldtree& tree, const std::string& text, int32_t ident, int32_t icon, bool editable,
-                                 TREEnode* parent, int32_t position, const fldval* value, TREEnode* existing,
-                                 bool keepCurrent);
-    friend void TREEremoveNode(fldtree& tree, TREEnode* node, bool keepNode, bool keepCurrent, bool selectNeighbour);
-    friend int32_t TREEnodeLine(const fldtree& tree, const TREEnode* node);
     std::vector<TREEnode*> rows;
     std::vector<uint8_t> rowSelected;
     int32_t rowCurrent = 0;
 };
 
-// A node put under a parent (none: the top level) at a position among its children (0: at the end,
-// or its sorted place): a new one of that text, ident, icon and values (a list's first row as tab
-// separated text), or an existing node taken out before (existing). With keepCurrent the node that
-// was current stays current. Answers the node.
-TREEnode* TREEaddNode(fldtree& tree, const std::string& text, int32_t ident, int32_t icon, bool editable,
-                      TREEnode* parent, int32_t position, const fldval* value, TREEnode* existing, bool keepCurrent);
-// A node's rows go and it is taken out of its parent; deleted unless keepNode. keepCurrent keeps the
-// current node current; selectNeighbour makes the next sibling (else the one before, else the
-// parent) current.
-void TREEremoveNode(fldtree& tree, TREEnode* node, bool keepNode, bool keepCurrent, bool selectNeighbour);
-// The node's line among the shown lines (from 1), 0 when it is not shown.
-int32_t TREEnodeLine(const fldtree& tree, const TREEnode* node);
-// Redraws a node's line when it is shown.
-void TREEredrawNode(fldtree& tree, const TREEnode* node);
 // Expands (expand true) or collapses the node on a shown line, when it is not so already; the
 // owner is asked only before a collapse. Answers the rows added or taken away.
 int32_t TREEexpandLine(fldtree& tree, int32_t line, bool expand);
-// Whether a pointer names a node that still exists.
-bool TREEisLiveNode(const void* pointer);
-// Deletes a node's children and theirs, without taking their rows out of a tree (for a node whose
-// rows are gone already, or that is not shown).
-void TREEdeleteChildren(TREEnode* node);
-// Deletes a node's children and theirs, their shown rows taken out of the tree first.
-void TREEdeleteChildLines(fldtree& tree, TREEnode* node);
-// The child of a node (none: a top-level node) with that text (ignoreCase: in either case), or with
-// that ident; recursive looks below the children too. Null when there is none.
-TREEnode* TREEfindChildByText(const fldtree& tree, TREEnode* parent, const std::string& text, bool recursive,
-                              bool ignoreCase);
-TREEnode* TREEfindChildByIdent(const fldtree& tree, TREEnode* parent, int32_t ident, bool recursive);
-// A node's values text (each column's text after a tab) as a one-row list.
-void TREEvalueToList(const std::string& values, fldval& out);
 
 // The tree list a field is, or null.
 fldtree* TREEasTree(fldbasic* field);

@@ -179,11 +179,11 @@ void fldtree::recalcWidth()
     setScrollRange(true);
 }
 
-void TREEredrawNode(fldtree& tree, const TREEnode* node)
+void fldtree::redrawNode(const TREEnode* node)
 {
-    if (const int32_t row = TREEnodeLine(tree, node)) {
-        qrect r = tree.lineRect(row);
-        tree.invalidateRect(&r);
+    if (const int32_t row = rowOfNode(node)) {
+        qrect r = lineRect(row);
+        invalidateRect(&r);
     }
 }
 
@@ -192,7 +192,7 @@ void TREEredrawNode(fldtree& tree, const TREEnode* node)
 void fldtree::drawLineContent(os::Dc* dc, const qrect& r, int32_t n, bool highlighted)
 {
     TREEnode* node = nodeOfRow(n);
-    if (!TREEisLiveNode(node))
+    if (!TREEnode::isValid(node))
         return;
     LSTdrawnLine seen;
     seen.line = n;

@@ -37,7 +37,7 @@ bool fldtreeentry::finish(bool byFocus, bool* reopened)
     if (!t || !t->editor || ending)
         return true;
     treeeditor* ed = t->editor;
-    TREEnode* node = TREEisLiveNode(ed->node) && ed->node->serial == ed->nodeSerial ? ed->node : nullptr;
+    TREEnode* node = TREEnode::isValid(ed->node) && ed->node->serial == ed->nodeSerial ? ed->node : nullptr;
     const int16_t column = ed->column;
     const std::string typed = str();
     ending = true;
@@ -52,7 +52,7 @@ bool fldtreeentry::finish(bool byFocus, bool* reopened)
         ending = false;
         return false;
     }
-    if (node && TREEisLiveNode(node)) {
+    if (node && TREEnode::isValid(node)) {
         if (column <= 1)
             node->text = typed.substr(0, 255);
         else if (node->columnValues || !byFocus || !typed.empty())
@@ -95,7 +95,7 @@ void fldtreeentry::cancel()
     if (!t || !t->editor)
         return;
     treeeditor* ed = t->editor;
-    TREEnode* node = TREEisLiveNode(ed->node) && ed->node->serial == ed->nodeSerial ? ed->node : nullptr;
+    TREEnode* node = TREEnode::isValid(ed->node) && ed->node->serial == ed->nodeSerial ? ed->node : nullptr;
     const int16_t column = ed->column;
     ending = true;
     t->endEdit();
@@ -190,7 +190,7 @@ void treeeditor::fitToText()
 
 treeeditor* fldtree::beginEdit(int32_t row, TREEnode* node, int32_t column)
 {
-    if (!TREEisLiveNode(node) || !FLDgetHwnd(this) || inDesign())
+    if (!TREEnode::isValid(node) || !FLDgetHwnd(this) || inDesign())
         return nullptr;
     if (editor)
         endEdit();
@@ -269,8 +269,8 @@ void fldtree::endEdit()
         return;
     treeeditor* ed = editor;
     editor = nullptr;
-    if (TREEisLiveNode(ed->node))
-        TREEredrawNode(*this, ed->node);
+    if (TREEnode::isValid(ed->node))
+        redrawNode(ed->node);
     if (ed->entry && FLDisSame(ed->entry, ed->entrySerial)) {
         if (os::Win ew = FLDgetHwnd(ed->entry)) {
             if (WNDhasCapture(ew, 1))

@@ -92,9 +92,9 @@ intptr_t fldtree::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_
     if (message != TREEmOwner)
         return fldlist::eventProc(win, message, wp, lp, flag);
     auto* node = reinterpret_cast<TREEnode*>(lp);
-    if (!TREEisLiveNode(node))
+    if (!TREEnode::isValid(node))
         node = nullptr;
-    TREEnode* edited = editor && TREEisLiveNode(editor->node) ? editor->node : nullptr;
+    TREEnode* edited = editor && TREEnode::isValid(editor->node) ? editor->node : nullptr;
     switch (wp) {
     case TREEaskExpand: return sendTreeEvent(TREEevExpand, node);
     case TREEaskCollapse: return sendTreeEvent(TREEevCollapse, node);
@@ -234,7 +234,7 @@ void fldtree::trackHot(os::Win win, qpoint point)
     }
     if (node == hotNode)
         return;
-    if (const int32_t old = TREEnodeLine(*this, hotNode)) {
+    if (const int32_t old = rowOfNode(hotNode)) {
         const qrect was = lineRect(old);
         WNDinvalidateRect(win, &was);
     }
@@ -256,7 +256,7 @@ void fldtree::endHotTrack()
     if (hotTracking && win && WNDhasCapture(win, 1))
         WNDreleaseCapture(1);
     hotTracking = false;
-    if (const int32_t old = TREEnodeLine(*this, hotNode); old && win) {
+    if (const int32_t old = rowOfNode(hotNode); old && win) {
         const qrect was = lineRect(old);
         WNDinvalidateRect(win, &was);
     }
@@ -337,13 +337,13 @@ bool fldtree::keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag
         return true;
     const bool left = key.getVChar() == VCHleft;
     if (left && !node->expanded()) {
-        if (const int32_t up = TREEnodeLine(*this, node->parent)) {
+        if (const int32_t up = rowOfNode(node->parent)) {
             setCurrentLine(up, true);
             sendClick(up);
         }
     } else if (left || !node->expanded() || node->children.empty()) {
         toggleRow(current, false);
-    } else if (const int32_t down = TREEnodeLine(*this, node->firstChild())) {
+    } else if (const int32_t down = rowOfNode(node->firstChild())) {
         setCurrentLine(down, true);
         sendClick(down);
     }

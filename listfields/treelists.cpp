@@ -193,7 +193,7 @@ void fldtree::buildFromPathList(TREEnode* parent, qlist& list)
                 at = same;
                 continue;
             }
-            TREEnode* node = TREEaddNode(*this, text, newNodeIdent, 0, newNodeEditable, at, 0, nullptr, nullptr, false);
+            TREEnode* node = addNode(text, newNodeIdent, 0, newNodeEditable, at, 0, nullptr, nullptr, false);
             known.add(at, node);
             at = node;
             added = true;
@@ -223,7 +223,7 @@ void fldtree::buildFromLevelList(TREEnode* base, qlist& list, int levels, int at
 {
     if (list.rowCount() < 1 || list.colCnt() < levels + attributes || levels < 0)
         return;
-    if (base && !TREEisLiveNode(base))
+    if (base && !TREEnode::isValid(base))
         base = nullptr;
     TREEnode* q = nullptr;
     const bool held = holdRows();
@@ -241,8 +241,8 @@ void fldtree::buildFromLevelList(TREEnode* base, qlist& list, int levels, int at
                 continue;
             under = placeAfter(base, q, cells.size(), cells);
         }
-        TREEnode* node = TREEaddNode(*this, a.text, a.ident, a.icon, a.editable, under, 0,
-                                     a.hasValue ? &a.value : nullptr, nullptr, false);
+        TREEnode* node = addNode(a.text, a.ident, a.icon, a.editable, under, 0, a.hasValue ? &a.value : nullptr,
+                                 nullptr, false);
         node->colour = a.colour;
         node->state = uint8_t((node->state & ~(TREEnExpandable | TREEnExpanded)) |
                               (a.expandable ? TREEnExpandable : 0) | (a.expanded ? TREEnExpanded : 0));
@@ -275,7 +275,7 @@ namespace {
 // list as it was.
 std::vector<TREEnode*> beginExport(fldtree& tree, TREEnode*& start, qlist& list, int16_t& depth)
 {
-    if (start && !TREEisLiveNode(start))
+    if (start && !TREEnode::isValid(start))
         start = nullptr;
     std::vector<TREEnode*> nodes = nodesBelow(tree, start);
     if (nodes.empty())
@@ -314,7 +314,7 @@ void fldtree::exportLevelList(TREEnode* start, qlist& list, bool storedEditable,
         const int32_t row = addPathRow(list, node, start);
         if (withColumnValues && node->columnValues) {
             fldval values;
-            TREEvalueToList(node->columnValuesText(), values);
+            columnTextToRow(node->columnValuesText(), values);
             list.putColVal(row, depth + 1, values);
         }
         putLong(list, row, attrs + 1, node->icon);
@@ -337,7 +337,7 @@ void fldtree::rowToColumnText(qlist& row, fldval& out)
     out.setCharData(STRtagOs, text.data(), int32_t(text.size()), 0);
 }
 
-void TREEvalueToList(const std::string& values, fldval& out)
+void fldtree::columnTextToRow(const std::string& values, fldval& out)
 {
     std::string rest = !values.empty() && values[0] == '\t' ? values.substr(1) : values;
     std::vector<std::string> parts;

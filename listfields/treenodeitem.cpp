@@ -15,8 +15,8 @@
 #include "listfields/tree.h"
 #include "notation/childlists.h"
 #include "notation/instanceitem.h"
-#include "notation/item.h"
 #include "notation/libraryitem.h"
+#include "notation/item.h"
 #include "notation/params.h"
 #include "notation/tokenwriter.h"
 #include "platform/xwnd.h"
@@ -126,7 +126,7 @@ int nodeValue(int m1, bool assign, TREEnode* node, notationparams& params, fldva
     if (m1 == idValues) {
         if (!node || !node->columnValues)
             return 0;
-        TREEvalueToList(node->columnValuesText(), result);
+        fldtree::columnTextToRow(node->columnValuesText(), result);
         return 1;
     }
     if (assign) {
@@ -173,11 +173,11 @@ int addChild(int m1, notationparams& params, fldval& result, TREEnode* node)
         if (!moved || moved == node || moved->hasDescendant(node))
             return answered(result, 0);
         const bool wasExpanded = moved->expanded();
-        TREEremoveNode(tree, moved, true, true, false);
-        made = TREEaddNode(tree, moved->text, moved->ident, moved->icon, false, node, position, nullptr, moved, true);
+        tree.removeNode(moved, true, true, false);
+        made = tree.addNode(moved->text, moved->ident, moved->icon, false, node, position, nullptr, moved, true);
         if (wasExpanded) {
             made->state &= uint8_t(~TREEnExpanded);
-            if (const int32_t row = TREEnodeLine(tree, made))
+            if (const int32_t row = tree.rowOfNode(made))
                 TREEexpandLine(tree, row, true);
             else
                 made->state |= TREEnExpanded;
@@ -185,8 +185,8 @@ int addChild(int m1, notationparams& params, fldval& result, TREEnode* node)
     } else {
         fldval value;
         const bool hasValue = params.get(first + 2, value);
-        made = TREEaddNode(tree, paramText(params, first), paramLong(params, first + 1), 0, tree.newNodeEditable, node,
-                           position, hasValue ? &value : nullptr, nullptr, true);
+        made = tree.addNode(paramText(params, first), paramLong(params, first + 1), 0, tree.newNodeEditable, node,
+                            position, hasValue ? &value : nullptr, nullptr, true);
     }
     TREEsetNodeResult(result, made);
     tree.setScrollRange(true);
@@ -243,7 +243,7 @@ int nodePath(TREEnode* node, notationparams& params, fldval& result)
 void toggle(TREEnode& node, bool expand)
 {
     fldtree& tree = *node.tree;
-    if (const int32_t row = TREEnodeLine(tree, &node)) {
+    if (const int32_t row = tree.rowOfNode(&node)) {
         TREEexpandLine(tree, row, expand);
     } else {
         node.state = uint8_t(expand ? node.state | TREEnExpanded : node.state & ~TREEnExpanded);
@@ -285,7 +285,7 @@ int assignNode(int m1, TREEnode* node, notationparams& params, fldval& result)
     case idSelectedToo:
         // Selects the node's row whatever the value.
         if (node)
-            if (const int32_t row = TREEnodeLine(*node->tree, node))
+            if (const int32_t row = node->tree->rowOfNode(node))
                 node->tree->selectLine(row, true);
         return answered(result, 1);
     case idEditable: return stateBit(node, TREEnEditable, true, false, params, result);
@@ -309,7 +309,7 @@ int assignNode(int m1, TREEnode* node, notationparams& params, fldval& result)
 treenodeitem::treenodeitem(TREEnode* node, int16_t id, uint32_t* serialOut)
     : notationitem(TREEnodeItemKind, nullptr, id, nodeChildren(), serialOut)
 {
-    if (node && TREEisLiveNode(node) && node->tree) {
+    if (node && TREEnode::isValid(node) && node->tree) {
         tree_ = node->tree;
         treeSerial_ = FLDserialOf(tree_);
         nodeSerial_ = node->serial;
@@ -445,8 +445,7 @@ int treenodeitem::request(int m1, int m2, notationparams& params, fldval& result
         return 1;
     }
     case idFindIdent:
-        TREEsetNodeResult(result,
-                          node ? TREEfindChildByIdent(*node->tree, node, paramLong(params, 1), false) : nullptr);
+        TREEsetNodeResult(result, node ? node->tree->findNodeByIdent(node, paramLong(params, 1), false) : nullptr);
         return 1;
     case idFirst:
         if (!node || !node->firstChild())
@@ -461,7 +460,7 @@ int treenodeitem::request(int m1, int m2, notationparams& params, fldval& result
         TREEnode* gone = params.get(1, ref) ? TREEnodeOfValue(ref) : nullptr;
         if (node && gone && gone != node && !gone->hasDescendant(node)) {
             fldtree& tree = *gone->tree;
-            TREEremoveNode(tree, gone, false, true, paramLong(params, 2) != 0);
+            tree.removeNode(gone, false, true, paramLong(params, 2) != 0);
             TREEforgetNodeOfValue(ref);
         }
         if (node) {
@@ -474,13 +473,13 @@ int treenodeitem::request(int m1, int m2, notationparams& params, fldval& result
     case idIcon: return answered(result, node ? node->icon : 0);
     case idSelected:
     case idSelectedToo: {
-        const int32_t row = node ? TREEnodeLine(*node->tree, node) : 0;
+        const int32_t row = node ? node->tree->rowOfNode(node) : 0;
         return answered(result, row && node->tree->isLineSelected(row) ? 1 : 0);
     }
     case idColour: return answered(result, node ? int32_t(node->colour) : 0);
     case idRemoveAll:
         if (node) {
-            TREEdeleteChildLines(*node->tree, node);
+            node->tree->deleteChildren(node);
             redraw(*node->tree);
         }
         return answered(result, 1);

@@ -395,8 +395,8 @@ bool addTop(call& c, int id)
     }
     fldval value;
     const bool hasValue = c.has(valueAt) && c.params.get(valueAt, value);
-    TREEnode* made = TREEaddNode(c.tree, c.text(first), c.has(identAt) ? c.number(identAt) : 0, 0, false, nullptr,
-                                 position, hasValue ? &value : nullptr, nullptr, true);
+    TREEnode* made = c.tree.addNode(c.text(first), c.has(identAt) ? c.number(identAt) : 0, 0, false, nullptr,
+                                    position, hasValue ? &value : nullptr, nullptr, true);
     c.changed();
     return c.nodeAnswer(made);
 }
@@ -417,17 +417,17 @@ bool removeOrMove(call& c, int id)
             done = asChild || !parent || parent->indexOfChild(target) > 0;
             if (done) {
                 const bool wasExpanded = n->expanded();
-                TREEremoveNode(t, n, true, true, false);
+                t.removeNode(n, true, true, false);
                 // Where it goes is found once it has left: it may have stood before the target.
                 int32_t position = 0;
                 if (!asChild)
                     position = parent ? parent->indexOfChild(target) + 1 : t.topLevelRow(TREEforward, target);
                 if (wasExpanded)
                     n->state &= uint8_t(~TREEnExpanded);
-                TREEaddNode(t, n->text, n->ident, n->icon, false, parent, position, nullptr, n, true);
+                t.addNode(n->text, n->ident, n->icon, false, parent, position, nullptr, n, true);
                 // The node keeps its expanded state where it lands.
                 if (wasExpanded) {
-                    if (const int32_t row = TREEnodeLine(t, n))
+                    if (const int32_t row = t.rowOfNode(n))
                         t.toggleRow(row, true);
                     else
                         n->state |= TREEnExpanded;
@@ -435,7 +435,7 @@ bool removeOrMove(call& c, int id)
             }
         }
     } else if (n && id == idRemove) {
-        TREEremoveNode(t, n, false, true, false);
+        t.removeNode(n, false, true, false);
         fldval v;
         if (c.params.get(1, v))
             TREEforgetNodeOfValue(v);
@@ -514,8 +514,8 @@ bool searches(call& c, int id)
     fldtree& t = c.tree;
     TREEnode* parent = c.node(1);
     switch (id) {
-    case idSearchText: return c.nodeAnswer(TREEfindChildByText(t, parent, c.text(2), c.flag(3), c.flag(4)));
-    case idSearchIdent: return c.nodeAnswer(TREEfindChildByIdent(t, parent, c.number(2), c.flag(3)));
+    case idSearchText: return c.nodeAnswer(t.findNodeByText(parent, c.text(2), c.flag(3), c.flag(4)));
+    case idSearchIdent: return c.nodeAnswer(t.findNodeByIdent(parent, c.number(2), c.flag(3)));
     default: {
         fldval value;
         c.params.get(2, value);
@@ -532,8 +532,8 @@ bool treeMethods(call& c, int id)
     if (c.op != FLDopGet)
         return false;
     switch (id) {
-    case idFindText: return c.nodeAnswer(TREEfindChildByText(t, nullptr, c.text(1), false, false));
-    case idFindIdent: return c.nodeAnswer(TREEfindChildByIdent(t, nullptr, c.number(1), false));
+    case idFindText: return c.nodeAnswer(t.findNodeByText(nullptr, c.text(1), false, false));
+    case idFindIdent: return c.nodeAnswer(t.findNodeByIdent(nullptr, c.number(1), false));
     case idFirst: return c.nodeAnswer(t.nodeOfRow(1));
     case idAdd:
     case idInsertBefore:
@@ -555,7 +555,7 @@ bool treeMethods(call& c, int id)
             t.setCurrentLine(0, true);
             return c.answer(false);
         }
-        if (const int32_t row = TREEnodeLine(t, n)) {
+        if (const int32_t row = t.rowOfNode(n)) {
             t.setCurrentLine(row, true);
             t.sendClick(row);
         }
@@ -576,7 +576,7 @@ bool treeMethods(call& c, int id)
     case idNodeRow:
         if (c.params.count() != 1)
             return false;
-        return c.give(c.node(1) ? TREEnodeLine(t, c.node(1)) : 0);
+        return c.give(c.node(1) ? t.rowOfNode(c.node(1)) : 0);
     case idSelectedNodes: return selectedNodes(c);
     case idColumnAlign:
     case idSetColumnAlign: return columnAlignment(c, id);

@@ -124,7 +124,7 @@ protected:
     }
     TREEnode* find(const std::string& text) const
     {
-        TREEnode* n = TREEfindChildByText(*tree, nullptr, text, true, false);
+        TREEnode* n = tree->findNodeByText(nullptr, text, true, false);
         EXPECT_NE(n, nullptr) << text;
         return n;
     }
@@ -179,7 +179,7 @@ TEST_F(ObjectChooser, SessionObjectsOfAnSqlLibraryGetASubObjectNode)
                        "Component objects{PGSESS{(component)},PGSTMT}");
     EXPECT_EQ(nameOf(find("(component)")), ".sql.PGSESS\\\\(component)");
     fill({});
-    EXPECT_EQ(TREEfindChildByText(*tree, nullptr, "(component)", true, false), nullptr);
+    EXPECT_EQ(tree->findNodeByText(nullptr, "(component)", true, false), nullptr);
 }
 
 TEST_F(ObjectChooser, EachNodeAnswersItsNameAndTheNameFindsTheNodeAgain)

@@ -119,13 +119,13 @@ void buildTree(wndfieldlist& list)
     int32_t icon = w->isRemoteFormDesign() ? WNDFLiconFormClass : WNDFLiconWindowClass;
     if (!(t.mode & WNDFLmodeFull))
         icon = MEDclassKindIcon(w->cls.library ? w->cls.library->getClassKind(w->cls.number) : 0);
-    t.root = TREEaddNode(t, text, 0, icon, false, nullptr, 1, nullptr, nullptr, false);
+    t.root = t.addNode(text, 0, icon, false, nullptr, 1, nullptr, nullptr, false);
     if (!t.root)
         return;
     t.nodes[t.root->serial] = WNDFLnode{nullptr, 0, 0, WNDFLnodeSelectable};
     t.addFieldNodes(w, t.root);
     if (!t.root->expanded())
-        t.toggleRow(TREEnodeLine(t, t.root), true);
+        t.toggleRow(t.rowOfNode(t.root), true);
     t.describe(t.root);
     t.setScrollRange(true);
     t.setListCurrentLine(1);
@@ -206,8 +206,8 @@ void wndfieldtree::addFieldNodes(fldbasic* container, TREEnode* under)
             fields.push_back(f);
     std::stable_sort(fields.begin(), fields.end(), [](fldbasic* a, fldbasic* b) { return a->number < b->number; });
     for (fldbasic* f : fields) {
-        TREEnode* node = TREEaddNode(*this, WNDFLnodeText(f, mode), f->ident, 0, false, under, under->childCount() + 1,
-                                     nullptr, nullptr, false);
+        TREEnode* node = addNode(WNDFLnodeText(f, mode), f->ident, 0, false, under, under->childCount() + 1, nullptr,
+                                 nullptr, false);
         if (!node)
             continue;
         nodes[node->serial] = WNDFLnode{f, FLDserialOf(f), 0, WNDFLnodeSelectable};
@@ -230,8 +230,8 @@ TREEnode* wndfieldtree::addFieldNode(fldbasic* field)
         if (f && f->number <= field->number)
             position = n + 1;
     }
-    TREEnode* node = TREEaddNode(*this, WNDFLnodeText(field, mode), field->ident, 0, false, under, position, nullptr,
-                                 nullptr, false);
+    TREEnode* node =
+        addNode(WNDFLnodeText(field, mode), field->ident, 0, false, under, position, nullptr, nullptr, false);
     if (!node)
         return nullptr;
     nodes[node->serial] = WNDFLnode{field, FLDserialOf(field), 0, WNDFLnodeSelectable};
@@ -250,7 +250,7 @@ void wndfieldtree::removeFieldNode(TREEnode* node)
             break;
         going.push_back(at->serial);
     }
-    TREEremoveNode(*this, node, false, true, false);
+    removeNode(node, false, true, false);
     for (uint32_t s : going)
         nodes.erase(s);
 }
@@ -269,9 +269,9 @@ void wndfieldtree::describe(TREEnode* node)
         selected = FLDMODisSelected(f);
     }
     data->flags = uint8_t(selected ? data->flags | WNDFLnodeSelected : data->flags & ~WNDFLnodeSelected);
-    if (const int32_t row = TREEnodeLine(*this, node))
+    if (const int32_t row = rowOfNode(node))
         selectLine(row, selected);
-    TREEredrawNode(*this, node);
+    redrawNode(node);
 }
 
 // ---- the window
@@ -483,7 +483,7 @@ void WNDFLselectNode(TREEnode* node, bool extend)
 {
     wndfieldlist* list = windowList();
     fldwindesign* w = list ? list->design() : nullptr;
-    if (!w || !node || !TREEisLiveNode(node) || node->tree != list->tree)
+    if (!w || !node || !TREEnode::isValid(node) || node->tree != list->tree)
         return;
     wndfieldtree& t = *list->tree;
     WNDFLnode* data = t.dataOf(node);

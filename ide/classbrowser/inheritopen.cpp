@@ -37,10 +37,10 @@ wndinherit* makeWindow()
         const qrect r{stored.left, stored.top, stored.right, stored.bottom};
         XWNDsetRect(o, &r);
     }
-    tree->root = TREEaddNode(*tree, MEDtext(INHtextRoot), 0, 0, false, nullptr, 0, nullptr, nullptr, false);
+    tree->root = tree->addNode(MEDtext(INHtextRoot), 0, 0, false, nullptr, 0, nullptr, nullptr, false);
     tree->nodes[tree->root->serial] = INHnode{};
     tree->root->state |= TREEnExpandable;
-    tree->toggleRow(TREEnodeLine(*tree, tree->root), false);
+    tree->toggleRow(tree->rowOfNode(tree->root), false);
     XWNDshow(o, 1);
     return root;
 }
@@ -50,7 +50,7 @@ void expand(wndinherittree& t, TREEnode* node)
 {
     if (node->expanded())
         return;
-    if (const int32_t row = TREEnodeLine(t, node))
+    if (const int32_t row = t.rowOfNode(node))
         t.toggleRow(row, false);
     else
         t.makeChildren(node);
@@ -99,7 +99,7 @@ bool WNDinheritOpen(const CLASSREF* cls)
         XWNDbringToFront(o, 1, 0);
     if (cls)
         if (TREEnode* node = WNDinheritFind(*cls, true, 0))
-            if (const int32_t row = TREEnodeLine(*w->tree, node))
+            if (const int32_t row = w->tree->rowOfNode(node))
                 w->tree->setCurrentLine(row, true);
     return true;
 }

@@ -130,7 +130,7 @@ void setNodeText(TREEnode* node, const std::string& text)
 {
     node->text = text;
     if (node->tree)
-        TREEredrawNode(*node->tree, node);
+        node->tree->redrawNode(node);
 }
 
 }  // namespace
@@ -149,8 +149,7 @@ INHnode* wndinherittree::dataOf(const TREEnode* node)
 
 TREEnode* wndinherittree::addClassNode(const CLASSREF& cls, TREEnode* parent)
 {
-    TREEnode* node =
-        TREEaddNode(*this, fullName(cls), 0, CBRclassIcon(cls, kindOf(cls)), false, parent, 0, nullptr, nullptr, true);
+    TREEnode* node = addNode(fullName(cls), 0, CBRclassIcon(cls, kindOf(cls)), false, parent, 0, nullptr, nullptr, true);
     if (!node)
         return nullptr;
     node->state |= TREEnExpandable;
@@ -167,8 +166,7 @@ void wndinherittree::makeChildren(TREEnode* node)
     const INHnode here = *data;  // the map may grow while children are added
     if (node == root) {
         for (int kind : treeKinds) {
-            TREEnode* k =
-                TREEaddNode(*this, kindName(kind), 0, CBRkindIcon(kind, false), false, node, 0, nullptr, nullptr, true);
+            TREEnode* k = addNode(kindName(kind), 0, CBRkindIcon(kind, false), false, node, 0, nullptr, nullptr, true);
             if (!k)
                 continue;
             k->state |= TREEnExpandable;
@@ -197,8 +195,7 @@ void wndinherittree::makeChildren(TREEnode* node)
         // A class derived from an external component: under the component's node, made once.
         if (findComponent(here.number, p.component))
             continue;
-        TREEnode* c =
-            TREEaddNode(*this, p.component.substr(1), 0, INHiconComponent, false, node, 0, nullptr, nullptr, true);
+        TREEnode* c = addNode(p.component.substr(1), 0, INHiconComponent, false, node, 0, nullptr, nullptr, true);
         if (!c)
             continue;
         c->state |= TREEnExpandable;
@@ -252,7 +249,7 @@ bool wndinherittree::classOf(const TREEnode* node, CLASSREF& out) const
 
 intptr_t wndinherittree::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
 {
-    if (message == TREEmOwner && TREEisLiveNode(reinterpret_cast<void*>(lp))) {
+    if (message == TREEmOwner && TREEnode::isValid(reinterpret_cast<void*>(lp))) {
         auto* node = reinterpret_cast<TREEnode*>(lp);
         switch (wp) {
         case TREEaskExpand: makeChildren(node); return 1;
@@ -387,7 +384,7 @@ bool removeIfMisplaced(wndinherittree& t, TREEnode* node, const CLASSREF& cls)
 {
     if (CLASSREF::exists(cls) && node->parent == parentNodeFor(t, cls))
         return false;
-    TREEremoveNode(t, node, false, false, true);
+    t.removeNode(node, false, false, true);
     return true;
 }
 
@@ -428,7 +425,7 @@ void WNDinheritClassMoved(const CLASSREF& cls)
     if (!w || !w->tree)
         return;
     if (TREEnode* node = w->tree->findClass(cls))
-        TREEremoveNode(*w->tree, node, false, false, true);
+        w->tree->removeNode(node, false, false, true);
     WNDinheritClassChanged(cls);
 }
 
@@ -438,7 +435,7 @@ void WNDinheritClassDeleted(const CLASSREF& cls)
     if (!w || !w->tree)
         return;
     if (TREEnode* node = w->tree->findClass(cls))
-        TREEremoveNode(*w->tree, node, false, false, true);
+        w->tree->removeNode(node, false, false, true);
 }
 
 void WNDinheritLibraryBroadcast(libfile& library, int code)
@@ -454,7 +451,7 @@ void WNDinheritLibraryBroadcast(libfile& library, int code)
                    const INHnode* d = t.dataOf(n);
                    return d && d->library == &library;
                }))
-            TREEremoveNode(t, node, false, false, true);
+            t.removeNode(node, false, false, true);
         return;
     }
     if (code != opened || !t.root)

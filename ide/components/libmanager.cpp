@@ -328,15 +328,15 @@ void EXTCOMPfillLibraryTree(extcomplibfield& tree)
     tree.libraries.clear();
     extcompstore& store = EXTCOMPstore();
     auto addLibrary = [&](extcomplib* lib, TREEnode* parent) {
-        TREEnode* n = TREEaddNode(tree, plain(lib->name), 0, (lib->flags & ECOflagActive) ? iconActive : 0, false,
-                                  parent, 0, nullptr, nullptr, true);
+        TREEnode* n = tree.addNode(plain(lib->name), 0, (lib->flags & ECOflagActive) ? iconActive : 0, false, parent, 0,
+                                   nullptr, nullptr, true);
         if (n)
             tree.libraries[n->serial] = lib;
     };
     for (extcomplib* file = store.first; file; file = file->next) {
         if ((file->flags & ECOflagHidden) || !(file->flags & ECOflagMultiLibrary))
             continue;
-        TREEnode* group = TREEaddNode(tree, plain(file->name), 0, 0, false, nullptr, 0, nullptr, nullptr, true);
+        TREEnode* group = tree.addNode(plain(file->name), 0, 0, false, nullptr, 0, nullptr, nullptr, true);
         if (!group)
             continue;
         tree.libraries[group->serial] = file;
@@ -362,7 +362,7 @@ void EXTCOMPfillLibraryTree(extcomplibfield& tree)
             if (((lib->flags & ECOflagBackground) != 0) != g.background || (lib->folderIndex != 0) != (g.folder != 0))
                 continue;
             if (!group)
-                group = TREEaddNode(tree, REStext(g.text), 0, g.icon, false, nullptr, 0, nullptr, nullptr, true);
+                group = tree.addNode(REStext(g.text), 0, g.icon, false, nullptr, 0, nullptr, nullptr, true);
             if (group)
                 addLibrary(lib, group);
         }

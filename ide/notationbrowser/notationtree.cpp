@@ -154,7 +154,7 @@ std::string notationtree::pathOf(const TREEnode* node)
 TREEnode* notationtree::addItemNode(TREEnode* parent, const std::string& text, std::unique_ptr<notationitem> item,
                                     int32_t group, int32_t head)
 {
-    TREEnode* node = TREEaddNode(*this, text, 0, 0, false, parent, 0, nullptr, nullptr, true);
+    TREEnode* node = addNode(text, 0, 0, false, parent, 0, nullptr, nullptr, true);
     if (!node)
         return nullptr;
     node->state |= TREEnExpandable;
@@ -277,7 +277,7 @@ void notationtree::clearTree()
 
 intptr_t notationtree::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
 {
-    if (message == TREEmOwner && TREEisLiveNode(reinterpret_cast<void*>(lp))) {
+    if (message == TREEmOwner && TREEnode::isValid(reinterpret_cast<void*>(lp))) {
         auto* node = reinterpret_cast<TREEnode*>(lp);
         switch (wp) {
         case TREEaskExpand: expand(node); return 1;
@@ -337,7 +337,7 @@ void notationtree::currentLineChanged(int32_t now, int32_t before)
 
 void NBaddRootNode(notationtree& tree, const std::string& text, std::unique_ptr<notationitem> item, int32_t group)
 {
-    TREEnode* node = TREEaddNode(tree, text, 0, 0, false, nullptr, 0, nullptr, nullptr, false);
+    TREEnode* node = tree.addNode(text, 0, 0, false, nullptr, 0, nullptr, nullptr, false);
     if (!node)
         return;
     node->state |= TREEnExpandable;

@@ -77,12 +77,12 @@ std::unique_ptr<iconfile> openPictureFile(int text, std::string& shown)
 // A root and one child per page (children named prefix + page name).
 void addSource(fldtree& tree, const std::string& name, int32_t source, iconfile* file, const std::string& prefix)
 {
-    TREEnode* root = TREEaddNode(tree, name, source, 0, false, nullptr, 0, nullptr, nullptr, false);
+    TREEnode* root = tree.addNode(name, source, 0, false, nullptr, 0, nullptr, nullptr, false);
     if (!file)
         return;
     int32_t row = 0;
     for (const ICFpageRow& page : file->listPages(false, 0, true))
-        TREEaddNode(tree, prefix + plain(page.name), ++row, POPpageCheckIcon, false, root, 0, nullptr, nullptr, false);
+        tree.addNode(prefix + plain(page.name), ++row, POPpageCheckIcon, false, root, 0, nullptr, nullptr, false);
 }
 
 std::vector<TREEnode*> rootsOf(fldtree& tree)
@@ -99,7 +99,7 @@ TREEnode* findPage(fldtree& tree, int32_t group, const std::string& name)
 {
     for (TREEnode* root : rootsOf(tree))
         if (root->ident == group)
-            if (TREEnode* page = TREEfindChildByText(tree, root, name, false, true))
+            if (TREEnode* page = tree.findNodeByText(root, name, false, true))
                 return page;
     return nullptr;
 }
@@ -141,11 +141,11 @@ void checkNamed(fldtree& tree, const std::vector<valuename>& names)
 
 intptr_t fldpagetree::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
 {
-    if (message == TREEmOwner && wp == TREEaskIconClick && TREEisLiveNode(reinterpret_cast<void*>(lp))) {
+    if (message == TREEmOwner && wp == TREEaskIconClick && TREEnode::isValid(reinterpret_cast<void*>(lp))) {
         auto* node = reinterpret_cast<TREEnode*>(lp);
         if (node->parent) {
             node->state ^= POPpageChecked;
-            TREEredrawNode(*this, node);
+            redrawNode(node);
         }
     }
     return fldtree::eventProc(win, message, wp, lp, flag);

@@ -77,7 +77,7 @@ void showNew(fldtreedesign& tree, TREEnode* node)
     node->state |= TREEnExpanded | TREEnEditable;
     tree.recalcWidth();
     tree.setScrollRange(true);
-    const int32_t row = TREEnodeLine(tree, node);
+    const int32_t row = tree.rowOfNode(node);
     if (row > 0) {
         tree.setListCurrentLine(row);
         FLDsetFocusField(&tree);
@@ -114,7 +114,7 @@ qrect TREEDkeepInside(const qrect& r, const qrect& area, int16_t inset)
 
 TREEnode* fldtreedesign::menuNode() const
 {
-    return menuNode_ && TREEisLiveNode(menuNode_) && menuNode_->serial == menuSerial_ ? menuNode_ : nullptr;
+    return menuNode_ && TREEnode::isValid(menuNode_) && menuNode_->serial == menuSerial_ ? menuNode_ : nullptr;
 }
 
 void fldtreedesign::setMenuNode(TREEnode* node, qpoint screenAt)
@@ -127,7 +127,7 @@ void fldtreedesign::setMenuNode(TREEnode* node, qpoint screenAt)
 void fldtreedesign::redrawAndForget()
 {
     if (TREEnode* node = menuNode())
-        TREEredrawNode(*this, node);
+        redrawNode(node);
     invalidateRect(nullptr);
     setMenuNode(nullptr, {});
 }
@@ -294,7 +294,7 @@ bool treenodeswindow::open()
         tree->recalcWidth();
         tree->setScrollRange(true);
     } else {
-        TREEnode* node = TREEaddNode(*tree, REStext(TREEDtxtNewNode), 0, 0, true, nullptr, 0, nullptr, nullptr, false);
+        TREEnode* node = tree->addNode(REStext(TREEDtxtNewNode), 0, 0, true, nullptr, 0, nullptr, nullptr, false);
         node->state |= TREEnExpanded | TREEnEditable;
         node->extra = uint8_t(node->extra & ~TREExStoredEditable);
         tree->setListCurrentLine(1);
@@ -316,17 +316,17 @@ TREEnode* treenodeswindow::addNode(int32_t button)
     TREEnode* node = nullptr;
     switch (button) {
     case TREEDfieldAddTop:
-        node = TREEaddNode(*tree, REStext(TREEDtxtNewNode), 0, 0, true, nullptr, 0, nullptr, nullptr, false);
+        node = tree->addNode(REStext(TREEDtxtNewNode), 0, 0, true, nullptr, 0, nullptr, nullptr, false);
         break;
     case TREEDfieldAddSibling:
         if (!at)
             return nullptr;
-        node = TREEaddNode(*tree, REStext(TREEDtxtNewSibling), 0, 0, true, at->parent, 0, nullptr, nullptr, false);
+        node = tree->addNode(REStext(TREEDtxtNewSibling), 0, 0, true, at->parent, 0, nullptr, nullptr, false);
         break;
     case TREEDfieldAddChild:
         if (at && !at->expanded())
-            tree->toggleRow(TREEnodeLine(*tree, at), true);
-        node = TREEaddNode(*tree, REStext(TREEDtxtNewChild), 0, 0, true, at, 0, nullptr, nullptr, false);
+            tree->toggleRow(tree->rowOfNode(at), true);
+        node = tree->addNode(REStext(TREEDtxtNewChild), 0, 0, true, at, 0, nullptr, nullptr, false);
         break;
     default: return nullptr;
     }
@@ -344,7 +344,7 @@ void treenodeswindow::deleteCurrent()
     if (!node)
         return;
     tree->endEdit();
-    TREEremoveNode(*tree, node, false, false, false);
+    tree->removeNode(node, false, false, false);
     const int32_t rows = tree->listLineCount();
     tree->setListCurrentLine(rows == 0 ? 0 : std::clamp(row - 1, 1, rows));
     tree->recalcWidth();
@@ -474,7 +474,7 @@ bool treeidentwindow::open()
     WNDbuildFieldsOfTemplate(TREEDidentTemplate, this);
     placeAt(o, x_, y_, 0);
     if (auto* entry = dynamic_cast<flded*>(WNDfieldByNumber(this, TREEDfieldIdent))) {
-        const std::string text = std::to_string(node_ && TREEisLiveNode(node_) ? node_->ident : 0);
+        const std::string text = std::to_string(node_ && TREEnode::isValid(node_) ? node_->ident : 0);
         FLDsetText(entry, STRtagInternal, text.data(), int32_t(text.size()), false);
         entry->setSelection(0, int32_t(text.size()));
         FLDsetFocusField(entry);
@@ -489,7 +489,7 @@ void treeidentwindow::commit()
     if (closing_)
         return;
     auto* entry = dynamic_cast<flded*>(WNDfieldByNumber(this, TREEDfieldIdent));
-    const bool live = tree_ && FLDisSame(tree_, treeSerial_) && TREEisLiveNode(node_) && node_->serial == nodeSerial_;
+    const bool live = tree_ && FLDisSame(tree_, treeSerial_) && TREEnode::isValid(node_) && node_->serial == nodeSerial_;
     if (entry && live) {
         const std::string& text = entry->str();
         int32_t ident = 0;
@@ -500,7 +500,7 @@ void treeidentwindow::commit()
         const auto [stop, error] = std::from_chars(first, end, ident);
         if (error == std::errc() && first != end && std::all_of(stop, end, [](char c) { return c == ' '; })) {
             node_->ident = ident;
-            TREEredrawNode(*tree_, node_);
+            tree_->redrawNode(node_);
         }
     }
     close();

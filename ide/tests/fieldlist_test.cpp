@@ -222,7 +222,7 @@ TEST_F(FieldList, AClickOnANodeSelectsItsField)
     WNDFLattach(w, true);
     wndfieldtree& t = *WNDFLwindowList()->tree;
     fldbasic* zip = field(w, 3);
-    const int32_t row = TREEnodeLine(t, t.nodeOf(zip));
+    const int32_t row = t.rowOfNode(t.nodeOf(zip));
     ASSERT_GT(row, 1);
     t.setListCurrentLine(row);
     t.sendClick(row);
@@ -338,9 +338,9 @@ TEST_F(FieldList, TheTreePrintsIndentedAndPropertiesAreAskedOfTheDesignEnvironme
     LIBsetServices(s);
     LIBsetOption(0, 1);
     ASSERT_TRUE(BASEregisterIdeObject(WNDFLideReceiver, str255("Design", STRtagOs), 0, str255(), false));
-    t.setListCurrentLine(TREEnodeLine(t, t.root->childAt(2)));
+    t.setListCurrentLine(t.rowOfNode(t.root->childAt(2)));
     ASSERT_TRUE(WNDFLcommand(WNDFLcmdProperties));
-    t.setListCurrentLine(TREEnodeLine(t, t.root));
+    t.setListCurrentLine(t.rowOfNode(t.root));
     ASSERT_TRUE(WNDFLcommand(WNDFLcmdProperties));
     BASEfreeIdeTables();
     LIBsetOption(0, -1);
@@ -369,14 +369,14 @@ TEST_F(FieldList, TheMethodsCommandOpensTheFieldsLineOrTheClassesMethods)
     ASSERT_TRUE(editors().empty());
     fldbasic* city = field(w, 2);
     ASSERT_NE(city, nullptr);
-    t.setListCurrentLine(TREEnodeLine(t, t.nodeOf(city)));
+    t.setListCurrentLine(t.rowOfNode(t.nodeOf(city)));
     ASSERT_TRUE(WNDFLcommand(WNDFLcmdMethods));
     ASSERT_EQ(editors().size(), 1u);
     methodeditor& e = *editors().front();
     EXPECT_EQ(e.cls.number, w->cls.number);
     EXPECT_EQ(e.group, int16_t(city->classWord & 0xFFFF)) << "the field's own line";
     // The root: the class's own methods.
-    t.setListCurrentLine(TREEnodeLine(t, t.root));
+    t.setListCurrentLine(t.rowOfNode(t.root));
     ASSERT_TRUE(WNDFLcommand(WNDFLcmdMethods));
     ASSERT_FALSE(editors().empty());
     EXPECT_EQ(editors().front()->group, MEDgroupNone) << "no field's line";

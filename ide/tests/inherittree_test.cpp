@@ -119,13 +119,13 @@ TEST_F(InheritTree, ClassesHangUnderTheirSuperclassAcrossLibrariesAndUnderCompon
     wndinherittree& t = tree();
     TREEnode* objects = t.findKind(11);
     ASSERT_NE(objects, nullptr);
-    t.toggleRow(TREEnodeLine(t, objects), false);
+    t.toggleRow(t.rowOfNode(objects), false);
     // The kind's top classes in name order, and the component the widget derives from.
     EXPECT_EQ(childTexts(objects), (std::vector<std::string>{"app.oPlain", "base.oShape", "COMPLIB.Counter"}));
     TREEnode* component = t.findComponent(11, ".COMPLIB.Counter");
     ASSERT_NE(component, nullptr);
     EXPECT_EQ(component->icon, INHiconComponent);
-    t.toggleRow(TREEnodeLine(t, component), false);
+    t.toggleRow(t.rowOfNode(component), false);
     EXPECT_EQ(childTexts(component), std::vector<std::string>{"base.oWidget"});
 
     // Opening on a class of the other library finds it under its superclass and shows it.
@@ -175,7 +175,7 @@ TEST_F(InheritTree, TheNoticesKeepTheTreeCurrent)
 
     // A new superclass moves the node, once the new place has its children.
     WNDinheritOpen(&round);
-    t.toggleRow(TREEnodeLine(t, t.findClass(round)), false);
+    t.toggleRow(t.rowOfNode(t.findClass(round)), false);
     fldvalbuf super;
     super.setChar(internalText("oRound"), 0);
     ASSERT_EQ(lib->writeClassColumn(disc.number, LIBcolSuperclass, super), 0);
@@ -227,7 +227,7 @@ TEST_F(InheritTree, TheCommandsSwitchTheLinesAndOpenNothingWithoutAClass)
     EXPECT_EQ(w->display, before ^ INHshowToolbar ^ INHshowInfo);
     EXPECT_FALSE(WNDinheritCommand(999));
     // On a kind node the class entries are off and their commands do nothing.
-    tree().setCurrentLine(TREEnodeLine(tree(), tree().findKind(2)), true);
+    tree().setCurrentLine(tree().rowOfNode(tree().findKind(2)), true);
     const INHmenuStates states = WNDinheritMenuStates();
     EXPECT_FALSE(states.openClass);
     EXPECT_FALSE(states.methods);

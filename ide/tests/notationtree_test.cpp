@@ -81,7 +81,7 @@ protected:
     {
         ASSERT_NE(node, nullptr);
         if (!node->expanded())
-            t.toggleRow(TREEnodeLine(t, node), false);
+            t.toggleRow(t.rowOfNode(node), false);
     }
     static std::string title(notationbrowser* b)
     {
@@ -126,7 +126,7 @@ TEST_F(NotationTree, TheTreeGoesFromTheRootThroughGroupsToTheClassesAndTheStatus
     EXPECT_NE(child(shop, "$name"), nullptr);
 
     TREEnode* main = child(windows, "wMain");
-    t.setCurrentLine(TREEnodeLine(t, main), true);
+    t.setCurrentLine(t.rowOfNode(main), true);
     EXPECT_EQ(b->statusText, "$root.$libs.stock.$windowclasses.wMain");
     bool live = false;
     EXPECT_EQ(NBcurrentPath(&live), "$root.$libs.stock.$windowclasses.wMain");
@@ -148,7 +148,7 @@ TEST_F(NotationTree, TheTreeGoesFromTheRootThroughGroupsToTheClassesAndTheStatus
     // With descriptions as tips, the pointer over a node's name gets its item's description; a
     // group node its group's; with the flag off, only a name too wide for the tree.
     auto tip = [&](TREEnode* node) {
-        const int32_t row = TREEnodeLine(t, node);
+        const int32_t row = t.rowOfNode(node);
         const qrect r = t.textRect(row, node);
         FLDtipRequest request;
         request.x = r.left + 2;
@@ -179,7 +179,7 @@ TEST_F(NotationTree, CommandsReRootTheTreeAndTheReuseFlagKeepsOneBrowser)
     TREEnode* windows = child(t.nodeOfRow(1), "$windowclasses");
     ASSERT_NE(windows, nullptr);
     open(t, windows);
-    t.setCurrentLine(TREEnodeLine(t, child(windows, "wMore")), true);
+    t.setCurrentLine(t.rowOfNode(child(windows, "wMore")), true);
     // The current node becomes the only root, and up goes to its parent's path.
     EXPECT_TRUE(first->command(NBcmdRootAtCurrent));
     EXPECT_EQ(t.nodeOfRow(1)->text, "$root.$libs.stock.$windowclasses.wMore");

@@ -134,7 +134,7 @@ TEST_F(TreeNodesEditor, NodesAddedAndFlaggedAreSavedAndOpenAgain)
     TREEnode* child = editor->addNode(TREEDfieldAddChild);
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(child->parent, first);
-    EXPECT_EQ(nodes->listCurrentLine(), TREEnodeLine(*nodes, child));
+    EXPECT_EQ(nodes->listCurrentLine(), nodes->rowOfNode(child));
     TREEnode* sibling = editor->addNode(TREEDfieldAddSibling);
     ASSERT_NE(sibling, nullptr);
     EXPECT_EQ(sibling->parent, first);

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "calc/valueref.h"
 #include "core/eventmessage.h"
 #include "core/strings.h"
 #include "fields/drag.h"
@@ -16,6 +15,7 @@
 #include "listfields/tree.h"
 #include "listfields/treenodeitem.h"
 #include "notation/item.h"
+#include "calc/valueref.h"
 #include "platform/wnd.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
@@ -46,7 +46,7 @@ protected:
     }
     static TREEnode* add(fldtree* t, const std::string& text, TREEnode* parent = nullptr, int32_t position = 0)
     {
-        return TREEaddNode(*t, text, 0, 0, false, parent, position, nullptr, nullptr, false);
+        return t->addNode(text, 0, 0, false, parent, position, nullptr, nullptr, false);
     }
     // The rows as texts, each indented by two spaces a level.
     static std::vector<std::string> rows(fldtree* t)
@@ -134,9 +134,9 @@ TEST_F(Tree, NodesGetSerialsLevelsAndRowsOnlyWhenShown)
     EXPECT_EQ(t->depthBelow(nullptr, true), 3);
     EXPECT_EQ(t->depthBelow(a, true), 2);
     EXPECT_EQ(t->depthBelow(a, false), 1);
-    EXPECT_TRUE(TREEisLiveNode(c));
+    EXPECT_TRUE(TREEnode::isValid(c));
     delete t;
-    EXPECT_FALSE(TREEisLiveNode(c));
+    EXPECT_FALSE(TREEnode::isValid(c));
 }
 
 TEST_F(Tree, ANodeItemIsKnownAsOneAndNamesItsNodeOnlyWhileTheNodeLives)
@@ -151,7 +151,7 @@ TEST_F(Tree, ANodeItemIsKnownAsOneAndNamesItsNodeOnlyWhileTheNodeLives)
     EXPECT_FALSE(NOTisTreeNodeItem(nullptr));
     EXPECT_EQ(TREEnodeOfValue(held), b);
     EXPECT_EQ(TREEnodeOfValue(held, t), b);
-    TREEdeleteChildLines(*t, a);
+    t->deleteChildren(a);
     // Still a node item, but of no node any more.
     EXPECT_TRUE(NOTisTreeNodeItem(item));
     EXPECT_EQ(TREEnodeOfValue(held), nullptr);
@@ -401,7 +401,7 @@ TEST_F(Tree, RemovingTheCurrentNodeChoosesTheNextCurrentRow)
         add(t, "Q");
         t->toggleRow(1, false);
         t->setCurrentLine(c.current, false);
-        TREEremoveNode(*t, TREEfindChildByText(*t, nullptr, c.remove, true, false), false, false, c.neighbour);
+        t->removeNode(t->findNodeByText(nullptr, c.remove, true, false), false, false, c.neighbour);
         const TREEnode* now = t->nodeOfRow(t->getCurrentLine());
         EXPECT_EQ(now ? now->text : "", c.expected) << c.remove;
         delete t;
@@ -412,7 +412,7 @@ TEST_F(Tree, RemovingTheCurrentNodeChoosesTheNextCurrentRow)
     TREEnode* only = add(t, "only", p);
     t->toggleRow(1, false);
     t->setCurrentLine(2, false);
-    TREEremoveNode(*t, only, false, false, true);
+    t->removeNode(only, false, false, true);
     EXPECT_EQ(t->getCurrentLine(), 1);
     EXPECT_TRUE(p->children.empty());
     delete t;
@@ -428,7 +428,7 @@ TEST_F(Tree, RemovingWithKeepCurrentKeepsTheSameNodeCurrent)
     t->toggleRow(1, false);
     t->setCurrentLine(4, false);
     seen.clear();
-    TREEremoveNode(*t, a, false, true, false);
+    t->removeNode(a, false, true, false);
     EXPECT_EQ(rows(t), (std::vector<std::string>{"Z"}));
     EXPECT_EQ(t->nodeOfRow(t->getCurrentLine()), z);
     EXPECT_TRUE(clickLines().empty());
@@ -446,10 +446,10 @@ TEST_F(Tree, AMovedNodeKeepsItsSubtreeAndGetsNewLevels)
     TREEnode* b1 = add(t, "B1", b);
     t->expandAll(true);
     const uint32_t serial = m->serial;
-    TREEremoveNode(*t, m, true, false, false);
-    ASSERT_TRUE(TREEisLiveNode(m));
+    t->removeNode(m, true, false, false);
+    ASSERT_TRUE(TREEnode::isValid(m));
     EXPECT_FALSE(m->expanded());
-    TREEaddNode(*t, "", 0, 0, false, b1, 0, nullptr, m, false);
+    t->addNode("", 0, 0, false, b1, 0, nullptr, m, false);
     EXPECT_EQ(shape(t), "A B{B1{M{M1}}}");
     EXPECT_EQ(m->serial, serial);
     EXPECT_EQ(m->level, 3);
@@ -483,7 +483,7 @@ TEST_F(Tree, TreeOrderStepsThroughHiddenNodesAndAcrossTheTopLevel)
         {"B", "-", "-", "A", "A", "-"},
     };
     for (const Case& c : cases) {
-        const TREEnode* n = TREEfindChildByText(*t, nullptr, c.from, true, false);
+        const TREEnode* n = t->findNodeByText(nullptr, c.from, true, false);
         ASSERT_NE(n, nullptr);
         EXPECT_EQ(name(n->nextNode(false)), c.next) << c.from;
         EXPECT_EQ(name(n->nextNode(true)), c.nextEnter) << c.from;
@@ -491,28 +491,28 @@ TEST_F(Tree, TreeOrderStepsThroughHiddenNodesAndAcrossTheTopLevel)
         EXPECT_EQ(name(n->prevNode(true)), c.prevToParent) << c.from;
         EXPECT_EQ(name(n->nextAfter()), c.after) << c.from;
     }
-    EXPECT_EQ(t->topLevelRow(TREEbackward, TREEfindChildByText(*t, nullptr, "A2", true, false)), 1);
+    EXPECT_EQ(t->topLevelRow(TREEbackward, t->findNodeByText(nullptr, "A2", true, false)), 1);
     EXPECT_EQ(t->topLevelRow(TREEforward, a), 4);
-    EXPECT_EQ(t->topLevelRow(TREEforward, TREEfindChildByText(*t, nullptr, "B", false, false)), 0);
+    EXPECT_EQ(t->topLevelRow(TREEforward, t->findNodeByText(nullptr, "B", false, false)), 0);
     delete t;
 }
 
 TEST_F(Tree, SearchesByTextIdentTagAndSerial)
 {
     fldtree* t = make();
-    TREEnode* a = TREEaddNode(*t, "Alpha", 7, 0, false, nullptr, 0, nullptr, nullptr, false);
-    TREEnode* deep = TREEaddNode(*t, "beta", 9, 0, false, a, 0, nullptr, nullptr, false);
+    TREEnode* a = t->addNode("Alpha", 7, 0, false, nullptr, 0, nullptr, nullptr, false);
+    TREEnode* deep = t->addNode("beta", 9, 0, false, a, 0, nullptr, nullptr, false);
     deep->tagValue = std::make_unique<fldval>();
     deep->tagValue->setLong(42);
     fldval key;
     key.setLong(42);
-    EXPECT_EQ(TREEfindChildByText(*t, nullptr, "beta", false, false), nullptr);
-    EXPECT_EQ(TREEfindChildByText(*t, nullptr, "beta", true, false), deep);
-    EXPECT_EQ(TREEfindChildByText(*t, nullptr, "ALPHA", false, false), nullptr);
-    EXPECT_EQ(TREEfindChildByText(*t, nullptr, "ALPHA", false, true), a);
-    EXPECT_EQ(TREEfindChildByText(*t, a, "beta", false, false), deep);
-    EXPECT_EQ(TREEfindChildByIdent(*t, nullptr, 9, true), deep);
-    EXPECT_EQ(TREEfindChildByIdent(*t, nullptr, 9, false), nullptr);
+    EXPECT_EQ(t->findNodeByText(nullptr, "beta", false, false), nullptr);
+    EXPECT_EQ(t->findNodeByText(nullptr, "beta", true, false), deep);
+    EXPECT_EQ(t->findNodeByText(nullptr, "ALPHA", false, false), nullptr);
+    EXPECT_EQ(t->findNodeByText(nullptr, "ALPHA", false, true), a);
+    EXPECT_EQ(t->findNodeByText(a, "beta", false, false), deep);
+    EXPECT_EQ(t->findNodeByIdent(nullptr, 9, true), deep);
+    EXPECT_EQ(t->findNodeByIdent(nullptr, 9, false), nullptr);
     EXPECT_EQ(t->findNodeByTag(nullptr, key, true), deep);
     key.setLong(43);
     EXPECT_EQ(t->findNodeByTag(nullptr, key, true), nullptr);
@@ -528,7 +528,7 @@ TEST_F(Tree, ColumnTextsArePartsOfTheTabSeparatedValues)
     fldval v;
     const std::string text = "\tsize\tdate";
     v.setCharData(STRtagOs, text.data(), int32_t(text.size()), 0);
-    TREEnode* n = TREEaddNode(*t, "file", 0, 0, false, nullptr, 0, &v, nullptr, false);
+    TREEnode* n = t->addNode("file", 0, 0, false, nullptr, 0, &v, nullptr, false);
     EXPECT_EQ(n->columnText(1), "");
     EXPECT_EQ(n->columnText(2), "size");
     EXPECT_EQ(n->columnText(3), "date");
@@ -539,10 +539,10 @@ TEST_F(Tree, ColumnTextsArePartsOfTheTabSeparatedValues)
     qlist* row = textList(2, {{"one", "two"}, {"not", "used"}});
     fldval lv;
     lv.setList(row, true, false);
-    TREEnode* m = TREEaddNode(*t, "m", 0, 0, false, nullptr, 0, &lv, nullptr, false);
+    TREEnode* m = t->addNode("m", 0, 0, false, nullptr, 0, &lv, nullptr, false);
     EXPECT_EQ(m->columnValuesText(), "\tone\ttwo");
     fldval back;
-    TREEvalueToList(m->columnValuesText(), back);
+    fldtree::columnTextToRow(m->columnValuesText(), back);
     qlist* l = back.getList(false, false, false);
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(l->rowCount(), 1);
@@ -564,10 +564,10 @@ TEST_F(Tree, APathListSharesPrefixesAndBuildingItTwiceAddsNothing)
     t->buildFromPathList(nullptr, *later);
     EXPECT_EQ(shape(t), "A{B{Y},C} D{X}");
     delete later;
-    TREEdeleteChildren(TREEfindChildByText(*t, nullptr, "D", false, false));
-    TREEdeleteChildren(TREEfindChildByText(*t, nullptr, "B", true, false));
+    t->findNodeByText(nullptr, "D", false, false)->deleteChildren();
+    t->findNodeByText(nullptr, "B", true, false)->deleteChildren();
     // Under a given parent, and with the tree's ident and editable flag for new nodes.
-    TREEnode* d = TREEfindChildByText(*t, nullptr, "D", false, false);
+    TREEnode* d = t->findNodeByText(nullptr, "D", false, false);
     t->newNodeIdent = 5;
     t->newNodeEditable = true;
     qlist* more = textList(2, {{"E", "F"}});
@@ -596,7 +596,7 @@ TEST_F(Tree, APathListWrittenFromTheTreeReadsBackTheSame)
             EXPECT_EQ(cell(out, r, c), expected[size_t(r - 1)][size_t(c - 1)]) << r << "," << c;
     // From a start node, levels count from it.
     qlist below;
-    t->exportPathList(TREEfindChildByText(*t, nullptr, "A", false, false), below);
+    t->exportPathList(t->findNodeByText(nullptr, "A", false, false), below);
     EXPECT_EQ(below.colCnt(), 2);
     EXPECT_EQ(below.rowCount(), 3);
     EXPECT_EQ(cell(below, 2, 2), "X");
@@ -681,11 +681,11 @@ TEST_F(Tree, ALevelListPlacesRowsByTheirLevel)
 TEST_F(Tree, ALevelListCarriesTheNodeAttributesBothWays)
 {
     fldtree* t = make();
-    TREEnode* a = TREEaddNode(*t, "A", 11, 700, true, nullptr, 0, nullptr, nullptr, false);
+    TREEnode* a = t->addNode("A", 11, 700, true, nullptr, 0, nullptr, nullptr, false);
     fldval v;
     const std::string text = "\tc2\tc3";
     v.setCharData(STRtagOs, text.data(), int32_t(text.size()), 0);
-    TREEnode* b = TREEaddNode(*t, "B", 12, 0, false, a, 0, &v, nullptr, false);
+    TREEnode* b = t->addNode("B", 12, 0, false, a, 0, &v, nullptr, false);
     b->state |= TREEnExpandable;
     b->colour = 0xFF;
     t->toggleRow(1, false);
@@ -863,7 +863,7 @@ TEST_F(Tree, WithThemedDrawingTheNodeTextUnderTheMouseIsHotUntilTheMouseLeavesIt
              EXPECT_FALSE(t->hotTracking) << "the press ends the tracking";
              t->mouseEvent(w, FLDmLeftUp, qkey{}, beside, true);
          }},
-        {"the hot node removed", [&] { TREEremoveNode(*t, b, false, false, false); }},
+        {"the hot node removed", [&] { t->removeNode(b, false, false, false); }},
     };
     for (const auto& e : ends) {
         move(onText(2));
@@ -930,8 +930,8 @@ TEST_F(Tree, ALongPathListIsReadInOnePassAndTheTreeScrollsToItsLastRow)
     t->buildFromPathList(nullptr, *l);
     t->buildFromPathList(nullptr, *l);
     EXPECT_EQ(t->listLineCount(), 3000);
-    EXPECT_EQ(TREEfindChildByText(*t, nullptr, "Node 7", false, false)->childCount(), 500);
-    EXPECT_EQ(TREEfindChildByText(*t, nullptr, "Node 3000", false, false)->childCount(), 1);
+    EXPECT_EQ(t->findNodeByText(nullptr, "Node 7", false, false)->childCount(), 500);
+    EXPECT_EQ(t->findNodeByText(nullptr, "Node 3000", false, false)->childCount(), 1);
     // The rows are measured once the nodes are in: the last one can be scrolled to.
     EXPECT_FALSE(t->modeFlags & LSTmSuspended);
     t->scrollToLine(t->listLineCount(), false);

@@ -47,7 +47,7 @@ protected:
     }
     TREEnode* add(const std::string& s, TREEnode* parent = nullptr)
     {
-        return TREEaddNode(*tree, s, 0, 0, false, parent, 0, nullptr, nullptr, false);
+        return tree->addNode(s, 0, 0, false, parent, 0, nullptr, nullptr, false);
     }
     int32_t letterW() const
     {
@@ -198,7 +198,7 @@ TEST_F(TreeColumns, ColumnValuesAreDrawnOnePartAColumn)
     call(657, {text("80,50,50")}, FLDopAssign);
     fldval values;
     values.setCharData(STRtagOs, "\t12\tred", 7, 0);
-    TREEnode* a = TREEaddNode(*tree, "Apples", 0, 0, false, nullptr, 0, &values, nullptr, false);
+    TREEnode* a = tree->addNode("Apples", 0, 0, false, nullptr, 0, &values, nullptr, false);
     add("Pears");
     ASSERT_EQ(a->columnText(2), "12");
     paint();

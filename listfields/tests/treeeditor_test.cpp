@@ -66,7 +66,7 @@ protected:
 
     TREEnode* add(const std::string& s, bool editable = true)
     {
-        return TREEaddNode(*tree, s, 0, 0, editable, nullptr, 0, nullptr, nullptr, false);
+        return tree->addNode(s, 0, 0, editable, nullptr, 0, nullptr, nullptr, false);
     }
     void press(qpoint p)
     {
@@ -329,7 +329,7 @@ TEST_F(TreeEditor, TheEntryFitsItsTextAndATextHiddenToTheRightIsScrolledIntoView
 TEST_F(TreeEditor, AClickOnTheExpandBoxTogglesWithoutMovingTheCurrentRow)
 {
     TREEnode* a = add("Fruit");
-    TREEaddNode(*tree, "Apples", 0, 0, false, a, 0, nullptr, nullptr, false);
+    tree->addNode("Apples", 0, 0, false, a, 0, nullptr, nullptr, false);
     add("Nuts");
     tree->setCurrentLine(2, true);
     const qrect box = tree->boxRect(1, a);
@@ -342,7 +342,7 @@ TEST_F(TreeEditor, AClickOnTheExpandBoxTogglesWithoutMovingTheCurrentRow)
 TEST_F(TreeEditor, LeftAndRightMoveThroughTheLevels)
 {
     TREEnode* a = add("Fruit");
-    TREEaddNode(*tree, "Apples", 0, 0, false, a, 0, nullptr, nullptr, false);
+    tree->addNode("Apples", 0, 0, false, a, 0, nullptr, nullptr, false);
     TREEnode* e = add("Empty");
     e->state |= TREEnExpandable;
     FLDsetFocusField(tree);

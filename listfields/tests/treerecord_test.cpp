@@ -115,9 +115,9 @@ TEST_F(TreeRecords, TheDesignListIsBuiltIntoNodesAndKept)
 {
     fldtree* t = tree();
     ASSERT_NE(t, nullptr);
-    TREEaddNode(*t, "Fruit", 1, 0, true, nullptr, 0, nullptr, nullptr, false);
+    t->addNode("Fruit", 1, 0, true, nullptr, 0, nullptr, nullptr, false);
     TREEnode* fruit = t->nodeOfRow(1);
-    TREEaddNode(*t, "Apples", 2, 0, false, fruit, 0, nullptr, nullptr, false);
+    t->addNode("Apples", 2, 0, false, fruit, 0, nullptr, nullptr, false);
     t->designList = std::make_unique<qlist>(LSTstandard);
     t->exportLevelList(nullptr, *t->designList, false, false);
     ASSERT_EQ(t->designList->rowCount(), 2);
