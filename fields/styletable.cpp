@@ -822,8 +822,8 @@ const qresolvedstyle& fldstyletable::resolve(int32_t number, int32_t* hint)
     return *freePlace;
 }
 
-bool STYLEcopy(fldstyletable& source, int32_t sourceNumber, fldstyletable& target, int32_t targetNumber,
-               int32_t sourcePlatform, int32_t targetPlatform)
+bool fldstyletable::copyStyle(fldstyletable& source, int32_t sourceNumber, fldstyletable& target, int32_t targetNumber,
+                              int32_t sourcePlatform, int32_t targetPlatform)
 {
     const int32_t from = source.findStyleByNumber(sourceNumber);
     const int32_t to = target.findStyleByNumber(targetNumber);

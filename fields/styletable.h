@@ -237,6 +237,13 @@ public:
     // how many changed.
     int refreshWindow(fldbasic* root, int32_t number, bool clear);
 
+    // Copies style source of one table into style target of another (every variant, or only the
+    // variant of sourcePlatform into targetPlatform when sourcePlatform is not 0). A user platform
+    // of a copied variant is found in the target by its name, or made there. False when either
+    // style is missing, or a single variant is asked for and the source has none.
+    static bool copyStyle(fldstyletable& source, int32_t sourceNumber, fldstyletable& target, int32_t targetNumber,
+                          int32_t sourcePlatform, int32_t targetPlatform);
+
     // ---- styles on fields and background objects (see "styles on fields" below)
     //
     // The field or object names a style of this table's library (the own values of a style it named
@@ -294,12 +301,6 @@ int16_t STYLEcurrentPlatform();
 // platform 2's). Null for an unknown platform letter or a library without a table. The table is
 // only read here, never made or saved.
 std::unique_ptr<qlist> STYLEtableRow(tqappfile& library, char letter);
-// Copies style source of one table into style target of another (every variant, or only the
-// variant of sourcePlatform into targetPlatform when sourcePlatform is not 0). A user platform of
-// a copied variant is found in the target by its name, or made there. False when either style is
-// missing, or a single variant is asked for and the source has none.
-bool STYLEcopy(fldstyletable& source, int32_t sourceNumber, fldstyletable& target, int32_t targetNumber,
-               int32_t sourcePlatform, int32_t targetPlatform);
 
 // The stored block of a table and back (false: not a table; nothing changed).
 std::string STYLEpackTable(fldstyletable& table);

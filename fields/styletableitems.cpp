@@ -348,7 +348,7 @@ bool copyIntoFieldLibrary(fldstyletable& table, int32_t number, const notationpa
     if (!row && (!there.addStyle(name, row, true) || !row))
         return false;
     const int32_t targetNumber = there.getStyleLong(row, STYLEcolNumber);
-    if (!STYLEcopy(table, number, there, targetNumber, 0, 0))
+    if (!fldstyletable::copyStyle(table, number, there, targetNumber, 0, 0))
         return false;
     if (named)
         there.renameStyle(there.findStyleByNumber(targetNumber), name);
@@ -505,7 +505,7 @@ int styleitem::ownRequest(int m1, int m2, int m3, notationparams& params, fldval
         fldvalbuf holder;
         auto* source = paramItemOf<styleitem>(params, 1, holder, STYLEkindStyleItem);
         bool ok = source && source->library() &&
-                  STYLEcopy(tableOf(*source->library()), source->number(), table, number_, 0, 0);
+                  fldstyletable::copyStyle(tableOf(*source->library()), source->number(), table, number_, 0, 0);
         if (ok)
             styleChanged(lib, number_);
         NOTsetBool(result, ok);
@@ -803,7 +803,8 @@ int stylevariantitem::attributeRequest(int32_t row, int m1, int m2, notationpara
         fldvalbuf holder;
         auto* source = paramItemOf<stylevariantitem>(params, 1, holder, STYLEkindVariantItem);
         bool ok = source && source->library() &&
-                  STYLEcopy(tableOf(*source->library()), source->number(), table, number_, source->variant(), v);
+                  fldstyletable::copyStyle(tableOf(*source->library()), source->number(), table, number_,
+                                           source->variant(), v);
         if (ok)
             styleChanged(lib, number_);
         NOTsetBool(result, ok);

@@ -405,9 +405,9 @@ TEST_F(Styles, CopyingAVariantOfAUserPlatformMakesThatPlatformInTheTarget)
     ASSERT_TRUE(target.addPlatform("Desk", platform));
     ASSERT_TRUE(target.addStyle("Big", other, false));
 
-    EXPECT_FALSE(STYLEcopy(source, 1, target, 9, 0, 0));
-    EXPECT_FALSE(STYLEcopy(source, 1, target, 1, 3, 3));  // no variant for platform 3
-    ASSERT_TRUE(STYLEcopy(source, 1, target, 1, 0, 0));
+    EXPECT_FALSE(fldstyletable::copyStyle(source, 1, target, 9, 0, 0));
+    EXPECT_FALSE(fldstyletable::copyStyle(source, 1, target, 1, 3, 3));  // no variant for platform 3
+    ASSERT_TRUE(fldstyletable::copyStyle(source, 1, target, 1, 0, 0));
     const int32_t made = target.findPlatformByName("Kiosk");
     ASSERT_NE(made, 0);
     fldvalbuf v;
@@ -421,13 +421,13 @@ TEST_F(Styles, CopyingAVariantOfAUserPlatformMakesThatPlatformInTheTarget)
     EXPECT_EQ(target.getStyleLong(other, STYLEcolFlags), STYLEfontSize);
     // A single variant goes into the target's variant of the platform asked for, made when the
     // style had no values for it; a user platform the target does not have is refused.
-    ASSERT_TRUE(STYLEcopy(source, 1, target, 1, 1, 3));
+    ASSERT_TRUE(fldstyletable::copyStyle(source, 1, target, 1, 1, 3));
     EXPECT_TRUE(target.getVariantLong(other, 3, STYLEvarFontSize, size));
     EXPECT_EQ(size, 12);
-    EXPECT_FALSE(STYLEcopy(source, 1, target, 1, 1, 150));
+    EXPECT_FALSE(fldstyletable::copyStyle(source, 1, target, 1, 1, 150));
     EXPECT_FALSE(target.getVariantLong(other, 150, STYLEvarFontSize, size));
     ASSERT_TRUE(target.setVariantLong(other, 2, STYLEvarFontSize, 9));
-    ASSERT_TRUE(STYLEcopy(source, 1, target, 1, 1, 2));
+    ASSERT_TRUE(fldstyletable::copyStyle(source, 1, target, 1, 1, 2));
     EXPECT_TRUE(target.getVariantLong(other, 2, STYLEvarFontSize, size));
     EXPECT_EQ(size, 12);
 }

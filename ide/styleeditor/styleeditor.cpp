@@ -602,7 +602,7 @@ int32_t fldstyleeditor::duplicateStyle(int32_t row)
     int32_t copy = 0;
     if (!t->addStyle(name, copy, true))
         return 0;
-    STYLEcopy(*t, number, *t, t->getStyleLong(copy, STYLEcolNumber), 0, 0);
+    fldstyletable::copyStyle(*t, number, *t, t->getStyleLong(copy, STYLEcolNumber), 0, 0);
     STYLEsave(*library);
     fillGrid(false);
     if (grid) {
