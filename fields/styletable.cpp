@@ -854,17 +854,29 @@ bool fldstyletable::copyStyle(fldstyletable& source, int32_t sourceNumber, fldst
         return true;
     }
     // The whole style: the target keeps its number and name.
+    if (!target.copyStyleRecord(to, source, from))
+        return false;
+    if (target.library && !target.batch)
+        STYLEbroadcastChange(*target.library, targetNumber, false);
+    return true;
+}
+
+bool fldstyletable::copyStyleRecord(int32_t row, fldstyletable& source, int32_t sourceRow)
+{
+    if (!styles || row < 1 || row > styleCount() || sourceRow < 1 || sourceRow > source.styleCount())
+        return false;
     source.upgradeColumns();
-    target.upgradeColumns();
+    upgradeColumns();
+    std::unique_ptr<qlist> variants = source.variantsOf(sourceRow);
     for (int column : {int(STYLEcolText), int(STYLEcolFlags), int(STYLEcolBoundKind), int(STYLEcolComponentLibrary),
                        int(STYLEcolComponent), int(STYLEcolProperties), int(STYLEcolStoredNumbers)}) {
         if (column > source.styles->colCnt())
             continue;
         fldvalbuf v;
-        source.styles->getColVal(from, column, 127, 0, v);
-        target.styles->putColVal(to, column, v);
+        source.styles->getColVal(sourceRow, column, 127, 0, v);
+        styles->putColVal(row, column, v);
     }
-    // Variants of user platforms go to the target's platform of the same name, made when missing.
+    // Variants of user platforms go to this table's platform of the same name, made when missing.
     for (int32_t r = 1; r <= variants->rowCount(); ++r) {
         if (cellLong(*variants, r, STYLEvarPlatform) < STYLEfirstUserPlatform ||
             variants->colCnt() < STYLEvarPlatformName)
@@ -872,18 +884,16 @@ bool fldstyletable::copyStyle(fldstyletable& source, int32_t sourceNumber, fldst
         const std::string name = cellText(*variants, r, STYLEvarPlatformName);
         if (name.empty())
             continue;
-        int32_t p = target.findPlatformByName(name);
+        int32_t p = findPlatformByName(name);
         if (!p)
-            target.addPlatform(name, p);
+            addPlatform(name, p);
         if (p)
-            putLong(*variants, r, STYLEvarPlatform, cellLong(*target.platforms, p, 1));
+            putLong(*variants, r, STYLEvarPlatform, cellLong(*platforms, p, 1));
     }
     fldvalbuf v;
     v.setList(variants.get(), false, false);
-    target.styles->putColVal(to, STYLEcolVariants, v);
-    target.invalidateCache(targetNumber);
-    if (target.library && !target.batch)
-        STYLEbroadcastChange(*target.library, targetNumber, false);
+    styles->putColVal(row, STYLEcolVariants, v);
+    invalidateCache(getStyleLong(row, STYLEcolNumber));
     return true;
 }
 

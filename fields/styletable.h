@@ -244,6 +244,12 @@ public:
     static bool copyStyle(fldstyletable& source, int32_t sourceNumber, fldstyletable& target, int32_t targetNumber,
                           int32_t sourcePlatform, int32_t targetPlatform);
 
+    // Overwrites a style row with the values of a style row of another table (or this one): its
+    // text, attributes, binding and further properties and its variants; the row keeps its number
+    // and name. A variant of a user platform takes this table's platform of the same name, made when
+    // missing. False for a row out of range.
+    bool copyStyleRecord(int32_t row, fldstyletable& source, int32_t sourceRow);
+
     // ---- styles on fields and background objects (see "styles on fields" below)
     //
     // The field or object names a style of this table's library (the own values of a style it named
