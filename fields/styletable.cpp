@@ -465,6 +465,12 @@ bool fldstyletable::deleteStyleByName(const std::string& name)
     return row && deleteStyle(getStyleLong(row, STYLEcolNumber));
 }
 
+bool fldstyletable::deletePlatformByName(const std::string& name)
+{
+    const int32_t row = findPlatformByName(name);
+    return row && deletePlatform(getPlatformNumber(row));
+}
+
 bool fldstyletable::renameStyle(int32_t row, const std::string& name)
 {
     const size_t first = name.find_first_not_of(' ');

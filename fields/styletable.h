@@ -153,6 +153,8 @@ public:
     bool addPlatform(const std::string& name, int32_t& row);
     // A user platform goes, and with it every style's variant of it; always saved.
     bool deletePlatform(int32_t number);
+    // The user platform of that name goes (as deletePlatform); false when there is none.
+    bool deletePlatformByName(const std::string& name);
     // A user platform's new name: false when empty or taken by another platform.
     bool renamePlatform(int32_t number, const std::string& name);
     // The number and name of the user platform in a row of the platform list (0 and empty outside).

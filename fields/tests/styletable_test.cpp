@@ -77,6 +77,14 @@ TEST_F(Styles, ANewLibraryGetsAnEmptyTableThatIsKeptInItsClass)
     EXPECT_EQ(again.nextStyle, 2);
     EXPECT_EQ(again.nextPlatform, 101);
     EXPECT_EQ(again.findPlatformByName("Kiosk"), 1);
+    // A platform goes by its name, once.
+    EXPECT_FALSE(again.deletePlatformByName("Till"));
+    int32_t till = 0;
+    ASSERT_TRUE(again.addPlatform("Till", till));
+    EXPECT_TRUE(again.deletePlatformByName("Till"));
+    EXPECT_FALSE(again.deletePlatformByName("Till"));
+    EXPECT_EQ(again.findPlatformByName("Till"), 0);
+    EXPECT_EQ(again.findPlatformByName("Kiosk"), 1);
     const qresolvedstyle& s = again.resolve(again.getStyleLong(1, STYLEcolNumber));
     EXPECT_EQ(s.number, 1);
     EXPECT_EQ(s.backColour, 0x00FF00u);
