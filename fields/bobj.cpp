@@ -660,6 +660,77 @@ bool fontProperty(bobjRequest& r)
     return r.done(true);
 }
 
+// A text's font size: a size from 1 to the largest a font takes.
+bool fontSizeProperty(bobjRequest& r)
+{
+    fldbobj& o = r.o;
+    if (!o.isText())
+        return false;
+    if (r.op == FLDopCanAssign)
+        return r.done(true);
+    if (r.op == FLDopGet)
+        return r.answerLong(o.font.size);
+    if (r.op != FLDopAssign)
+        return false;
+    bool ok = false;
+    const int32_t v = r.longOf(ok);
+    if (!ok || v < 1 || v > BOBJlargestFontSize)
+        return r.done(false);
+    o.font.size = uint16_t(v);
+    return r.done(true);
+}
+
+// A text's font style: a constant of 160 to 163, or a number of the style bits 0 to 31.
+bool fontStyleProperty(bobjRequest& r)
+{
+    fldbobj& o = r.o;
+    if (!o.isText())
+        return false;
+    if (r.op == FLDopCanAssign)
+        return r.done(true);
+    if (r.op == FLDopGet) {
+        r.result.setConstOrLong(FLDfirstStyleConstant, FLDlastStyleConstant, o.font.style);
+        return true;
+    }
+    if (r.op != FLDopAssign || !r.value)
+        return false;
+    bool ok = false;
+    int32_t v = r.value->getConstValue(FLDfirstStyleConstant, FLDlastStyleConstant, ok);
+    if (!ok)
+        v = r.longOf(ok);
+    if (!ok || v < 0 || v > BOBJlargestFontStyle)
+        return r.done(false);
+    o.font.style = uint8_t(v);
+    return r.done(true);
+}
+
+// A text's justification: a constant of 170 to 179; justified (3) lines up left outside reports.
+bool justificationProperty(bobjRequest& r)
+{
+    fldbobj& o = r.o;
+    const bool report = (o.flags & BOBJreport) != 0;
+    if (!o.isText() && !report)
+        return false;
+    if (r.op == FLDopCanAssign)
+        return r.done(true);
+    if (r.op == FLDopGet) {
+        r.result.setConstOrLong(FLDfirstJustConstant, FLDlastJustConstant, int32_t(o.justification));
+        return true;
+    }
+    if (r.op != FLDopAssign || !r.value)
+        return false;
+    bool ok = false;
+    int32_t v = r.value->getConstValue(FLDfirstJustConstant, FLDlastJustConstant, ok);
+    if (!ok)
+        v = r.longOf(ok);  // a constant's value as a number
+    if (!ok || v < 0 || v > FLDlastJustConstant - FLDfirstJustConstant)
+        return r.done(false);
+    if (v == BOBJjustified && !report)
+        v = 0;
+    o.justification = uint32_t(v);
+    return r.done(true);
+}
+
 bool lineStyleProperty(bobjRequest& r)
 {
     fldbobj& o = r.o;
@@ -788,6 +859,9 @@ const struct {
     {FLDpropPattern, patternProperty},
     {FLDpropVisible, visibleProperty},
     {FLDpropFont, fontProperty},
+    {FLDpropFontSize, fontSizeProperty},
+    {FLDpropFontStyle, fontStyleProperty},
+    {FLDpropJustification, justificationProperty},
     {FLDpropLineStyle, lineStyleProperty},
     {FLDpropFloatingEdges, floatingProperty},
     {FLDpropBorder, borderProperty},
@@ -844,10 +918,11 @@ bool fldbobj::attribute(int id, int op, fldval* value, fldval& result)
 namespace {
 
 constexpr int exchangeCanDo = 1, exchangeCheck = 2, exchangeSwap = 3;
-constexpr int propFontStyle = 467, propJustification = 468;
-constexpr int firstStyleConst = 160, lastStyleConst = 163, firstJustifyConst = 170, lastJustifyConst = 179,
-              firstBorderConst = 1401, lastBorderConst = 1420;
-constexpr int32_t largestFontStyle = 31, largestFontSize = 255;
+constexpr int propFontStyle = FLDpropFontStyle, propJustification = FLDpropJustification;
+constexpr int firstStyleConst = FLDfirstStyleConstant, lastStyleConst = FLDlastStyleConstant,
+              firstJustifyConst = FLDfirstJustConstant, lastJustifyConst = FLDlastJustConstant, firstBorderConst = 1401,
+              lastBorderConst = 1420;
+constexpr int32_t largestFontStyle = BOBJlargestFontStyle, largestFontSize = BOBJlargestFontSize;
 
 }  // namespace
 

@@ -68,6 +68,9 @@ inline constexpr uint32_t BOBJdefaultFore = 0x8000002e, BOBJdefaultBack = 0x8000
                           BOBJdefaultText = 0x80000008, BOBJdefaultColour = 0x80000031;
 // No fill, and no pen.
 inline constexpr uint16_t BOBJnoPattern = 15;
+// The limits of a text's font style bits and size, and the justification (3, justified) that only
+// report objects keep.
+inline constexpr int32_t BOBJlargestFontStyle = 31, BOBJlargestFontSize = 255, BOBJjustified = 3;
 // The entries of a library's font table a text object may name.
 inline constexpr int32_t BOBJfontTableSize = 16;
 // Superclass levels whose objects are built beneath a window's own.
