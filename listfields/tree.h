@@ -287,6 +287,9 @@ public:
     TREEnode* findNodeByIdent(TREEnode* parent, int32_t ident, bool recursive) const;
     TREEnode* findNodeByTag(TREEnode* parent, fldval& value, bool recursive) const;
     TREEnode* findNodeBySerial(uint32_t serial) const;
+    // The live node a value names: an item reference to a node item whose node still exists; null
+    // for anything else. With tree given, a node of another tree is null too.
+    static TREEnode* nodeOfValue(fldval& value, const fldtree* tree = nullptr);
 
     // ---- node lists
     void buildFromPathList(TREEnode* parent, qlist& list);

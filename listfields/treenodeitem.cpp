@@ -156,7 +156,7 @@ int addChild(int m1, notationparams& params, fldval& result, TREEnode* node)
     int32_t position = 0;
     if (m1 != idAdd) {
         fldval ref;
-        TREEnode* child = params.get(1, ref) && node ? TREEnodeOfValue(ref, node->tree) : nullptr;
+        TREEnode* child = params.get(1, ref) && node ? fldtree::nodeOfValue(ref, node->tree) : nullptr;
         position = child ? node->indexOfChild(child) : 0;
         if (position && m1 == idInsertAfter)
             ++position;
@@ -168,7 +168,7 @@ int addChild(int m1, notationparams& params, fldval& result, TREEnode* node)
     params.get(first, textValue);
     TREEnode* made = nullptr;
     if (textValue.type() == fftItemRef) {
-        TREEnode* moved = TREEnodeOfValue(textValue, &tree);
+        TREEnode* moved = fldtree::nodeOfValue(textValue, &tree);
         // A node cannot become its own descendant.
         if (!moved || moved == node || moved->hasDescendant(node))
             return answered(result, 0);
@@ -457,7 +457,7 @@ int treenodeitem::request(int m1, int m2, notationparams& params, fldval& result
     case idInsertAfter: return addChild(m1, params, result, node);
     case idRemove: {
         fldval ref;
-        TREEnode* gone = params.get(1, ref) ? TREEnodeOfValue(ref) : nullptr;
+        TREEnode* gone = params.get(1, ref) ? fldtree::nodeOfValue(ref) : nullptr;
         if (node && gone && gone != node && !gone->hasDescendant(node)) {
             fldtree& tree = *gone->tree;
             tree.removeNode(gone, false, true, paramLong(params, 2) != 0);
@@ -516,7 +516,7 @@ void TREEsetNodeResult(fldval& result, TREEnode* node)
     result.setItemRef(node ? NOTnewTreeNodeItem(RECREF{}, node, 0) : nullptr, true);
 }
 
-TREEnode* TREEnodeOfValue(fldval& value, const fldtree* tree)
+TREEnode* fldtree::nodeOfValue(fldval& value, const fldtree* tree)
 {
     if (value.type() != fftItemRef)
         return nullptr;

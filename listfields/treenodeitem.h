@@ -49,9 +49,6 @@ treenodeitem* NOTnewTreeNodeItem(const RECREF& ctx, TREEnode* node, int16_t id);
 bool NOTisTreeNodeItem(const notationitem* item);
 // A new node item for a node (none: an empty item reference) as a value the result owns.
 void TREEsetNodeResult(fldval& result, TREEnode* node);
-// The live node a value names: an item reference to a node item whose node still exists; null
-// for anything else. With tree given, a node of another tree is null too.
-TREEnode* TREEnodeOfValue(fldval& value, const fldtree* tree = nullptr);
 // The node item stored notation names: a node, by its creation number, of the tree field with that
 // serial in the window or subwindow instance with that serial; null when any of them is gone.
 notationitem* TREEnodeItemFromStored(uint32_t instanceSerial, uint32_t fieldSerial, uint32_t nodeNumber);

@@ -149,12 +149,12 @@ TEST_F(Tree, ANodeItemIsKnownAsOneAndNamesItsNodeOnlyWhileTheNodeLives)
     notationitem* item = held.getItemRef(false, true);
     EXPECT_TRUE(NOTisTreeNodeItem(item));
     EXPECT_FALSE(NOTisTreeNodeItem(nullptr));
-    EXPECT_EQ(TREEnodeOfValue(held), b);
-    EXPECT_EQ(TREEnodeOfValue(held, t), b);
+    EXPECT_EQ(fldtree::nodeOfValue(held), b);
+    EXPECT_EQ(fldtree::nodeOfValue(held, t), b);
     t->deleteChildren(a);
     // Still a node item, but of no node any more.
     EXPECT_TRUE(NOTisTreeNodeItem(item));
-    EXPECT_EQ(TREEnodeOfValue(held), nullptr);
+    EXPECT_EQ(fldtree::nodeOfValue(held), nullptr);
     EXPECT_EQ(a->childCount(), 0);
     delete t;
 }
