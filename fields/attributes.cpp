@@ -358,7 +358,7 @@ bool FLDattributeWithStyle(fldbasic* f, int id, int op, fldval* value, fldval& r
 {
     if (!f || !FLDisField(f))
         return false;
-    if (STYLErefusesAttribute(f, id, op, result))
+    if (fldstyletable::refusesAttribute(f, id, op, result))
         return true;
     return FLDattribute(f, id, op, value, result);
 }

@@ -660,6 +660,77 @@ bool fontProperty(bobjRequest& r)
     return r.done(true);
 }
 
+// A text's font size: a size from 1 to the largest a font takes.
+bool fontSizeProperty(bobjRequest& r)
+{
+    fldbobj& o = r.o;
+    if (!o.isText())
+        return false;
+    if (r.op == FLDopCanAssign)
+        return r.done(true);
+    if (r.op == FLDopGet)
+        return r.answerLong(o.font.size);
+    if (r.op != FLDopAssign)
+        return false;
+    bool ok = false;
+    const int32_t v = r.longOf(ok);
+    if (!ok || v < 1 || v > BOBJlargestFontSize)
+        return r.done(false);
+    o.font.size = uint16_t(v);
+    return r.done(true);
+}
+
+// A text's font style: a constant of 160 to 163, or a number of the style bits 0 to 31.
+bool fontStyleProperty(bobjRequest& r)
+{
+    fldbobj& o = r.o;
+    if (!o.isText())
+        return false;
+    if (r.op == FLDopCanAssign)
+        return r.done(true);
+    if (r.op == FLDopGet) {
+        r.result.setConstOrLong(FLDfirstStyleConstant, FLDlastStyleConstant, o.font.style);
+        return true;
+    }
+    if (r.op != FLDopAssign || !r.value)
+        return false;
+    bool ok = false;
+    int32_t v = r.value->getConstValue(FLDfirstStyleConstant, FLDlastStyleConstant, ok);
+    if (!ok)
+        v = r.longOf(ok);
+    if (!ok || v < 0 || v > BOBJlargestFontStyle)
+        return r.done(false);
+    o.font.style = uint8_t(v);
+    return r.done(true);
+}
+
+// A text's justification: a constant of 170 to 179; justified (3) lines up left outside reports.
+bool justificationProperty(bobjRequest& r)
+{
+    fldbobj& o = r.o;
+    const bool report = (o.flags & BOBJreport) != 0;
+    if (!o.isText() && !report)
+        return false;
+    if (r.op == FLDopCanAssign)
+        return r.done(true);
+    if (r.op == FLDopGet) {
+        r.result.setConstOrLong(FLDfirstJustConstant, FLDlastJustConstant, int32_t(o.justification));
+        return true;
+    }
+    if (r.op != FLDopAssign || !r.value)
+        return false;
+    bool ok = false;
+    int32_t v = r.value->getConstValue(FLDfirstJustConstant, FLDlastJustConstant, ok);
+    if (!ok)
+        v = r.longOf(ok);  // a constant's value as a number
+    if (!ok || v < 0 || v > FLDlastJustConstant - FLDfirstJustConstant)
+        return r.done(false);
+    if (v == BOBJjustified && !report)
+        v = 0;
+    o.justification = uint32_t(v);
+    return r.done(true);
+}
+
 bool lineStyleProperty(bobjRequest& r)
 {
     fldbobj& o = r.o;
@@ -788,6 +859,9 @@ const struct {
     {FLDpropPattern, patternProperty},
     {FLDpropVisible, visibleProperty},
     {FLDpropFont, fontProperty},
+    {FLDpropFontSize, fontSizeProperty},
+    {FLDpropFontStyle, fontStyleProperty},
+    {FLDpropJustification, justificationProperty},
     {FLDpropLineStyle, lineStyleProperty},
     {FLDpropFloatingEdges, floatingProperty},
     {FLDpropBorder, borderProperty},
@@ -823,7 +897,7 @@ void fldbobj::setExtraValue(fldval& value)
 bool fldbobj::attribute(int id, int op, fldval* value, fldval& result)
 {
     // What the object's style sets is the style's, not the method's.
-    if (STYLErefusesObjectAttribute(*this, id, op, result))
+    if (fldstyletable::refusesAttribute(*this, id, op, result))
         return true;
     if (op == FLDopAssign)
         flags |= BOBJchanged;
@@ -837,6 +911,115 @@ bool fldbobj::attribute(int id, int op, fldval* value, fldval& result)
             return row.handler(request);
         }
     return false;
+}
+
+// ---- undo of a property change
+
+namespace {
+
+constexpr int exchangeCanDo = 1, exchangeCheck = 2, exchangeSwap = 3;
+constexpr int propFontStyle = FLDpropFontStyle, propJustification = FLDpropJustification;
+constexpr int firstStyleConst = FLDfirstStyleConstant, lastStyleConst = FLDlastStyleConstant,
+              firstJustifyConst = FLDfirstJustConstant, lastJustifyConst = FLDlastJustConstant, firstBorderConst = 1401,
+              lastBorderConst = 1420;
+constexpr int32_t largestFontStyle = BOBJlargestFontStyle, largestFontSize = BOBJlargestFontSize;
+
+}  // namespace
+
+bool fldbobj::exchangeProperty(int mode, int id, fldval& value, int32_t* low, int32_t* high)
+{
+    int32_t first = 0, last = 0;
+    switch (id) {
+    case FLDpropTextColour:
+    case FLDpropPattern:
+    case FLDpropVisible:
+    case FLDpropBackColour:
+    case FLDpropFont:
+    case FLDpropFontSize:
+    case FLDpropLineStyle:
+    case FLDpropLineColour:
+    case FLDpropTextOnlyColour: break;
+    case propFontStyle: first = firstStyleConst, last = lastStyleConst; break;
+    case propJustification: first = firstJustifyConst, last = lastJustifyConst; break;
+    case FLDpropBorder: first = firstBorderConst, last = lastBorderConst; break;
+    default: return false;
+    }
+    if (mode == exchangeCanDo) {
+        if (low)
+            *low = first;
+        if (high)
+            *high = last;
+        return true;
+    }
+    if (mode != exchangeCheck && mode != exchangeSwap)
+        return false;
+    // The value as the object keeps it: a number, a constant's value, a truth value, a border kind.
+    bool ok = false;
+    int32_t v = 0;
+    if (id == FLDpropBorder) {
+        int16_t kind = 0;
+        ok = FLDborderKindOf(value, false, kind);
+        v = kind;
+    } else if (id == FLDpropVisible) {
+        ok = true;
+        v = value.getBool() == fvbYes ? 1 : 0;
+    } else if (first) {
+        v = value.getConstValue(first, last, ok);
+        if (!ok)
+            v = value.getLongConv(ok);
+        if (ok && id == propFontStyle)
+            ok = v >= 0 && v <= largestFontStyle;
+        if (ok && id == propJustification)
+            ok = v >= 0 && v <= lastJustifyConst - firstJustifyConst;
+    } else {
+        v = value.getLongConv(ok);
+        if (ok && id == FLDpropPattern)
+            ok = v >= 0 && v <= BOBJnoPattern;
+        if (ok && id == FLDpropFont)
+            ok = v >= 1 && v <= BOBJfontTableSize;
+        if (ok && id == FLDpropFontSize)
+            ok = v >= 1 && v <= largestFontSize;
+    }
+    if (!ok)
+        return false;
+    if (mode == exchangeCheck) {
+        value.setLong(v);
+        return true;
+    }
+    int32_t was = 0;
+    switch (id) {
+    case FLDpropTextColour: was = int32_t(fore), fore = uint32_t(v); break;
+    case FLDpropBackColour: was = int32_t(back), back = uint32_t(v); break;
+    case FLDpropLineColour: was = int32_t(border.pen.colour), border.pen.colour = uint32_t(v); break;
+    case FLDpropTextOnlyColour: was = int32_t(textColour), textColour = uint32_t(v); break;
+    case FLDpropPattern: was = pattern, pattern = uint16_t(v); break;
+    case FLDpropVisible:
+        was = (moreFlags & BOBJhidden) ? 0 : 1;
+        moreFlags = uint8_t(v ? moreFlags & ~BOBJhidden : moreFlags | BOBJhidden);
+        break;
+    case FLDpropFont: was = font.number + 1, font.number = uint16_t(v - 1); break;
+    case FLDpropFontSize: was = font.size, font.size = uint16_t(v); break;
+    case propFontStyle: was = font.style, font.style = uint8_t(v); break;
+    case propJustification: was = int32_t(justification), justification = uint32_t(v); break;
+    case FLDpropLineStyle:
+        was = BOBJlineStyle(border.pen);
+        border.pen.width = v & 0xFF;
+        border.pen.pattern = uint16_t((v >> 8) & 0xFF);
+        break;
+    case FLDpropBorder: was = border.kind, border.kind = int16_t(v); break;
+    default: return false;
+    }
+    flags |= BOBJchanged;
+    // What it replaced goes back as a value the next exchange takes again.
+    if (id == FLDpropBorder)
+        value.setConst(int16_t(FLDborderConstantOf(was)));
+    else if (id == FLDpropVisible)
+        setBool(value, was != 0);
+    else if (first)
+        value.setConstOrLong(first, last, was);
+    else
+        value.setLong(was);
+    return true;
 }
 
 // ---- arrays

@@ -68,6 +68,9 @@ inline constexpr uint32_t BOBJdefaultFore = 0x8000002e, BOBJdefaultBack = 0x8000
                           BOBJdefaultText = 0x80000008, BOBJdefaultColour = 0x80000031;
 // No fill, and no pen.
 inline constexpr uint16_t BOBJnoPattern = 15;
+// The limits of a text's font style bits and size, and the justification (3, justified) that only
+// report objects keep.
+inline constexpr int32_t BOBJlargestFontStyle = 31, BOBJlargestFontSize = 255, BOBJjustified = 3;
 // The entries of a library's font table a text object may name.
 inline constexpr int32_t BOBJfontTableSize = 16;
 // Superclass levels whose objects are built beneath a window's own.
@@ -160,6 +163,14 @@ public:
     void writeToRecord(const BOBJwriter& record, bool skipPosition) const;
     // The notation properties of the object (requests 0, 9 and 10); false when not served.
     bool attribute(int id, int op, fldval* value, fldval& result);
+    // The design environment's undo of one property change (the colours 416, 464, 720 and 721, the
+    // pattern 417, shown 446, the font 465, its size 466, style 467 and justification 468, the line
+    // style 469 and the border 494): mode 1 answers whether the property can be exchanged (low and
+    // high get the range of the constants it takes: 160 to 163, 170 to 179 or 1401 to 1420; 0 for
+    // none); mode 2 checks a value and converts it to what the object keeps (a constant to its
+    // value); mode 3 stores a value checked so and gives back in value the one it replaced. Nothing
+    // is redrawn. False for another property, another mode, or a value out of range.
+    bool exchangeProperty(int mode, int id, fldval& value, int32_t* low = nullptr, int32_t* high = nullptr);
     // The object's extra value (property 1091): an empty character value while it has none. An
     // empty value given frees it.
     void getExtraValue(fldval& result) const;

@@ -664,14 +664,19 @@ intptr_t fldcheck::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr
     return fldpush::eventProc(win, message, wp, lp, flag);
 }
 
-void fldcheck::setChecked(bool on)
+void fldcheck::setTicked(bool on)
 {
-    if (on == isChecked())
+    if (on == isTicked())
         return;
-    checked = on ? 1 : 0;
-    pushFlags = uint8_t(on ? pushFlags | PUSHlatched : pushFlags & ~PUSHlatched);
+    setTickedQuiet(on);
     if (FLDisShown(this, true))
         invalidateRect(nullptr);
+}
+
+void fldcheck::setTickedQuiet(bool on)
+{
+    checked = on ? 1 : 0;
+    pushFlags = uint8_t(on ? pushFlags | PUSHlatched : pushFlags & ~PUSHlatched);
 }
 
 int32_t fldcheck::getIconId() { return iconId ? iconId : CHECKdefaultPicture(APPisNewShell()); }
@@ -679,7 +684,7 @@ int32_t fldcheck::getIconId() { return iconId ? iconId : CHECKdefaultPicture(APP
 fldevent* fldcheck::makeEvent(int32_t code, const qkey& key)
 {
     if (code == FLDevClick)
-        setChecked(!isChecked());
+        setTicked(!isTicked());
     fldevent* e = fldpush::makeEvent(code, key);
     if (e && doubleClicked)
         e->message = FLDmLeftDouble;  // the press was a double click
@@ -729,23 +734,21 @@ int32_t fldradio::indexInGroup()
     return n;
 }
 
-void fldradio::setChecked(bool on)
+void fldradio::setTicked(bool on)
 {
-    fldcheck::setChecked(on);
+    fldcheck::setTicked(on);
     if (!on)
         return;
     fldradio *first = nullptr, *last = nullptr;
     groupBounds(first, last);
     for (fldradio* r = first; r; r = r == last ? nullptr : FLDasRadio(r->nextSibling))
         if (r != this)
-            r->fldcheck::setChecked(false);
+            r->fldcheck::setTicked(false);
 }
 
 void fldradio::setCheckedByIndex(int32_t n)
 {
-    bool on = indexInGroup() == n;
-    checked = on ? 1 : 0;
-    pushFlags = uint8_t(on ? pushFlags | PUSHlatched : pushFlags & ~PUSHlatched);
+    setTickedQuiet(indexInGroup() == n);
 }
 
 int32_t fldradio::checkedFieldNumber()
@@ -753,7 +756,7 @@ int32_t fldradio::checkedFieldNumber()
     fldradio *first = nullptr, *last = nullptr;
     groupBounds(first, last);
     for (fldradio* r = first; r; r = r == last ? nullptr : FLDasRadio(r->nextSibling))
-        if (r->isChecked())
+        if (r->isTicked())
             return r->number;
     return 0;
 }
@@ -762,9 +765,9 @@ fldevent* fldradio::makeEvent(int32_t code, const qkey& key)
 {
     if (code != FLDevClick)
         return fldpush::makeEvent(code, key);
-    if (isChecked())
+    if (isTicked())
         return nullptr;  // a click on the checked radio says nothing
-    setChecked(true);
+    setTicked(true);
     return fldpush::makeEvent(code, key);
 }
 
@@ -780,7 +783,7 @@ fldbasic* fldradio::getNextFocusable(bool descend, bool forward, int option)
         if (r == FLDglobals().focus)
             return nullptr;  // the group holds the focus already: Tab leaves it
         if (r->fldbasic::getNextFocusable(descend, forward, option) == r) {
-            if (r->isChecked())
+            if (r->isTicked())
                 return r;
             if (!met)
                 met = r;
@@ -827,7 +830,7 @@ bool fldradio::keyEvent(os::Win win, uint32_t message, const qkey& key, bool fla
         return true;
     }
     if (key.isCharacter() && key.getChar() == ' ' && hasFocus() && !key.isAlt() && !key.isCtrl()) {
-        if (!isChecked()) {
+        if (!isTicked()) {
             setPressed(true);
             if (FLDisField(this))
                 runEvent(makeEvent(FLDevClick, key));
@@ -1032,7 +1035,7 @@ void fldwinradio::refreshData(bool redraw)
     DMgetFieldVal(dataRef, 0, 0, v);
     int32_t n = v.getLong();
     if (redraw)
-        setChecked(indexInGroup() == n);
+        setTicked(indexInGroup() == n);
     else
         setCheckedByIndex(n);
 }
@@ -1272,7 +1275,7 @@ bool FLDbuttonAttribute(fldbasic* field, int id, int op, fldval* value, fldval& 
     case propValue:
         if (check) {
             if (op == FLDopGet) {
-                setBool(result, check->isChecked());
+                setBool(result, check->isTicked());
                 return true;
             }
             if (op == FLDopCanAssign) {
@@ -1282,9 +1285,9 @@ bool FLDbuttonAttribute(fldbasic* field, int id, int op, fldval* value, fldval& 
             if (op == FLDopAssign && value) {
                 bool on = value->getBool() == 2 || (value->type() != fftBool && value->getLong() != 0);
                 if (radio)
-                    radio->setChecked(on);
+                    radio->setTicked(on);
                 else
-                    check->setChecked(on);
+                    check->setTicked(on);
                 setBool(result, true);
                 return true;
             }

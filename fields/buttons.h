@@ -178,8 +178,10 @@ public:
     int32_t getIconId() override;
     bool paint(os::Win win, WNDpaintStruct& ps) override;
     void drawIcon(os::Dc* dc, qrect& textRect, bool disabledLook, FLDtextSpec& spec) override;
-    virtual void setChecked(bool on);
-    bool isChecked() const { return checked & 1; }
+    virtual void setTicked(bool on);
+    bool isTicked() const { return checked & 1; }
+    // Sets the state without drawing (while the box is refreshed from its value, or painted).
+    void setTickedQuiet(bool on);
     // Draws the plain box (ticked, pressed and disabled as the box is) in a rectangle.
     void drawBox(os::Dc* dc, const qrect& box);
 
@@ -195,7 +197,7 @@ public:
     fldbasic* getNextFocusable(bool descend, bool forward, int option) override;
     fldevent* makeEvent(int32_t code, const qkey& key) override;
     int32_t getIconId() override { return iconId ? iconId : RADIOdefaultIcon; }
-    void setChecked(bool on) override;
+    void setTicked(bool on) override;
 
     bool groupStart() const { return settingFlags & FLDtStartsGroup; }
     void setGroupStart(bool on);

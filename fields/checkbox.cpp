@@ -73,12 +73,10 @@ void fldcheckbound::refreshData(bool redraw)
     fldval v;
     DMgetFieldVal(dataRef, 0, 0, v);
     const bool on = !v.isNull() && v.getLong() != 0;
-    if (redraw) {
-        setChecked(on);
-    } else {
-        checked = on ? 1 : 0;
-        pushFlags = uint8_t(on ? pushFlags | PUSHlatched : pushFlags & ~PUSHlatched);
-    }
+    if (redraw)
+        setTicked(on);
+    else
+        setTickedQuiet(on);
 }
 
 bool fldcheckbound::sendEventToOwner(fldevent& event, qevent*& result)
@@ -89,7 +87,7 @@ bool fldcheckbound::sendEventToOwner(fldevent& event, qevent*& result)
         } else if (event.code == FLDevClick && !dataRef.isNull() && !FLDisDisabled(this) && !inDesign()) {
             fldval v;
             DMgetFieldVal(dataRef, 0, 0, v);
-            const int32_t now = isChecked() ? 1 : 0;
+            const int32_t now = isTicked() ? 1 : 0;
             if (v.isNull() || v.getLong() != now) {
                 fldval n;
                 n.setLong(now);
@@ -146,7 +144,7 @@ void CHECKdrawBox(os::Dc* dc, const qrect& box, bool checked, bool faceInside, b
 void fldcheck::drawBox(os::Dc* dc, const qrect& box)
 {
     const bool disabledLook = FLDisDisabled(this) && !inDesign() && (pushFlags & PUSHgreyWhenDisabled);
-    CHECKdrawBox(dc, box, isChecked(), pressed() || disabledLook, disabledLook);
+    CHECKdrawBox(dc, box, isTicked(), pressed() || disabledLook, disabledLook);
 }
 
 void fldcheck::drawIcon(os::Dc* dc, qrect& r, bool disabledLook, FLDtextSpec& spec)
@@ -212,7 +210,7 @@ void fldradio::drawIcon(os::Dc* dc, qrect& r, bool disabledLook, FLDtextSpec& sp
                                                           : CHECKwindowColour;
                 GDIfillColour(*dc, os::Rect{client.left + x, top + y, client.left + x + 1, top + y + 1}, colour);
             }
-        if (isChecked()) {
+        if (isTicked()) {
             const int32_t c = client.left + size / 2, m = top + size / 2;
             GDIfillColour(*dc, os::Rect{c - 2, m - 1, c + 2, m + 2}, grey ? CHECKgreyColour : CHECKdotColour);
             GDIfillColour(*dc, os::Rect{c - 1, m - 2, c + 1, m + 3}, grey ? CHECKgreyColour : CHECKdotColour);

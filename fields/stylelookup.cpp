@@ -138,12 +138,12 @@ int fldstyletable::refreshWindow(fldbasic* root, int32_t number, bool clear)
     qstyleslot& slot = root->styleSlot;
     if (slot.number && slot.library == library && (number == 0 || slot.number == number)) {
         const int32_t style = slot.number;
-        STYLErestore(root, true);
+        fldstyletable::restoreOriginals(root, true);
         slot.saved.reset();
-        if (clear || !STYLEassign(root, *library, style))
-            STYLEclear(root);
+        if (clear || !STYLEtable(*library).assignStyle(root, style))
+            fldstyletable::clearStyle(root);
         else
-            STYLEapply(root, STYLEallFlags, true);
+            fldstyletable::applyStyle(root, STYLEallFlags, true);
         ++changed;
     }
     // The holder's background objects, wherever it keeps them.
@@ -158,12 +158,12 @@ int fldstyletable::refreshWindow(fldbasic* root, int32_t number, bool clear)
         if (!s.number || s.library != library || (number != 0 && s.number != number))
             continue;
         const int32_t style = s.number;
-        STYLErestoreObject(*o, true);
+        fldstyletable::restoreOriginals(*o, true);
         s.saved.reset();
-        if (clear || !STYLEassignObject(*o, *library, style))
-            STYLEclearObject(*o);
+        if (clear || !STYLEtable(*library).assignStyle(*o, style))
+            fldstyletable::clearStyle(*o);
         else
-            STYLEapplyObject(*o, true);
+            fldstyletable::applyStyle(*o, true);
         ++changed;
     }
     for (fldbasic* child = root->firstChild; child; child = child->nextSibling)

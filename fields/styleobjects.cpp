@@ -58,16 +58,18 @@ void putObject(fldbobj& o, int32_t flags, const qsavedattrs& v, const std::strin
 
 }  // namespace
 
-bool STYLEassignObject(fldbobj& o, tqappfile& library, int32_t number)
+bool fldstyletable::assignStyle(fldbobj& o, int32_t number)
 {
+    if (!library)
+        return false;
     qstyleslot& slot = o.styleSlot;
     if (slot.saved) {
-        STYLErestoreObject(o, true);
+        restoreOriginals(o, true);
         slot.saved.reset();
     }
     slot = qstyleslot{};
-    slot.library = &library;
-    const qresolvedstyle& e = STYLEtable(library).resolve(number, &slot.cacheIndex);
+    slot.library = library;
+    const qresolvedstyle& e = resolve(number, &slot.cacheIndex);
     if (!e.number) {
         slot.cacheIndex = 0;
         return false;
@@ -78,14 +80,14 @@ bool STYLEassignObject(fldbobj& o, tqappfile& library, int32_t number)
     return true;
 }
 
-void STYLEclearObject(fldbobj& o)
+void fldstyletable::clearStyle(fldbobj& o)
 {
     tqappfile* library = o.styleSlot.library;
     o.styleSlot = qstyleslot{};
     o.styleSlot.library = library;
 }
 
-bool STYLEapplyObject(fldbobj& o, bool redraw)
+bool fldstyletable::applyStyle(fldbobj& o, bool redraw)
 {
     const qresolvedstyle* e = styleOf(o);
     if (!e)
@@ -126,7 +128,7 @@ bool STYLEapplyObject(fldbobj& o, bool redraw)
     return true;
 }
 
-bool STYLErestoreObject(fldbobj& o, bool redraw)
+bool fldstyletable::restoreOriginals(fldbobj& o, bool redraw)
 {
     if (!o.styleSlot.saved || !o.styleSlot.saved->flags)
         return false;
@@ -161,16 +163,16 @@ bool STYLEobjectStyleAttribute(fldbobj& o, tqappfile* library, int op, fldval* v
     std::string name;
     const int32_t row = STYLErowOfAssigned(library, *value, name);
     // The object's own values come back before it names another style, or none.
-    STYLErestoreObject(o, true);
-    STYLEclearObject(o);
+    fldstyletable::restoreOriginals(o, true);
+    fldstyletable::clearStyle(o);
     bool ok = name.empty();
-    if (row && STYLEassignObject(o, *library, STYLEtable(*library).getStyleLong(row, STYLEcolNumber)))
-        ok = STYLEapplyObject(o, true);
+    if (row && STYLEtable(*library).assignStyle(o, STYLEtable(*library).getStyleLong(row, STYLEcolNumber)))
+        ok = fldstyletable::applyStyle(o, true);
     result.setBool(ok ? fvbYes : fvbNo, 0);
     return true;
 }
 
-bool STYLErefusesObjectAttribute(fldbobj& o, int id, int op, fldval& result)
+bool fldstyletable::refusesAttribute(fldbobj& o, int id, int op, fldval& result)
 {
     if (!o.styleSlot.number || !o.styleSlot.library || (op != 9 && op != 10))
         return false;

@@ -226,7 +226,7 @@ void fldstyletable::initEmpty()
     nextStyle = 1;
     nextPlatform = STYLEfirstUserPlatform;
     loaded = true;
-    invalidate(0);
+    invalidateCache(0);
 }
 
 void fldstyletable::upgradeColumns()
@@ -302,7 +302,7 @@ bool fldstyletable::setStyleLong(int32_t row, int column, int32_t value)
         return false;
     if (column > STYLEcolVariants)
         upgradeColumns();
-    invalidate(getStyleLong(row, STYLEcolNumber));
+    invalidateCache(getStyleLong(row, STYLEcolNumber));
     return putLong(*styles, row, column, value) == 0;
 }
 
@@ -339,12 +339,12 @@ int32_t fldstyletable::findVariant(qlist& variants, int32_t platform) const
 bool fldstyletable::changedVariant(int32_t row, qlist& variants)
 {
     const int32_t number = getStyleLong(row, STYLEcolNumber);
-    invalidate(number);
+    invalidateCache(number);
     if (!putVariants(row, variants))
         return false;
     if (library && !batch) {
         STYLEsave(*library);
-        STYLErefresh(*library, number, false);
+        STYLEbroadcastChange(*library, number, false);
     }
     return true;
 }
@@ -450,11 +450,11 @@ bool fldstyletable::deleteStyle(int32_t number)
     int32_t row = findStyleByNumber(number);
     if (!row)
         return false;
-    invalidate(number);
+    invalidateCache(number);
     styles->deleteRow(row);
     if (library) {
         STYLEsave(*library);
-        STYLErefresh(*library, number, true);
+        STYLEbroadcastChange(*library, number, true);
     }
     return true;
 }
@@ -463,6 +463,12 @@ bool fldstyletable::deleteStyleByName(const std::string& name)
 {
     int32_t row = findStyleByName(name);
     return row && deleteStyle(getStyleLong(row, STYLEcolNumber));
+}
+
+bool fldstyletable::deletePlatformByName(const std::string& name)
+{
+    const int32_t row = findPlatformByName(name);
+    return row && deletePlatform(getPlatformNumber(row));
 }
 
 bool fldstyletable::renameStyle(int32_t row, const std::string& name)
@@ -503,7 +509,7 @@ bool fldstyletable::deletePlatform(int32_t number)
             putVariants(r, *variants);
         }
     }
-    invalidate(0);
+    invalidateCache(0);
     if (library)
         STYLEsave(*library);
     return true;
@@ -540,7 +546,7 @@ std::string fldstyletable::getPlatformName(int32_t row) const
     return platforms && row >= 1 && row <= platforms->rowCount() ? cellText(*platforms, row, 2) : std::string();
 }
 
-void fldstyletable::invalidate(int32_t number)
+void fldstyletable::invalidateCache(int32_t number)
 {
     for (qresolvedstyle& e : cache_)
         if (number == 0 || e.number == number)
@@ -557,9 +563,9 @@ const qresolvedstyle* fldstyletable::cached(int32_t index) const
 void fldstyletable::changedStyle(int32_t row)
 {
     const int32_t number = getStyleLong(row, STYLEcolNumber);
-    invalidate(number);
+    invalidateCache(number);
     if (library && !batch)
-        STYLErefresh(*library, number, false);
+        STYLEbroadcastChange(*library, number, false);
 }
 
 bool fldstyletable::bindingMatches(int32_t row, int32_t kind, const std::string& componentLibrary,
@@ -822,8 +828,8 @@ const qresolvedstyle& fldstyletable::resolve(int32_t number, int32_t* hint)
     return *freePlace;
 }
 
-bool STYLEcopyStyle(fldstyletable& source, int32_t sourceNumber, fldstyletable& target, int32_t targetNumber,
-                    int32_t sourcePlatform, int32_t targetPlatform)
+bool fldstyletable::copyStyle(fldstyletable& source, int32_t sourceNumber, fldstyletable& target, int32_t targetNumber,
+                              int32_t sourcePlatform, int32_t targetPlatform)
 {
     const int32_t from = source.findStyleByNumber(sourceNumber);
     const int32_t to = target.findStyleByNumber(targetNumber);
@@ -854,17 +860,29 @@ bool STYLEcopyStyle(fldstyletable& source, int32_t sourceNumber, fldstyletable& 
         return true;
     }
     // The whole style: the target keeps its number and name.
+    if (!target.copyStyleRecord(to, source, from))
+        return false;
+    if (target.library && !target.batch)
+        STYLEbroadcastChange(*target.library, targetNumber, false);
+    return true;
+}
+
+bool fldstyletable::copyStyleRecord(int32_t row, fldstyletable& source, int32_t sourceRow)
+{
+    if (!styles || row < 1 || row > styleCount() || sourceRow < 1 || sourceRow > source.styleCount())
+        return false;
     source.upgradeColumns();
-    target.upgradeColumns();
+    upgradeColumns();
+    std::unique_ptr<qlist> variants = source.variantsOf(sourceRow);
     for (int column : {int(STYLEcolText), int(STYLEcolFlags), int(STYLEcolBoundKind), int(STYLEcolComponentLibrary),
                        int(STYLEcolComponent), int(STYLEcolProperties), int(STYLEcolStoredNumbers)}) {
         if (column > source.styles->colCnt())
             continue;
         fldvalbuf v;
-        source.styles->getColVal(from, column, 127, 0, v);
-        target.styles->putColVal(to, column, v);
+        source.styles->getColVal(sourceRow, column, 127, 0, v);
+        styles->putColVal(row, column, v);
     }
-    // Variants of user platforms go to the target's platform of the same name, made when missing.
+    // Variants of user platforms go to this table's platform of the same name, made when missing.
     for (int32_t r = 1; r <= variants->rowCount(); ++r) {
         if (cellLong(*variants, r, STYLEvarPlatform) < STYLEfirstUserPlatform ||
             variants->colCnt() < STYLEvarPlatformName)
@@ -872,18 +890,16 @@ bool STYLEcopyStyle(fldstyletable& source, int32_t sourceNumber, fldstyletable& 
         const std::string name = cellText(*variants, r, STYLEvarPlatformName);
         if (name.empty())
             continue;
-        int32_t p = target.findPlatformByName(name);
+        int32_t p = findPlatformByName(name);
         if (!p)
-            target.addPlatform(name, p);
+            addPlatform(name, p);
         if (p)
-            putLong(*variants, r, STYLEvarPlatform, cellLong(*target.platforms, p, 1));
+            putLong(*variants, r, STYLEvarPlatform, cellLong(*platforms, p, 1));
     }
     fldvalbuf v;
     v.setList(variants.get(), false, false);
-    target.styles->putColVal(to, STYLEcolVariants, v);
-    target.invalidate(targetNumber);
-    if (target.library && !target.batch)
-        STYLErefresh(*target.library, targetNumber, false);
+    styles->putColVal(row, STYLEcolVariants, v);
+    invalidateCache(getStyleLong(row, STYLEcolNumber));
     return true;
 }
 
@@ -937,7 +953,7 @@ bool STYLEunpackTable(const std::string& block, fldstyletable& table)
     table.styles = styles ? std::move(styles) : std::move(fresh.styles);
     table.platforms = platforms ? std::move(platforms) : std::move(fresh.platforms);
     table.loaded = false;
-    table.invalidate(0);
+    table.invalidateCache(0);
     return true;
 }
 
@@ -1092,48 +1108,6 @@ const qresolvedstyle* styleOf(fldbasic* f)
     return e.number ? &e : nullptr;
 }
 
-// Records the field's own values of the flags not recorded yet.
-void record(fldbasic* f, int32_t flags)
-{
-    qstyleslot& slot = f->styleSlot;
-    if (!slot.saved)
-        slot.saved = std::make_shared<qsavedattrs>();
-    qsavedattrs& s = *slot.saved;
-    flags &= ~s.flags;
-    if (!flags)
-        return;
-    s.flags |= flags;
-    if (flags & STYLEfontName) {
-        s.fontName = fontNameOf(f);
-        s.font = f->textSpec.font;
-        s.extra = f->textSpec.extra;
-    }
-    if (flags & STYLEfontSize)
-        s.size = f->textSpec.size;
-    if (flags & STYLEfontStyle)
-        s.style = f->textSpec.style;
-    if (flags & STYLEalign)
-        s.align = f->textSpec.property;
-    if (flags & STYLEtextColour)
-        s.textColour = f->textSpec.colour;
-    if (flags & STYLEbackColour)
-        s.background = f->background;
-    if (flags & STYLEforeColour)
-        s.foreground = f->foreground;
-    if (flags & STYLEpattern)
-        s.pattern = f->pattern;
-    if ((flags & STYLEeffect) && f->fieldWindow)
-        s.effect = WNDgetWindowLong(f->fieldWindow, effectIndex);
-    if ((flags & (STYLEborderColour | STYLEborderStyle)) && f->fieldWindow) {
-        WNDborderStruct b;
-        WNDgetBorderSpec(f->fieldWindow, &b);
-        if (flags & STYLEborderColour)
-            s.borderColour = b.pen.colour;
-        if (flags & STYLEborderStyle)
-            s.borderStyle = b.kind;
-    }
-}
-
 // Puts values into the field: the text attributes, colours and pattern, the window effect and
 // the border, for the flags given.
 void put(fldbasic* f, int32_t flags, const std::string& fontName, uint32_t font, uint8_t extra, uint16_t size,
@@ -1208,30 +1182,44 @@ int32_t STYLEmapNumber(int32_t number, tqappfile* target, tqappfile* source)
     return row ? to.getStyleLong(row, STYLEcolNumber) : 0;
 }
 
-bool STYLEassign(fldbasic* f, tqappfile& library, int32_t number)
+int32_t STYLEsetSlotLibrary(fldbasic* f, int32_t number, tqappfile* target, tqappfile* source)
 {
-    if (!f)
+    if (f && target)
+        f->styleSlot.library = target;
+    return STYLEmapNumber(number, target, source);
+}
+
+int32_t STYLEsetSlotLibrary(fldbobj& o, int32_t number, tqappfile* target, tqappfile* source)
+{
+    if (target)
+        o.styleSlot.library = target;
+    return STYLEmapNumber(number, target, source);
+}
+
+bool fldstyletable::assignStyle(fldbasic* f, int32_t number)
+{
+    if (!f || !library)
         return false;
     qstyleslot& slot = f->styleSlot;
     if (slot.saved) {
-        STYLErestore(f, true);
+        restoreOriginals(f, true);
         slot.saved.reset();
     }
     slot.number = 0;
-    slot.library = &library;
+    slot.library = library;
     slot.cacheIndex = 0;
     slot.effectiveFlags = 0;
-    const qresolvedstyle& e = STYLEtable(library).resolve(number, &slot.cacheIndex);
+    const qresolvedstyle& e = resolve(number, &slot.cacheIndex);
     if (!e.number) {
         slot.cacheIndex = 0;
         return false;
     }
     slot.number = number;
-    slot.effectiveFlags = STYLEtable(library).effectiveFlags(*f, e);
+    slot.effectiveFlags = effectiveFlags(*f, e);
     return true;
 }
 
-void STYLEclear(fldbasic* f)
+void fldstyletable::clearStyle(fldbasic* f)
 {
     if (!f)
         return;
@@ -1240,7 +1228,48 @@ void STYLEclear(fldbasic* f)
     f->styleSlot.library = library;
 }
 
-bool STYLEapply(fldbasic* f, int32_t flags, bool redraw)
+void fldstyletable::saveOriginals(fldbasic* f, int32_t flags)
+{
+    qstyleslot& slot = f->styleSlot;
+    if (!slot.saved)
+        slot.saved = std::make_shared<qsavedattrs>();
+    qsavedattrs& s = *slot.saved;
+    flags &= ~s.flags;
+    if (!flags)
+        return;
+    s.flags |= flags;
+    if (flags & STYLEfontName) {
+        s.fontName = fontNameOf(f);
+        s.font = f->textSpec.font;
+        s.extra = f->textSpec.extra;
+    }
+    if (flags & STYLEfontSize)
+        s.size = f->textSpec.size;
+    if (flags & STYLEfontStyle)
+        s.style = f->textSpec.style;
+    if (flags & STYLEalign)
+        s.align = f->textSpec.property;
+    if (flags & STYLEtextColour)
+        s.textColour = f->textSpec.colour;
+    if (flags & STYLEbackColour)
+        s.background = f->background;
+    if (flags & STYLEforeColour)
+        s.foreground = f->foreground;
+    if (flags & STYLEpattern)
+        s.pattern = f->pattern;
+    if ((flags & STYLEeffect) && f->fieldWindow)
+        s.effect = WNDgetWindowLong(f->fieldWindow, effectIndex);
+    if ((flags & (STYLEborderColour | STYLEborderStyle)) && f->fieldWindow) {
+        WNDborderStruct b;
+        WNDgetBorderSpec(f->fieldWindow, &b);
+        if (flags & STYLEborderColour)
+            s.borderColour = b.pen.colour;
+        if (flags & STYLEborderStyle)
+            s.borderStyle = b.kind;
+    }
+}
+
+bool fldstyletable::applyStyle(fldbasic* f, int32_t flags, bool redraw)
 {
     if (!f || !f->styleSlot.number)
         return false;
@@ -1248,7 +1277,7 @@ bool STYLEapply(fldbasic* f, int32_t flags, bool redraw)
     if (!e)
         return false;
     flags &= f->styleSlot.effectiveFlags;
-    record(f, flags);
+    saveOriginals(f, flags);
     const bool properties = (flags & STYLEproperties) && !e->properties.empty();
     if (properties && !f->styleSlot.saved->propertyValues)
         recordProperties(f, *e, *f->styleSlot.saved);
@@ -1260,7 +1289,7 @@ bool STYLEapply(fldbasic* f, int32_t flags, bool redraw)
     return true;
 }
 
-bool STYLErestore(fldbasic* f, bool redraw)
+bool fldstyletable::restoreOriginals(fldbasic* f, bool redraw)
 {
     if (!f || !f->styleSlot.saved || !f->styleSlot.saved->flags)
         return false;
@@ -1278,7 +1307,7 @@ bool STYLEisPlainProperty(int id)
     return std::find(std::begin(own), std::end(own), id) == std::end(own);
 }
 
-bool STYLErefusesAttribute(fldbasic* f, int id, int op, fldval& result)
+bool fldstyletable::refusesAttribute(fldbasic* f, int id, int op, fldval& result)
 {
     if (!f || !f->styleSlot.number || !f->styleSlot.library || (op != 9 && op != 10))
         return false;
@@ -1297,10 +1326,10 @@ bool STYLErefusesAttribute(fldbasic* f, int id, int op, fldval& result)
     return true;
 }
 
-int STYLErefresh(tqappfile& library, int32_t number, bool clear)
+int STYLEbroadcastChange(tqappfile& library, int32_t number, bool clear)
 {
     if (!clear)
-        STYLEtable(library).invalidate(number);
+        STYLEtable(library).invalidateCache(number);
     int changed = 0;
     xwnd* w = nullptr;
     while (XWNDnextWindow(w)) {
@@ -1344,8 +1373,8 @@ int STYLEgiveBack(tqappfile& library, const std::vector<STYLEuser>& users)
     for (const STYLEuser& u : users) {
         if (!FLDisSame(u.field, u.serial) || u.field->styleSlot.number != 0)
             continue;
-        if (STYLEassign(u.field, library, u.number)) {
-            STYLEapply(u.field, fieldFlags, true);
+        if (STYLEtable(library).assignStyle(u.field, u.number)) {
+            fldstyletable::applyStyle(u.field, fieldFlags, true);
             u.field->invalidateRect(nullptr);
             ++given;
         }
@@ -1398,14 +1427,14 @@ bool STYLEfieldStyleAttribute(fldbasic* f, int id, int op, fldval* value, fldval
     std::string name;
     const int32_t row = STYLErowOfAssigned(library, *value, name);
     // The field's own values come back before it names another style, or none.
-    STYLErestore(f, false);
-    STYLEclear(f);
+    fldstyletable::restoreOriginals(f, false);
+    fldstyletable::clearStyle(f);
     bool ok = name.empty();
     if (row) {
         const int32_t number = STYLEtable(*library).getStyleLong(row, STYLEcolNumber);
-        ok = STYLEassign(f, *library, number);
+        ok = STYLEtable(*library).assignStyle(f, number);
         if (ok)
-            STYLEapply(f, fieldFlags, false);
+            fldstyletable::applyStyle(f, fieldFlags, false);
     }
     f->invalidateRect(nullptr);
     result.setBool(ok ? fvbYes : fvbNo, 0);

@@ -153,6 +153,8 @@ public:
     bool addPlatform(const std::string& name, int32_t& row);
     // A user platform goes, and with it every style's variant of it; always saved.
     bool deletePlatform(int32_t number);
+    // The user platform of that name goes (as deletePlatform); false when there is none.
+    bool deletePlatformByName(const std::string& name);
     // A user platform's new name: false when empty or taken by another platform.
     bool renamePlatform(int32_t number, const std::string& name);
     // The number and name of the user platform in a row of the platform list (0 and empty outside).
@@ -171,7 +173,7 @@ public:
     // (the place the style was found before) is checked against the number before it is used.
     const qresolvedstyle& resolve(int32_t number, int32_t* hint = nullptr);
     // Forgets the resolved values of a style (0: of every style).
-    void invalidate(int32_t number);
+    void invalidateCache(int32_t number);
     // A resolved style by its place in the cache (from 1), or null.
     const qresolvedstyle* cached(int32_t index) const;
 
@@ -237,6 +239,44 @@ public:
     // how many changed.
     int refreshWindow(fldbasic* root, int32_t number, bool clear);
 
+    // Copies style source of one table into style target of another (every variant, or only the
+    // variant of sourcePlatform into targetPlatform when sourcePlatform is not 0). A user platform
+    // of a copied variant is found in the target by its name, or made there. False when either
+    // style is missing, or a single variant is asked for and the source has none.
+    static bool copyStyle(fldstyletable& source, int32_t sourceNumber, fldstyletable& target, int32_t targetNumber,
+                          int32_t sourcePlatform, int32_t targetPlatform);
+
+    // Overwrites a style row with the values of a style row of another table (or this one): its
+    // text, attributes, binding and further properties and its variants; the row keeps its number
+    // and name. A variant of a user platform takes this table's platform of the same name, made when
+    // missing. False for a row out of range.
+    bool copyStyleRecord(int32_t row, fldstyletable& source, int32_t sourceRow);
+
+    // ---- styles on fields and background objects (see "styles on fields" below)
+    //
+    // The field or object names a style of this table's library (the own values of a style it named
+    // before come back first). False when the library has no such style: it then names none.
+    bool assignStyle(fldbasic* field, int32_t number);
+    bool assignStyle(fldbobj& object, int32_t number);
+    // The field or object forgets its style; its own values are not put back.
+    static void clearStyle(fldbasic* field);
+    static void clearStyle(fldbobj& object);
+    // The field's own values of the flags asked for that are not kept yet are kept.
+    static void saveOriginals(fldbasic* field, int32_t flags);
+    // The values of the field's style for the flags asked for (an object: every flag its style
+    // sets) go into it, its own values of them kept first. False when it names no style or the
+    // style has no values here.
+    static bool applyStyle(fldbasic* field, int32_t flags, bool redraw);
+    static bool applyStyle(fldbobj& object, bool redraw);
+    // The own values of what the style set come back (the style stays named); false when nothing
+    // was kept.
+    static bool restoreOriginals(fldbasic* field, bool redraw);
+    static bool restoreOriginals(fldbobj& object, bool redraw);
+    // Whether a method's assignment (or can-assign) of an attribute is refused because the style
+    // that is named sets it; the result is then false.
+    static bool refusesAttribute(fldbasic* field, int id, int op, fldval& result);
+    static bool refusesAttribute(fldbobj& object, int id, int op, fldval& result);
+
 private:
     bool putVariants(int32_t row, qlist& variants);
     bool putPropertyList(int32_t row, const std::vector<qstyleproperty>& list);
@@ -269,12 +309,6 @@ int16_t STYLEcurrentPlatform();
 // platform 2's). Null for an unknown platform letter or a library without a table. The table is
 // only read here, never made or saved.
 std::unique_ptr<qlist> STYLEtableRow(tqappfile& library, char letter);
-// Copies style source of one table into style target of another (every variant, or only the
-// variant of sourcePlatform into targetPlatform when sourcePlatform is not 0). A user platform of
-// a copied variant is found in the target by its name, or made there. False when either style is
-// missing, or a single variant is asked for and the source has none.
-bool STYLEcopyStyle(fldstyletable& source, int32_t sourceNumber, fldstyletable& target, int32_t targetNumber,
-                    int32_t sourcePlatform, int32_t targetPlatform);
 
 // The stored block of a table and back (false: not a table; nothing changed).
 std::string STYLEpackTable(fldstyletable& table);
@@ -308,29 +342,16 @@ struct qsavedattrs {
 // texts, the text attributes come from the style while it names one; its own values are kept and
 // come back when the style goes. The object's name is its style's name, empty for none (property
 // 887); an assignment of a value the style sets is refused.
-bool STYLEassignObject(fldbobj& object, tqappfile& library, int32_t number);
-bool STYLEapplyObject(fldbobj& object, bool redraw);
-bool STYLErestoreObject(fldbobj& object, bool redraw);
-void STYLEclearObject(fldbobj& object);
 bool STYLEobjectStyleAttribute(fldbobj& object, tqappfile* library, int op, fldval* value, fldval& result);
-bool STYLErefusesObjectAttribute(fldbobj& object, int id, int op, fldval& result);
 
 // A style number of the source library as the number of the style of the same name in the target
 // (the number unchanged when the names at that number agree, or for one library); 0: none there.
 int32_t STYLEmapNumber(int32_t number, tqappfile* target, tqappfile* source);
-// The field names a style of the library (the own values of a style it named before come back
-// first). False when the library has no such style: the field then names none.
-bool STYLEassign(fldbasic* field, tqappfile& library, int32_t number);
-// The field forgets its style; its own values are not put back.
-void STYLEclear(fldbasic* field);
-// The values of the field's style for the flags asked for go into the field, its own values of
-// them kept first. False when the field names no style or the style has no values here.
-bool STYLEapply(fldbasic* field, int32_t flags, bool redraw);
-// The field's own values of what its style set come back (the style stays named).
-bool STYLErestore(fldbasic* field, bool redraw);
-// Whether a method's assignment (or can-assign) of a field attribute is refused because the
-// field's style sets it; the result is then false.
-bool STYLErefusesAttribute(fldbasic* field, int id, int op, fldval& result);
+// A field or object made from its stored record in a class of the source library and shown under
+// the target library: its slot takes the target library, and the answer is the stored style number
+// as the target's number (STYLEmapNumber).
+int32_t STYLEsetSlotLibrary(fldbasic* field, int32_t number, tqappfile* target, tqappfile* source);
+int32_t STYLEsetSlotLibrary(fldbobj& object, int32_t number, tqappfile* target, tqappfile* source);
 // The flag of the style attribute that a field attribute id belongs to (0: none, a further
 // property).
 int32_t STYLEflagOfAttribute(int id);
@@ -346,7 +367,7 @@ bool STYLEcomponentPropertyText(fldstyletable& table, int32_t code, std::string&
 // notification 47 with the library and the style number, and shows the table afresh.
 inline constexpr int32_t STYLEeditorWindowId = 6007;
 inline constexpr int STYLEnoticeStylesChanged = 47;
-int STYLErefresh(tqappfile& library, int32_t number, bool clear);
+int STYLEbroadcastChange(tqappfile& library, int32_t number, bool clear);
 // A field that names a style, kept so that it can be given the style back (the style editor's
 // Cancel after a deletion): the field, its serial number and the style's number.
 struct STYLEuser {

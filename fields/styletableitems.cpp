@@ -149,7 +149,7 @@ fldstyletable& tableOf(tqappfile& library) { return STYLEtable(library); }
 void styleChanged(tqappfile& library, int32_t number)
 {
     STYLEsave(library);
-    STYLErefresh(library, number, false);
+    STYLEbroadcastChange(library, number, false);
 }
 
 bool isFieldItemKind(int32_t kind) { return kind == 16 || kind == 25 || kind == 91; }
@@ -204,10 +204,9 @@ int askField(notationitem* field, int m1, int m2, fldval& out)
     return field->callMethod(m1, m2, 0, none, out);
 }
 
-// Whether the style can take the property from its field: the field can assign it, and it is one
-// of the style's attributes, or a further property of a style that has no binding or is bound to
-// the field's kind.
-bool canTakeProperty(fldstyletable& table, int32_t row, notationitem* property, int32_t& kind)
+}  // namespace
+
+bool STYLEcanTakeProperty(fldstyletable& table, int32_t row, notationitem* property, int32_t& kind)
 {
     notationitem* field = property->parent();
     const int id = property->id();
@@ -227,7 +226,7 @@ bool canTakeProperty(fldstyletable& table, int32_t row, notationitem* property, 
     return bound == 0 || bound == kind + 1;
 }
 
-bool takeProperty(fldstyletable& table, int32_t row, notationitem* property, int32_t kind)
+bool STYLEtakeProperty(fldstyletable& table, int32_t row, notationitem* property, int32_t kind)
 {
     notationitem* field = property->parent();
     const int id = property->id() == 465 ? idFontName : property->id();
@@ -247,6 +246,16 @@ bool takeProperty(fldstyletable& table, int32_t row, notationitem* property, int
         return false;
     return table.addProperty(row, int16_t(id), 0, value);
 }
+
+bool STYLEclearComponent(tqappfile& library, fldstyletable& table, int32_t row)
+{
+    if (!table.clearBinding(row))
+        return false;
+    styleChanged(library, table.getStyleLong(row, STYLEcolNumber));
+    return true;
+}
+
+namespace {
 
 // The name (m1 1) or description (2) of a style: read, or assigned (an empty name, or one that
 // another style has, leaves the name as it is); answers 1.
@@ -304,8 +313,7 @@ int maskRequest(tqappfile& lib, fldstyletable& table, int32_t row, int m1, int m
         // Only taking the component away is a change here: a component comes with a property.
         if (on)
             return 0;
-        if (table.clearBinding(row))
-            styleChanged(lib, number);
+        STYLEclearComponent(lib, table, row);
         result.setLong(1);
         return 1;
     }
@@ -340,7 +348,7 @@ bool copyIntoFieldLibrary(fldstyletable& table, int32_t number, const notationpa
     if (!row && (!there.addStyle(name, row, true) || !row))
         return false;
     const int32_t targetNumber = there.getStyleLong(row, STYLEcolNumber);
-    if (!STYLEcopyStyle(table, number, there, targetNumber, 0, 0))
+    if (!fldstyletable::copyStyle(table, number, there, targetNumber, 0, 0))
         return false;
     if (named)
         there.renameStyle(there.findStyleByNumber(targetNumber), name);
@@ -371,10 +379,20 @@ notationitem* groupAbove(notationitem& item, int16_t groupId)
 
 }  // namespace
 
+notationitem* NOTnewStyleParent(const RECREF& ctx, tqappfile* library)
+{
+    return NOTnewPlainItem(NOTidFieldStyles, NOTnewLibraryItem(ctx, library, nullptr, 0));
+}
+
+notationitem* NOTnewStyleVariantParent(const RECREF& ctx, tqappfile* library, int32_t number)
+{
+    return NOTnewPlainItem(idVariants, NOTnewStyleItem(ctx, library, number, nullptr, 0));
+}
+
 notationitem* NOTnewStyleItem(const RECREF& ctx, tqappfile* library, int32_t number, notationitem* parent, int16_t id)
 {
     if (!parent)
-        parent = NOTnewPlainItem(NOTidFieldStyles, NOTnewLibraryItem(ctx, library, nullptr, 0));
+        parent = NOTnewStyleParent(ctx, library);
     return madeOrFatal(new (std::nothrow) styleitem(library, number, parent, id), 3126);
 }
 
@@ -383,14 +401,14 @@ notationitem* NOTfindStyleParent(styleitem& item, bool& owned)
     notationitem* group = groupAbove(item, NOTidFieldStyles);
     owned = !group;
     RECREF none;
-    return group ? group : NOTnewPlainItem(NOTidFieldStyles, NOTnewLibraryItem(none, item.heldLibrary(), nullptr, 0));
+    return group ? group : NOTnewStyleParent(none, item.heldLibrary());
 }
 
 notationitem* NOTnewStyleVariantItem(const RECREF& ctx, tqappfile* library, int32_t number, int16_t variant,
                                      notationitem* parent, int16_t id)
 {
     if (!parent)
-        parent = NOTnewPlainItem(idVariants, NOTnewStyleItem(ctx, library, number, nullptr, 0));
+        parent = NOTnewStyleVariantParent(ctx, library, number);
     return madeOrFatal(new (std::nothrow) stylevariantitem(library, number, variant, parent, id), 3164);
 }
 
@@ -399,7 +417,7 @@ notationitem* NOTfindStyleVariantParent(stylevariantitem& item, bool& owned)
     notationitem* group = groupAbove(item, idVariants);
     owned = !group;
     RECREF none;
-    return group ? group : NOTnewPlainItem(idVariants, NOTnewStyleItem(none, item.heldLibrary(), item.number(), nullptr, 0));
+    return group ? group : NOTnewStyleVariantParent(none, item.heldLibrary(), item.number());
 }
 
 namespace {
@@ -487,7 +505,7 @@ int styleitem::ownRequest(int m1, int m2, int m3, notationparams& params, fldval
         fldvalbuf holder;
         auto* source = paramItemOf<styleitem>(params, 1, holder, STYLEkindStyleItem);
         bool ok = source && source->library() &&
-                  STYLEcopyStyle(tableOf(*source->library()), source->number(), table, number_, 0, 0);
+                  fldstyletable::copyStyle(tableOf(*source->library()), source->number(), table, number_, 0, 0);
         if (ok)
             styleChanged(lib, number_);
         NOTsetBool(result, ok);
@@ -504,9 +522,9 @@ int styleitem::ownRequest(int m1, int m2, int m3, notationparams& params, fldval
         std::unique_ptr<notationitem> keep;
         notationitem* property = propertyItemOf(params, keep);
         int32_t kind = 0;
-        if (!property || !canTakeProperty(table, row, property, kind))
+        if (!property || !STYLEcanTakeProperty(table, row, property, kind))
             return 1;
-        const bool ok = takeProperty(table, row, property, kind);
+        const bool ok = STYLEtakeProperty(table, row, property, kind);
         if (ok)
             styleChanged(lib, number_);
         NOTsetBool(result, ok);
@@ -604,7 +622,7 @@ int styleitem::variantGroup(int m2, int m3, notationparams& params, fldval& resu
             auto* v = params.count() == 1 ? paramItemOf<stylevariantitem>(params, 1, holder, STYLEkindVariantItem)
                                           : nullptr;
             if (v && v->library() == &lib && v->variant() >= STYLEfirstUserPlatform && table.deletePlatform(v->variant()))
-                STYLErefresh(lib, 0, false);
+                STYLEbroadcastChange(lib, 0, false);
             return NOTgetCommonProperty(this, STYLEkindVariantItem, 0, 0, 0, idVariants, m2, m3, params, result);
         }
         default: break;
@@ -785,7 +803,8 @@ int stylevariantitem::attributeRequest(int32_t row, int m1, int m2, notationpara
         fldvalbuf holder;
         auto* source = paramItemOf<stylevariantitem>(params, 1, holder, STYLEkindVariantItem);
         bool ok = source && source->library() &&
-                  STYLEcopyStyle(tableOf(*source->library()), source->number(), table, number_, source->variant(), v);
+                  fldstyletable::copyStyle(tableOf(*source->library()), source->number(), table, number_,
+                                           source->variant(), v);
         if (ok)
             styleChanged(lib, number_);
         NOTsetBool(result, ok);
@@ -895,6 +914,22 @@ int stylevariantitem::propertyRequest(int32_t row, int m1, int m2, notationparam
 
 // ---- named further properties ------------------------------------------------------------------------------
 
+int16_t STYLEfindComponentPropertyByName(fldstyletable& table, int32_t row, const std::string& name)
+{
+    auto lower = [](std::string s) {
+        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        return s;
+    };
+    auto bare = [&](const std::string& s) { return lower(!s.empty() && s[0] == '$' ? s.substr(1) : s); };
+    const std::string wanted = bare(name);
+    if (wanted.empty())
+        return 0;
+    for (const qstyleproperty& p : table.readPropertyList(row))
+        if (bare(idName(p.id)) == wanted)
+            return p.id;
+    return 0;
+}
+
 bool NOTstyleVariantNameRequest(notationitem* item, const fldval& name, int m1, notationparams& params,
                                 fldval& result)
 {
@@ -908,22 +943,7 @@ bool NOTstyleVariantNameRequest(notationitem* item, const fldval& name, int m1, 
     const int32_t row = table.findStyleByNumber(v->number());
     fldvalbuf copy;
     copy.assign(name);
-    std::string wanted = textOf(copy, textLength);
-    if (!row || wanted.empty())
-        return false;
-    auto lower = [](std::string s) {
-        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-        return s;
-    };
-    wanted = lower(wanted[0] == '$' ? wanted.substr(1) : wanted);
-    int16_t id = 0;
-    for (const qstyleproperty& p : table.readPropertyList(row)) {
-        std::string own = lower(idName(p.id));
-        if ((own.empty() ? std::string() : own[0] == '$' ? own.substr(1) : own) == wanted) {
-            id = p.id;
-            break;
-        }
-    }
+    const int16_t id = row ? STYLEfindComponentPropertyByName(table, row, textOf(copy, textLength)) : 0;
     if (!id)
         return false;
     switch (m1) {

@@ -10,11 +10,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "notation/item.h"
 
 class tqappfile;
+class fldstyletable;
 class fldval;
 class notationparams;
 struct RECREF;
@@ -71,15 +73,17 @@ private:
     int16_t variant_;
 };
 
-// A style item; without a parent it hangs under the library's field styles group (a child 123 of
-// a new library item).
+// The field styles group of a library: a child 123 of a new library item.
+notationitem* NOTnewStyleParent(const RECREF& ctx, tqappfile* library);
+// The variants group of a style: a child 886 of a new style item (with its default parent).
+notationitem* NOTnewStyleVariantParent(const RECREF& ctx, tqappfile* library, int32_t number);
+// A style item; without a parent it hangs under the library's field styles group.
 notationitem* NOTnewStyleItem(const RECREF& ctx, tqappfile* library, int32_t number, notationitem* parent,
                               int16_t id);
 // The nearest ancestor of the item with id 123 (owned false), else a new group for its library
 // (owned true).
 notationitem* NOTfindStyleParent(styleitem& item, bool& owned);
-// A style variant item; without a parent it hangs under the variants group (886) of a new style
-// item.
+// A style variant item; without a parent it hangs under the variants group of a new style item.
 notationitem* NOTnewStyleVariantItem(const RECREF& ctx, tqappfile* library, int32_t number, int16_t variant,
                                      notationitem* parent, int16_t id);
 notationitem* NOTfindStyleVariantParent(stylevariantitem& item, bool& owned);
@@ -88,6 +92,19 @@ notationitem* NOTfindStyleVariantParent(stylevariantitem& item, bool& owned);
 // assigned and whether it is there. True when the name is such a property.
 bool NOTstyleVariantNameRequest(notationitem* variant, const fldval& name, int m1, notationparams& params,
                                 fldval& result);
+// Whether a style can take a field's property (property: the property's item under its field's
+// item): the field can assign it, and it is one of the style's attributes, or a further property of
+// a style that is bound to nothing or to the field's kind (kind gets the field's kind).
+bool STYLEcanTakeProperty(fldstyletable& table, int32_t row, notationitem* property, int32_t& kind);
+// The property's current value on its field goes into the style for the running platform's
+// variant: an attribute into its column (its mask bit set), a further property into the list (the
+// style bound to the field's kind). False when the field does not answer or the style refuses it.
+bool STYLEtakeProperty(fldstyletable& table, int32_t row, notationitem* property, int32_t kind);
+// The style loses its binding and further properties; the table is written and the fields using
+// the style are told. False when it was bound to nothing.
+bool STYLEclearComponent(tqappfile& library, fldstyletable& table, int32_t row);
+// The id of the style's further property of that notation name ("$" and case do not count), or 0.
+int16_t STYLEfindComponentPropertyByName(fldstyletable& table, int32_t row, const std::string& name);
 // The ids the property inspector shows for a style item or a style variant item (those of
 // fldstyletable::propertyIds for the item's style); empty for other items, a closed library or a
 // style that is gone.

@@ -151,7 +151,7 @@ void IDEtoolbarsWindow::build()
         CFGget(IDEtoolbarShownGroup, IDEtoolbarShownFirst + i, shown, 1);
         qrect line{place.left, place.top + i * step, place.right, place.top + (i + 1) * step - 1};
         fldcheck* box = makeCheckBox(this, IDEtoolbarsLineFirst + i, line, names[size_t(i)]);
-        box->setChecked(shown != 0);
+        box->setTicked(shown != 0);
         started[size_t(i)] = shown != 0;
     }
     currentLine = 1;
@@ -161,13 +161,13 @@ void IDEtoolbarsWindow::build()
 bool IDEtoolbarsWindow::lineChecked(int i) const
 {
     fldcheck* box = boxOf(this, IDEtoolbarsLineFirst + i);
-    return box && box->isChecked();
+    return box && box->isTicked();
 }
 
 void IDEtoolbarsWindow::setLineChecked(int i, bool on)
 {
     if (fldcheck* box = boxOf(this, IDEtoolbarsLineFirst + i))
-        box->setChecked(on);
+        box->setTicked(on);
 }
 
 void IDEtoolbarsSave(IDEtoolbarsWindow& w)
@@ -245,7 +245,7 @@ void IDEtoolbarOptionsWindow::build()
 bool IDEtoolbarOptionsWindow::boxChecked(int n) const
 {
     fldcheck* box = boxOf(this, n);
-    return box && box->isChecked();
+    return box && box->isTicked();
 }
 
 bool IDEtoolbarOptionsWindow::boxEnabled(int n) const
@@ -273,9 +273,9 @@ int IDEtoolbarOptionsWindow::setBoxes(int32_t value, bool redraw)
         const bool checked = (value & (1 << (n - 1))) != 0;
         const int groupSwitch = ((n - 1) / 4) * 4 + 1;
         const bool enabled = isSwitch(n) || (value & (1 << (groupSwitch - 1))) != 0;
-        if (box->isChecked() == checked && FLDisDisabled(box) == !enabled)
+        if (box->isTicked() == checked && FLDisDisabled(box) == !enabled)
             continue;
-        box->setChecked(checked);
+        box->setTicked(checked);
         FLDsetDisabled(box, !enabled);
         ++changed;
         if (redraw)

@@ -381,18 +381,19 @@ bool fldtable::columnsMethod(fldtable* table, tblprops& props, int method, notat
     auto answerColumn = [&](int32_t n) {
         notationitem* step = params.item ? params.item->findAncestor(idColumns, idColumns) : nullptr;
         notationitem* parent = step ? step->clone() : nullptr;
+        const RECREF ctx = params.context ? *params.context : RECREF{};
         if (table || !cls)
-            result.setItemRef(new tblcolumnitem(table, n, parent, 0), true);
+            result.setItemRef(NOTnewLiveTableColItem(ctx, table, n, parent, 0), true);
         else
-            result.setItemRef(new tblcolumnitem(*cls, field, n, parent, 0), true);
+            result.setItemRef(NOTnewTableColItem(ctx, cls->library, cls->number, field, n, parent, 0), true);
         return true;
     };
     auto columnParam = [&](int32_t& n) {
         fldval v;
         if (!params.get(1, v) || v.type() != fftItemRef)
             return false;
-        auto* item = dynamic_cast<tblcolumnitem*>(v.getItemRef(false, true));
-        if (!item || !item->matches(table, cls, field))
+        auto* item = dynamic_cast<tablecolitem*>(v.getItemRef(false, true));
+        if (!item || !NOTtableColMatches(*item, table, cls, field))
             return false;
         n = item->number();
         return true;

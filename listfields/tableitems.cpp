@@ -1,14 +1,17 @@
 // The column item of a table field: see tableitems.h.
 #include "listfields/tableitems.h"
 
+#include <new>
+
+#include "core/errors.h"
 #include "fields/attributes.h"
 #include "fields/field.h"
-#include "listfields/table.h"
-#include "notation/childlists.h"
 #include "library/classref.h"
 #include "library/errnums.h"
 #include "library/libfile.h"
 #include "listfields/listbox.h"
+#include "listfields/table.h"
+#include "notation/childlists.h"
 #include "notation/errnums.h"
 #include "notation/memberitems.h"
 #include "notation/names.h"
@@ -36,53 +39,107 @@ uint16_t* columnChildren()
 }  // namespace
 #include "values/fldval.h"
 
-tblcolumnitem::tblcolumnitem(fldtable* table, int32_t number, notationitem* parent, int16_t id, uint32_t* serialOut)
+tablecolitem::tablecolitem(fldtable* table, int32_t number, notationitem* parent, int16_t id, uint32_t* serialOut)
     : notationitem(TBLcolumnItemKind, parent, id, columnChildren(), serialOut), live_(true), table_(table),
       tableSerial_(table ? FLDserialOf(table) : 0), field_(0), number_(number)
 {
 }
 
-tblcolumnitem::tblcolumnitem(const CLASSREF& cls, int16_t field, int32_t number, notationitem* parent, int16_t id,
-                             uint32_t* serialOut)
+tablecolitem::tablecolitem(const CLASSREF& cls, int16_t field, int32_t number, notationitem* parent, int16_t id,
+                           uint32_t* serialOut)
     : notationitem(TBLcolumnItemKind, parent, id, columnChildren(), serialOut), live_(false), table_(nullptr),
       tableSerial_(0), cls_(cls), field_(field), number_(number)
 {
 }
 
-fldtable* tblcolumnitem::liveTable() const { return live_ && FLDisSame(table_, tableSerial_) ? table_ : nullptr; }
+fldtable* tablecolitem::liveTable() const { return live_ && FLDisSame(table_, tableSerial_) ? table_ : nullptr; }
 
-bool tblcolumnitem::valid() const { return live_ ? liveTable() != nullptr : CLASSREF::exists(cls_); }
+bool tablecolitem::valid() const { return live_ ? liveTable() != nullptr : CLASSREF::exists(cls_); }
 
-bool tblcolumnitem::matches(fldtable* table, const CLASSREF* cls, int16_t field) const
+bool NOTtableColMatches(const tablecolitem& item, fldtable* table, const CLASSREF* cls, int16_t field)
 {
     if (table || !cls)
-        return live_ && liveTable() == table;
-    return !live_ && cls_.library == cls->library && cls_.number == cls->number && field_ == field;
+        return item.live() && item.liveTable() == table;
+    return !item.live() && item.classRef().library == cls->library && item.classRef().number == cls->number &&
+           item.fieldNumber() == field;
 }
 
-notationitem* tblcolumnitem::duplicate(uint32_t* serialOut)
+namespace {
+
+constexpr int columnItemLine = 2606, liveColumnItemLine = 2613, columnDuplicateLine = 2470;
+
+template <class T>
+T* columnItemOrFatal(T* item, int line)
 {
-    auto* d = live_ ? new tblcolumnitem(liveTable(), number_, nullptr, id(), serialOut)
-                    : new tblcolumnitem(cls_, field_, number_, nullptr, id(), serialOut);
+    if (!item)
+        ERRoutOfMemory("DMNOTE4", line);
+    return item;
+}
+
+}  // namespace
+
+notationitem* NOTnewTableColParent(const RECREF& ctx, tqappfile* library, int32_t classNumber, int16_t field)
+{
+    // A stored column's field is a field of a window class, whatever kind of window class holds it.
+    notationitem* fieldItem = NOTnewFieldItem(ctx, library, classNumber, LIBkindWindow, field, nullptr, 0);
+    return fieldItem ? fieldItem->createChild(ctx, int16_t(TBLidColumnGroup), false) : nullptr;
+}
+
+notationitem* NOTnewLiveTableColParent(const RECREF& ctx, fldtable* table)
+{
+    notationitem* fieldItem = table ? WINSTliveFieldItem(table) : nullptr;
+    return fieldItem ? fieldItem->createChild(ctx, int16_t(TBLidColumnGroup), false) : nullptr;
+}
+
+tablecolitem* NOTnewTableColItem(const RECREF& ctx, tqappfile* library, int32_t classNumber, int16_t field,
+                                 int32_t column, notationitem* parent, int16_t id)
+{
+    if (!parent)
+        parent = NOTnewTableColParent(ctx, library, classNumber, field);
+    return columnItemOrFatal(new (std::nothrow) tablecolitem(CLASSREF{library, classNumber}, field, column, parent, id),
+                             columnItemLine);
+}
+
+tablecolitem* NOTnewLiveTableColItem(const RECREF& ctx, fldtable* table, int32_t column, notationitem* parent,
+                                     int16_t id)
+{
+    if (!parent)
+        parent = NOTnewLiveTableColParent(ctx, table);
+    return columnItemOrFatal(new (std::nothrow) tablecolitem(table, column, parent, id), liveColumnItemLine);
+}
+
+notationitem* tablecolitem::duplicate(uint32_t* serialOut)
+{
+    auto* d =
+        columnItemOrFatal(live_ ? new (std::nothrow) tablecolitem(liveTable(), number_, nullptr, id(), serialOut)
+                                : new (std::nothrow) tablecolitem(cls_, field_, number_, nullptr, id(), serialOut),
+                          columnDuplicateLine);
     giveFlagsTo(*d);
     return d;
 }
 
-bool tblcolumnitem::isSameItem(const RECREF&, notationitem* other)
+bool tablecolitem::isSameItem(const RECREF&, notationitem* other)
 {
-    auto* o = dynamic_cast<tblcolumnitem*>(other);
+    auto* o = dynamic_cast<tablecolitem*>(other);
     return o && o->number_ == number_ &&
-           (live_ ? o->matches(liveTable(), nullptr, 0) : o->matches(nullptr, &cls_, field_));
+           (live_ ? NOTtableColMatches(*o, liveTable(), nullptr, 0) : NOTtableColMatches(*o, nullptr, &cls_, field_));
 }
 
-bool tblcolumnitem::writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used)
+bool tablecolitem::writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used)
 {
     if (id() != 0)
         return notationitem::writeTokens(ctx, capacity, buffer, used);
     return NOTputIdToken(capacity, buffer, used, numberToken, uint32_t(number_), implicit(), byValue());
 }
 
-notationitem* tblcolumnitem::fieldItem() const
+notationitem* tablecolitem::newGroup(const notationparams& params) const
+{
+    const RECREF ctx = params.context ? *params.context : RECREF{};
+    return live_ ? NOTnewLiveTableColParent(ctx, liveTable())
+                 : NOTnewTableColParent(ctx, cls_.library, cls_.number, field_);
+}
+
+notationitem* tablecolitem::fieldItem() const
 {
     if (live_)
         return WINSTliveFieldItem(liveTable());
@@ -90,7 +147,7 @@ notationitem* tblcolumnitem::fieldItem() const
     return NOTnewFieldItem(RECREF{}, cls_.library, cls_.number, LIBkindWindow, field_, nullptr, 0);
 }
 
-int tblcolumnitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
+int tablecolitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     if (m3 == 0 && m2 == 0) {
         switch (m1) {
@@ -115,8 +172,8 @@ int tblcolumnitem::callMethod(int m1, int m2, int m3, notationparams& params, fl
             if (notationitem* above =
                     valid() && parent() ? parent()->findAncestor(TBLidColumnGroup, TBLidColumnGroup) : nullptr)
                 result.setItemRef(above->clone(), true);
-            else if (notationitem* field = fieldItem())
-                result.setItemRef(field->createChild(RECREF{}, int16_t(TBLidColumnGroup), false), true);
+            else if (notationitem* group = newGroup(params))
+                result.setItemRef(group, true);
             else
                 NOTsetEmptyRef(result);
             return 1;
@@ -150,7 +207,7 @@ int tblcolumnitem::callMethod(int m1, int m2, int m3, notationparams& params, fl
 
 // A stored column's property: the class's format opened, the field selected, and its column list
 // read, asked and (for a change) written back.
-int tblcolumnitem::storedAttribute(int m1, int m2, notationparams& params, fldval& result)
+int tablecolitem::storedAttribute(int m1, int m2, notationparams& params, fldval& result)
 {
     if (!CLASSREF::exists(cls_))
         return 0;

@@ -10,17 +10,19 @@
 class fldbasic;
 class fldtable;
 class wrfmt;
+class tqappfile;
+struct RECREF;
 
 inline constexpr int32_t TBLcolumnItemKind = 36;
 inline constexpr int TBLidColumnGroup = 485;
 
 // A column of a live table (by pointer and serial), or of a table field in its stored form in a
 // window class (by class and field number; every request opens the class's format again).
-class tblcolumnitem : public notationitem {
+class tablecolitem : public notationitem {
 public:
-    tblcolumnitem(fldtable* table, int32_t number, notationitem* parent, int16_t id, uint32_t* serialOut = nullptr);
-    tblcolumnitem(const CLASSREF& cls, int16_t field, int32_t number, notationitem* parent, int16_t id,
-                  uint32_t* serialOut = nullptr);
+    tablecolitem(fldtable* table, int32_t number, notationitem* parent, int16_t id, uint32_t* serialOut = nullptr);
+    tablecolitem(const CLASSREF& cls, int16_t field, int32_t number, notationitem* parent, int16_t id,
+                 uint32_t* serialOut = nullptr);
     notationitem* duplicate(uint32_t* serialOut) override;
     bool isSameItem(const RECREF& ctx, notationitem* other) override;
     int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
@@ -29,13 +31,15 @@ public:
     fldtable* liveTable() const;
     int32_t number() const { return number_; }
     bool live() const { return live_; }
-    // Whether the item is a column of that live table, or of that stored table field.
-    bool matches(fldtable* table, const CLASSREF* cls, int16_t field) const;
+    const CLASSREF& classRef() const { return cls_; }
+    int16_t fieldNumber() const { return field_; }
+    bool valid() const;
 
 private:
-    bool valid() const;
     // The table field's own item, under a new default parent; null when there is none.
     notationitem* fieldItem() const;
+    // A new column group for the item's field (the parent an item made without one gets).
+    notationitem* newGroup(const notationparams& params) const;
     int storedAttribute(int m1, int m2, notationparams& params, fldval& result);
 
     bool live_;
@@ -45,6 +49,22 @@ private:
     int16_t field_;
     int32_t number_;
 };
+
+// A column item of a table field of a window class in its stored form (library and class number
+// name the class, field the table field's number in it); without a parent it goes under the field's
+// column group, made by NOTnewTableColParent. Out of memory is fatal.
+tablecolitem* NOTnewTableColItem(const RECREF& ctx, tqappfile* library, int32_t classNumber, int16_t field,
+                                 int32_t column, notationitem* parent, int16_t id);
+// The column group (485) of a stored table field: the field's item of its window class and its child
+// 485; null when the field's item cannot be made.
+notationitem* NOTnewTableColParent(const RECREF& ctx, tqappfile* library, int32_t classNumber, int16_t field);
+// A column item of a live table; without a parent it goes under the live field's column group.
+tablecolitem* NOTnewLiveTableColItem(const RECREF& ctx, fldtable* table, int32_t column, notationitem* parent,
+                                     int16_t id);
+notationitem* NOTnewLiveTableColParent(const RECREF& ctx, fldtable* table);
+// Whether a column item is a column of that live table (table given, or no class), or of that
+// stored table field (the class and the field's number).
+bool NOTtableColMatches(const tablecolitem& item, fldtable* table, const CLASSREF* cls, int16_t field);
 
 inline constexpr int32_t TBLcellItemKind = 38;
 

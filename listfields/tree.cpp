@@ -589,6 +589,14 @@ void fldtree::clearAll()
 
 // ---- expanding and collapsing
 
+int32_t TREEexpandLine(fldtree& tree, int32_t line, bool expand)
+{
+    TREEnode* node = tree.nodeOfRow(line);
+    if (!node || node->expanded() == expand)
+        return 0;
+    return tree.toggleRow(line, true);
+}
+
 int32_t fldtree::toggleRow(int32_t row, bool doNotAsk)
 {
     TREEnode* node = nodeOfRow(row);

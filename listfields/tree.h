@@ -287,6 +287,9 @@ public:
     TREEnode* findNodeByIdent(TREEnode* parent, int32_t ident, bool recursive) const;
     TREEnode* findNodeByTag(TREEnode* parent, fldval& value, bool recursive) const;
     TREEnode* findNodeBySerial(uint32_t serial) const;
+    // The live node a value names: an item reference to a node item whose node still exists; null
+    // for anything else. With tree given, a node of another tree is null too.
+    static TREEnode* nodeOfValue(fldval& value, const fldtree* tree = nullptr);
 
     // ---- node lists
     void buildFromPathList(TREEnode* parent, qlist& list);
@@ -367,6 +370,10 @@ private:
     std::vector<uint8_t> rowSelected;
     int32_t rowCurrent = 0;
 };
+
+// Expands (expand true) or collapses the node on a shown line, when it is not so already; the
+// owner is asked only before a collapse. Answers the rows added or taken away.
+int32_t TREEexpandLine(fldtree& tree, int32_t line, bool expand);
 
 // The tree list a field is, or null.
 fldtree* TREEasTree(fldbasic* field);

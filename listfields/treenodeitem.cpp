@@ -2,8 +2,10 @@
 #include "listfields/treenodeitem.h"
 
 #include <memory>
+#include <new>
 
 #include "core/byteorder.h"
+#include "core/errors.h"
 #include "core/locale.h"
 #include "core/strings.h"
 #include "fields/attributes.h"
@@ -154,7 +156,7 @@ int addChild(int m1, notationparams& params, fldval& result, TREEnode* node)
     int32_t position = 0;
     if (m1 != idAdd) {
         fldval ref;
-        TREEnode* child = params.get(1, ref) && node ? TREEnodeOfValue(ref, node->tree) : nullptr;
+        TREEnode* child = params.get(1, ref) && node ? fldtree::nodeOfValue(ref, node->tree) : nullptr;
         position = child ? node->indexOfChild(child) : 0;
         if (position && m1 == idInsertAfter)
             ++position;
@@ -166,7 +168,7 @@ int addChild(int m1, notationparams& params, fldval& result, TREEnode* node)
     params.get(first, textValue);
     TREEnode* made = nullptr;
     if (textValue.type() == fftItemRef) {
-        TREEnode* moved = TREEnodeOfValue(textValue, &tree);
+        TREEnode* moved = fldtree::nodeOfValue(textValue, &tree);
         // A node cannot become its own descendant.
         if (!moved || moved == node || moved->hasDescendant(node))
             return answered(result, 0);
@@ -176,7 +178,7 @@ int addChild(int m1, notationparams& params, fldval& result, TREEnode* node)
         if (wasExpanded) {
             made->state &= uint8_t(~TREEnExpanded);
             if (const int32_t row = tree.rowOfNode(made))
-                tree.toggleRow(row, true);
+                TREEexpandLine(tree, row, true);
             else
                 made->state |= TREEnExpanded;
         }
@@ -242,7 +244,7 @@ void toggle(TREEnode& node, bool expand)
 {
     fldtree& tree = *node.tree;
     if (const int32_t row = tree.rowOfNode(&node)) {
-        tree.toggleRow(row, true);
+        TREEexpandLine(tree, row, expand);
     } else {
         node.state = uint8_t(expand ? node.state | TREEnExpanded : node.state & ~TREEnExpanded);
     }
@@ -314,6 +316,36 @@ treenodeitem::treenodeitem(TREEnode* node, int16_t id, uint32_t* serialOut)
     }
 }
 
+treenodeitem::~treenodeitem()
+{
+    stamp_ = 0;
+    forget();
+}
+
+namespace {
+
+constexpr int nodeItemLine = 1685, nodeDuplicateLine = 1027;
+
+treenodeitem* nodeItemOrFatal(treenodeitem* item, int line)
+{
+    if (!item)
+        ERRoutOfMemory("DMNOTE7", line);
+    return item;
+}
+
+}  // namespace
+
+treenodeitem* NOTnewTreeNodeItem(const RECREF&, TREEnode* node, int16_t id)
+{
+    return nodeItemOrFatal(new (std::nothrow) treenodeitem(node, id), nodeItemLine);
+}
+
+bool NOTisTreeNodeItem(const notationitem* item)
+{
+    auto* node = dynamic_cast<const treenodeitem*>(item);
+    return node && node->stamped();
+}
+
 fldtree* treenodeitem::liveTree() const { return tree_ && FLDisSame(tree_, treeSerial_) ? tree_ : nullptr; }
 
 TREEnode* treenodeitem::liveNode()
@@ -334,7 +366,7 @@ void treenodeitem::forget()
 
 notationitem* treenodeitem::duplicate(uint32_t* serialOut)
 {
-    auto* d = new treenodeitem(liveNode(), id(), serialOut);
+    auto* d = nodeItemOrFatal(new (std::nothrow) treenodeitem(liveNode(), id(), serialOut), nodeDuplicateLine);
     giveFlagsTo(*d);
     return d;
 }
@@ -425,7 +457,7 @@ int treenodeitem::request(int m1, int m2, notationparams& params, fldval& result
     case idInsertAfter: return addChild(m1, params, result, node);
     case idRemove: {
         fldval ref;
-        TREEnode* gone = params.get(1, ref) ? TREEnodeOfValue(ref) : nullptr;
+        TREEnode* gone = params.get(1, ref) ? fldtree::nodeOfValue(ref) : nullptr;
         if (node && gone && gone != node && !gone->hasDescendant(node)) {
             fldtree& tree = *gone->tree;
             tree.removeNode(gone, false, true, paramLong(params, 2) != 0);
@@ -481,14 +513,15 @@ int treenodeitem::request(int m1, int m2, notationparams& params, fldval& result
 
 void TREEsetNodeResult(fldval& result, TREEnode* node)
 {
-    result.setItemRef(node ? new treenodeitem(node, 0) : nullptr, true);
+    result.setItemRef(node ? NOTnewTreeNodeItem(RECREF{}, node, 0) : nullptr, true);
 }
 
-TREEnode* TREEnodeOfValue(fldval& value, const fldtree* tree)
+TREEnode* fldtree::nodeOfValue(fldval& value, const fldtree* tree)
 {
     if (value.type() != fftItemRef)
         return nullptr;
-    auto* item = dynamic_cast<treenodeitem*>(value.getItemRef(false, true));
+    notationitem* held = value.getItemRef(false, true);
+    auto* item = NOTisTreeNodeItem(held) ? static_cast<treenodeitem*>(held) : nullptr;
     TREEnode* node = item ? item->liveNode() : nullptr;
     return node && (!tree || node->tree == tree) ? node : nullptr;
 }
@@ -529,7 +562,7 @@ notationitem* TREEnodeItemFromStored(uint32_t instanceSerial, uint32_t fieldSeri
             continue;
         auto* tree = dynamic_cast<fldtree*>(found);
         TREEnode* node = tree && holderInstance(*tree) == instance ? tree->findNodeBySerial(nodeNumber) : nullptr;
-        return node ? new treenodeitem(node, 0) : nullptr;
+        return node ? NOTnewTreeNodeItem(RECREF{}, node, 0) : nullptr;
     }
     return nullptr;
 }

@@ -12,12 +12,18 @@
 class fldbasic;
 class fldtree;
 class TREEnode;
+struct RECREF;
 
 inline constexpr int32_t TREEnodeItemKind = 78;
 
 class treenodeitem : public notationitem {
 public:
     treenodeitem(TREEnode* node, int16_t id, uint32_t* serialOut = nullptr);
+    ~treenodeitem() override;
+    treenodeitem(const treenodeitem&) = delete;
+    treenodeitem& operator=(const treenodeitem&) = delete;
+    // Set while the item lives (NOTisTreeNodeItem).
+    bool stamped() const { return stamp_ == stampValue; }
     notationitem* duplicate(uint32_t* serialOut) override;
     bool isSameItem(const RECREF& ctx, notationitem* other) override;
     bool writeTokens(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used) override;
@@ -29,16 +35,20 @@ public:
 
 private:
     int request(int m1, int m2, notationparams& params, fldval& result, TREEnode* node);
+    static constexpr uint32_t stampValue = 0x54524e49;  // "TRNI"
+    uint32_t stamp_ = stampValue;
     fldtree* tree_ = nullptr;
     uint32_t treeSerial_ = 0;
     uint32_t nodeSerial_ = 0;
 };
 
+// A new node item for a node, with no parent (the context record is not needed: the node names its
+// tree). Out of memory is fatal.
+treenodeitem* NOTnewTreeNodeItem(const RECREF& ctx, TREEnode* node, int16_t id);
+// Whether an item is a live tree node item.
+bool NOTisTreeNodeItem(const notationitem* item);
 // A new node item for a node (none: an empty item reference) as a value the result owns.
 void TREEsetNodeResult(fldval& result, TREEnode* node);
-// The live node a value names: an item reference to a node item whose node still exists; null
-// for anything else. With tree given, a node of another tree is null too.
-TREEnode* TREEnodeOfValue(fldval& value, const fldtree* tree = nullptr);
 // The node item stored notation names: a node, by its creation number, of the tree field with that
 // serial in the window or subwindow instance with that serial; null when any of them is gone.
 notationitem* TREEnodeItemFromStored(uint32_t instanceSerial, uint32_t fieldSerial, uint32_t nodeNumber);

@@ -105,7 +105,7 @@ struct call {
     TREEnode* node(int n) const
     {
         fldval v;
-        return params.get(n, v) ? TREEnodeOfValue(v, &tree) : nullptr;
+        return params.get(n, v) ? fldtree::nodeOfValue(v, &tree) : nullptr;
     }
     bool answer(bool yes)
     {

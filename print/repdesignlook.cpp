@@ -94,8 +94,9 @@ void REPapplyTextProperties(repdesignobject& o, wrfmt& f)
     o.framed = REPfieldFrame(*r, o.frameBorder, o.frameFill, margins, false);
     // A style the field names (column 47) goes over its own font and text look.
     const std::int32_t style = r->getLong(WRfldStyleNumber);
-    if (style > 0 && f.library() && STYLEassign(&o, *f.library(), style))
-        STYLEapply(&o, STYLEfontName | STYLEfontSize | STYLEfontStyle | STYLEalign | STYLEtextColour, false);
+    if (style > 0 && f.library() && STYLEtable(*f.library()).assignStyle(&o, style))
+        fldstyletable::applyStyle(&o, STYLEfontName | STYLEfontSize | STYLEfontStyle | STYLEalign | STYLEtextColour,
+                                  false);
 }
 
 bool REPpaintFieldFrame(repdesignobject& o, os::Win win, os::Dc* dc, const qrect& c)

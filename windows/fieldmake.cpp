@@ -260,9 +260,9 @@ void applyStyle(wrfmt& format, fldbasic* f, fldbasic* container)
     auto* shown = static_cast<tqappfile*>(container ? container->getLibrary(classLibrary) : classLibrary);
     if (!number || !shown)
         return;
-    const int32_t mapped = STYLEmapNumber(number, shown, classLibrary);
-    if (mapped && STYLEassign(f, *shown, mapped))
-        STYLEapply(f, STYLEallFlags, false);
+    const int32_t mapped = STYLEsetSlotLibrary(f, number, shown, classLibrary);
+    if (mapped && STYLEtable(*shown).assignStyle(f, mapped))
+        fldstyletable::applyStyle(f, STYLEallFlags, false);
 }
 
 // The entry field of an entry-field record: its data name read in the window instance's context
@@ -936,11 +936,11 @@ void storeBackground(wrfmt& format, fldbobjfield& b)
 int storeObject(fldbobj& o, wrfmt& format, int32_t container)
 {
     // The record holds the object's own values; its style is named beside them.
-    const bool styled = STYLErestoreObject(o, false);
+    const bool styled = fldstyletable::restoreOriginals(o, false);
     const qrect r = o.rect;
     if (WRFMTaddField(format, o.kind, true, r.top, r.left, r.bottom - r.top + 1, r.right - r.left + 1, container) != 0) {
         if (styled)
-            STYLEapplyObject(o, false);
+            fldstyletable::applyStyle(o, false);
         return 0;
     }
     const int line = format.currentField();
@@ -962,7 +962,7 @@ int storeObject(fldbobj& o, wrfmt& format, int32_t container)
     if (!o.name.empty())
         format.setLineText(line, str255(int(o.name.size()), o.name.data(), STRtagInternal));
     if (styled)
-        STYLEapplyObject(o, false);
+        fldstyletable::applyStyle(o, false);
     return line;
 }
 
@@ -1320,7 +1320,7 @@ int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
         return 0;
     int line = format.currentField();
     // The record holds the field's own values; the style is named beside them.
-    const bool styled = STYLErestore(f, false);
+    const bool styled = fldstyletable::restoreOriginals(f, false);
     format.setFieldLong(WRfldStyleNumber, f->styleSlot.number);
     WRFMTsetFieldFlagBit(format, WRfldFlags2, WRflagBitFormatVersion, true);
     WRFMTsetFieldFlagBit(format, WRfldFlags, WRflagBitHidden, (f->settingFlags & FLDtOwnHidden) != 0);
@@ -1393,7 +1393,7 @@ int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
     if (const auto& store = WINserviceTable().storeColourPicker; store && !standIn)
         store(f, format);
     if (styled)
-        STYLEapply(f, f->styleSlot.effectiveFlags, false);
+        fldstyletable::applyStyle(f, f->styleSlot.effectiveFlags, false);
     f->updateFlags &= uint8_t(~FLDuChanged);
     if (fldsbox* box = FLDasScrollBox(f); box && !standIn)
         storeBoxContents(*box, &box->background, format, line);

@@ -553,7 +553,7 @@ int MISCrunModalWindow(MISCmessageRequest& r, fldbasic* owner)
                 r.checked = r.checked ? 0 : 1;
                 // The loop keeps the clicks from the box: it is ticked here, as the answer is.
                 if (auto* box = dynamic_cast<fldcheck*>(check))
-                    box->setChecked(r.checked != 0);
+                    box->setTicked(r.checked != 0);
             } else if (f == first || f == single) {
                 r.result = 1;
                 done = true;

@@ -174,7 +174,7 @@ void srvsetwindow::fill()
     const WINservices& s = WINserviceTable();
     setText(field(*this, SRVSETlogMax), std::to_string(s.webServiceLogMax ? s.webServiceLogMax() : 0));
     if (auto* keep = dynamic_cast<fldcheck*>(field(*this, SRVSETlogOption)))
-        keep->setChecked(cfgNumber(cfgLogRedact, 0) != 0);
+        keep->setTicked(cfgNumber(cfgLogRedact, 0) != 0);
     WNDcenterOnWorkArea(o);
 }
 
@@ -224,7 +224,7 @@ bool srvsetwindow::confirm()
     if (int32_t most = 0; typedNumber(fieldText(field(*this, SRVSETlogMax)), most) && s.setWebServiceLogMax)
         s.setWebServiceLogMax(most);
     if (auto* keep = dynamic_cast<fldcheck*>(field(*this, SRVSETlogOption))) {
-        const int32_t now = keep->isChecked() ? 1 : 0;
+        const int32_t now = keep->isTicked() ? 1 : 0;
         if (now != (cfgNumber(cfgLogRedact, 0) != 0 ? 1 : 0)) {
             CFGsetValue(cfgGroup, cfgLogRedact, now);
             flagged = true;

@@ -88,9 +88,9 @@ void readObject(fldbobj& o, fldbasic& w, wrfmt& format)
     tqappfile* classLibrary = format.library();
     auto* shown = static_cast<tqappfile*>(w.getLibrary(classLibrary));
     if (style && shown)
-        if (const int32_t mapped = STYLEmapNumber(style, shown, classLibrary);
-            mapped && STYLEassignObject(o, *shown, mapped))
-            STYLEapplyObject(o, false);
+        if (const int32_t mapped = STYLEsetSlotLibrary(o, style, shown, classLibrary);
+            mapped && STYLEtable(*shown).assignStyle(o, mapped))
+            fldstyletable::applyStyle(o, false);
 }
 
 void buildLevel(fldbasic& w, BOBJarray& array, wrfmt& format, int depth, int container)

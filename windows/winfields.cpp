@@ -359,7 +359,7 @@ int fielditem::callMethod(int m1, int m2, int m3, notationparams& params, fldval
         fldval value;
         bool given = m2 == FLDopAssign && params.get(1, value);
         // What the field's style sets is the style's, not the method's.
-        if (STYLErefusesAttribute(f, m1, m2, result))
+        if (fldstyletable::refusesAttribute(f, m1, m2, result))
             return 1;
         // A name after the menu instance of a popup menu field is the instance's own.
         if (NOTfollowsReference(m2) && FLDpopupReferenceAttribute(f, m1)) {

@@ -207,7 +207,7 @@ void WRFMTapplyStatusBar(wrfmt& format, fldstatusbar& bar)
     // The class's status bar style, a style of its library.
     if (const int32_t style = format.mainLong(WRmainStatusSetting)) {
         auto* shown = static_cast<tqappfile*>(bar.getLibrary(format.library()));
-        const int32_t mapped = STYLEmapNumber(style, shown, format.library());
+        const int32_t mapped = STYLEsetSlotLibrary(&bar, style, shown, format.library());
         if (shown && mapped)
             WINSTsetStatusBarStyle(bar, shown, mapped);
     }
@@ -220,9 +220,9 @@ void WINSTsetStatusBarStyle(fldstatusbar& bar, tqappfile* library, int32_t numbe
     FLDsetTextSpec(&bar, spec);
     // Assigning puts back the own values a style it had before set; no style leaves them.
     if (!library)
-        STYLEclear(&bar);
-    else if (STYLEassign(&bar, *library, number))
-        STYLEapply(&bar, STYLEallFlags, false);
+        fldstyletable::clearStyle(&bar);
+    else if (STYLEtable(*library).assignStyle(&bar, number))
+        fldstyletable::applyStyle(&bar, STYLEallFlags, false);
     bar.invalidateRect(nullptr);
 }
 

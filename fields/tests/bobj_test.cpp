@@ -308,6 +308,119 @@ TEST_F(Bobj, PropertiesKeepTheirLimitsAndDefaults)
     EXPECT_EQ(line.border.kind, 0);
 }
 
+TEST_F(Bobj, ATextTakesItsFontSizeStyleAndJustificationAndOtherObjectsHaveNone)
+{
+    fldbobj text, box, printed;
+    for (fldbobj* o : {&text, &box, &printed})
+        o->setDefaults();
+    text.kind = BOBJkindText;
+    box.kind = BOBJkindRect;
+    printed.kind = BOBJkindRect;
+    printed.flags |= BOBJreport;
+    fldval v, result;
+    auto assign = [&](fldbobj& o, int id, fldval& given) {
+        result.setLong(0);
+        return o.attribute(id, FLDopAssign, &given, result) && result.getBool() == fvbYes;
+    };
+    auto number = [&](int32_t n) -> fldval& {
+        v.setLong(n);
+        return v;
+    };
+    auto constant = [&](int c) -> fldval& {
+        v.setConst(int16_t(c));
+        return v;
+    };
+    struct Case {
+        const char* what;
+        fldbobj* object;
+        int id;
+        bool byConstant;
+        int32_t given;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"a size", &text, FLDpropFontSize, false, 18, true},
+        {"no size", &text, FLDpropFontSize, false, 0, false},
+        {"a size too big", &text, FLDpropFontSize, false, 900, false},
+        {"italic", &text, FLDpropFontStyle, true, FLDfirstStyleConstant + 2, true},
+        {"style bits", &text, FLDpropFontStyle, false, 5, true},
+        {"style bits out of range", &text, FLDpropFontStyle, false, 32, false},
+        {"centred", &text, FLDpropJustification, true, FLDfirstJustConstant + 2, true},
+        {"a justification out of range", &text, FLDpropJustification, false, 12, false},
+        {"a box's size", &box, FLDpropFontSize, false, 18, false},
+        {"a report box's justification", &printed, FLDpropJustification, true, FLDfirstJustConstant + 1, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(assign(*c.object, c.id, c.byConstant ? constant(c.given) : number(c.given)), c.taken) << c.what;
+    EXPECT_EQ(text.font.size, 18);
+    EXPECT_EQ(text.font.style, 5);
+    EXPECT_FALSE(box.attribute(FLDpropFontSize, FLDopGet, nullptr, result));
+    // Justified text lines up left outside reports, and reads back as the constant of its value.
+    EXPECT_TRUE(assign(text, FLDpropJustification, number(BOBJjustified)));
+    EXPECT_EQ(text.justification, 0u);
+    EXPECT_TRUE(assign(printed, FLDpropJustification, number(BOBJjustified)));
+    EXPECT_EQ(printed.justification, uint32_t(BOBJjustified));
+    ASSERT_TRUE(text.attribute(FLDpropJustification, FLDopGet, nullptr, result));
+    bool ok = false;
+    EXPECT_EQ(result.getConstValue(FLDfirstJustConstant, FLDlastJustConstant, ok), 0);
+    EXPECT_TRUE(ok);
+}
+
+TEST_F(Bobj, AnUndoneChangeGivesBackTheValueItReplacedAndAnotherExchangePutsItBack)
+{
+    fldbobj text;
+    text.setDefaults();
+    text.kind = BOBJkindText;
+    text.fore = 0x112233;
+    text.pattern = 2;
+    text.font.size = 10;
+    text.justification = 0;
+    struct Case {
+        int id;
+        int32_t given;
+        int32_t kept;  // what the object keeps, read back through mode 3 again
+    };
+    const Case cases[] = {
+        {FLDpropTextColour, 0x445566, 0x445566},
+        {FLDpropPattern, 7, 7},
+        {466, 24, 24},
+        {468, 1, 1},
+        {FLDpropFont, 3, 3},
+        {FLDpropLineStyle, 0x0302, 0x0302},
+    };
+    for (const Case& c : cases) {
+        fldval before;
+        int32_t low = -1, high = -1;
+        ASSERT_TRUE(text.exchangeProperty(1, c.id, before, &low, &high)) << c.id;
+        fldval value;
+        value.setLong(c.given);
+        ASSERT_TRUE(text.exchangeProperty(2, c.id, value)) << c.id;
+        ASSERT_TRUE(text.exchangeProperty(3, c.id, value)) << c.id;
+        // value now holds the old value: exchanging it puts it back and gives the new one.
+        ASSERT_TRUE(text.exchangeProperty(3, c.id, value)) << c.id;
+        bool ok = false;
+        const int32_t back = low ? value.getConstValue(low, high, ok) : value.getLongConv(ok);
+        EXPECT_EQ(back, c.kept) << c.id;
+    }
+    EXPECT_EQ(text.fore, 0x112233u);
+    EXPECT_EQ(text.pattern, 2);
+    EXPECT_EQ(text.font.size, 10);
+
+    // The constant properties give their range; out of range and unknown properties are refused.
+    fldval value;
+    int32_t low = 0, high = 0;
+    EXPECT_TRUE(text.exchangeProperty(1, 467, value, &low, &high));
+    EXPECT_EQ(std::pair(low, high), std::pair(160, 163));
+    EXPECT_TRUE(text.exchangeProperty(1, FLDpropBorder, value, &low, &high));
+    EXPECT_EQ(std::pair(low, high), std::pair(1401, 1420));
+    value.setLong(16);
+    EXPECT_FALSE(text.exchangeProperty(2, FLDpropPattern, value));
+    EXPECT_FALSE(text.exchangeProperty(3, FLDpropPattern, value));
+    EXPECT_EQ(text.pattern, 2);
+    EXPECT_FALSE(text.exchangeProperty(1, FLDpropTop, value));
+    EXPECT_FALSE(text.exchangeProperty(4, FLDpropPattern, value));
+}
+
 TEST_F(Bobj, AFieldRecordOfTypeNineteenIsAFieldObject)
 {
     std::map<int, int32_t> columns{{BOBJcolKind, BOBJfieldObjectType}, {BOBJcolObjectKind, BOBJkindRect},

@@ -399,8 +399,8 @@ TEST_F(Radios, SiblingsBoundToOneVariableFormAGroupThatSetsIt)
     click(c);
     EXPECT_EQ(valueOf(choice), 2);
     EXPECT_EQ(count(FLDevClick), 1);
-    EXPECT_TRUE(c->isChecked());
-    EXPECT_FALSE(a->isChecked());
+    EXPECT_TRUE(c->isTicked());
+    EXPECT_FALSE(a->isTicked());
     EXPECT_EQ(valueOf(other), 0);  // the fourth radio's variable is not touched
 
     // The checked radio clicked again says nothing.
@@ -412,8 +412,8 @@ TEST_F(Radios, SiblingsBoundToOneVariableFormAGroupThatSetsIt)
     setValue(choice, 0);
     for (fldbasic* f : {static_cast<fldbasic*>(a), static_cast<fldbasic*>(b), static_cast<fldbasic*>(c)})
         f->refreshData(true);
-    EXPECT_TRUE(a->isChecked());
-    EXPECT_FALSE(c->isChecked());
+    EXPECT_TRUE(a->isTicked());
+    EXPECT_FALSE(c->isTicked());
     EXPECT_EQ(a->checkedFieldNumber(), a->number);
 }
 
@@ -421,12 +421,12 @@ TEST_F(Radios, AValueThatMatchesNoIndexLeavesAllUnchecked)
 {
     fldwinradio* a = radio(20, choice);
     fldwinradio* b = radio(40, choice);
-    a->setChecked(true);
+    a->setTicked(true);
     setValue(choice, 5);
     a->refreshData(false);
     b->refreshData(false);
-    EXPECT_FALSE(a->isChecked());
-    EXPECT_FALSE(b->isChecked());
+    EXPECT_FALSE(a->isTicked());
+    EXPECT_FALSE(b->isTicked());
     EXPECT_EQ(a->checkedFieldNumber(), 0);
 }
 
@@ -436,14 +436,14 @@ TEST_F(Radios, ArrowsMoveAlongTheGroupAndWrap)
     fldwinradio* a = radio(20, choice);
     fldwinradio* b = radio(40, choice);
     fldwinradio* c = radio(60, choice);
-    c->setChecked(true);
+    c->setTicked(true);
     FLDsetFocusField(c);
     settle();
     qkey down = qkey::qkeyVirtual(VCHdown, false, false, false);
     EXPECT_TRUE(c->keyEvent(FLDgetHwnd(c), FLDmKeyDown, down, true));
     EXPECT_EQ(FLDglobals().focus, a);  // the last member wraps to the first
-    EXPECT_TRUE(a->isChecked());
-    EXPECT_FALSE(c->isChecked());
+    EXPECT_TRUE(a->isTicked());
+    EXPECT_FALSE(c->isTicked());
     EXPECT_EQ(valueOf(choice), 0);
 
     // A member that cannot take the focus is stepped over.
@@ -460,7 +460,7 @@ TEST_F(Radios, TabEntersAGroupOnItsCheckedMemberAndLeavesIt)
     fldwinradio* a = radio(20, choice);
     fldwinradio* b = radio(40, choice);
     auto* after = make<fldpush>(qrect{200, 60, 299, 89}, "After");
-    b->setChecked(true);
+    b->setTicked(true);
     bool stop = false;
     EXPECT_EQ(FLDfindNextFocusable(before, false, true, stop), b);
     EXPECT_EQ(FLDfindNextFocusable(b, false, true, stop), after);
@@ -798,7 +798,7 @@ TEST_F(Radios, TheDataNameRebindsTheGroupAndTheLookPicksTheCheckIcon)
     EXPECT_TRUE(b->groupStart());
     EXPECT_TRUE(c->groupStart());
     EXPECT_EQ(b->indexInGroup(), 0);
-    EXPECT_TRUE(b->isChecked());  // shown at once: the other variable holds 0
+    EXPECT_TRUE(b->isTicked());  // shown at once: the other variable holds 0
     EXPECT_NE(name(b), first);
     // A name that names nothing leaves it bound as it was.
     v.setCharData(STRtagInternal, "no such name", 12, 0);
@@ -909,7 +909,7 @@ TEST_F(Radios, SpaceAndTheMnemonicCheckAndTheValuePropertyChecksOne)
     fldwinradio* b = radio(40, choice);
     FLDsetText(b, STRtagOs, "&Blue", 5, false);
     b->measureText();
-    a->setChecked(true);
+    a->setTicked(true);
     FLDsetFocusField(a);
     settle();
     seen.clear();
@@ -920,21 +920,21 @@ TEST_F(Radios, SpaceAndTheMnemonicCheckAndTheValuePropertyChecksOne)
     qkey letter = qkey::qkeyChar('b', false, false, false);
     EXPECT_TRUE(b->keyEvent(FLDgetHwnd(b), FLDmKeyDown, letter, true));
     EXPECT_EQ(FLDglobals().focus, b);
-    EXPECT_TRUE(b->isChecked());
-    EXPECT_FALSE(a->isChecked());
+    EXPECT_TRUE(b->isTicked());
+    EXPECT_FALSE(a->isTicked());
     EXPECT_EQ(valueOf(choice), 1);
     FLDsetFocusField(a);
     settle();
     EXPECT_TRUE(a->keyEvent(FLDgetHwnd(a), FLDmKeyDown, space, true));
     EXPECT_EQ(a->flashes, 1);
-    EXPECT_TRUE(a->isChecked());
+    EXPECT_TRUE(a->isTicked());
     EXPECT_EQ(valueOf(choice), 0);
 
     fldval v, r;
     v.setBool(fvbYes, 0);
     ASSERT_TRUE(FLDattribute(b, 500, FLDopAssign, &v, r));
-    EXPECT_TRUE(b->isChecked());
-    EXPECT_FALSE(a->isChecked());
+    EXPECT_TRUE(b->isTicked());
+    EXPECT_FALSE(a->isTicked());
     ASSERT_TRUE(FLDattribute(a, 500, FLDopGet, nullptr, r));
     EXPECT_EQ(r.getBool(), fvbNo);
 }

@@ -70,13 +70,13 @@ TEST_F(CheckBoxes, AClickInsideTogglesWritesTheVariableAndIsReportedOnce)
 {
     setValue(wrap, 0);
     fldcheckbound* c = make(wrap);
-    EXPECT_FALSE(c->isChecked());
+    EXPECT_FALSE(c->isTicked());
     // The method already reads the new value.
     int32_t seenByMethod = -1;
     method = [&](evtmessage&) { seenByMethod = valueOf(wrap); };
     mouse(c, FLDmLeftDown);
     mouse(c, FLDmLeftUp);
-    EXPECT_TRUE(c->isChecked());
+    EXPECT_TRUE(c->isTicked());
     EXPECT_EQ(valueOf(wrap), 1);
     EXPECT_EQ(seenByMethod, 1);
     EXPECT_EQ(clicks(), 1);
@@ -84,12 +84,12 @@ TEST_F(CheckBoxes, AClickInsideTogglesWritesTheVariableAndIsReportedOnce)
     mouse(c, FLDmLeftDown);
     mouse(c, FLDmMouseMove, 300, 5);
     mouse(c, FLDmLeftUp, 300, 5);
-    EXPECT_TRUE(c->isChecked());
+    EXPECT_TRUE(c->isTicked());
     EXPECT_EQ(clicks(), 1);
     // And a second click inside clears it.
     mouse(c, FLDmLeftDown);
     mouse(c, FLDmLeftUp);
-    EXPECT_FALSE(c->isChecked());
+    EXPECT_FALSE(c->isTicked());
     EXPECT_EQ(valueOf(wrap), 0);
     EXPECT_EQ(clicks(), 2);
 }
@@ -102,7 +102,7 @@ TEST_F(CheckBoxes, ADoubleClickTogglesOncePerPressAndCarriesItsMessage)
     mouse(c, FLDmLeftUp);
     mouse(c, FLDmLeftDouble);
     mouse(c, FLDmLeftUp);
-    EXPECT_FALSE(c->isChecked());
+    EXPECT_FALSE(c->isTicked());
     EXPECT_EQ(valueOf(wrap), 0);
     EXPECT_EQ(clicks(), 2);
     // The click made from the second press says it was a double click; a plain one does not.
@@ -123,7 +123,7 @@ TEST_F(CheckBoxes, ABoxWithoutADataNameTogglesAndWritesNothing)
     fldcheckbound* c = make(FVALREF{});
     mouse(c, FLDmLeftDown);
     mouse(c, FLDmLeftUp);
-    EXPECT_TRUE(c->isChecked());
+    EXPECT_TRUE(c->isTicked());
     EXPECT_EQ(clicks(), 1);
     EXPECT_EQ(valueOf(wrap), 7);
 }
@@ -138,7 +138,7 @@ TEST_F(CheckBoxes, ItShowsItsVariableAndItsValuePropertyTicksIt)
     for (const Case& s : shown) {
         setValue(wrap, s.variable);
         c->refreshData(true);
-        EXPECT_EQ(c->isChecked(), s.ticked) << s.variable;
+        EXPECT_EQ(c->isTicked(), s.ticked) << s.variable;
     }
     // Property 500: any number but 0 ticks, 0 clears; the variable is left as it is.
     setValue(wrap, 0);
@@ -147,7 +147,7 @@ TEST_F(CheckBoxes, ItShowsItsVariableAndItsValuePropertyTicksIt)
         fldval v, done;
         v.setLong(given);
         ASSERT_TRUE(FLDattribute(c, 500, FLDopAssign, &v, done));
-        EXPECT_EQ(c->isChecked(), ticked) << given;
+        EXPECT_EQ(c->isTicked(), ticked) << given;
         fldval read;
         ASSERT_TRUE(FLDattribute(c, 500, FLDopGet, nullptr, read));
         EXPECT_EQ(read.getBool() == fvbYes, ticked) << given;
@@ -185,7 +185,7 @@ TEST_F(CheckBoxes, ThePlainBoxShowsItsTickAndTheLabelFollowsIt)
     const uint32_t window = GDIgetRealColor(0x80000005u) & 0xFFFFFF, tick = GDIgetRealColor(0x80000008u) & 0xFFFFFF;
     // The box is centred in the 18-pixel field: rows 2 to 14; the tick crosses column 7 at row 10.
     EXPECT_EQ(paintAndRead(7, 10), window);
-    c->setChecked(true);
+    c->setTicked(true);
     EXPECT_EQ(paintAndRead(7, 10), tick);
     EXPECT_EQ(paintAndRead(10, 4), window);  // the inside stays clear beyond the tick
 }

@@ -77,6 +77,14 @@ TEST_F(Styles, ANewLibraryGetsAnEmptyTableThatIsKeptInItsClass)
     EXPECT_EQ(again.nextStyle, 2);
     EXPECT_EQ(again.nextPlatform, 101);
     EXPECT_EQ(again.findPlatformByName("Kiosk"), 1);
+    // A platform goes by its name, once.
+    EXPECT_FALSE(again.deletePlatformByName("Till"));
+    int32_t till = 0;
+    ASSERT_TRUE(again.addPlatform("Till", till));
+    EXPECT_TRUE(again.deletePlatformByName("Till"));
+    EXPECT_FALSE(again.deletePlatformByName("Till"));
+    EXPECT_EQ(again.findPlatformByName("Till"), 0);
+    EXPECT_EQ(again.findPlatformByName("Kiosk"), 1);
     const qresolvedstyle& s = again.resolve(again.getStyleLong(1, STYLEcolNumber));
     EXPECT_EQ(s.number, 1);
     EXPECT_EQ(s.backColour, 0x00FF00u);
@@ -246,8 +254,8 @@ TEST_F(Styles, ABackgroundObjectTakesAStyleAndGetsItsOwnValuesBack)
         o->back = 0x00FF00;
         o->font.size = 9;
         o->border.kind = 1;
-        ASSERT_TRUE(STYLEassignObject(*o, *lib, number));
-        ASSERT_TRUE(STYLEapplyObject(*o, false));
+        ASSERT_TRUE(STYLEtable(*lib).assignStyle(*o, number));
+        ASSERT_TRUE(fldstyletable::applyStyle(*o, false));
         EXPECT_EQ(o->back, 0x0000FFu);
         EXPECT_EQ(o->border.kind, 3);
     }
@@ -255,16 +263,16 @@ TEST_F(Styles, ABackgroundObjectTakesAStyleAndGetsItsOwnValuesBack)
     EXPECT_EQ(text.font.size, 20);
     fldval value, result;
     value.setLong(0x123456);
-    EXPECT_TRUE(STYLErefusesObjectAttribute(box, 464, FLDopAssign, result));
-    EXPECT_FALSE(STYLErefusesObjectAttribute(box, 416, FLDopAssign, result));
-    EXPECT_FALSE(STYLErefusesObjectAttribute(box, 464, FLDopGet, result));
+    EXPECT_TRUE(fldstyletable::refusesAttribute(box, 464, FLDopAssign, result));
+    EXPECT_FALSE(fldstyletable::refusesAttribute(box, 416, FLDopAssign, result));
+    EXPECT_FALSE(fldstyletable::refusesAttribute(box, 464, FLDopGet, result));
     // A change of the style reaches the objects; removing the style gives their own values back.
     ASSERT_TRUE(t.setVariantLong(row, 1, STYLEvarBackColour, 0xFF0000));
     for (fldbobj* o : {&box, &text}) {
-        STYLErestoreObject(*o, false);
+        fldstyletable::restoreOriginals(*o, false);
         o->styleSlot.saved.reset();
-        ASSERT_TRUE(STYLEassignObject(*o, *lib, number));
-        STYLEapplyObject(*o, false);
+        ASSERT_TRUE(STYLEtable(*lib).assignStyle(*o, number));
+        fldstyletable::applyStyle(*o, false);
         EXPECT_EQ(o->back, 0xFF0000u);
         fldval none;
         none.setChar(str255(0, "", STRtagInternal), 0);
@@ -280,6 +288,39 @@ TEST_F(Styles, ABackgroundObjectTakesAStyleAndGetsItsOwnValuesBack)
     EXPECT_TRUE(STYLEobjectStyleAttribute(box, lib, FLDopAssign, &missing, result));
     EXPECT_EQ(result.getBool(), fvbNo);
     EXPECT_EQ(box.styleSlot.number, 0);
+}
+
+TEST_F(Styles, AStyleOfAClassShownUnderAnotherLibraryIsThatLibrarysStyleOfTheSameName)
+{
+    tqappfile* source = make("source.lbs");
+    tqappfile* target = make("target.lbs");
+    ASSERT_TRUE(source && target);
+    auto add = [](tqappfile* lib, const char* name) {
+        fldstyletable& t = STYLEtable(*lib);
+        int32_t row = 0;
+        EXPECT_TRUE(t.addStyle(name, row, false));
+        return t.getStyleLong(row, STYLEcolNumber);
+    };
+    const int32_t body = add(source, "Body"), title = add(source, "Title"), note = add(source, "Note");
+    const int32_t targetTitle = add(target, "Title"), targetBody = add(target, "Body");
+    struct Case {
+        int32_t number;
+        tqappfile* from;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {body, source, targetBody},  // the same name at another number
+        {title, source, targetTitle},
+        {0, source, 0},        // no style stays none
+        {body, target, body},  // one library: the number as it is
+        {note, source, 0},     // the target has no style of that name
+    };
+    for (const Case& c : cases) {
+        fldbobj o;
+        o.kind = BOBJkindRect;
+        EXPECT_EQ(STYLEsetSlotLibrary(o, c.number, target, c.from), c.expected) << c.number;
+        EXPECT_EQ(o.styleSlot.library, target);
+    }
 }
 
 TEST_F(Styles, ABoundStyleKeepsItsPropertyListAndAValuePerPlatform)
@@ -372,9 +413,9 @@ TEST_F(Styles, CopyingAVariantOfAUserPlatformMakesThatPlatformInTheTarget)
     ASSERT_TRUE(target.addPlatform("Desk", platform));
     ASSERT_TRUE(target.addStyle("Big", other, false));
 
-    EXPECT_FALSE(STYLEcopyStyle(source, 1, target, 9, 0, 0));
-    EXPECT_FALSE(STYLEcopyStyle(source, 1, target, 1, 3, 3));  // no variant for platform 3
-    ASSERT_TRUE(STYLEcopyStyle(source, 1, target, 1, 0, 0));
+    EXPECT_FALSE(fldstyletable::copyStyle(source, 1, target, 9, 0, 0));
+    EXPECT_FALSE(fldstyletable::copyStyle(source, 1, target, 1, 3, 3));  // no variant for platform 3
+    ASSERT_TRUE(fldstyletable::copyStyle(source, 1, target, 1, 0, 0));
     const int32_t made = target.findPlatformByName("Kiosk");
     ASSERT_NE(made, 0);
     fldvalbuf v;
@@ -388,13 +429,13 @@ TEST_F(Styles, CopyingAVariantOfAUserPlatformMakesThatPlatformInTheTarget)
     EXPECT_EQ(target.getStyleLong(other, STYLEcolFlags), STYLEfontSize);
     // A single variant goes into the target's variant of the platform asked for, made when the
     // style had no values for it; a user platform the target does not have is refused.
-    ASSERT_TRUE(STYLEcopyStyle(source, 1, target, 1, 1, 3));
+    ASSERT_TRUE(fldstyletable::copyStyle(source, 1, target, 1, 1, 3));
     EXPECT_TRUE(target.getVariantLong(other, 3, STYLEvarFontSize, size));
     EXPECT_EQ(size, 12);
-    EXPECT_FALSE(STYLEcopyStyle(source, 1, target, 1, 1, 150));
+    EXPECT_FALSE(fldstyletable::copyStyle(source, 1, target, 1, 1, 150));
     EXPECT_FALSE(target.getVariantLong(other, 150, STYLEvarFontSize, size));
     ASSERT_TRUE(target.setVariantLong(other, 2, STYLEvarFontSize, 9));
-    ASSERT_TRUE(STYLEcopyStyle(source, 1, target, 1, 1, 2));
+    ASSERT_TRUE(fldstyletable::copyStyle(source, 1, target, 1, 1, 2));
     EXPECT_TRUE(target.getVariantLong(other, 2, STYLEvarFontSize, size));
     EXPECT_EQ(size, 12);
 }

@@ -508,7 +508,7 @@ void schemaqueryeditor::handleChildEvent(fldbasic* child, fldevent& event, qeven
         int error = 0;
         sctabfmt fmt(cls.library, cls.number, error);
         if (!error) {
-            fmt.setTableInstanceFlag(instanceBox->isChecked());
+            fmt.setTableInstanceFlag(instanceBox->isTicked());
             fmt.saveClass(true);
         }
     }
@@ -568,7 +568,7 @@ int openEditor(const CLASSREF& cls, int32_t lineIdent, int wanted)
                 fmt.serverTableName(t);
             e->instanceBox = WNDreplaceStandIn<fldcheckbound>(e, SCHEMAEDfieldInstances, 0, 0);
             if (e->instanceBox && !error)
-                e->instanceBox->setChecked(fmt.getTableInstanceFlag());
+                e->instanceBox->setTicked(fmt.getTableInstanceFlag());
         }
         e->shownText = plain(t);
         if (e->textField)

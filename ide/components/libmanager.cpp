@@ -449,7 +449,7 @@ void EXTCOMPshowLibrary(extcomplibwin& w)
     for (int16_t m : {EXTmodeNotUsed, EXTmodeEveryLibrary, EXTmodeThisLibrary}) {
         fldbasic* f = WNDfieldByNumber(&w, m);
         if (fldradio* r = FLDasRadio(f))
-            r->setChecked(m == mode);
+            r->setTicked(m == mode);
         if (f)
             FLDsetDisabled(f, off);
     }

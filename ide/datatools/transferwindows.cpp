@@ -96,13 +96,13 @@ std::string fieldText(fldbasic* f)
 bool isChecked(fldbasic* f)
 {
     auto* c = dynamic_cast<fldcheck*>(f);
-    return c && c->isChecked();
+    return c && c->isTicked();
 }
 
 void setChecked(fldbasic* f, bool on)
 {
     if (auto* c = dynamic_cast<fldcheck*>(f)) {
-        c->setChecked(on);
+        c->setTicked(on);
         c->invalidateRect(nullptr);
     }
 }
@@ -200,7 +200,7 @@ public:
     {
         const int32_t top = r.top + (r.bottom - r.top + 1 - CHECKboxSize) / 2;
         if (dc)
-            CHECKdrawBox(dc, qrect{r.left + 1, top, r.left + CHECKboxSize, top + CHECKboxSize - 1}, isChecked(),
+            CHECKdrawBox(dc, qrect{r.left + 1, top, r.left + CHECKboxSize, top + CHECKboxSize - 1}, isTicked(),
                          pressed(), FLDisDisabled(this));
         r.left += CHECKboxSize + CHECKlabelGap + 1;
         spec.property &= ~3u;
@@ -228,7 +228,7 @@ public:
                                                               : CHECKwindowColour;
                     GDIfillColour(*dc, os::Rect{left + x, top + y, left + x + 1, top + y + 1}, colour);
                 }
-            if (isChecked()) {
+            if (isTicked()) {
                 const int32_t c = left + size / 2, m = top + size / 2;
                 const uint32_t dot = grey ? CHECKgreyColour : CHECKdotColour;
                 GDIfillColour(*dc, os::Rect{c - 2, m - 1, c + 2, m + 2}, dot);

@@ -221,7 +221,7 @@ void takeFieldValue(fileclasseditor& e, fldbasic* child)
         return;
     }
     if (auto* check = dynamic_cast<fldcheck*>(child)) {
-        e.field(n).checked = check->isChecked();
+        e.field(n).checked = check->isTicked();
         return;
     }
     if (dynamic_cast<flded*>(child))
@@ -292,7 +292,7 @@ void FCEsyncWindow(fileclasseditor& e)
         if (auto* drop = dynamic_cast<flddlist*>(field))
             showChoices(*drop, number == FCEfType ? e.typeList : e.subtypeList, f.text);
         else if (auto* check = dynamic_cast<fldcheck*>(field))
-            check->setChecked(f.checked);
+            check->setTicked(f.checked);
         else
             showText(field, f.text);
         FLDshowWindow(field, f.shown);

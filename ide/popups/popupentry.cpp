@@ -176,7 +176,7 @@ void wndtaborderpopup::commit()
     const int32_t first = typed.empty() ? 0 : int32_t(std::atol(typed.c_str()));
     auto* box = dynamic_cast<fldcheck*>(WNDfieldByNumber(this, acrossRowsField));
     if (design && FLDisSame(design, designSerial))
-        FLDMODrenumber(design, first, box ? box->isChecked() : true);
+        FLDMODrenumber(design, first, box ? box->isTicked() : true);
     PRPpropertyChanged(propertyOrder, false);
 }
 
@@ -209,7 +209,7 @@ intptr_t POPtabOrderFactory(qpropedit& record)
     w->design = design;
     w->designSerial = FLDserialOf(design);
     if (auto* box = realField<fldcheck>(w, acrossRowsField, 0, 0))
-        box->setChecked(true);
+        box->setTicked(true);
     if (auto* entry = realField<flded>(w, orderNumberField)) {
         showText(entry, std::to_string(POPlowestSelectedOrder(design)));
         entry->setSelection(0, int32_t(entry->str().size()));

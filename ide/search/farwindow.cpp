@@ -118,13 +118,13 @@ void setFieldText(fldbasic* f, const std::string& text)
 bool isChecked(fldbasic* f)
 {
     auto* c = dynamic_cast<fldcheck*>(f);
-    return c && c->isChecked();
+    return c && c->isTicked();
 }
 
 void setChecked(fldbasic* f, bool on)
 {
     if (auto* c = dynamic_cast<fldcheck*>(f)) {
-        c->setChecked(on);
+        c->setTicked(on);
         c->invalidateRect(nullptr);
     }
 }

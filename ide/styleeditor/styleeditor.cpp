@@ -284,7 +284,7 @@ bool fldstylegrid::commitCell(int32_t newRow, int32_t newColumn)
                         return false;
                     }
                     STYLEsave(*owner->library);
-                    STYLErefresh(*owner->library, 0, false);
+                    STYLEbroadcastChange(*owner->library, 0, false);
                     invalidateCell(currentRow, currentColumn, false);
                 }
             }
@@ -602,7 +602,7 @@ int32_t fldstyleeditor::duplicateStyle(int32_t row)
     int32_t copy = 0;
     if (!t->addStyle(name, copy, true))
         return 0;
-    STYLEcopyStyle(*t, number, *t, t->getStyleLong(copy, STYLEcolNumber), 0, 0);
+    fldstyletable::copyStyle(*t, number, *t, t->getStyleLong(copy, STYLEcolNumber), 0, 0);
     STYLEsave(*library);
     fillGrid(false);
     if (grid) {
@@ -645,9 +645,9 @@ void fldstyleeditor::close(bool keep)
             }
             t->nextStyle = nextStyleCopy;
             t->nextPlatform = nextPlatformCopy;
-            t->invalidate(0);
+            t->invalidateCache(0);
             STYLEsave(*library);
-            STYLErefresh(*library, 0, false);
+            STYLEbroadcastChange(*library, 0, false);
             // The fields that lost a style deleted here show it again.
             STYLEgiveBack(*library, deletedUsers);
         } else if (!readOnly) {

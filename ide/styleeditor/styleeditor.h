@@ -123,7 +123,7 @@ public:
     void handleChildEvent(fldbasic* child, fldevent& event, qevent*& result) override;
     bool sendEventToOwner(fldevent& event, qevent*& result) override;
     void activate(bool on) override;
-    // A style of the library changed (STYLErefresh): the grid shows the table afresh.
+    // A style of the library changed (STYLEbroadcastChange): the grid shows the table afresh.
     intptr_t broadcast(int notification, intptr_t first, intptr_t second) override;
 
     // The grid built again from the table (with selectFirst row 2, column 1 current and the grid

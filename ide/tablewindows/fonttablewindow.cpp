@@ -257,7 +257,7 @@ void tfonttablewindow::switchMode(int newMode, bool force)
     mode = newMode;
     for (int32_t f : {FONTfieldWindowFonts, FONTfieldReportFonts})
         if (auto* radio = dynamic_cast<fldcheck*>(WNDfieldByNumber(this, f)))
-            radio->setChecked((f == FONTfieldReportFonts) == (mode == 1));
+            radio->setTicked((f == FONTfieldReportFonts) == (mode == 1));
     fill();
 }
 
@@ -359,7 +359,7 @@ int FONTopenTableWindow(tqappfile* library, bool report)
     w->mode = wanted;
     w->readOnly = library->readOnly;
     if (auto* radio = dynamic_cast<fldcheck*>(WNDfieldByNumber(w, report ? FONTfieldReportFonts : FONTfieldWindowFonts)))
-        radio->setChecked(true);
+        radio->setTicked(true);
     for (int32_t f : {FONTfieldRemoved, FONTfieldRemovedLabel})
         if (fldbasic* gone = WNDfieldByNumber(w, f))
             delete gone;

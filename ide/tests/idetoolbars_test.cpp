@@ -308,13 +308,13 @@ TEST_F(IdeToolbars, TheOptionsDialogShowsTheSettingAndAppliesOnlyOnOk)
     EXPECT_FALSE(w->boxEnabled(4));
     EXPECT_TRUE(w->boxEnabled(5));
     // Turned on again after a flag changed: the group is 1011 again.
-    dynamic_cast<fldcheck*>(WNDfieldByNumber(w, 3))->setChecked(true);
+    dynamic_cast<fldcheck*>(WNDfieldByNumber(w, 3))->setTicked(true);
     click(box1);
     EXPECT_EQ(w->boxesValue() & 0xF, 0xB);
     EXPECT_TRUE(w->boxEnabled(2));
 
     // Cancel (its button) stores nothing.
-    dynamic_cast<fldcheck*>(WNDfieldByNumber(w, 7))->setChecked(true);
+    dynamic_cast<fldcheck*>(WNDfieldByNumber(w, 7))->setTicked(true);
     click(WNDfieldByNumber(w, WNDitemCancelButton));
     fldtest::FieldHelpers::pumpMessages();
     XWNDfreePending();
@@ -324,7 +324,7 @@ TEST_F(IdeToolbars, TheOptionsDialogShowsTheSettingAndAppliesOnlyOnOk)
     // OK stores and gives the floating area its new flags (large icons); docked areas keep theirs.
     w = IDEopenToolbarOptions();
     ASSERT_NE(w, nullptr);
-    dynamic_cast<fldcheck*>(WNDfieldByNumber(w, 7))->setChecked(true);
+    dynamic_cast<fldcheck*>(WNDfieldByNumber(w, 7))->setTicked(true);
     const TOOLoptions docked = TOOLDOCKfield(TOOLposTop)->options;
     w->confirm();
     EXPECT_EQ(setting(IDEoptionsGroup, IDEoptionsKey, -1), IDEoptionsDefault | 0x40);

@@ -91,7 +91,7 @@ protected:
     static int checkedMode(extcomplibwin& w)
     {
         for (int m : {EXTmodeNotUsed, EXTmodeEveryLibrary, EXTmodeThisLibrary})
-            if (fldradio* r = FLDasRadio(WNDfieldByNumber(&w, m)); r && r->isChecked())
+            if (fldradio* r = FLDasRadio(WNDfieldByNumber(&w, m)); r && r->isTicked())
                 return m;
         return 0;
     }

@@ -200,8 +200,8 @@ TEST_F(StyleEditorOverAWindow, CancelGivesTheFieldsOfADeletedStyleTheirStyleBack
     fldtest::RecWindow* w = openWindow();
     fldbasic* f = addField(w, 1, qrect{4, 4, 60, 20});
     f->background = 0x00FF00;
-    ASSERT_TRUE(STYLEassign(f, *library, 1));
-    ASSERT_TRUE(STYLEapply(f, STYLEallFlags, false));
+    ASSERT_TRUE(STYLEtable(*library).assignStyle(f, 1));
+    ASSERT_TRUE(fldstyletable::applyStyle(f, STYLEallFlags, false));
     ASSERT_EQ(f->background, 255u);
     ASSERT_EQ(STYLEusersOf(*library, 1).size(), 1u);
 
@@ -344,7 +344,7 @@ TEST_F(StyleEditor, StylesChangedElsewhereShowInTheGridAndTheInspectorShowsTheCh
     // A style a method adds (the table refreshed) gets its row in the open editor.
     int32_t row = 0;
     table->addStyle("Loud", row, true);
-    STYLErefresh(*library, 0, false);
+    STYLEbroadcastChange(*library, 0, false);
     EXPECT_EQ(editor->grid->rowCount, 6);
     EXPECT_EQ(cell(5, 2), "Loud");
 

@@ -241,7 +241,7 @@ TEST_F(TableWindows, SwitchingToReportFontsKeepsTheWindowFontEditsAndOkSavesBoth
     EXPECT_EQ(FONTtableEntryText(w.tables[0], 0), "Serif Book");
     auto* reportButton = dynamic_cast<fldcheck*>(WNDfieldByNumber(&w, FONTfieldReportFonts));
     ASSERT_NE(reportButton, nullptr);
-    EXPECT_TRUE(reportButton->isChecked());
+    EXPECT_TRUE(reportButton->isTicked());
     w.grid->setCellText("Mono Plain", 3, 2, true);
     w.close(true);
     EXPECT_EQ(storedFont("#WIWFONTS", 0), "Serif Book");

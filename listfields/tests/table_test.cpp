@@ -635,7 +635,7 @@ TEST_F(Tables, TheColumnGroupAddsNamesAndRemovesColumns)
     ASSERT_TRUE(call(t, 485, NOTidAdd, {number(250)}, result));
     EXPECT_EQ(t->columnCount(), 2);
     EXPECT_EQ(t->column(2)->edge, 250);
-    auto* second = dynamic_cast<tblcolumnitem*>(result.getItemRef(false, true));
+    auto* second = dynamic_cast<tablecolitem*>(result.getItemRef(false, true));
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->number(), 2);
     ASSERT_TRUE(call(t, 485, NOTidInsertAfter, {number(0), number(400)}, result));
@@ -644,7 +644,7 @@ TEST_F(Tables, TheColumnGroupAddsNamesAndRemovesColumns)
     ASSERT_TRUE(call(t, 485, NOTidMember, {number(1)}, result));
     fldval* item = itemOf(result);
     ASSERT_TRUE(call(t, 485, NOTidNext, {item}, result));
-    EXPECT_EQ(dynamic_cast<tblcolumnitem*>(result.getItemRef(false, true))->number(), 2);
+    EXPECT_EQ(dynamic_cast<tablecolitem*>(result.getItemRef(false, true))->number(), 2);
     ASSERT_TRUE(call(t, 485, NOTidMember, {number(3)}, result));
     fldval* last = itemOf(result);
     EXPECT_FALSE(call(t, 485, NOTidNext, {last}, result));
@@ -657,16 +657,16 @@ TEST_F(Tables, TheColumnGroupAddsNamesAndRemovesColumns)
 TEST_F(Tables, ColumnPropertiesClampTheEdgeAndKeepTheLinesColour)
 {
     fldtable* t = make(0, {100, 200});
-    tblcolumnitem first(t, 1, nullptr, 485);
+    tablecolitem first(t, 1, nullptr, 485);
     RECREF context;
-    auto assignColumn = [&](tblcolumnitem& c, int id, int32_t v) {
+    auto assignColumn = [&](tablecolitem& c, int id, int32_t v) {
         fldval* given[] = {number(v)};
         fldval result;
         notationparams params(nullptr, &context, given, -1);
         EXPECT_EQ(c.callMethod(id, FLDopAssign, 0, params, result), 1);
         return result.getLong() == 1;
     };
-    auto getColumn = [&](tblcolumnitem& c, int id) {
+    auto getColumn = [&](tablecolitem& c, int id) {
         fldval result;
         notationparams params(nullptr, &context, nullptr, 0);
         EXPECT_EQ(c.callMethod(id, FLDopGet, 0, params, result), 1);
@@ -923,12 +923,12 @@ TEST_F(Tables, ColumnItemsOfALiveTableAndOfAStoredFieldAreNeverTheSame)
     fldtable* t = make(0, {100, 200});
     fldtable* other = make(0, {100, 200});
     CLASSREF cls{nullptr, 7};
-    tblcolumnitem live(t, 2, nullptr, 0);
-    tblcolumnitem sameLive(t, 2, nullptr, 0);
-    tblcolumnitem otherTable(other, 2, nullptr, 0);
-    tblcolumnitem stored(cls, 3, 2, nullptr, 0);
-    tblcolumnitem storedOtherField(cls, 4, 2, nullptr, 0);
-    tblcolumnitem storedSame(cls, 3, 2, nullptr, 0);
+    tablecolitem live(t, 2, nullptr, 0);
+    tablecolitem sameLive(t, 2, nullptr, 0);
+    tablecolitem otherTable(other, 2, nullptr, 0);
+    tablecolitem stored(cls, 3, 2, nullptr, 0);
+    tablecolitem storedOtherField(cls, 4, 2, nullptr, 0);
+    tablecolitem storedSame(cls, 3, 2, nullptr, 0);
     RECREF ctx;
     EXPECT_TRUE(live.isSameItem(ctx, &sameLive));
     EXPECT_FALSE(live.isSameItem(ctx, &otherTable));
@@ -937,10 +937,16 @@ TEST_F(Tables, ColumnItemsOfALiveTableAndOfAStoredFieldAreNeverTheSame)
     EXPECT_FALSE(stored.isSameItem(ctx, &storedOtherField));
     EXPECT_TRUE(stored.isSameItem(ctx, &storedSame));
     // The group takes as its members only the items of its own table or stored field.
-    EXPECT_TRUE(live.matches(t, nullptr, 0));
-    EXPECT_FALSE(live.matches(nullptr, &cls, 3));
-    EXPECT_TRUE(stored.matches(nullptr, &cls, 3));
-    EXPECT_FALSE(stored.matches(t, nullptr, 0));
+    EXPECT_TRUE(NOTtableColMatches(live, t, nullptr, 0));
+    EXPECT_FALSE(NOTtableColMatches(live, other, nullptr, 0));
+    EXPECT_FALSE(NOTtableColMatches(live, nullptr, &cls, 3));
+    EXPECT_TRUE(NOTtableColMatches(stored, nullptr, &cls, 3));
+    EXPECT_FALSE(NOTtableColMatches(stored, nullptr, &cls, 4));
+    EXPECT_FALSE(NOTtableColMatches(stored, t, nullptr, 0));
+    // Made for a live table, an item is a column of that table under the name and number it was given.
+    std::unique_ptr<tablecolitem> made(NOTnewLiveTableColItem(ctx, t, 2, nullptr, 0));
+    EXPECT_TRUE(made->isSameItem(ctx, &live));
+    EXPECT_TRUE(NOTtableColMatches(*made, t, nullptr, 0));
 }
 
 TEST_F(Tables, ADraggedEdgeOrRowShowsItsLineOverTheCellsUntilTheRelease)

@@ -13,6 +13,9 @@
 #include "fields/fldnums.h"
 #include "fields/tests/fixture.h"
 #include "listfields/tree.h"
+#include "listfields/treenodeitem.h"
+#include "notation/item.h"
+#include "calc/valueref.h"
 #include "platform/wnd.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
@@ -134,6 +137,26 @@ TEST_F(Tree, NodesGetSerialsLevelsAndRowsOnlyWhenShown)
     EXPECT_TRUE(TREEnode::isValid(c));
     delete t;
     EXPECT_FALSE(TREEnode::isValid(c));
+}
+
+TEST_F(Tree, ANodeItemIsKnownAsOneAndNamesItsNodeOnlyWhileTheNodeLives)
+{
+    fldtree* t = make();
+    TREEnode* a = add(t, "A");
+    TREEnode* b = add(t, "B", a);
+    fldval held;
+    held.setItemRef(NOTnewTreeNodeItem(RECREF{}, b, 0), true);
+    notationitem* item = held.getItemRef(false, true);
+    EXPECT_TRUE(NOTisTreeNodeItem(item));
+    EXPECT_FALSE(NOTisTreeNodeItem(nullptr));
+    EXPECT_EQ(fldtree::nodeOfValue(held), b);
+    EXPECT_EQ(fldtree::nodeOfValue(held, t), b);
+    t->deleteChildren(a);
+    // Still a node item, but of no node any more.
+    EXPECT_TRUE(NOTisTreeNodeItem(item));
+    EXPECT_EQ(fldtree::nodeOfValue(held), nullptr);
+    EXPECT_EQ(a->childCount(), 0);
+    delete t;
 }
 
 TEST_F(Tree, ChildrenShownUnderAnExpandedParentGoAfterTheRowsOfTheSiblingsBeforeThem)

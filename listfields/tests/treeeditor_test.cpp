@@ -47,7 +47,7 @@ protected:
                 if (!m.params[i])
                     continue;
                 if (m.paramKind[i] == TREEparNode) {
-                    if (TREEnode* n = TREEnodeOfValue(*m.params[i]))
+                    if (TREEnode* n = fldtree::nodeOfValue(*m.params[i]))
                         c.node = n->text;
                 } else if (m.paramKind[i] == TREEparText) {
                     const unsigned char* d = nullptr;

@@ -70,8 +70,8 @@ protected:
             *handled = done;
         return result;
     }
-    static TREEnode* nodeOf(fldval* v) { return TREEnodeOfValue(*v); }
-    static TREEnode* nodeOf(const answer& a) { return TREEnodeOfValue(*a.v); }
+    static TREEnode* nodeOf(fldval* v) { return fldtree::nodeOfValue(*v); }
+    static TREEnode* nodeOf(const answer& a) { return fldtree::nodeOfValue(*a.v); }
     static std::string textOf(const answer& a)
     {
         const unsigned char* d = nullptr;

@@ -191,12 +191,12 @@ end
     EXPECT_EQ(second->nextSibling, next);
     EXPECT_TRUE(RADIOsameGroup(first, second));
     EXPECT_FALSE(RADIOsameGroup(second, next));
-    next->setChecked(true);
-    first->setChecked(true);
-    second->setChecked(true);
-    EXPECT_FALSE(first->isChecked());
-    EXPECT_TRUE(second->isChecked());
-    EXPECT_TRUE(next->isChecked());
+    next->setTicked(true);
+    first->setTicked(true);
+    second->setTicked(true);
+    EXPECT_FALSE(first->isTicked());
+    EXPECT_TRUE(second->isTicked());
+    EXPECT_TRUE(next->isTicked());
     EXPECT_EQ(first->indexInGroup(), 0);
     EXPECT_EQ(second->indexInGroup(), 1);
 }

@@ -408,7 +408,7 @@ TEST_F(DialogsOnX11, TemplateBoxesDrawTheirBoxesTakeClicksAndTheEntryTakesTyping
                 EXPECT_TRUE(person->press(key)) << key;
             os::x11RoundTrip();
             typed = true;
-        } else if ((box->isChecked() && any->isChecked() && name->str() == "abc") || ++polls > 400) {
+        } else if ((box->isTicked() && any->isTicked() && name->str() == "abc") || ++polls > 400) {
             // The loop goes on until the input has come through (or a generous count of polls).
             look(after, "templateboxes-after.png");
             done = true;
@@ -417,7 +417,7 @@ TEST_F(DialogsOnX11, TemplateBoxesDrawTheirBoxesTakeClicksAndTheEntryTakesTyping
         os::timerSet(personWindow, 1, 25);
     });
     // The group's first radio starts checked: a click on the second must clear it.
-    words->setChecked(true);
+    words->setTicked(true);
     XWNDshow(o, 1);
     XWNDbringToFront(o, 1, 0);
     auto dispatch = [](const os::Msg& m) { os::msgDispatch(m); };
@@ -437,9 +437,9 @@ TEST_F(DialogsOnX11, TemplateBoxesDrawTheirBoxesTakeClicksAndTheEntryTakesTyping
     EXPECT_EQ(before.name.dark, 0);
     // After the clicks: the box is ticked, the clicked radio holds the dot and the first one lost
     // it; the typed letters stand in the entry.
-    EXPECT_TRUE(box->isChecked());
-    EXPECT_TRUE(any->isChecked());
-    EXPECT_FALSE(words->isChecked());
+    EXPECT_TRUE(box->isTicked());
+    EXPECT_TRUE(any->isTicked());
+    EXPECT_FALSE(words->isTicked());
     EXPECT_EQ(name->str(), "abc");
     EXPECT_GT(after.box.dark, 10);
     EXPECT_GT(after.any.dark, 8);
