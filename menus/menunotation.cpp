@@ -671,15 +671,6 @@ int MNUanswerGroup(notationitem* group, int m2, int m3, notationparams& params, 
 bool MNUinstanceAttribute(void* level, notationitem* item, int m1, int m2, int m3, notationparams& params,
                           fldval& result)
 {
-    // An open window's $menus and $toolbars are the menus of its own bar and the toolbars of its
-    // docking area, as its $menuclasses and $toolbarclasses are.
-    if (m1 == NOTidMenus || m1 == NOTidToolbars) {
-        auto* l = level && INSTisValid(level, 0) ? static_cast<instlevel*>(level) : nullptr;
-        auto* w = l && l->isInstance() ? dynamic_cast<wininst*>(l->instance) : nullptr;
-        if (w && w->window)
-            return m1 == NOTidMenus ? NOTwindowMenuGroupRequest(w->window, m1, m2, m3, params, result)
-                                    : NOTwindowToolbarGroupRequest(w->window, m1, m2, m3, params, result);
-    }
     menuinst* i = menuOf(level);
     if (!i)
         return false;

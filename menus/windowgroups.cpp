@@ -147,11 +147,9 @@ menuinst* installMenu(fldbasic* window, fldwindowmenubar*& bar, const CLASSREF& 
 
 notationitem* MNUwindowGroupStep(notationitem* item, void* windowInstance, int group)
 {
-    // The window's $menus and $toolbars are the same groups by the names of the program's.
-    const int alias = group == WINgroupWindowMenus ? NOTidMenus : group == WINgroupWindowToolbars ? NOTidToolbars : 0;
     notationitem* step = nullptr;
     for (notationitem* it = item; it && !step; it = it->parent())
-        if (it->id() == group || (alias && it->id() == alias))
+        if (it->id() == group)
             step = it;
     if (step)
         if (notationitem* copy = step->clone())
