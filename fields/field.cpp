@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "calc/valueref.h"
 #include "core/charmap.h"
 #include "core/errors.h"
 #include "fields/container.h"

@@ -13,6 +13,7 @@
 #include "core/services.h"
 #include "exec/services.h"
 #include "fields/container.h"
+#include "fields/contextmenu.h"
 #include "fields/drag.h"
 #include "fields/eventproc.h"
 #include "fields/services.h"

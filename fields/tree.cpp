@@ -10,6 +10,7 @@
 #include "fields/services.h"
 #include "library/instance.h"
 #include "library/openlibs.h"
+#include "notation/item.h"
 #include "os/input.h"
 #include "os/scrollbar.h"
 #include "os/window.h"
