@@ -413,14 +413,11 @@ bool fldcombo::moveLine(int32_t delta)
 
 void fldcombo::dropDown(bool open)
 {
-    os::Win win = FLDgetHwnd(this);
     if (!open) {
-        if (dropped) {
-            closeDropDownWindow();
-            eventProc(win, COMBOmClosed, 0, 0, 0);
-        }
+        closeDropDown();
         return;
     }
+    os::Win win = FLDgetHwnd(this);
     if (dropped || COMBOanyDropped() || !win)
         return;
     if (refetch)
@@ -431,15 +428,9 @@ void fldcombo::dropDown(bool open)
         return;
     cancelled = noEvent = false;
     openedLine = currentLine();
-    dropped = true;
     openCombo = this;
-    if (!openDropDown(false)) {
-        dropped = false;
+    if (!showDropDown(false, win))
         openCombo = nullptr;
-        return;
-    }
-    invalidateRect(nullptr);
-    WNDupdateWindow(win);
 }
 
 void fldcombo::dropClosed(int32_t chosen)

@@ -138,3 +138,12 @@ bool FLDopenContextMenu(fldbasic* field, os::Win win, qpoint point, bool toMetho
         top->eventProc(FLDgetHwnd(top), FLDmTip, FLDtipRestore, 0, 0);
     return shown;
 }
+
+void FLDkeyboardContextMenu()
+{
+    fldbasic* f = FLDglobals().focus;
+    if (!FLDisField(f) || f->inDesign() || !FLDgetHwnd(f))
+        return;
+    qpoint keyboard{-1, -1};
+    f->eventProc(FLDgetHwnd(f), FLDmContextMenu, FLDcontextFromKeys, reinterpret_cast<intptr_t>(&keyboard), 0);
+}

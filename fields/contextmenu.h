@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "os/message.h"
 #include "platform/gdi.h"
 
 class fldbasic;
@@ -45,6 +46,9 @@ struct FLDcontextRequest {
 // Opens the context menu of a field for a point of its window (-1, -1: from the keyboard); the
 // event goes to the methods when toMethods is set. False when no menu showed.
 bool FLDopenContextMenu(fldbasic* field, os::Win win, qpoint point, bool toMethods);
+// The context menu key: the focused field hears the context click at (-1, -1), the keyboard's
+// form, and picks the place itself (a list its current line).
+void FLDkeyboardContextMenu();
 // Gives back the menu the last context menu kept.
 void FLDreleaseContextMenu();
 // The field's own answer to a request (the base of message 1036).

@@ -153,6 +153,28 @@ bool flddropowner::openDropDown(bool headed)
     return true;
 }
 
+bool flddropowner::showDropDown(bool headed, os::Win win)
+{
+    dropped = true;
+    if (!openDropDown(headed)) {
+        dropped = false;
+        return false;
+    }
+    dropField()->invalidateRect(nullptr);
+    WNDupdateWindow(win);
+    return true;
+}
+
+void flddropowner::closeDropDown()
+{
+    if (!dropped)
+        return;
+    fldbasic* field = dropField();
+    const os::Win win = FLDgetHwnd(field);
+    closeDropDownWindow();
+    field->eventProc(win, DROPmClosed, 0, 0, 0);
+}
+
 void flddropowner::closeDropDownWindow()
 {
     fldpopup* p = popup;

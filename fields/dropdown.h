@@ -92,6 +92,11 @@ public:
     bool dropOwnerEvent(fldevent& event, qevent*& result, bool& answer);
     // Opens the drop-down window for the field (headed or plain); false when none opened.
     bool openDropDown(bool headed);
+    // Opens the drop-down window as openDropDown does with the field marked dropped meanwhile, and
+    // paints the field's window (win) at once; false, and not dropped, when none opened.
+    bool showDropDown(bool headed, os::Win win);
+    // An open drop-down closes, and the field hears its end (message 1032) with no line chosen.
+    void closeDropDown();
     // Closes the drop-down window, if one is open, without telling the field.
     void closeDropDownWindow();
     // A key the field passes to the open drop-down's list; true when the list took it.

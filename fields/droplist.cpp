@@ -205,14 +205,11 @@ std::string flddlist::dropShownText()
 
 void flddlist::dropDown(bool open)
 {
-    os::Win win = FLDgetHwnd(this);
     if (!open) {
-        if (dropped) {
-            closeDropDownWindow();
-            eventProc(win, DLISTmClosed, 0, 0, 0);
-        }
+        closeDropDown();
         return;
     }
+    os::Win win = FLDgetHwnd(this);
     if (dropped || openDropList || !win)
         return;
     qlist* l = getList();
@@ -220,15 +217,9 @@ void flddlist::dropDown(bool open)
         return;
     cancelled = false;
     openedLine = l->curRow();
-    dropped = true;
     openDropList = this;
-    if (!openDropDown(true)) {
-        dropped = false;
+    if (!showDropDown(true, win))
         openDropList = nullptr;
-        return;
-    }
-    invalidateRect(nullptr);
-    WNDupdateWindow(win);
 }
 
 void flddlist::dropClosed(int32_t chosen)

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "calc/valueref.h"
 #include "core/charmap.h"
 #include "core/errors.h"
 #include "fields/container.h"
@@ -692,4 +693,53 @@ void FLDbroadcastToRoot(fldbasic* root, int32_t code, void* data, int32_t argume
 {
     if (root)
         root->broadcast(int(code), reinterpret_cast<intptr_t>(data), intptr_t(argument));
+}
+
+// ---- what the layers below ask of a field, answered for a field that may be gone
+
+int32_t FLDkindOf(fldbasic* f) { return FLDisField(f) ? f->kind : 0; }
+
+intptr_t FLDrootProc(fldbasic* f, os::Win win, uint32_t message, uintptr_t wp, intptr_t lp)
+{
+    return FLDisField(f) ? f->eventProc(win, message, wp, lp, 0) : 0;
+}
+
+intptr_t FLDaskField(fldbasic* f, uint32_t message, uintptr_t wp, intptr_t lp)
+{
+    return FLDisField(f) ? f->eventProc(FLDgetHwnd(f), message, wp, lp, 0) : 0;
+}
+
+bool FLDcommandFieldDisabled(void* field)
+{
+    auto* f = static_cast<fldbasic*>(field);
+    return !FLDisField(f) || FLDisDisabled(f);
+}
+
+bool FLDcommandFieldDataRef(void* field, FVALREF& out)
+{
+    auto* f = static_cast<fldbasic*>(field);
+    const FVALREF* ref = FLDisField(f) ? f->getDataRef() : nullptr;
+    if (!ref || ref->isNull())
+        return false;
+    out = *ref;
+    return true;
+}
+
+os::Win FLDcreateRootWindow(fldbasic* root, xwnd* object, os::Win parent, const qrect& client, int border, bool)
+{
+    if (!FLDisField(root))
+        return 0;
+    FLDCREATE record;
+    record.kind = root->kind;
+    record.windowObject = object;
+    record.ownerWindow = parent;
+    record.parentWindow = parent;
+    record.rect = client;
+    record.border.kind = int16_t(border);
+    record.design = root->inDesign() ? 1 : 0;
+    // A window's own area shows the button face until its field sets colours of its own.
+    root->background = FLDcolourButtonFace;
+    root->pattern = 0;
+    root->createWindow(record);
+    return FLDgetHwnd(root);
 }

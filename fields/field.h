@@ -220,6 +220,21 @@ qfnt FLDfontOf(const fldbasic* field);
 bool FLDacceptsInput(const fldbasic* field);
 bool FLDisDisabled(const fldbasic* field);
 
+// ---- what the layers below ask of a field that may be gone
+int32_t FLDkindOf(fldbasic* field);  // 0 for a gone field
+// A message to a live field's own procedure, for the given window or the field's own; 0 (not
+// taken) for one that is gone.
+intptr_t FLDrootProc(fldbasic* field, os::Win win, uint32_t message, uintptr_t wParam, intptr_t lParam);
+intptr_t FLDaskField(fldbasic* field, uint32_t message, uintptr_t wParam, intptr_t lParam);
+// A gone field counts as disabled.
+bool FLDcommandFieldDisabled(void* field);
+// The data reference of a live field; false when it has none.
+bool FLDcommandFieldDataRef(void* field, FVALREF& out);
+// A window object's root field gets its layer window over the object's client area (the size grip
+// is the frame's own); 0 for a gone field.
+os::Win FLDcreateRootWindow(fldbasic* root, xwnd* object, os::Win parent, const qrect& client, int border,
+                            bool sizeGrip);
+
 // ---- text and look
 // Hands a notification to a root field's broadcast operation (the kernel's notification of the
 // design environment's value windows).

@@ -6,12 +6,14 @@
 #include <utility>
 #include <vector>
 
+#include "core/appevent.h"
 #include "core/command.h"
 #include "core/errors.h"
 #include "core/eventmessage.h"
 #include "core/services.h"
 #include "exec/services.h"
 #include "fields/container.h"
+#include "fields/contextmenu.h"
 #include "fields/drag.h"
 #include "fields/eventproc.h"
 #include "fields/services.h"
@@ -1102,4 +1104,88 @@ bool EVeventParameter(const RECREF&, int number, fldval& out)
 fldval* EVeventParameterPlace(const RECREF&, int number)
 {
     return number > FLDparCode && number <= FLDparLast ? EVTparameterValue(number) : nullptr;
+}
+
+// ---- the field events other layers ask for
+
+void FLDappEventToField(qappevent& e, int32_t code, bool withField)
+{
+    auto* o = static_cast<xwnd*>(e.window);
+    fldbasic* f = withField && o && XWNDisObject(o) && FLDisField(o->rootField) ? o->rootField : nullptr;
+    if (withField && !f)
+        return;
+    qpoint p{e.x, e.y};
+    if (code == EVtypedKeys) {
+        EVsendFieldEventChars(code, f, std::string(e.data.begin(), e.data.end()), nullptr);
+        return;
+    }
+    // A key event carries its key: the code in the low byte, the flags above it.
+    qkey key;
+    key.code = uint8_t(e.keyCode & 0xFF);
+    key.flags = e.keyCode >> 8;
+    EVsendFieldEvent(code, f, &p, code == EVkey ? &key : nullptr, 0, true, nullptr, 0, false, 0);
+}
+
+void FLDfieldEventNow(int32_t code, fldbasic* f)
+{
+    EVsendFieldEvent(code, FLDisField(f) ? f : nullptr, nullptr, nullptr, 0, true, nullptr, 0, false, 0);
+}
+
+qevent* FLDqueuedFieldEvent(int code, void* field, int key, int modifiers, int32_t value1, int32_t)
+{
+    auto* f = static_cast<fldbasic*>(field);
+    if (code == FLDevKey) {
+        qkeyCode stored;
+        stored.code = uint8_t(key >> 8);
+        stored.flags = uint8_t((key & 0xFF) | (modifiers & (qkeyCode::shift | qkeyCode::alt | qkeyCode::ctrl)));
+        // Marked as an event's key: a menu shortcut still answers it while a method that ran
+        // before it left the program busy.
+        qkey k = stored.toQkey();
+        k.flags |= qkey::eventBit;
+        return new fldevent(FLDevKey, FLDisField(f) ? f : nullptr, nullptr, &k, FLDisField(f) ? FLDgetHwnd(f) : 0, true,
+                            0, nullptr);
+    }
+    if (code == FLDevCommand) {
+        auto* e = new fldevent(FLDevCommand, nullptr, nullptr, nullptr, 0, true, 0, nullptr);
+        e->detail = value1;
+        return e;
+    }
+    if (!FLDisField(f))
+        return nullptr;
+    if (code == FLDevQueuedScroll) {
+        const qkey k = qkey::qkeyVirtual(uint8_t(key), false, false, false);
+        auto* e = new fldevent(code, f, nullptr, &k, FLDgetHwnd(f), true, 0, nullptr);
+        e->detail = 1;  // one step; the command queues one event per step
+        return e;
+    }
+    if (code < FLDevFocusEntered || code > 112)
+        return nullptr;
+    auto* e = new fldevent(code, f, nullptr, nullptr, FLDgetHwnd(f), true, 0, nullptr);
+    e->value = value1;
+    // Made current only: the window comes forward and the field takes the focus, with no press.
+    constexpr int32_t focusOnly = 3;
+    if (code == FLDevActivateFocus)
+        e->detail = focusOnly;
+    return e;
+}
+
+int FLDqueuedScrollKey(void* field, int direction, bool byPage)
+{
+    auto* f = static_cast<fldbasic*>(field);
+    if (!FLDisField(f) || direction < 23 || direction > 26)
+        return 0;
+    const os::Win w = FLDgetHwnd(f);
+    const uint32_t style = w ? WNDgetWindowLong(w, -16) : 0;
+    if (!(style & FLDstyleVScroll) && (style & FLDstyleHScroll) && direction <= 24)
+        direction += 2;
+    static const uint8_t lines[] = {VCHup, VCHdown, VCHleft, VCHright};
+    static const uint8_t pages[] = {VCHpageUp, VCHpageDown, VCHpageLeft, VCHpageRight};
+    return (byPage ? pages : lines)[direction - 23];
+}
+
+void FLDcommandFieldEvent(void* field, int code)
+{
+    auto* f = static_cast<fldbasic*>(field);
+    if (FLDisField(f))
+        EVsendFieldEvent(code, f, nullptr, nullptr, FLDgetHwnd(f), !EVmethodsHear(f, code), nullptr, 0, false, 0);
 }

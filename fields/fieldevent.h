@@ -27,6 +27,7 @@
 
 class evtmessage;
 struct EVThandler;
+class qappevent;
 
 class fldevent : public qevent {
 public:
@@ -131,7 +132,10 @@ bool EVsendFieldEventToMethods(int32_t code, fldbasic* field, const qkey* key, f
 bool EVdeliverFieldEvent(fldevent* record, fldbasic* guardField);
 // Whether the event methods of a field are hearing an event of the code now.
 bool EVmethodsHear(const fldbasic* field, int32_t code);
-// A clipboard command of a method sent to a field as its edit event of the code.
+// A clipboard command of a method sent to a field as its edit event of the code: the field does
+// the edit work at once, as its own Edit menu line would, and its methods hear the event first as
+// they would then; a method that runs the command while handling that very event has the work
+// done without hearing it again.
 void FLDcommandFieldEvent(void* field, int code);
 // A queued object as a field event: an application command becomes an edit command (1 to 6) or a
 // command event (31); a field event is itself; anything else is wrapped in a code-30 event that owns
@@ -153,6 +157,25 @@ bool FLDeventHandler(evtmessage& message, EVThandler& out, int16_t& stage);
 fldbasic* FLDeventAncestor(fldbasic* field);
 // Whether a live field still sits in a window.
 bool FLDhasLiveContainer(fldbasic* field);
+
+// ---- the field events other layers ask for
+// A window object's application event becomes a field event of its root field (withField false:
+// of no field), at the event's place and with its key and modifiers.
+void FLDappEventToField(qappevent& event, int32_t code, bool withField);
+// A field event sent at once, through the field's event methods; with no field it goes to the
+// focused field, as the field layer resolves a target. The Edit menu's application commands and
+// command 8007 (its event 4 once the window's opening is through) send theirs this way, and the
+// event manager's default action of a click that waited for its handler sends the click-done.
+void FLDfieldEventNow(int32_t code, fldbasic* field);
+// The field events of the queued user events: made current (109), entered (108), clicked (110),
+// double-clicked (111), clicked with values (112) and scrolled (113) name a field; a key (21, the
+// key's code and flags as a line stores them, with the modifier bits) goes where a typed key goes,
+// and a command (31, its number) where a chosen menu line's does. Null for other codes.
+qevent* FLDqueuedFieldEvent(int code, void* field, int key, int modifiers, int32_t value1, int32_t value2);
+// The key of a queued scroll: 23 up, 24 down, 25 left, 26 right, by a page with option 4. A field
+// that scrolls only sideways takes up and down as left and right. 0 for a gone field or another
+// direction.
+int FLDqueuedScrollKey(void* field, int direction, bool byPage);
 
 // Radio buttons.
 bool RADIOclearClickFlags(fldbasic* a, fldbasic* b);

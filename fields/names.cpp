@@ -1,9 +1,12 @@
 // The name lists of containers and the construct and destruct walk; see names.h.
 #include "fields/names.h"
 
+#include <cctype>
+
 #include "fields/bobj.h"
 #include "fields/tree.h"
 #include "library/instance.h"
+#include "platform/xwnd.h"
 
 namespace {
 
@@ -14,6 +17,14 @@ bool named(int32_t number) { return number >= 1 && number <= FLDlastNamedNumber;
 fldbobjfield* backgroundBeyondNames(fldbasic* field)
 {
     return field && field->number > FLDlastNamedNumber ? FLDasBackgroundField(field) : nullptr;
+}
+
+// Names of fields compare with case aside.
+std::string lowerCase(std::string s)
+{
+    for (char& c : s)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
 }
 
 }  // namespace
@@ -126,4 +137,24 @@ void FLDconstructDestruct(fldbasic* field, bool destruct, appinst* instance)
     }
     if (watch.alive())
         runMethod(field, INSTmethodConstruct);
+}
+
+void* FLDfieldOfTopWindow(const strxxx& name, bool mustAcceptEntry)
+{
+    fldbasic* top = XWNDtopWindowField();
+    if (!FLDisField(top))
+        return nullptr;
+    str255 copy;
+    copy = name;
+    const std::string wanted = lowerCase(std::string(copy.cstring(STRtagInternal), size_t(copy.length())));
+    if (wanted.empty())
+        return nullptr;
+    for (fldbasic* at = top; FLDnextInTree(top, at, true, false);) {
+        if (!at->parent || lowerCase(FLDgetName(at->parent, at)) != wanted)
+            continue;
+        if (mustAcceptEntry && !FLDacceptsInput(at))
+            return nullptr;
+        return at;
+    }
+    return nullptr;
 }

@@ -973,6 +973,8 @@ int STYLEsave(tqappfile& library)
     return LIBwriteTableBlock(library, "#STYLES", STYLEpackTable(table));
 }
 
+void STYLEreload(libfile& library) { STYLEload(static_cast<tqappfile&>(library)); }
+
 bool STYLEload(tqappfile& library)
 {
     fldstyletable& table = STYLEtable(library);

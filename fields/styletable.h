@@ -24,6 +24,7 @@
 #include "rows/qlist.h"
 
 class tqappfile;
+class libfile;
 class fldbasic;
 class fldbobj;
 class fldval;
@@ -297,6 +298,8 @@ int32_t STYLErowOfAssigned(tqappfile* library, fldval& value, std::string& name)
 // Reads the library's table: "#STYLES", else the older library values (moved into "#STYLES", the
 // old copies cleared), else a new empty table that is saved. True when read or made and saved.
 bool STYLEload(tqappfile& library);
+// The same for a library the library layer reloads.
+void STYLEreload(libfile& library);
 // Writes the table into "#STYLES": 0, 1212 when a class of that name has another kind, or the
 // library's error.
 int STYLEsave(tqappfile& library);

@@ -10,6 +10,7 @@
 #include "fields/services.h"
 #include "library/instance.h"
 #include "library/openlibs.h"
+#include "notation/item.h"
 #include "os/input.h"
 #include "os/scrollbar.h"
 #include "os/window.h"
@@ -737,3 +738,34 @@ void FLDdoAllDeferredUpdates()
         if (FLDisField(o->rootField))
             FLDdoDeferredUpdate(o->rootField);
 }
+
+// ---- the roles and windows the layers below ask for
+
+os::Win FLDwindowOf(fldbasic* f) { return FLDisField(f) ? FLDgetHwnd(f) : 0; }
+
+fldbasic* FLDwindowFieldOf(fldbasic* f) { return FLDisField(f) ? FLDgetTopParent(f) : nullptr; }
+
+void* FLDheldFieldItem(void* field)
+{
+    // Freed by the next ask, never at exit: the items it could name are gone by then.
+    static notationitem* held = nullptr;
+    delete held;
+    held = static_cast<notationitem*>(FLDfieldItem(field));
+    return held;
+}
+
+fldbasic* FLDfocusField() { return FLDglobals().focus; }
+
+void FLDfocusOn(fldbasic* f) { FLDsetFocusField(FLDisField(f) ? f : nullptr); }
+
+fldbasic* FLDactiveWindowField() { return FLDglobals().activeWindow; }
+
+void* FLDcommandFocusField()
+{
+    fldbasic* f = FLDglobals().focus;
+    return FLDisField(f) && FLDgetHwnd(f) ? f : nullptr;
+}
+
+bool FLDcommandWindowOpen() { return FLDisField(XWNDtopWindowField()); }
+
+bool FLDmainLoopWork() { return FLDdoDeferredWork(true, false, true); }

@@ -35,6 +35,13 @@ fldbasic* FLDgetEnclosingWindow(fldbasic* field, bool report);
 // The notation item of a field as its window (its top field) answers for it: a window in design
 // mode knows the class line behind each field. Null when the window names none. The caller owns it.
 void* FLDfieldItem(void* field);
+// The same item, kept by the field layer until the next ask: for a layer that cannot free
+// notation items.
+void* FLDheldFieldItem(void* field);
+// The window of a live field, 0 for a gone one.
+os::Win FLDwindowOf(fldbasic* field);
+// The window field that holds a live field (itself for a window field).
+fldbasic* FLDwindowFieldOf(fldbasic* field);
 fldbasic* FLDgetWindowLevelField(fldbasic* field);
 // A floating window of the field's own (a popup list, an editor over a field) hidden at once and
 // closed; the window object goes when closed windows are freed.
@@ -50,6 +57,14 @@ int32_t FLDlineAtY(fldbasic* field, int32_t y);
 
 // ---- focus, hot, activation
 int FLDsetFocusField(fldbasic* field);
+fldbasic* FLDfocusField();
+// A gone field takes the focus away.
+void FLDfocusOn(fldbasic* field);
+fldbasic* FLDactiveWindowField();
+// The focus field, while it is a live field of an open window.
+void* FLDcommandFocusField();
+// A window is open for data entry while the top window has a live window field.
+bool FLDcommandWindowOpen();
 void FLDsetHotField(fldbasic* field);
 // Whether a field window can be seen: shown with its parents, where server mode takes its
 // never-shown frame as shown.
@@ -74,6 +89,8 @@ void FLDactivateTask(fldbasic* field);
 
 // ---- deferred work
 bool FLDdoDeferredWork(bool settle, bool windowsOnly, bool sendEvents);
+// The main loop's turn of deferred work (application command 8001 and the event reset run it too).
+bool FLDmainLoopWork();
 void FLDdeferUpdate(fldbasic* field, bool invalidate, bool redraw);
 void FLDdoDeferredUpdate(fldbasic* field);
 void FLDdoAllDeferredUpdates();

@@ -258,44 +258,17 @@ void provideInspector()
 
 // ---- the design item's service operations: the documentation run, the icon file methods and
 // the property inspector
-bool inspectorIsOpen() { return PRPcurrent() != nullptr; }
-
-std::vector<int16_t> inspectedProperties(notationitem* item)
-{
-    int objectClass = 0;
-    return PRPpropertyListOfItem(item, objectClass, false);
-}
-
-// What the design item's service call shows in the inspector.
-char designInspection;
-
-void inspectItems(std::vector<std::pair<RECREF, notationitem*>>& items, bool single)
-{
-    if (single && items.size() == 1) {
-        PRPinspect(items[0].first, &designInspection, 0, items[0].second, nullptr, true, false, false);
-        return;
-    }
-    PRPbeginSelection(true);
-    for (auto& [context, item] : items)
-        PRPinspect(context, &designInspection, 0, item, nullptr, false, false, false);
-    PRPendSelection();
-    if (items.empty())
-        PRPdetach(&designInspection);
-}
-
-int openLibraryBrowser(tqappfile* library) { return CBRopenBrowser(library, nullptr, nullptr); }
-
 void provideDesignServices()
 {
     NOTservices notation = NOTserviceTable();
     notation.documentationRun = DOCgenerate;
     notation.iconFileCall = static_cast<void (*)(notationparams&, fldval&)>(ICMdispatch);
-    notation.inspectorIsOpen = inspectorIsOpen;
+    notation.inspectorIsOpen = PRPisOpen;
     notation.inspectorOpen = PRPopenWindow;
-    notation.inspectorProperties = inspectedProperties;
-    notation.inspectItems = inspectItems;
+    notation.inspectorProperties = PRPpropertiesOfItem;
+    notation.inspectItems = PRPinspectItems;
     notation.uniqueClassName = CBRuniqueName;
-    notation.openLibraryBrowser = openLibraryBrowser;
+    notation.openLibraryBrowser = CBRopenOnLibrary;
     notation.browserCall = CBRforwardCall;
     NOTsetServices(std::move(notation));
 }

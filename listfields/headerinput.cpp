@@ -155,12 +155,7 @@ bool fldhlist::trackResize(os::Win win, uint32_t message, const qkey& key, qpoin
         return true;
     }
     if (message == FLDmMouseMove) {
-        const int32_t to = std::clamp(x, resizeMinX, resizeMaxX);
-        if (to != resizeX) {
-            invalidateResizeLine(resizeX);
-            resizeX = to;
-            invalidateResizeLine(resizeX);
-        }
+        moveResizeLine(resizeX, x, resizeMinX, resizeMaxX);
         return true;
     }
     return false;

@@ -664,6 +664,16 @@ void fldlist::invalidateResizeLine(int32_t x)
     invalidateRect(&strip);
 }
 
+void fldlist::moveResizeLine(int32_t& lineX, int32_t x, int32_t minX, int32_t maxX)
+{
+    const int32_t to = std::clamp(x, minX, maxX);
+    if (to == lineX)
+        return;
+    invalidateResizeLine(lineX);
+    lineX = to;
+    invalidateResizeLine(lineX);
+}
+
 void fldlist::drawBand(os::Dc* dc, const qrect& band, qpoint origin)
 {
     const qrect r{band.left - origin.x, band.top - origin.y, band.right - origin.x, band.bottom - origin.y};

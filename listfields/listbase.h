@@ -216,6 +216,9 @@ public:
     // (content coordinates), and the strip of it to paint again.
     void drawResizeLine(os::Dc* dc, int32_t x);
     void invalidateResizeLine(int32_t x);
+    // The dragged divider's line at lineX follows the pointer at x, kept between minX and maxX;
+    // the strips of its old and new place are painted again.
+    void moveResizeLine(int32_t& lineX, int32_t x, int32_t minX, int32_t maxX);
     // A selection band (content coordinates, the window's top left at origin) drawn as a focus
     // rectangle in the field's colours; drawn twice it is gone.
     void drawBand(os::Dc* dc, const qrect& band, qpoint origin);

@@ -11,8 +11,10 @@
 #include "listfields/stringgrid.h"
 #include "listfields/stringgridmake.h"
 #include "listfields/table.h"
+#include "listfields/tabpaneattrs.h"
 #include "listfields/tabpanemake.h"
 #include "listfields/tree.h"
+#include "listfields/treenodeitem.h"
 #include "windows/winnums.h"
 #include "windows/wrfmt.h"
 
@@ -61,4 +63,10 @@ bool LSTstoreField(fldbasic* field, wrfmt& format)
     else
         return false;
     return true;
+}
+
+bool LSTnotation(fldbasic& field, int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    return TPANEnotation(field, m1, m2, m3, params, result) || TBLnotation(field, m1, m2, m3, params, result) ||
+           TREEnotation(field, m1, m2, m3, params, result);
 }

@@ -3,6 +3,7 @@
 
 class fldbasic;
 class fldval;
+class notationparams;
 class wrfmt;
 struct FLDCREATE;
 
@@ -15,3 +16,6 @@ bool LSTstoreField(fldbasic* field, wrfmt& format);
 // The list fields' side of the properties of a stored field record (a table's; the start of a tree
 // list's settings); false for what the window layer stores itself.
 bool LSTrecordAttribute(wrfmt& format, int property, int code, fldval* value, fldval& result);
+// The notation of a live list field: a tab pane's, a table's or a tree list's properties and
+// methods; false when the field is none of them or none takes the call.
+bool LSTnotation(fldbasic& field, int m1, int m2, int m3, notationparams& params, fldval& result);

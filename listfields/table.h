@@ -382,6 +382,9 @@ private:
 
 // The table a field is, or null.
 fldtable* TBLasTable(fldbasic* field);
+// The field focus moves to after a child of a table (none: the start), through its rows; stop is
+// set when the search ends at that child. Null for a field that is no table.
+fldbasic* TBLnextFieldInRows(fldbasic* table, fldbasic* after, bool forward, bool& stop);
 // A row message to every child field of the table's body.
 void FLDbroadcastRowMessage(fldtable& table, uint32_t message, uintptr_t wp);
 // The nearest table at or above a field.

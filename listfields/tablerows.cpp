@@ -282,6 +282,15 @@ std::vector<fldbasic*> fldtable::bodyFields()
     return out;
 }
 
+fldbasic* TBLnextFieldInRows(fldbasic* table, fldbasic* after, bool forward, bool& stop)
+{
+    fldtable* t = TBLasTable(table);
+    stop = false;
+    fldbasic* next = t ? t->nextFocusableInRows(after, forward) : nullptr;
+    stop = next && next == after;
+    return stop ? nullptr : next;
+}
+
 fldbasic* fldtable::nextFocusableInRows(fldbasic* from, bool forward)
 {
     bool stop = false;

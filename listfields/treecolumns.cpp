@@ -576,12 +576,7 @@ bool fldtree::headerMouse(os::Win win, uint32_t message, const qkey& key, qpoint
     if (!resizing || !WNDhasCapture(win, 1))
         return false;
     if (message == FLDmMouseMove) {
-        const int32_t to = std::clamp(x, resizeMinX, resizeMaxX);
-        if (to != resizeX) {
-            invalidateResizeLine(resizeX);
-            resizeX = to;
-            invalidateResizeLine(resizeX);
-        }
+        moveResizeLine(resizeX, x, resizeMinX, resizeMaxX);
         return true;
     }
     if (message == FLDmLeftUp) {

@@ -19,6 +19,9 @@
 
 namespace {
 
+// What the design item's service call shows in the inspector.
+char designInspection;
+
 // A multiple selection is being collected.
 bool& collecting()
 {
@@ -58,6 +61,28 @@ void PRPdetachDesign(void* window) { PRPdetach(window); }
 bool PRPisInspecting() { return PRPgetInspected() != nullptr; }
 
 void PRPdetachInspected() { PRPdetach(PRPgetInspected()); }
+
+bool PRPisOpen() { return PRPcurrent() != nullptr; }
+
+std::vector<int16_t> PRPpropertiesOfItem(notationitem* item)
+{
+    int objectClass = 0;
+    return PRPpropertyListOfItem(item, objectClass, false);
+}
+
+void PRPinspectItems(std::vector<std::pair<RECREF, notationitem*>>& items, bool single)
+{
+    if (single && items.size() == 1) {
+        PRPinspect(items[0].first, &designInspection, 0, items[0].second, nullptr, true, false, false);
+        return;
+    }
+    PRPbeginSelection(true);
+    for (auto& [context, item] : items)
+        PRPinspect(context, &designInspection, 0, item, nullptr, false, false, false);
+    PRPendSelection();
+    if (items.empty())
+        PRPdetach(&designInspection);
+}
 
 void PRPredrawShownProperty(int classKind)
 {
