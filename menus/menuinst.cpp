@@ -178,8 +178,8 @@ void keepNameWithinOwner(menuinst& i, const strxxx* given)
         return;
     str255 start;
     start.mid(i.name, 1, numbered.length());
-    const bool numberedByBase = sameName(start, numbered) &&
-                                (i.name.length() == numbered.length() || i.name.chars()[numbered.length()] == '_');
+    const bool numberedByBase =
+        sameName(start, numbered) && (i.name.length() == numbered.length() || i.name.chars()[numbered.length()] == '_');
     if (numberedByBase && nameFreeInOwner(i, wanted))
         i.name = wanted;
 }
