@@ -35,6 +35,8 @@
 #include "values/fldval.h"
 #include "core/appevent.h"
 #include "core/queue.h"
+#include "fields/field.h"
+#include "windows/winst.h"
 
 namespace {
 
@@ -76,20 +78,47 @@ void splitName(const std::string& text, std::string& cls, std::string& instance)
     }
 }
 
-// The instance a menu name names: an instance of that name, else the default instance of the class.
-menuinst* namedInstance(const RECREF& ctx, const std::string& text, bool& classFound, CLASSREF& cls)
+// The instance a menu name names among the owner's menus (null: the program's): an instance of
+// that name, else the default instance of the class.
+menuinst* namedInstance(const RECREF& ctx, const std::string& text, const fldbasic* owner, bool& classFound,
+                        CLASSREF& cls)
 {
     std::string className, instanceName;
     splitName(text, className, instanceName);
     classFound = findMenuClass(ctx, className, cls);
     if (!instanceName.empty())
-        return MNUfindByName(str255(instanceName.c_str(), STRtagInternal));
-    if (menuinst* i = MNUfindByName(str255(className.c_str(), STRtagInternal)))
+        return MNUfindByName(str255(instanceName.c_str(), STRtagInternal), owner);
+    if (menuinst* i = MNUfindByName(str255(className.c_str(), STRtagInternal), owner))
         return i;
-    return classFound ? MNUfindDefault(cls, false) : nullptr;
+    return classFound ? MNUfindDefault(cls, false, owner) : nullptr;
 }
 
-// The menu instance whose method is running, else the default instance of the running class.
+// The window whose own menus a running method names before the program's: the window of a window
+// instance's method, or of a menu of that window's own bar (null: none).
+fldbasic* methodWindow(const RECREF& ctx)
+{
+    if (!ctx.instance || !INSTisValid(ctx.instance, 0))
+        return nullptr;
+    appinst* running = static_cast<instlevel*>(ctx.instance)->instance;
+    if (MNUisLive(running))
+        return MNUliveOwner(*static_cast<menuinst*>(running));
+    auto* window = dynamic_cast<wininst*>(running);
+    return window && window->window && FLDisField(window->window) ? window->window : nullptr;
+}
+
+// The menu a line command names: the running window's own menu of that name, else the program's.
+menuinst* lineCommandMenu(const RECREF& ctx, const std::string& text)
+{
+    bool classFound = false;
+    CLASSREF cls;
+    if (fldbasic* window = methodWindow(ctx))
+        if (menuinst* own = namedInstance(ctx, text, window, classFound, cls))
+            return own;
+    return namedInstance(ctx, text, nullptr, classFound, cls);
+}
+
+// The menu instance whose method is running, else the default instance of the running class
+// (the running window's own first).
 menuinst* currentMenu(const RECREF& ctx)
 {
     if (MNUisLive(ctx.instance) && static_cast<appinst*>(ctx.instance)->kind == INSTkindMenu)
@@ -97,7 +126,10 @@ menuinst* currentMenu(const RECREF& ctx)
     if (!ctx.owner || ctx.classId < 0x40000000)
         return nullptr;
     CLASSREF cls{static_cast<tqappfile*>(ctx.owner), ctx.classId - 0x40000000};
-    return MNUfindDefault(cls, false);
+    if (fldbasic* window = methodWindow(ctx))
+        if (menuinst* own = MNUfindDefault(cls, false, window))
+            return own;
+    return MNUfindDefault(cls, false, nullptr);
 }
 
 // A recorded change holds its instance: while the record lives, the instance refuses use from
@@ -172,7 +204,7 @@ int installMenu(seqnrec& line, RECREF& ctx, qcontext& context)
     if (!findMenuClass(ctx, className, cls))
         return MENUerrNoMenu;
     str255 name(instanceName.c_str(), STRtagInternal);
-    menuinst* i = instanceName.empty() ? MNUfindDefault(cls, true) : MNUfindByName(name);
+    menuinst* i = instanceName.empty() ? MNUfindDefault(cls, true, nullptr) : MNUfindByName(name, nullptr);
     const int32_t before = i ? i->position : MNUunlisted;
     std::vector<fldval> values;
     if (!i)
@@ -220,7 +252,7 @@ int replaceBuiltin(seqnrec& line, RECREF& ctx, qcontext& context)
         return 0;
     }
     str255 name(instanceName.c_str(), STRtagInternal);
-    menuinst* i = instanceName.empty() ? MNUfindDefault(cls, true) : MNUfindByName(name);
+    menuinst* i = instanceName.empty() ? MNUfindDefault(cls, true, nullptr) : MNUfindByName(name, nullptr);
     if (i) {
         // A menu that stood elsewhere in the bar goes back there too when the block ends.
         if (int error = record(ctx, context, MENUcmdInstall, std::max<int32_t>(i->position, 0), ofInstance(i)))
@@ -240,7 +272,8 @@ int replaceBuiltin(seqnrec& line, RECREF& ctx, qcontext& context)
 
 int removeOne(menuinst* i, RECREF& ctx, qcontext& context)
 {
-    if (!usable(i))
+    // A menu out of the bar already is not removed again (the flag stays false).
+    if (!usable(i) || i->position <= 0)
         return 0;
     if (int error = record(ctx, context, MENUcmdRemove, i->position, ofInstance(i)))
         return error;
@@ -249,8 +282,8 @@ int removeOne(menuinst* i, RECREF& ctx, qcontext& context)
     return 0;
 }
 
-// The instance the line's parameter names (null: none); error gets the parameter's error.
-// The menu the first parameter names: an instance, or (builtin) a standard menu by its "*" name.
+// The menu of the program's bar the first parameter names: an instance (null: none), or (builtin)
+// a standard menu by its "*" name; error gets the parameter's error.
 menuinst* parameterMenu(seqnrec& line, RECREF& ctx, int& error, int32_t* builtin = nullptr)
 {
     str255 parameter;
@@ -261,7 +294,7 @@ menuinst* parameterMenu(seqnrec& line, RECREF& ctx, int& error, int32_t* builtin
         return nullptr;
     bool classFound = false;
     CLASSREF cls;
-    return namedInstance(ctx, text, classFound, cls);
+    return namedInstance(ctx, text, nullptr, classFound, cls);
 }
 
 int removeMenu(seqnrec& line, RECREF& ctx, qcontext& context)
@@ -332,9 +365,7 @@ int resolveLine(const RECREF& ctx, const std::string& text, menuinst*& menu, int
             return MENUerrNoLine;
     }
     if (!menuPart.empty()) {
-        bool classFound = false;
-        CLASSREF cls;
-        menu = namedInstance(ctx, menuPart, classFound, cls);
+        menu = lineCommandMenu(ctx, menuPart);
     } else {
         menu = currentMenu(ctx);
     }

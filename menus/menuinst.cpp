@@ -14,6 +14,7 @@
 #include "core/thread.h"
 #include "datafile/dmforwards.h"
 #include "exec/tasks.h"
+#include "fields/field.h"
 #include "fields/fldnums.h"
 #include "fields/tree.h"
 #include "library/libfile.h"
@@ -137,10 +138,61 @@ bool MNUinstanceHeld(void* instance) { return MNUisLive(instance); }
 
 // ---- the instance ----
 
-menuinst::menuinst(const CLASSREF& cls, const strxxx* name, appinst* owner, bool construct, bool naming)
-    : appinst(&cls, name, INSTkindMenu, owner), constructed(construct), cascadeNaming(naming)
+namespace {
+
+bool sameName(const strxxx& a, const strxxx& b) { return a.length() == b.length() && a.compare(b, true) == 0; }
+
+bool sameOwnerAs(const menuinst& a, const menuinst& b)
+{
+    return a.ownerField == b.ownerField && (!a.ownerField || a.ownerSerial == b.ownerSerial);
+}
+
+// Whether no other menu of the same owner and task has the name.
+bool nameFreeInOwner(const menuinst& self, const strxxx& name)
+{
+    for (const void* p : live()) {
+        const auto* o = static_cast<const menuinst*>(p);
+        if (o != &self && o->task == self.task && !(o->flags & INSTclosing) && !o->closePending() &&
+            sameOwnerAs(*o, self) && sameName(o->name, name))
+            return false;
+    }
+    return true;
+}
+
+// The instance base makes a name unique among every menu of the task; a menu need only be unique
+// among its owner's. A name the base numbered ("name_serial", "name_serial_n") because another
+// owner's menu had it is given back when this owner has none of that name.
+void keepNameWithinOwner(menuinst& i, const strxxx* given)
+{
+    str255 wanted;
+    if (given && given->length())
+        wanted = *given;
+    else if (i.cls.library)
+        i.cls.library->getClassName(i.cls.number, wanted);
+    if (wanted.isEmpty() || wanted.chars()[0] == '*')
+        return;
+    str255 numbered = wanted;
+    const std::string suffix = "_" + std::to_string(i.serial);
+    numbered.concat(suffix.c_str(), int(suffix.size()), STRtagInternal);
+    if (i.name.length() < numbered.length())
+        return;
+    str255 start;
+    start.mid(i.name, 1, numbered.length());
+    const bool numberedByBase =
+        sameName(start, numbered) && (i.name.length() == numbered.length() || i.name.chars()[numbered.length()] == '_');
+    if (numberedByBase && nameFreeInOwner(i, wanted))
+        i.name = wanted;
+}
+
+}  // namespace
+
+menuinst::menuinst(const CLASSREF& cls, const strxxx* name, appinst* owner, bool construct, bool naming,
+                   fldbasic* field)
+    : appinst(&cls, name, INSTkindMenu, owner), constructed(construct), cascadeNaming(naming), ownerField(field),
+      ownerSerial(field ? FLDserialOf(field) : 0)
 {
     live().insert(this);
+    keepNameWithinOwner(*this, name);
     MENUopenInstanceMenu(menu, this);
 }
 
@@ -167,6 +219,18 @@ void menuinst::close(bool runDestruct) { appinst::close(runDestruct && construct
 
 bool MNUisLive(const void* instance) { return instance && live().count(instance); }
 
+bool MNUsameOwner(const menuinst& i, const fldbasic* owner)
+{
+    if (!owner)
+        return !i.ownerField;
+    return i.ownerField == owner && i.ownerSerial == FLDserialOf(owner);
+}
+
+fldbasic* MNUliveOwner(const menuinst& i)
+{
+    return i.ownerField && FLDisSame(i.ownerField, i.ownerSerial) ? i.ownerField : nullptr;
+}
+
 // ---- opening and creating ----
 
 bool MNUopenInstance(const CLASSREF& cls, qmenuref& menu, bool construct, bool cascadeNaming, const strxxx* name,
@@ -179,7 +243,7 @@ bool MNUopenInstance(const CLASSREF& cls, qmenuref& menu, bool construct, bool c
         return MENUfromRef(menu) != nullptr;
     }
     if (!name || name->length() == 0)
-        if (menuinst* found = MNUfindDefault(cls, true)) {
+        if (menuinst* found = MNUfindDefault(cls, true, ownerField)) {
             MENUassignRef(menu, found->menu);
             if (made)
                 *made = found;
@@ -211,8 +275,7 @@ int MNUcreateInstance(const CLASSREF& cls, const strxxx* name, int32_t position,
 {
     out = nullptr;
     const strxxx* given = name && name->length() ? name : nullptr;
-    auto* i = new menuinst(cls, given, task, construct, cascadeNaming);
-    i->ownerField = ownerField;
+    auto* i = new menuinst(cls, given, task, construct, cascadeNaming, ownerField);
     MNUsetInstancePosition(i, position, false, false);
     if (construct) {
         INSTwatcher watch(i);
@@ -234,7 +297,7 @@ int MENUINSTinstall(const CLASSREF& cls, const strxxx* name, int32_t position, b
                     int count, menuinst*& out)
 {
     const strxxx* given = name && name->length() ? name : nullptr;
-    out = given ? MNUfindByName(*given) : MNUfindDefault(cls, true);
+    out = given ? MNUfindByName(*given, nullptr) : MNUfindDefault(cls, true, nullptr);
     if (!out)
         return MNUcreateInstance(cls, given, position, true, false, values, count, out, nullptr, nullptr);
     if (!(keepPlace && out->position > 0))
@@ -358,21 +421,21 @@ menuinst* MNUnextOfClass(menuinst* cursor, const CLASSREF& cls)
     return nullptr;
 }
 
-menuinst* MNUfindByName(const strxxx& name)
+menuinst* MNUfindByName(const strxxx& name, const fldbasic* owner)
 {
     for (menuinst* i = head; i; i = i->next)
-        if (usable(i) && i->name.compare(name, true) == 0)
+        if (usable(i) && MNUsameOwner(*i, owner) && sameName(i->name, name))
             return i;
     return nullptr;
 }
 
-menuinst* MNUfindDefault(const CLASSREF& cls, bool matchName)
+menuinst* MNUfindDefault(const CLASSREF& cls, bool matchName, const fldbasic* owner)
 {
     str255 className;
     if (matchName && cls.library)
         cls.library->getClassName(cls.number, className);
     for (menuinst* i = head; i; i = i->next) {
-        if (i->cls.library != cls.library || i->cls.number != cls.number || !usable(i))
+        if (i->cls.library != cls.library || i->cls.number != cls.number || !usable(i) || !MNUsameOwner(*i, owner))
             continue;
         if (!matchName || i->name.compare(className, true) == 0)
             return i;
@@ -386,7 +449,7 @@ int MNUbarPlace(void* instance)
         return 0;
     auto* i = static_cast<menuinst*>(instance);
     // A menu of a window's own bar counts its place there.
-    if (fldwininst* window = i->ownerField ? WINSTof(i->ownerField) : nullptr)
+    if (fldwininst* window = WINSTof(MNUliveOwner(*i)))
         if (auto* bar = dynamic_cast<fldwindowmenubar*>(window->menuBar()))
             if (int title = bar->findMenu(i->menu))
                 return title;
@@ -522,7 +585,11 @@ void buildCascade(menuinst& i, qmenuref menu, int32_t line, const MNUcalc& calc)
         kind != INSTkindMenu)
         return;
     str255 name(instanceName.c_str(), STRtagOs);
-    menuinst* sub = instanceName.empty() ? MNUfindDefault(cls, false) : MNUfindByName(name);
+    // A window's cascades are that window's menus.
+    fldbasic* owner = MNUliveOwner(i);
+    if (i.ownerField && !owner)
+        return;
+    menuinst* sub = instanceName.empty() ? MNUfindDefault(cls, false, owner) : MNUfindByName(name, owner);
     // A cascade back to a menu being filled above this one hangs nothing under the line, as a
     // cascade to the menu itself does.
     if (!sub && filledAbove(cls, instanceName))

@@ -8,6 +8,11 @@
 // built-in menu of that number, which the instance replaces; 201 and up a place in the bar, with
 // no gaps (installing past the end lands just after the last menu).
 //
+// The program's bar and each window's own bar are apart: an instance belongs to the program (no
+// owner field) or to one window (its top field, shared by the window's bar menus, its popup menu
+// fields' menus and the cascades under them). Names are unique, and lookups by name or class
+// find instances, within one owner only.
+//
 // A chosen line becomes a menuLineEvent, which sends event 5 with parameter 21 = the line to the
 // instance: the line's event method runs.
 //
@@ -37,7 +42,8 @@ inline constexpr int32_t MNUlastBuiltinPlace = 200;
 
 class menuinst : public appinst {
 public:
-    menuinst(const CLASSREF& cls, const strxxx* name, appinst* task, bool constructed, bool cascadeNaming);
+    menuinst(const CLASSREF& cls, const strxxx* name, appinst* task, bool constructed, bool cascadeNaming,
+             fldbasic* ownerField);
     ~menuinst() override;
 
     bool isUsableFrom(bool ask, appinst* task, bool force) override;
@@ -56,8 +62,8 @@ public:
     bool building = false;
     bool deferRebuild = false;
     bool classChangeQuiet = false;  // set while a property is forwarded to the class format
-    fldbasic* ownerField = nullptr;
-    uint32_t ownerSerial = 0;
+    fldbasic* ownerField = nullptr;  // the window's top field whose menus these are; null: the program's
+    uint32_t ownerSerial = 0;        // the owner field's serial, so a gone window's field is told apart
     qmenuref menu;  // the platform menu this instance owns
     notationitem* attached = nullptr;
     int rebuilds = 0;  // how often the platform menu was filled (tests)
@@ -65,10 +71,15 @@ public:
 
 // Whether a pointer is a live menu instance (never reads freed memory).
 bool MNUisLive(const void* instance);
+// Whether the instance belongs to the owner (null: the program's own menus).
+bool MNUsameOwner(const menuinst& instance, const fldbasic* owner);
+// The instance's owner field while that field lives (null for the program's menus and for a
+// window that has gone).
+fldbasic* MNUliveOwner(const menuinst& instance);
 
 // Opens a menu of a class for a field, a window or the notation: a class reference without a
 // library names a built-in menu; without an instance name an existing default instance (named
-// like the class) is reused; otherwise a new instance at position 0 is made and, with construct,
+// like the class) of the same owner is reused; otherwise a new instance at position 0 is made and, with construct,
 // constructed. The menu reference is pointed at the instance's platform menu. False when no menu
 // could be had (or the construct failed).
 bool MNUopenInstance(const CLASSREF& cls, qmenuref& menu, bool construct, bool cascadeNaming, const strxxx* name,
@@ -78,8 +89,8 @@ bool MNUopenInstance(const CLASSREF& cls, qmenuref& menu, bool construct, bool c
 // instance is left then).
 int MNUcreateInstance(const CLASSREF& cls, const strxxx* name, int32_t position, bool construct, bool cascadeNaming,
                       fldval* values, int count, menuinst*& out, appinst* task, fldbasic* ownerField);
-// Installs a menu of a class in the bar: the instance of that name (without a name, the default
-// instance named like the class) is moved to the position, or kept where it is when keepPlace is
+// Installs a menu of a class in the program's bar: the program's instance of that name (without a
+// name, its default instance named like the class) is moved to the position, or kept where it is when keepPlace is
 // set and it is in the bar already; otherwise a new instance is made there and constructed with
 // the values. 0 with the instance, or 1 when the construct failed.
 int MENUINSTinstall(const CLASSREF& cls, const strxxx* name, int32_t position, bool keepPlace, fldval* values,
@@ -102,10 +113,11 @@ menuinst* MNUfindAtPosition(int32_t position);
 // only when asked. False at the end.
 bool MNUnextListed(menuinst*& cursor, bool includeZero, bool includeBuiltinPlaces);
 menuinst* MNUnextOfClass(menuinst* cursor, const CLASSREF& cls);
-// By instance name, as the current task sees it.
-menuinst* MNUfindByName(const strxxx& name);
-// An instance of the class the current task may use (with matchName only one named like the class).
-menuinst* MNUfindDefault(const CLASSREF& cls, bool matchName);
+// By instance name among the owner's instances (null: the program's), as the current task sees it.
+menuinst* MNUfindByName(const strxxx& name, const fldbasic* owner);
+// An instance of the class among the owner's that the current task may use (with matchName only
+// one named like the class).
+menuinst* MNUfindDefault(const CLASSREF& cls, bool matchName, const fldbasic* owner);
 // The position as the notation shows it (a bar place counted from 1), 0 when not in the bar.
 int MNUbarPlace(void* instance);
 

@@ -393,7 +393,7 @@ bool taskLocalAttribute(menuinst& i, int m2, notationparams& params, fldval& res
 // The window's own menu bar that shows the menu, and its title there (null: none).
 fldwindowmenubar* windowBarOf(menuinst& i, int& title)
 {
-    fldwininst* window = i.ownerField ? WINSTof(i.ownerField) : nullptr;
+    fldwininst* window = WINSTof(MNUliveOwner(i));
     auto* bar = window ? dynamic_cast<fldwindowmenubar*>(window->menuBar()) : nullptr;
     title = bar ? bar->findMenu(i.menu) : 0;
     return title ? bar : nullptr;
@@ -429,7 +429,7 @@ int32_t addPosition(const notationparams& params, int n)
         bool constant = false;
         v.getConst(MENUconstFirstPosition, MENUconstLastPosition, constant);
         if (!isNumber && !constant) {
-            menuinst* before = name.length() ? MNUfindByName(name) : nullptr;
+            menuinst* before = name.length() ? MNUfindByName(name, nullptr) : nullptr;
             return before && before->position > MNUlastBuiltinPlace ? before->position : MNUbarEnd;
         }
     }
@@ -678,7 +678,7 @@ bool MNUinstanceAttribute(void* level, notationitem* item, int m1, int m2, int m
     // kept of it, name the window.
     if (int title = 0; (MNUasksGroup(m1, m2, m3) || MNUasksValue(m1, m2, m3)) && windowBarOf(*i, title))
         if (notationitem* group =
-                MNUwindowGroupStep(item, WINSTof(i->ownerField)->windowInstance(), WINgroupWindowMenus))
+                MNUwindowGroupStep(item, WINSTof(MNUliveOwner(*i))->windowInstance(), WINgroupWindowMenus))
             return MNUanswerGroupOrValue(group, static_cast<instlevel*>(level), m1, m2, m3, params, result);
     if (m1 == MENUpropLines && m3 == 0 && m2 != opGroup)
         return i->groupMethod(m2, params, result);
@@ -820,10 +820,11 @@ bool MNUmenusGroup(notationitem* root, int m1, int m2, int m3, notationparams& p
             base = NOTnewPlainItem(int16_t(m1), NOTnewItem());
         result.setItemRef(INSTnewItemRef(i, base, 0), true);
     };
+    // The program's menus only: a window's own menus are members of that window's group.
     auto listedAfter = [](menuinst* after) {
         menuinst* i = after;
         while (MNUnextListed(i, true, true))
-            if (!(i->flags & INSTclosing))
+            if (!(i->flags & INSTclosing) && !i->ownerField)
                 return i;
         return static_cast<menuinst*>(nullptr);
     };
@@ -831,7 +832,7 @@ bool MNUmenusGroup(notationitem* root, int m1, int m2, int m3, notationparams& p
     case opByName: {
         str255 name;
         NOTparamText(params, 1, name);
-        member(name.length() ? MNUfindByName(name) : nullptr);
+        member(name.length() ? MNUfindByName(name, nullptr) : nullptr);
         return true;
     }
     case opFirst: member(listedAfter(nullptr)); return true;

@@ -17,6 +17,7 @@
 #include "datafile/dmforwards.h"
 #include "datafile/threadctx.h"
 #include "exec/context.h"
+#include "fields/field.h"
 #include "libbuild/libsource.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
@@ -367,7 +368,7 @@ TEST_F(MenuInstances, ACascadeHangsTheNamedMenuUnderItsLine)
     ASSERT_TRUE(MNUisLive(view));
     EXPECT_EQ(view->position, 0);
     EXPECT_TRUE(view->constructed);
-    EXPECT_EQ(MNUfindDefault(classOf("mView"), false), view);
+    EXPECT_EQ(MNUfindDefault(classOf("mView"), false, nullptr), view);
     // A menu does not hang under its own line, and a name of no menu class gives no submenu.
     EXPECT_EQ(submenuOf(2), nullptr);
     EXPECT_EQ(submenuOf(3), nullptr);
@@ -522,6 +523,73 @@ TEST_F(MenuInstances, OpeningReusesTheDefaultInstance)
     EXPECT_TRUE(MENUsameMenu(first, second));
     MENUrelease(first);
     MENUrelease(second);
+}
+
+TEST_F(MenuInstances, EachWindowsMenusAreNamedAndFoundApartFromTheProgramsMenus)
+{
+    // Stand-ins for two windows' top fields.
+    fldbasic deskWindow, noteWindow;
+    const CLASSREF edit = classOf("mEdit");
+    auto open = [&](fldbasic* owner, const char* name) {
+        menuinst* i = nullptr;
+        str255 given(name ? name : "", STRtagInternal);
+        EXPECT_EQ(MNUcreateInstance(edit, name ? &given : nullptr, 0, false, false, nullptr, INSTnoParameters, i,
+                                    nullptr, owner),
+                  0);
+        return i;
+    };
+    menuinst* desk = open(&deskWindow, "mEdit");
+    menuinst* program = install("mEdit");
+    menuinst* note = open(&noteWindow, nullptr);
+    menuinst* deskSecond = open(&deskWindow, "mEdit");
+    ASSERT_TRUE(desk && program && note && deskSecond);
+    auto nameOf = [](menuinst* i) { return std::string(i->name.cstring(STRtagInternal), size_t(i->name.length())); };
+    // Each owner has one named like the class; a second of the same owner is numbered.
+    EXPECT_EQ(nameOf(desk), "mEdit");
+    EXPECT_EQ(nameOf(program), "mEdit");
+    EXPECT_EQ(nameOf(note), "mEdit");
+    EXPECT_EQ(nameOf(deskSecond), "mEdit_" + std::to_string(deskSecond->serial));
+
+    const str255 name("mEdit", STRtagInternal);
+    struct Lookup {
+        const fldbasic* owner;
+        menuinst* byName;
+    } lookups[] = {{nullptr, program}, {&deskWindow, desk}, {&noteWindow, note}};
+    for (const Lookup& l : lookups) {
+        EXPECT_EQ(MNUfindByName(name, l.owner), l.byName);
+        EXPECT_EQ(MNUfindDefault(edit, true, l.owner), l.byName);
+        EXPECT_EQ(MNUfindDefault(edit, false, l.owner), l.byName);
+    }
+    // Installing finds the program's own, and opening a window's default finds that window's.
+    menuinst* installed = nullptr;
+    ASSERT_EQ(MENUINSTinstall(edit, nullptr, MNUbarEnd, true, nullptr, INSTnoParameters, installed), 0);
+    EXPECT_EQ(installed, program);
+    qmenuref ref;
+    menuinst* opened = nullptr;
+    ASSERT_TRUE(MNUopenInstance(edit, ref, false, false, nullptr, nullptr, &noteWindow, nullptr, &opened));
+    EXPECT_EQ(opened, note);
+    MENUrelease(ref);
+
+    // The root's group walks and finds the program's menus only.
+    fldval result;
+    notationparams none(nullptr, &ctx, nullptr, NOTnoParams);
+    ASSERT_TRUE(MNUmenusGroup(nullptr, NOTidMenus, 42, 0, none, result));
+    std::unique_ptr<notationitem> first(result.getItemRef(true, true));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(static_cast<void*>(INSTgetFromObject(first.get())), program);
+    fldval after;
+    after.setItemRef(first->clone(), true);
+    fldval* values[1] = {&after};
+    notationparams next(nullptr, &ctx, values, -1);
+    fldval nextResult;
+    ASSERT_TRUE(MNUmenusGroup(nullptr, NOTidMenus, 47, 0, next, nextResult));
+    std::unique_ptr<notationitem> second(nextResult.getItemRef(true, true));
+    EXPECT_EQ(second ? static_cast<void*>(INSTgetFromObject(second.get())) : nullptr, nullptr);
+
+    // The windows' menus go before their stand-in fields.
+    deskSecond->close(false);
+    desk->close(false);
+    note->close(false);
 }
 
 TEST_F(MenuInstances, NotationPlacesTheMenuAndCountsFromTheBar)
