@@ -1078,7 +1078,8 @@ void WRFMTreadObjectFont(wrfmt& format, tqappfile* library, fldbobj& object)
 
 void WRFMTstoreObjectFont(wrfmt& format, tqappfile* library, const fldbobj& object)
 {
-    if (object.isText())
+    // Without a font table the record's font could not have been read: it stays as it is.
+    if (object.isText() && WINSTwindowFonts(library))
         format.setFieldLong(WRfldAppearance16,
                             object.font.number || object.font.size ? int32_t(fontWord(library, object.font)) : 0);
 }
