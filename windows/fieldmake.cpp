@@ -177,23 +177,28 @@ void applyTextSpec(wrfmt& format, fldbasic* f)
     FLDsetTextSpec(f, spec);
 }
 
+// A font as column 16 keeps it: the font-table entry of its name (the table's default entry when
+// no entry has that name) and its size.
+uint32_t fontWord(tqappfile* library, const qfnt& q)
+{
+    char name[256];
+    const int entry = WINSTfontEntryOfName(library, std::string(name, GDIgetFontName(&q, name, sizeof name)));
+    LIBfontTable* table = WINSTwindowFonts(library);
+    qspec font;
+    font.kind = QSPECfont;
+    font.first = entry ? entry - 1 : table ? table->defaultIndex : 0;
+    font.second = q.size;
+    uint32_t word = 0;
+    font.getPacked(QSPECfont, word);
+    return word;
+}
+
 void storeTextSpec(wrfmt& format, fldbasic* f)
 {
-    // A field of its own font keeps it as the font-table entry of its name (the table's default
-    // entry when no entry has that name); the program's default font is kept as none.
+    // A field of its own font keeps it; the program's default font is kept as none.
     uint32_t word = 0;
-    if (f->textSpec.font || f->textSpec.size) {
-        auto* library = static_cast<tqappfile*>(f->getLibrary(format.library()));
-        qfnt q = FLDfontOf(f);
-        char name[256];
-        const int entry = WINSTfontEntryOfName(library, std::string(name, GDIgetFontName(&q, name, sizeof name)));
-        LIBfontTable* table = WINSTwindowFonts(library);
-        qspec font;
-        font.kind = QSPECfont;
-        font.first = entry ? entry - 1 : table ? table->defaultIndex : 0;
-        font.second = q.size;
-        font.getPacked(QSPECfont, word);
-    }
+    if (f->textSpec.font || f->textSpec.size)
+        word = fontWord(static_cast<tqappfile*>(f->getLibrary(format.library())), FLDfontOf(f));
     format.setFieldLong(WRfldAppearance16, int32_t(word));
     format.setFieldLong(WRfldFontStyle, f->textSpec.style);
     format.setFieldLong(WRfldJustify, int32_t(f->textSpec.property));
@@ -728,6 +733,7 @@ fldbobjfield* makeBackground(wrfmt& format, FLDCREATE& record, bool fieldObject,
     auto* b = new fldbobjfield(&record, fieldObject);
     b->setDefaults();
     b->object.readFromRecord(columns);
+    WRFMTreadObjectFont(format, static_cast<tqappfile*>(build.container->getLibrary(format.library())), b->object);
     if (build.design)
         b->object.flags |= BOBJinDesign;
     if (b->object.isText()) {
@@ -926,6 +932,7 @@ void storeBackground(wrfmt& format, fldbobjfield& b)
         }
     };
     b.object.writeToRecord(columns, true);
+    WRFMTstoreObjectFont(format, static_cast<tqappfile*>(b.getLibrary(format.library())), b.object);
     if (b.kind == FLDkindFieldObject) {
         format.setFieldLong(BOBJcolKind, BOBJfieldObjectType);
         format.setFieldLong(BOBJcolObjectKind, b.object.kind);
@@ -958,6 +965,9 @@ int storeObject(fldbobj& o, wrfmt& format, int32_t container)
         }
     };
     o.writeToRecord(columns, false);
+    auto* library = FLDisSame(o.owner, o.ownerSerial) ? static_cast<tqappfile*>(o.owner->getLibrary(format.library()))
+                                                      : format.library();
+    WRFMTstoreObjectFont(format, library, o);
     format.setFieldLong(WRfldStyleNumber, o.styleSlot.number);
     if (!o.name.empty())
         format.setLineText(line, str255(int(o.name.size()), o.name.data(), STRtagInternal));
@@ -1056,6 +1066,23 @@ void readTabStripRow(wrfmt& format, fldtabstrip& t)
 }
 
 }  // namespace
+
+void WRFMTreadObjectFont(wrfmt& format, tqappfile* library, fldbobj& object)
+{
+    qfnt font{};
+    if (object.isText() && recordFont(format, library, font)) {
+        object.font.number = font.number;
+        object.font.size = font.size;
+    }
+}
+
+void WRFMTstoreObjectFont(wrfmt& format, tqappfile* library, const fldbobj& object)
+{
+    // Without a font table the record's font could not have been read: it stays as it is.
+    if (object.isText() && WINSTwindowFonts(library))
+        format.setFieldLong(WRfldAppearance16,
+                            object.font.number || object.font.size ? int32_t(fontWord(library, object.font)) : 0);
+}
 
 std::string WRFMTfieldFormatText(wrfmt& format, int column, int formatKind)
 {

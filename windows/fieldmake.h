@@ -79,6 +79,10 @@ int WRFMTstoreField(fldbasic* field, wrfmt& format, int32_t container);
 // kind, place, own colours, border, text, style and name. Answers the line, 0 when it could not be
 // added.
 int WRFMTstoreObject(fldbobj& object, wrfmt& format, int32_t container);
+// A text object's font and size from column 16 of the format's current record (an entry of the
+// library's font table), and written back there; a record without a size leaves the object's font.
+void WRFMTreadObjectFont(wrfmt& format, tqappfile* library, fldbobj& object);
+void WRFMTstoreObjectFont(wrfmt& format, tqappfile* library, const fldbobj& object);
 
 // ---- scaling to the screen (its rectangle: the drawing layer's screen rectangle)
 int32_t WRFMTscaleCoordinate(int32_t value, bool vertical, int32_t designHeight, int32_t designWidth);

@@ -25,6 +25,7 @@
 #include "windows/winfields.h"
 #include "windows/winnums.h"
 #include "windows/winst.h"
+#include "windows/fieldmake.h"
 #include "windows/fieldsatruntime.h"
 #include "windows/wrfmt.h"
 
@@ -82,11 +83,12 @@ void readObject(fldbobj& o, fldbasic& w, wrfmt& format)
         format.getFieldText(text);
         o.content.assign(text.cstring(STRtagOs), size_t(text.length()));
     }
+    tqappfile* classLibrary = format.library();
+    auto* shown = static_cast<tqappfile*>(w.getLibrary(classLibrary));
+    WRFMTreadObjectFont(format, shown, o);
     // Its style (column 47), a number of the class's library: the style of that name in the
     // library of the window that shows it.
     const int32_t style = format.fieldLong(WRfldStyleNumber);
-    tqappfile* classLibrary = format.library();
-    auto* shown = static_cast<tqappfile*>(w.getLibrary(classLibrary));
     if (style && shown)
         if (const int32_t mapped = STYLEsetSlotLibrary(o, style, shown, classLibrary);
             mapped && STYLEtable(*shown).assignStyle(o, mapped))
@@ -113,13 +115,22 @@ void buildLevel(fldbasic& w, BOBJarray& array, wrfmt& format, int depth, int con
     }
 }
 
-uint16_t* objectChildren()
+// The properties an object's item takes; a text object also takes its font's size and style and
+// its justification, which the other kinds have not.
+uint16_t* objectChildren(const fldbobj* object)
 {
-    static std::vector<uint16_t> list;
-    return NOTownChildList(list, {FLDpropTop, FLDpropLeft, FLDpropHeight, FLDpropWidth, FLDpropTextColour,
-                                  FLDpropPattern, FLDpropVisible, FLDpropBackColour, FLDpropFont, FLDpropLineStyle,
-                                  FLDpropFloatingEdges, FLDpropBorder, FLDpropLineColour, FLDpropTextOnlyColour,
-                                  FLDpropTiled, STYLEfieldStyleId});
+    static std::vector<uint16_t> shapes, texts;
+    const std::initializer_list<uint16_t> every = {
+        FLDpropTop,        FLDpropLeft,           FLDpropHeight, FLDpropWidth,     FLDpropTextColour,    FLDpropPattern,
+        FLDpropVisible,    FLDpropBackColour,     FLDpropFont,   FLDpropLineStyle, FLDpropFloatingEdges, FLDpropBorder,
+        FLDpropLineColour, FLDpropTextOnlyColour, FLDpropTiled,  STYLEfieldStyleId};
+    if (!object || !object->isText())
+        return NOTownChildList(shapes, every);
+    if (texts.empty()) {
+        NOTownChildList(texts, every);
+        texts.insert(texts.end() - 1, {FLDpropFontSize, FLDpropFontStyle, FLDpropJustification});
+    }
+    return texts.data();
 }
 
 int indexIn(fldbasic& w, const fldbobj* object)
@@ -175,6 +186,7 @@ void copyObject(const fldbobj& from, fldbobj& to)
     to.rect = from.rect;
     to.flags = uint8_t((to.flags & ~(BOBJflipH | BOBJflipV)) | (from.flags & (BOBJflipH | BOBJflipV)));
     to.content = from.content;
+    to.font = from.font;
     to.name = from.name;
 }
 
@@ -466,7 +478,7 @@ bool NOTbackgroundGroupRequest(fldwininst& window, fldbasic& w, int m2, int m3, 
 // ---- the item of one object
 
 winbobjitem::winbobjitem(fldbasic* w, fldbobj* object, notationitem* parent, int16_t id, uint32_t* serialOut)
-    : notationitem(WINkindBackgroundItem, parent, id, objectChildren(), serialOut), window_(w),
+    : notationitem(WINkindBackgroundItem, parent, id, objectChildren(object), serialOut), window_(w),
       windowSerial_(FLDserialOf(w)), object_(object), objectSerial_(object ? object->serial : 0),
       ident_(object ? object->identifier : 0)
 {

@@ -28,11 +28,29 @@
 namespace {
 
 constexpr int opGet = 0, opSet = 9, opCanAssign = 10, opConstantList = 29;
+// The pixels a bar's frame adds to its font's height.
+constexpr int32_t statusBarFrame = 9;
 // Pane list rows of a class that keeps none: one pane, as a new row gets, stretched across the
 // bar so that a menu line's help or a message shows whole.
 constexpr uint32_t defaultPaneFlags = SBARaddedFlags | SBARstretch;
 
 uint32_t componentOf(int32_t place) { return place == WINSTstatusBarTop ? WNDcompTopBar : WNDcompBottom; }
+
+// A bar's height: its font's and its frame's.
+int32_t frameHeight(qfnt font) { return GDIfontHeight(&font) + statusBarFrame; }
+
+// The class's status bar font (column 25) resolved against its library's font table; false when
+// the class sets none.
+bool classStatusFont(wrfmt& format, qfnt& out)
+{
+    qspec font;
+    if (!format.statusFont(font) || !WINSTwindowFonts(format.library()))
+        return false;
+    FONTfromSpec(font, out, format.library(), false);
+    out.size = uint8_t(std::clamp<int32_t>(font.second, 1, WINSTlargestStatusFont));
+    out.style = uint8_t(font.third);
+    return true;
+}
 
 fldstatusbar* makeStatusBar(fldwininst& w)
 {
@@ -53,13 +71,13 @@ fldstatusbar* makeStatusBar(fldwininst& w)
     if (wininst* instance = w.windowInstance())
         bar->context = instance->levelContext;
     bar->setDefaults();
-    // As high as its font and its frame.
-    qfnt font = FLDfontOf(bar);
-    rec.rect = qrect{0, 0, std::max<int32_t>(client.right - client.left, 1), GDIfontHeight(&font) + 9 - 1};
-    bar->createWindow(rec);
-    bar->barAtTop = w.statusBarPlace == WINSTstatusBarTop;
     int error = 0;
     wrfmt format(w.cls.library, w.cls.number, false, &error);
+    // As high as the class's font and the bar's frame.
+    rec.rect = qrect{0, 0, std::max<int32_t>(client.right - client.left, 1),
+                     (error ? frameHeight(FLDfontOf(bar)) : WRFMTstatusBarHeight(format)) - 1};
+    bar->createWindow(rec);
+    bar->barAtTop = w.statusBarPlace == WINSTstatusBarTop;
     if (!error) {
         // The class's line along the bar's edge that faces the window.
         bar->setEdgeStyle(int16_t(format.mainLong(WRmainStatusBarLine)));
@@ -194,14 +212,11 @@ void WRFMTapplyStatusBar(wrfmt& format, fldstatusbar& bar)
     int32_t current = format.mainLong(WRmainStatusValue);
     bar.currentPane = int16_t(current == 0 ? 1 : current < 0 || current > bar.count() ? 0 : current);
     // The class's font, resolved against its library's font table; the bar grows or shrinks to it.
-    qspec font;
-    if (format.statusFont(font) && WINSTwindowFonts(format.library())) {
-        qfnt made{};
-        FONTfromSpec(font, made, format.library(), false);
+    if (qfnt made{}; classStatusFont(format, made)) {
         FLDtextSpec spec = bar.textSpec;
         spec.font = made.number;
-        spec.size = uint16_t(std::clamp<int32_t>(font.second, 1, WINSTlargestStatusFont));
-        spec.style = uint8_t(font.third);
+        spec.size = made.size;
+        spec.style = made.style;
         FLDsetTextSpec(&bar, spec);
     }
     // The class's status bar style, a style of its library.
@@ -211,6 +226,13 @@ void WRFMTapplyStatusBar(wrfmt& format, fldstatusbar& bar)
         if (shown && mapped)
             WINSTsetStatusBarStyle(bar, shown, mapped);
     }
+}
+
+int32_t WRFMTstatusBarHeight(wrfmt& format)
+{
+    qfnt font = FLDfontOf(nullptr);
+    classStatusFont(format, font);
+    return frameHeight(font);
 }
 
 void WINSTsetStatusBarStyle(fldstatusbar& bar, tqappfile* library, int32_t number)

@@ -32,6 +32,9 @@ void WINSTplaceStatusBar(fldwininst& w, int32_t place);
 // Hands the class's status bar settings to the field: its panes (flags, widths and separators),
 // its current pane and its style.
 void WRFMTapplyStatusBar(wrfmt& format, fldstatusbar& bar);
+// The height of the class's status bar: its font's (the program's default field font when the
+// class sets none) and 9 for the bar's frame.
+int32_t WRFMTstatusBarHeight(wrfmt& format);
 // The status bar takes a style of a library (0: none; its own values come back), its text colour
 // the default first.
 void WINSTsetStatusBarStyle(fldstatusbar& bar, tqappfile* library, int32_t number);

@@ -24,6 +24,7 @@
 #include "library/instance.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
+#include "notation/childlists.h"
 #include "notation/errnums.h"
 #include "notation/memberitems.h"
 #include "notation/params.h"
@@ -221,6 +222,8 @@ TEST_F(WindowBackground, ACopyAndAClassObjectAreNewObjectsOfTheSameLook)
 {
     fldbobj* note = window->background[1].get();
     note->back = 0x0000FF;
+    note->font.size = 18;
+    note->font.style = 1;
     auto source = refTo(window, note);
     fldval result;
     ASSERT_TRUE(group(NOTidAdd, {source.get()}, result));
@@ -229,6 +232,8 @@ TEST_F(WindowBackground, ACopyAndAClassObjectAreNewObjectsOfTheSameLook)
     EXPECT_EQ(copy->kind, BOBJkindText);
     EXPECT_EQ(copy->content, "Hello");
     EXPECT_EQ(copy->back, 0x0000FFu);
+    EXPECT_EQ(copy->font.size, 18);
+    EXPECT_EQ(copy->font.style, 1);
     EXPECT_EQ(copy->rect.left, note->rect.left);
     EXPECT_NE(copy->identifier, note->identifier);
     // The class's stored rule (its second background object), as a class field item gives it.
@@ -309,6 +314,42 @@ TEST_F(WindowBackground, AnItemReadsAndSetsItsObjectsProperties)
     XWNDcloseAll();
     XWNDfreePending();
     EXPECT_EQ(item.object(), nullptr);
+}
+
+TEST_F(WindowBackground, OnlyATextsItemTakesItsFontSizeStyleAndJustification)
+{
+    notationparams none(nullptr, &ctx, nullptr, NOTnoParams);
+    for (auto& o : window->background) {
+        winbobjitem item(window, o.get(), nullptr, 0);
+        for (int id : {FLDpropFontSize, FLDpropFontStyle, FLDpropJustification})
+            EXPECT_EQ(NOTchildPosition(item.children(), id) != 0, o->isText()) << "kind " << o->kind << ", id " << id;
+    }
+    // The text's item reads and sets them; a value out of range leaves the size as it was.
+    fldbobj* note = window->background[1].get();
+    winbobjitem item(window, note, nullptr, 0);
+    auto assign = [&](int id, fldval& v) {
+        fldval* values[] = {&v};
+        notationparams one(nullptr, &ctx, values, -1);
+        fldval done;
+        EXPECT_EQ(item.callMethod(id, FLDopAssign, 0, one, done), 1);
+        return done.getBool() == fvbYes;
+    };
+    fldval size, style, right;
+    size.setLong(16);
+    style.setConst(int16_t(FLDfirstStyleConstant + 1));
+    right.setConst(int16_t(FLDfirstJustConstant + 1));
+    EXPECT_TRUE(assign(FLDpropFontSize, size));
+    EXPECT_TRUE(assign(FLDpropFontStyle, style));
+    EXPECT_TRUE(assign(FLDpropJustification, right));
+    EXPECT_EQ(note->font.size, 16);
+    EXPECT_EQ(note->font.style, 1);
+    EXPECT_EQ(note->justification, 1u);
+    fldval tooBig;
+    tooBig.setLong(BOBJlargestFontSize + 1);
+    EXPECT_FALSE(assign(FLDpropFontSize, tooBig));
+    fldval now;
+    ASSERT_EQ(item.callMethod(FLDpropFontSize, FLDopGet, 0, none, now), 1);
+    EXPECT_EQ(now.getLong(), 16);
 }
 
 TEST_F(WindowBackground, AScrollBoxKeepsItsOwnObjectsInItsOwnGroup)

@@ -2,6 +2,10 @@
 // its panes added, read, changed and removed through its item.
 #include "windows/tests/winstfixture.h"
 
+#include "library/qspec.h"
+#include "platform/gdifonts.h"
+#include "windows/winstatusbar.h"
+
 namespace {
 
 // A request of the window's status bar item: the member or property m2 with the operation m3.
@@ -187,4 +191,33 @@ TEST_F(WindowInstances, TheBarsOfferTheirLineStylesInTheOrderAPersonPicksThem)
     EXPECT_EQ(WINSTstatusBar(*w)->edgeStyle, 6);
     EXPECT_FALSE(assign(w, WRpropStatusBarLine, 40));
     EXPECT_EQ(number(w, WRpropStatusBarLine), 6);
+}
+
+TEST_F(WindowInstances, TheStatusBarIsAsHighAsTheFontItsClassSetsAndItsFrame)
+{
+    int32_t tall = 0;
+    {
+        CLASSREF cls = classOf("wStatus");
+        wrfmt format(cls.library, cls.number, false);
+        // A class that sets no font: the program's default field font.
+        qfnt plain = FLDfontOf(nullptr);
+        EXPECT_EQ(WRFMTstatusBarHeight(format), GDIfontHeight(&plain) + 9);
+        qspec font;
+        font.kind = QSPECfont;
+        const LIBfontTable* table = WINSTwindowFonts(cls.library);
+        ASSERT_NE(table, nullptr);
+        font.first = table->defaultIndex;
+        font.second = 24;
+        format.setStatusFont(font);
+        tall = WRFMTstatusBarHeight(format);
+        EXPECT_GT(tall, GDIfontHeight(&plain) + 9);
+    }
+    fldwininst* w = nullptr;
+    ASSERT_EQ(open("wStatus", "", w), 0);
+    fldstatusbar* bar = WINSTstatusBar(*w);
+    ASSERT_NE(bar, nullptr);
+    qrect r;
+    FLDgetRectInParent(bar, r);
+    EXPECT_EQ(r.bottom - r.top + 1, tall);
+    EXPECT_EQ(FLDfontOf(bar).size, 24);
 }
