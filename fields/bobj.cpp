@@ -526,6 +526,12 @@ struct bobjRequest {
         return true;
     }
     int32_t longOf(bool& ok) { return value ? value->getLongConv(ok) : (ok = false, 0); }
+    // The value as a constant of first to last (its number from first), else as a number.
+    int32_t constantOrLong(int first, int last, bool& ok)
+    {
+        const int32_t v = value ? value->getConstValue(first, last, ok) : (ok = false, 0);
+        return ok ? v : longOf(ok);
+    }
     bool answerLong(int32_t v)
     {
         result.setLong(v);
@@ -695,9 +701,7 @@ bool fontStyleProperty(bobjRequest& r)
     if (r.op != FLDopAssign || !r.value)
         return false;
     bool ok = false;
-    int32_t v = r.value->getConstValue(FLDfirstStyleConstant, FLDlastStyleConstant, ok);
-    if (!ok)
-        v = r.longOf(ok);
+    int32_t v = r.constantOrLong(FLDfirstStyleConstant, FLDlastStyleConstant, ok);
     if (!ok || v < 0 || v > BOBJlargestFontStyle)
         return r.done(false);
     o.font.style = uint8_t(v);
@@ -720,9 +724,7 @@ bool justificationProperty(bobjRequest& r)
     if (r.op != FLDopAssign || !r.value)
         return false;
     bool ok = false;
-    int32_t v = r.value->getConstValue(FLDfirstJustConstant, FLDlastJustConstant, ok);
-    if (!ok)
-        v = r.longOf(ok);  // a constant's value as a number
+    int32_t v = r.constantOrLong(FLDfirstJustConstant, FLDlastJustConstant, ok);
     if (!ok || v < 0 || v > FLDlastJustConstant - FLDfirstJustConstant)
         return r.done(false);
     if (v == BOBJjustified && !report)
@@ -763,9 +765,7 @@ bool floatingProperty(bobjRequest& r)
     if (r.op != FLDopAssign || !r.value)
         return false;
     bool ok = false;
-    int32_t v = r.value->getConstValue(FLDfirstEdgesConstant, FLDlastEdgesConstant, ok);
-    if (!ok)
-        v = r.longOf(ok);  // a constant's value as a number
+    int32_t v = r.constantOrLong(FLDfirstEdgesConstant, FLDlastEdgesConstant, ok);
     const uint32_t stored = FLDedgesFromConstantValue(v);
     ok = ok && FLDedgesToConstantValue(stored) == v;
     if (ok)
