@@ -443,6 +443,10 @@ TEST_F(IconArrays, InTheButtonLookTheItemUnderThePointerStandsOutUntilThePointer
     // button face around its icon.
     const Rect second{field.left + 50, field.top, field.left + 99, field.top + 49};
     const Rect rim{second.left + 3, second.top + 3, second.right - 3, second.top + 8};
+    // The pointer may still stand where an earlier test left it, over the item: away first.
+    display->moveTo(area.left + 350, area.top + 100);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.count(rim, face) < rim.width() * rim.height() / 2; }))
+        << "the item is raised before the pointer came: " << keep("before");
     const int before = shot.count(rim, face);
     display->moveTo(second.left + 25, second.top + 25);
     display->moveTo(second.left + 26, second.top + 25);
