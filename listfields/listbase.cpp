@@ -383,6 +383,17 @@ int32_t fldlist::lineAtPoint(qpoint p)
     return n >= 1 && n <= listLineCount() ? n : 0;
 }
 
+int32_t fldlist::insertionLineAtPoint(qpoint p)
+{
+    const int32_t count = listLineCount();
+    if (lineHeight <= 0)
+        return count + 1;
+    // Half a line down counts towards the boundary below (floored for points above the lines).
+    const int32_t y = p.y - topMargin() + lineHeight / 2;
+    const int32_t boundary = (y >= 0 ? y / lineHeight : (y - lineHeight + 1) / lineHeight);
+    return std::clamp(boundary + firstVisibleLine(), 1, count + 1);
+}
+
 qrect fldlist::lineRect(int32_t n)
 {
     qrect c{};
@@ -555,6 +566,9 @@ bool fldlist::paint(os::Win win, WNDpaintStruct& ps)
         qrect rest{client.left, below, client.right, client.bottom};
         fillLineBackground(ps.dc, rest, false);
     }
+    // A drop below the last line shows its line under it.
+    if (dropLine == listLineCount() + 1 && below <= client.bottom)
+        FLDdrawLine(ps.dc, textSpec.colour, client.left + leftMargin(), below, client.right, below);
     return true;
 }
 

@@ -180,6 +180,9 @@ public:
 
     // ---- geometry
     int32_t lineAtPoint(qpoint p);
+    // Where a drop between lines at a point goes in: the line whose top boundary is nearer the
+    // point, from 1 to the line count + 1 (below the last line).
+    int32_t insertionLineAtPoint(qpoint p);
     qrect lineRect(int32_t n);
     void visibleLineRange(int32_t& first, int32_t& last);
     int32_t firstVisibleLine();

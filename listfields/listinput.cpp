@@ -432,6 +432,17 @@ intptr_t fldlist::dragDrop(os::Win win, uint32_t message, uintptr_t wp, intptr_t
         }
         return 1;
     }
+    case FLDdragMayDrop: {
+        const intptr_t answer = fldcontainer::dragDrop(win, message, wp, lp, flag);
+        // The line under the pointer (between lines, the insertion line) is the drag's part of
+        // the field: moving to another one renews the feedback, which so follows the pointer.
+        if (answer && valid && (optionsB & LSTbAcceptsDrops)) {
+            qpoint p = record->current;
+            WNDmapWindowPoint(0, win, &p);
+            record->newTargetPart = (optionsB & LSTbDropsBetween) ? insertionLineAtPoint(p) : lineAtPoint(p);
+        }
+        return answer;
+    }
     case FLDdragEnter:
     case FLDdragLeave:
         if (!(optionsB & LSTbAcceptsDrops) || !valid)
@@ -439,7 +450,7 @@ intptr_t fldlist::dragDrop(os::Win win, uint32_t message, uintptr_t wp, intptr_t
         if (wp == FLDdragEnter) {
             qpoint p = record->current;
             WNDmapWindowPoint(0, win, &p);
-            dropLine = (optionsB & LSTbDropsBetween) ? lineAtPoint(p) : 0;
+            dropLine = (optionsB & LSTbDropsBetween) ? insertionLineAtPoint(p) : 0;
             optionsC = uint8_t((optionsB & LSTbDropsBetween) ? optionsC : optionsC | LSTcCurrentCounts);
         } else {
             dropLine = 0;
