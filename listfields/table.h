@@ -34,6 +34,7 @@
 #include "platform/wnd.h"
 
 class crb;
+struct FLDdragRecord;
 class qlist;
 class wrfmt;
 struct CLASSREF;
@@ -197,6 +198,10 @@ public:
     // ---- field base and list base operations
     intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
     bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
+    // In edit rows, a drag over another line moves the edit row there, so that the fields of
+    // that line take the drop; a drag out of the table's own fields that ends anywhere but on
+    // one of them puts the edit row back on the line it started from.
+    intptr_t dragDrop(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
     bool paint(os::Win win, WNDpaintStruct& ps) override;
     bool eraseBackground(os::Win win, os::Dc* dc) override;
     void refreshData(bool reset) override;
@@ -310,6 +315,11 @@ public:
     // Event 8 (the pointer enters) or 9 (leaves) to a field painted in a row, with its line, when
     // the field takes mouse events.
     void sendRowHotEvent(fldbasic* field, int32_t code, int32_t line);
+    // The line of the body or left strip under a drag's pointer (0: none, or the pointer is
+    // elsewhere); when it is not the edit row's, the edit row moves there (forced), the drag
+    // leaving its target and its image hidden meanwhile.
+    void dragOverRows(FLDdragRecord& record);
+    int32_t dragStartLine = 0;  // the edit row's line when a drag left from its fields (0: none)
     // The body fields in tab order of a line's row.
     std::vector<fldbasic*> bodyFields();
     // Focus to the next (or previous) body field across rows, with the events of the move;
