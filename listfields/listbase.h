@@ -93,6 +93,8 @@ enum : int32_t { LSTevQueuedClickWithLine = 112 };
 // The deselecting key character of a queued click.
 inline constexpr uint32_t LSTdeselectKey = 255;
 // The text the type-ahead keeps, its terms and their lengths.
+// The drop options of a field that takes drops from fields of any kind.
+inline constexpr uint32_t LSTdropsFromAnyKind = 0x4000;
 inline constexpr size_t LSTtypeAheadMost = 255, LSTtermMost = 80, LSTtermsMost = 4;
 
 // Told when the type-ahead text changes.

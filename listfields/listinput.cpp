@@ -433,6 +433,12 @@ intptr_t fldlist::dragDrop(os::Win win, uint32_t message, uintptr_t wp, intptr_t
         return 1;
     }
     case FLDdragMayDrop: {
+        // $acceptsdrops decides. A list that takes drops but names no kinds of field to take them
+        // from (nothing a method or a class names them with) takes them from every kind.
+        if (!(optionsB & LSTbAcceptsDrops))
+            return 0;
+        if (!dropOptions)
+            dropOptions = LSTdropsFromAnyKind;
         const intptr_t answer = fldcontainer::dragDrop(win, message, wp, lp, flag);
         // The line under the pointer (between lines, the insertion line) is the drag's part of
         // the field: moving to another one renews the feedback, which so follows the pointer.

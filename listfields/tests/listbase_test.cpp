@@ -506,8 +506,21 @@ TEST_F(Lists, ADragOverAListThatTakesDropsReportsTheLineThePointerIsOver)
     target->createWindow(rec);
     for (const char* t : {"a", "b", "c", "d"})
         target->insertLine(0, t);
-    target->dropOptions = 0x4000;  // from any kind of field
-    target->optionsB |= LSTbAcceptsDrops;
+    // Without $acceptsdrops the list takes no drop; with it, from fields of every kind.
+    qpoint inside{20, 5};
+    WNDmapWindowPoint(FLDgetHwnd(target), 0, &inside);
+    const auto mayDrop = [&](FLDdragRecord& r) {
+        r.current = inside;
+        return target->eventProc(FLDgetHwnd(target), FLDmDragDrop, FLDdragMayDrop, reinterpret_cast<intptr_t>(&r), 0);
+    };
+    {
+        FLDdragRecord r;
+        r.source = source;
+        r.sourceSerial = FLDserialOf(source);
+        EXPECT_EQ(mayDrop(r), 0);
+        target->optionsB |= LSTbAcceptsDrops;
+        EXPECT_NE(mayDrop(r), 0);
+    }
     const os::Win sw = FLDgetHwnd(source), tw = FLDgetHwnd(target);
     const qpoint from = middleOf(source, 1);
     source->eventProc(sw, FLDmLeftDown, 0, os::makeLong(from.x, from.y), 0);

@@ -1,0 +1,116 @@
+// A line dragged from one list onto another, as a person does it: while the pointer moves over
+// the list that takes drops between its lines, the line showing where the drop goes follows it
+// (the boundary nearer the pointer, then under the last line); at the release the list's method
+// hears the drop and adds a line.
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "tests/screens/fixture.h"
+
+namespace screens {
+namespace {
+
+const std::map<std::string, std::string> shelves = {{"Startup.cls", startup("wShelves")},
+                                                    {"wShelves.cls", R"(class wShelves
+kind window
+title Shelves
+property 403 200
+property 404 360
+instancevar iFrom list
+instancevar iTo list
+instancevar iName character 40
+method $construct
+  Do iFrom.$definewith(iName)
+  Do iFrom.$add('Apples')
+  Do iFrom.$add('Pears')
+  Do iTo.$definewith(iName)
+  Do iTo.$add('Figs')
+  Do iTo.$add('Dates')
+  Do iTo.$add('Limes')
+  Do iTo.$add('Plums')
+  Calculate $cinst.$fields.lFrom.$dragmode as 1
+  Calculate $cinst.$fields.lTo.$acceptsdrops as kTrue
+  Calculate $cinst.$fields.lTo.$dropoption as kTrue
+field list lFrom 10 10 150 120
+data iFrom
+field list lTo 10 170 150 160
+data iTo
+method $event
+  On evDrop
+  Do iTo.$add('Dropped')
+  Do $cinst.$redraw()
+)"}};
+
+constexpr int lineHeight = 16, edge = 2, scrollBarWidth = 16;
+
+class ListDrops : public ScreenTest {
+protected:
+    Rect from, to;  // the insides of the two lists on the screen
+    bool open()
+    {
+        if (!run(shelves))
+            return false;
+        const Rect caption = waitForWindow(340, 100);
+        if (caption.empty()) {
+            ADD_FAILURE() << "no window came: " << keep("none") << program->errors();
+            return false;
+        }
+        const Rect area = fieldArea(caption);
+        from = Rect{area.left + 10 + edge, area.top + 10 + edge, area.left + 130 - edge, area.top + 160 - edge};
+        to = Rect{area.left + 170 + edge, area.top + 10 + edge, area.left + 330 - edge, area.top + 160 - edge};
+        return true;
+    }
+    // The top of the first row of the target list, from beside its texts to its scroll bar,
+    // that is dark across: the drop line; -1 for none.
+    int dropLineAt(const Shot& s) const
+    {
+        const int left = to.left + 70, right = to.right - scrollBarWidth - 4;
+        for (int y = to.top; y < to.bottom; ++y)
+            if (s.dark(Rect{left, y, right, y + 1}) >= (right - left) * 9 / 10)
+                return y;
+        return -1;
+    }
+    void moveSlowlyTo(int& x, int& y, int toX, int toY)
+    {
+        for (int step = 1; step <= 5; ++step) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            display->moveTo(x + (toX - x) * step / 5, y + (toY - y) * step / 5);
+        }
+        x = toX;
+        y = toY;
+    }
+};
+
+TEST_F(ListDrops, TheDropLineFollowsThePointerBetweenTheLinesAndTheDropReachesTheMethod)
+{
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        return s.dark(Rect{to.left, to.top + 3 * lineHeight, to.left + 40, to.top + 4 * lineHeight}) > 5;
+    })) << keep("lines");
+    EXPECT_EQ(dropLineAt(shot), -1) << keep("before");
+    int x = from.left + 20, y = from.top + lineHeight / 2;
+    display->moveTo(x, y);
+    display->press(x, y);
+    // Into the lower half of line 2 of the other list: the line between lines 2 and 3.
+    moveSlowlyTo(x, y, to.left + 100, to.top + 2 * lineHeight - 3);
+    const int between = to.top + 2 * lineHeight;
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return std::abs(dropLineAt(s) - between) <= 1; }))
+        << "no line between lines 2 and 3: " << dropLineAt(shot) << " " << keep("between");
+    keep("between");
+    // Below the last line: the line moves under it.
+    moveSlowlyTo(x, y, to.left + 100, to.top + 6 * lineHeight);
+    const int under = to.top + 4 * lineHeight;
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return std::abs(dropLineAt(s) - under) <= 1; }))
+        << "no line under the last line: " << dropLineAt(shot) << " " << keep("under");
+    keep("under");
+    display->release();
+    // The method added a fifth line, and the drop line is gone.
+    const Rect fifth{to.left + 2, to.top + 4 * lineHeight + 2, to.left + 60, to.top + 5 * lineHeight - 2};
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(fifth) > 10 && dropLineAt(s) == -1; }))
+        << "the drop did not reach the method: " << keep("dropped");
+    keep("dropped");
+}
+
+}  // namespace
+}  // namespace screens
