@@ -351,6 +351,15 @@ void fldlist::measureLineHeight()
     vUnit = lineHeight;
 }
 
+void fldlist::setSeparatorLines(bool on)
+{
+    optionsC = uint8_t(on ? optionsC | LSTcSeparators : optionsC & ~LSTcSeparators);
+    if (os::Win win = FLDgetHwnd(this))
+        eventProc(win, FLDmTextSpec, 0, 0, 0);
+    else
+        measureLineHeight();
+}
+
 int32_t fldlist::firstVisibleLine()
 {
     os::Win win = FLDgetHwnd(this);

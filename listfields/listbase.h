@@ -192,6 +192,9 @@ public:
     int32_t pageLines();
     void scrollToLine(int32_t n, bool toTop);
     void measureLineHeight();
+    // A separator line under every line (one pixel more to each line) on or off: the lines are
+    // measured, ranged and drawn again.
+    void setSeparatorLines(bool on);
     // Invalidates the lines first to last that are in view (only the current and selected lines
     // with onlyChosen).
     void drawLines(int32_t first, int32_t last, bool onlyChosen);

@@ -366,6 +366,30 @@ TEST_F(HeadedLists, AHeadingClickedAndReleasedOnItReportsItsColumn)
     delete h;
 }
 
+// Separator lines switched on in an open list are drawn under every line at once, and off again.
+TEST_F(HeadedLists, SeparatorsSetOnAnOpenListAreDrawnUnderEveryLine)
+{
+    fldhlist* h = make({{"a1"}, {"a2"}, {"a3"}}, "A+B+C+");
+    const os::Win w = FLDgetHwnd(h);
+    const os::Color separator = GDIgetRealColor(0x80000034u);
+    const auto underLine = [&](int32_t n) {
+        pumpMessages();
+        return pixelAt(w, 200, int16_t(h->lineRect(n).bottom + 1));
+    };
+    const auto set = [&](bool on) {
+        fldval v, done;
+        v.setBool(on ? fvbYes : fvbNo, 0);
+        EXPECT_TRUE(FLDattribute(h, HLpropSeparators, FLDopAssign, &v, done));
+    };
+    EXPECT_NE(underLine(2), separator);
+    set(true);
+    EXPECT_EQ(underLine(1), separator);
+    EXPECT_EQ(underLine(2), separator);
+    set(false);
+    EXPECT_NE(underLine(2), separator);
+    delete h;
+}
+
 TEST_F(HeadedLists, ColumnPropertiesReadAndAssignAsCommaTexts)
 {
     fldhlist* h = make({}, "A+B+C+");
