@@ -3,6 +3,7 @@
 // methods get, sorted insertion, the line properties and what a paint draws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -573,6 +574,18 @@ TEST_F(Lists, ADragOverAListThatTakesDropsReportsTheLineThePointerIsOver)
     os::winReleaseDc(tw, dc);
     EXPECT_NE(on, off) << "the line under the last line";
     target->eventProc(tw, FLDmDragDrop, FLDdragLeave, reinterpret_cast<intptr_t>(&record), 0);
+    // Dropped there: the target's method hears the line the drop goes in.
+    record.target = target;
+    record.targetSerial = FLDserialOf(target);
+    record.targetWindow = tw;
+    record.targetPart = 5;
+    seen.clear();
+    source->eventProc(sw, FLDmDragDrop, FLDdragEnd, reinterpret_cast<intptr_t>(&record), 0);
+    const auto drop =
+        std::find_if(seen.begin(), seen.end(), [](const fldtest::Seen& s) { return s.code == FLDevDrop; });
+    ASSERT_NE(drop, seen.end());
+    EXPECT_EQ(drop->field, target);
+    EXPECT_EQ(drop->ints.count(FLDparLine) ? drop->ints.at(FLDparLine) : -1, 5);
     source->eventProc(sw, FLDmLeftUp, 0, os::makeLong(int16_t(from.x + 10), from.y), 0);
     delete target;
     delete source;

@@ -1,7 +1,7 @@
 // A line dragged from one list onto another, as a person does it: while the pointer moves over
 // the list that takes drops between its lines, the line showing where the drop goes follows it
-// (the boundary nearer the pointer, then under the last line); at the release the list's method
-// hears the drop and adds a line.
+// (under the last line, then the boundary nearer the pointer); at the release the list's method
+// hears the drop with that line and inserts a line there.
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -38,7 +38,8 @@ field list lTo 10 170 150 160
 data iTo
 method $event
   On evDrop
-  Do iTo.$add('Dropped')
+  Use list iTo
+  Insert list line pLineNumber ('Dropped')
   Do $cinst.$redraw()
 )"}};
 
@@ -92,23 +93,27 @@ TEST_F(ListDrops, TheDropLineFollowsThePointerBetweenTheLinesAndTheDropReachesTh
     int x = from.left + 20, y = from.top + lineHeight / 2;
     display->moveTo(x, y);
     display->press(x, y);
-    // Into the lower half of line 2 of the other list: the line between lines 2 and 3.
-    moveSlowlyTo(x, y, to.left + 100, to.top + 2 * lineHeight - 3);
-    const int between = to.top + 2 * lineHeight;
-    EXPECT_TRUE(waitUntil([&](const Shot& s) { return std::abs(dropLineAt(s) - between) <= 1; }))
-        << "no line between lines 2 and 3: " << dropLineAt(shot) << " " << keep("between");
-    keep("between");
-    // Below the last line: the line moves under it.
+    // Below the last line of the other list: the line under it.
     moveSlowlyTo(x, y, to.left + 100, to.top + 6 * lineHeight);
     const int under = to.top + 4 * lineHeight;
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return std::abs(dropLineAt(s) - under) <= 1; }))
         << "no line under the last line: " << dropLineAt(shot) << " " << keep("under");
     keep("under");
+    // Back up into the lower half of line 2: the line moves between lines 2 and 3.
+    moveSlowlyTo(x, y, to.left + 100, to.top + 2 * lineHeight - 3);
+    const int between = to.top + 2 * lineHeight;
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return std::abs(dropLineAt(s) - between) <= 1; }))
+        << "no line between lines 2 and 3: " << dropLineAt(shot) << " " << keep("between");
+    keep("between");
     display->release();
-    // The method added a fifth line, and the drop line is gone.
-    const Rect fifth{to.left + 2, to.top + 4 * lineHeight + 2, to.left + 60, to.top + 5 * lineHeight - 2};
-    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(fifth) > 10 && dropLineAt(s) == -1; }))
-        << "the drop did not reach the method: " << keep("dropped");
+    // The method inserted its line where the line showed: "Dropped" (wider than "Limes") is line
+    // 3, "Plums" line 5; the drop line is gone.
+    const Rect wideOnThree{to.left + 38, to.top + 2 * lineHeight + 3, to.left + 52, to.top + 3 * lineHeight - 3};
+    const Rect fifth{to.left + 2, to.top + 4 * lineHeight + 3, to.left + 30, to.top + 5 * lineHeight - 3};
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        return s.dark(wideOnThree) > 3 && s.dark(fifth) > 5 && dropLineAt(s) == -1;
+    })) << "the drop did not reach the method at its line: "
+        << keep("dropped");
     keep("dropped");
 }
 
