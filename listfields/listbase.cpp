@@ -274,7 +274,8 @@ void fldlist::setLineSelected(int32_t n, bool on)
 
 bool fldlist::isSelectedOrCurrent(int32_t n)
 {
-    if ((optionsC & LSTcCurrentCounts) && n == current)
+    // While drop feedback shows, the line under the drag counts as chosen.
+    if ((optionsC & LSTcCurrentCounts) && n == (dropTarget ? dropTarget : current))
         return true;
     return isLineSelected(n);
 }
@@ -560,8 +561,10 @@ bool fldlist::paint(os::Win win, WNDpaintStruct& ps)
         qrect r = lineRect(n);
         if (r.bottom < area.top || r.top > area.bottom)
             continue;
-        const bool highlighted = !design && (modeFlags & LSTmHighlight) &&
-                                 (multiple() ? isSelectedOrCurrent(n) : n == current);
+        // A drag onto the lines shows its target line as the one chosen instead.
+        const int32_t chosen = (optionsC & LSTcCurrentCounts) && dropTarget ? dropTarget : current;
+        const bool highlighted =
+            !design && (modeFlags & LSTmHighlight) && (multiple() ? isSelectedOrCurrent(n) : n == chosen);
         fillLineBackground(ps.dc, r, highlighted);
         qrect content = r;
         content.left -= hOffset;

@@ -207,6 +207,7 @@ public:
     int32_t textIndent = 2;
     int32_t extraSpacing = 0;
     int32_t dropLine = 0;
+    int32_t dropTarget = 0;  // the line a drag onto lines is over, shown chosen meanwhile (0: none)
     int32_t lineHeight = 16;
     LSTtypeAheadSink* typeAheadSink = nullptr;
     lsthandle list;

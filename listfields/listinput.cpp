@@ -457,9 +457,10 @@ intptr_t fldlist::dragDrop(os::Win win, uint32_t message, uintptr_t wp, intptr_t
             qpoint p = record->current;
             WNDmapWindowPoint(0, win, &p);
             dropLine = (optionsB & LSTbDropsBetween) ? insertionLineAtPoint(p) : 0;
+            dropTarget = (optionsB & LSTbDropsBetween) ? 0 : lineAtPoint(p);
             optionsC = uint8_t((optionsB & LSTbDropsBetween) ? optionsC : optionsC | LSTcCurrentCounts);
         } else {
-            dropLine = 0;
+            dropLine = dropTarget = 0;
             optionsC &= uint8_t(~LSTcCurrentCounts);
         }
         invalidateRect(nullptr);

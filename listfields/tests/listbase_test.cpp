@@ -562,6 +562,23 @@ TEST_F(Lists, ADragOverAListThatTakesDropsReportsTheLineThePointerIsOver)
         EXPECT_EQ(over(c.y, shown), c.part) << c.y << " between " << c.between;
         EXPECT_EQ(shown, c.dropLine) << c.y << " between " << c.between;
     }
+    // Onto lines: the line under the drag shows chosen in place of the current line until the drag
+    // leaves.
+    target->optionsB = uint8_t(target->optionsB & ~LSTbDropsBetween);
+    target->setCurrentLine(4, false);
+    {
+        qpoint p{20, int16_t(2 * h - 2)};
+        WNDmapWindowPoint(tw, 0, &p);
+        record.current = p;
+        target->eventProc(tw, FLDmDragDrop, FLDdragEnter, reinterpret_cast<intptr_t>(&record), 0);
+        pumpMessages();
+        EXPECT_TRUE(target->drawn[2].highlighted);
+        EXPECT_FALSE(target->drawn[4].highlighted);
+        target->eventProc(tw, FLDmDragDrop, FLDdragLeave, reinterpret_cast<intptr_t>(&record), 0);
+        pumpMessages();
+        EXPECT_FALSE(target->drawn[2].highlighted);
+        EXPECT_TRUE(target->drawn[4].highlighted);
+    }
     // Below the last line the insertion line is drawn under it, in the text colour.
     target->optionsB |= LSTbDropsBetween;
     qpoint p{20, int16_t(4 * h + 20)};

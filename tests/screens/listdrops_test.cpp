@@ -11,8 +11,10 @@
 namespace screens {
 namespace {
 
-const std::map<std::string, std::string> shelves = {{"Startup.cls", startup("wShelves")},
-                                                    {"wShelves.cls", R"(class wShelves
+// Two lists, the second taking drops between its lines (between) or onto them.
+std::map<std::string, std::string> shelves(bool between)
+{
+    std::string window = R"(class wShelves
 kind window
 title Shelves
 property 403 200
@@ -31,7 +33,7 @@ method $construct
   Do iTo.$add('Plums')
   Calculate $cinst.$fields.lFrom.$dragmode as 1
   Calculate $cinst.$fields.lTo.$acceptsdrops as kTrue
-  Calculate $cinst.$fields.lTo.$dropoption as kTrue
+  Calculate $cinst.$fields.lTo.$dropoption as kBETWEEN
 field list lFrom 10 10 150 120
 data iFrom
 field list lTo 10 170 150 160
@@ -41,16 +43,19 @@ method $event
   Use list iTo
   Insert list line pLineNumber ('Dropped')
   Do $cinst.$redraw()
-)"}};
+)";
+    window.replace(window.find("kBETWEEN"), 8, between ? "kTrue" : "kFalse");
+    return {{"Startup.cls", startup("wShelves")}, {"wShelves.cls", window}};
+}
 
 constexpr int lineHeight = 16, edge = 2, scrollBarWidth = 16;
 
 class ListDrops : public ScreenTest {
 protected:
     Rect from, to;  // the insides of the two lists on the screen
-    bool open()
+    bool open(bool between)
     {
-        if (!run(shelves))
+        if (!run(shelves(between)))
             return false;
         const Rect caption = waitForWindow(340, 100);
         if (caption.empty()) {
@@ -85,7 +90,7 @@ protected:
 
 TEST_F(ListDrops, TheDropLineFollowsThePointerBetweenTheLinesAndTheDropReachesTheMethod)
 {
-    ASSERT_TRUE(open());
+    ASSERT_TRUE(open(true));
     ASSERT_TRUE(waitUntil([&](const Shot& s) {
         return s.dark(Rect{to.left, to.top + 3 * lineHeight, to.left + 40, to.top + 4 * lineHeight}) > 5;
     })) << keep("lines");
@@ -112,6 +117,41 @@ TEST_F(ListDrops, TheDropLineFollowsThePointerBetweenTheLinesAndTheDropReachesTh
     const Rect fifth{to.left + 2, to.top + 4 * lineHeight + 3, to.left + 30, to.top + 5 * lineHeight - 3};
     EXPECT_TRUE(waitUntil([&](const Shot& s) {
         return s.dark(wideOnThree) > 3 && s.dark(fifth) > 5 && dropLineAt(s) == -1;
+    })) << "the drop did not reach the method at its line: "
+        << keep("dropped");
+    keep("dropped");
+}
+
+// Onto the lines: the line under the pointer shows chosen while the drag is over it, and the
+// method inserts the dropped line before it.
+TEST_F(ListDrops, TheLineUnderTheDragShowsChosenAndTheDropGoesBeforeIt)
+{
+    ASSERT_TRUE(open(false));
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        return s.dark(Rect{to.left, to.top + 3 * lineHeight, to.left + 40, to.top + 4 * lineHeight}) > 5;
+    })) << keep("lines");
+    // The chosen look beside a line's text: the highlight, lit or (the list has not the focus)
+    // in the face colour.
+    const auto chosen = [&](const Shot& s, int n) {
+        const Rect r{to.left + 60, to.top + (n - 1) * lineHeight + 2, to.left + 100, to.top + n * lineHeight - 2};
+        return s.count(r, activeCaption) + s.count(r, face);
+    };
+    int x = from.left + 20, y = from.top + lineHeight / 2;
+    display->moveTo(x, y);
+    display->press(x, y);
+    moveSlowlyTo(x, y, to.left + 100, to.top + lineHeight + lineHeight / 2);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return chosen(s, 2) > 80; }))
+        << "line 2 does not show chosen: " << keep("onto2");
+    moveSlowlyTo(x, y, to.left + 100, to.top + 3 * lineHeight + lineHeight / 2);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return chosen(s, 4) > 80 && chosen(s, 2) == 0; }))
+        << "the chosen look does not follow the pointer to line 4: " << keep("onto4");
+    keep("onto4");
+    display->release();
+    // "Dropped" (wider than "Plums") stands on line 4, "Plums" on line 5; nothing shows chosen.
+    const Rect wideOnFour{to.left + 38, to.top + 3 * lineHeight + 3, to.left + 52, to.top + 4 * lineHeight - 3};
+    const Rect fifth{to.left + 2, to.top + 4 * lineHeight + 3, to.left + 30, to.top + 5 * lineHeight - 3};
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        return s.dark(wideOnFour) > 3 && s.dark(fifth) > 5 && chosen(s, 4) == 0;
     })) << "the drop did not reach the method at its line: "
         << keep("dropped");
     keep("dropped");
