@@ -39,6 +39,10 @@ class qlist;
 class wrfmt;
 struct CLASSREF;
 
+// A drag resting this near the top or bottom of the body scrolls the rows, one line each so many
+// ticks.
+inline constexpr int32_t TBLdragScrollMargin = 8;
+inline constexpr uint32_t TBLdragScrollTicks = 6;
 // Part codes of a table's places.
 enum : int { TBLpartTitle = 1, TBLpartHeader = 2, TBLpartBody = 4, TBLpartConverted = 16 };
 // Columns of the property row.
@@ -320,6 +324,10 @@ public:
     // leaving its target and its image hidden meanwhile.
     void dragOverRows(FLDdragRecord& record);
     int32_t dragStartLine = 0;  // the edit row's line when a drag left from its fields (0: none)
+    // A drag resting within the body's edge strip (a screen point) scrolls the rows a line that
+    // way, at most every few ticks; false when it is not there or the rows have no room.
+    bool dragScrollRows(qpoint screen);
+    uint32_t lastDragScroll = 0;
     // The body fields in tab order of a line's row.
     std::vector<fldbasic*> bodyFields();
     // Focus to the next (or previous) body field across rows, with the events of the move;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/keys.h"
+#include "core/ticks.h"
 #include "fields/drag.h"
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
@@ -364,8 +365,34 @@ void fldtable::dragOverRows(FLDdragRecord& record)
         source->eventProc(FLDgetHwnd(source), FLDmDragDrop, FLDdragDraw, intptr_t(lp), 0);
 }
 
+bool fldtable::dragScrollRows(qpoint screen)
+{
+    if (!bodyWin || !WNDisWindowVisible(bodyWin))
+        return false;
+    qrect r{};
+    WNDgetWindowRect(bodyWin, &r);
+    if (screen.x < r.left || screen.x > r.right || screen.y < r.top || screen.y > r.bottom)
+        return false;
+    const bool up = screen.y < r.top + TBLdragScrollMargin;
+    if (!up && screen.y <= r.bottom - TBLdragScrollMargin)
+        return false;
+    // The last line shown whole is the one before visibleRows' last.
+    int32_t first = 0, last = 0;
+    visibleRows(bodyWin, first, last);
+    if (up ? first <= 1 : last - 1 >= getLineCount())
+        return false;
+    if (TIMEsince(lastDragScroll) < TBLdragScrollTicks)
+        return true;
+    lastDragScroll = TIMEticks();
+    return scroll(bodyWin, FLDmVScroll, int(up ? os::sb::lineUp : os::sb::lineDown), 0, true);
+}
+
 intptr_t fldtable::dragDrop(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
 {
+    // The rows scroll in the body, whose bars the field base does not see.
+    if (message == FLDmDragDrop && wp == FLDdragAutoScroll && lp && !design &&
+        dragScrollRows(*reinterpret_cast<const qpoint*>(lp)))
+        return 1;
     auto* record = reinterpret_cast<FLDdragRecord*>(lp);
     if (message != FLDmDragDrop || design || !editRows() || !record || !FLDisDragRecord(record))
         return fldboundlist::dragDrop(win, message, wp, lp, flag);

@@ -500,6 +500,33 @@ TEST_F(Tables, ADragOverAnotherLineBringsTheEditRowThere)
     EXPECT_EQ(plain->getCurrentLine(), 1);
 }
 
+// A drag resting at the bottom edge of the body scrolls the rows down a line at a time until the
+// last line shows, and at the top edge back up; elsewhere in the body it scrolls nothing.
+TEST_F(Tables, ADragRestingAtTheBodysEdgeScrollsTheRows)
+{
+    fldtable* t = make(TBLflagEditRows | TBLflagRowsSizable, {100}, 30, 20);
+    qrect body{};
+    WNDgetWindowRect(t->bodyWin, &body);
+    const auto rest = [&](int32_t y) {
+        t->lastDragScroll = 0;
+        qpoint p{int16_t(body.left + 50), int16_t(y)};
+        return t->dragDrop(FLDgetHwnd(t), FLDmDragDrop, FLDdragAutoScroll, reinterpret_cast<intptr_t>(&p), 0);
+    };
+    EXPECT_EQ(rest(body.top + 60), 0) << "inside the body";
+    EXPECT_EQ(t->firstVisible(), 1);
+    EXPECT_NE(rest(body.bottom - 2), 0);
+    EXPECT_EQ(t->firstVisible(), 2);
+    int32_t first = 0, last = 0;
+    for (int n = 0; n < 40; ++n)
+        if (!rest(body.bottom - 2))
+            break;
+    t->visibleRows(t->bodyWin, first, last);
+    EXPECT_EQ(last - 1, 30) << "down to the last line, no further";
+    EXPECT_EQ(rest(body.bottom - 2), 0);
+    EXPECT_NE(rest(body.top + 2), 0);
+    EXPECT_EQ(t->firstVisible(), first - 1);
+}
+
 TEST_F(Tables, TabFromTheLastFieldOfTheLastLineAppendsOnlyWhenTheTableAppends)
 {
     for (bool appends : {false, true}) {
