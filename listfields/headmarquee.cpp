@@ -1,12 +1,15 @@
 // The headed list's rubber band (headedlist.h): with a name column in a multiple-selection list,
 // a press beside a line's name draws it; every line whose name it spans is selected while it is
-// dragged, the list scrolling when the pointer leaves it, and the release tells the methods.
+// dragged, the list scrolling when the pointer leaves it, and the release tells the methods. The
+// drags of the list's lines keep out of the band's way and of an armed cell edit.
 #include "listfields/headedlist.h"
 
 #include <algorithm>
 
+#include "fields/drag.h"
 #include "fields/fldnums.h"
 #include "os/scrollbar.h"
+#include "os/window.h"
 #include "platform/wnd.h"
 #include "platform/wndpaint.h"
 
@@ -148,4 +151,39 @@ bool fldhlist::marqueeMouse(os::Win win, uint32_t message, const qkey& key, qpoi
     cancelPendingEdit();
     startMarquee(win, point);
     return true;
+}
+
+intptr_t fldhlist::dragDrop(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
+{
+    if (message != FLDmDragDrop || dragMode == 3 || dragMode == 4)
+        return fldboundlist::dragDrop(win, message, wp, lp, flag);
+    switch (int(wp)) {
+    case FLDdragBuildImage:
+        // The press that starts a drag arms no cell edit.
+        pendingEditLine = pendingEditColumn = 0;
+        break;
+    case FLDdragStartMoved:
+        // No drag while the band is drawn or a second click waits to open a cell's editor.
+        if (win != FLDgetHwnd(this) || marqueeActive || pendingClickTime)
+            return 0;
+        break;
+    case FLDdragZone:
+        // A drag resting over the header scrolls up; at the right and bottom over the bars.
+        if (auto* zone = reinterpret_cast<qrect*>(lp); zone && FLDgetHwnd(this)) {
+            const os::Win w = FLDgetHwnd(this);
+            qrect client{};
+            WNDgetClientRect(w, &client);
+            qpoint low{int16_t(client.right), int16_t(client.bottom)};
+            WNDmapWindowPoint(w, 0, &low);
+            const uint32_t style = uint32_t(WNDgetWindowLong(w, -16));
+            zone->left += HLdragZoneMargin;
+            zone->top += topMargin() + 1;
+            zone->right = (style & os::ws::vScroll) ? low.x : zone->right - HLdragZoneMargin;
+            zone->bottom = (style & os::ws::hScroll) ? low.y : zone->bottom - HLdragZoneMargin;
+            return 1;
+        }
+        break;
+    default: break;
+    }
+    return fldboundlist::dragDrop(win, message, wp, lp, flag);
 }

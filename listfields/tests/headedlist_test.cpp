@@ -7,20 +7,22 @@
 #include <vector>
 
 #include "fields/attributes.h"
+#include "fields/drag.h"
 #include "fields/fldnums.h"
 #include "fields/paint.h"
-#include "platform/gdicolours.h"
-#include "platform/wndpaint.h"
 #include "fields/services.h"
 #include "fields/tests/fixture.h"
 #include "listfields/headedlist.h"
 #include "listfields/services.h"
+#include "os/update.h"
+#include "platform/gdicolours.h"
 #include "platform/gdifonts.h"
+#include "platform/wnd.h"
+#include "platform/wndcursor.h"
+#include "platform/wndpaint.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
-#include "os/update.h"
-#include "platform/wndcursor.h"
 
 namespace {
 
@@ -363,6 +365,33 @@ TEST_F(HeadedLists, AHeadingClickedAndReleasedOnItReportsItsColumn)
     seen.clear();
     dragHeader(h, 75, 75);
     EXPECT_TRUE(seen.empty());
+    delete h;
+}
+
+// A drag of the lines does not start while the rubber band is drawn or a second click waits to
+// open a cell's editor; a drag resting over the header scrolls up (the zone starts below it).
+TEST_F(HeadedLists, DragsKeepOutOfTheBandAndAnArmedEditAndRestingOverTheHeaderScrolls)
+{
+    fldhlist* h = make({{"a1"}, {"a2"}, {"a3"}}, "A+B+C+");
+    const os::Win w = FLDgetHwnd(h);
+    h->dragMode = 1;
+    h->setCurrentLine(2, false);
+    h->downPoint = qpoint{20, int16_t(h->headerHeight + h->lineHeight + 4)};  // on line 2
+    const auto mayStart = [&] { return h->dragDrop(w, FLDmDragDrop, FLDdragStartMoved, 0, 0); };
+    EXPECT_NE(mayStart(), 0);
+    h->marqueeActive = true;
+    EXPECT_EQ(mayStart(), 0);
+    h->marqueeActive = false;
+    h->pendingClickTime = 1;
+    EXPECT_EQ(mayStart(), 0);
+    h->pendingClickTime = 0;
+    EXPECT_NE(mayStart(), 0);
+    qrect rect{}, zone{};
+    WNDgetWindowRect(w, &rect);
+    zone = rect;
+    EXPECT_NE(h->dragDrop(w, FLDmDragDrop, FLDdragZone, reinterpret_cast<intptr_t>(&zone), 0), 0);
+    EXPECT_EQ(zone.top, rect.top + h->headerHeight + 1);
+    EXPECT_EQ(zone.left, rect.left + 8);
     delete h;
 }
 
