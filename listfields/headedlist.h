@@ -76,8 +76,6 @@ inline constexpr int32_t HLmostColumns = 255, HLtitleMost = 80, HLwidthMost = 30
 // The sort indicator's box (pixels) and the narrowest heading that shows one; its icons.
 inline constexpr int32_t HLsortBox = 20, HLsortMinimumWidth = 31;
 inline constexpr uint32_t HLiconAscending = 1854, HLiconDescending = 1853;
-// How far in from the list's left, and its right and bottom without a bar, a resting drag scrolls.
-inline constexpr int32_t HLdragZoneMargin = 8;
 // The cursor over a divider that can be dragged.
 inline constexpr uint32_t HLresizeCursor = 16;
 inline constexpr int32_t HLdefaultWidth = 50, HLstoredDefaultWidth = 100, HLheaderPadding = 6;

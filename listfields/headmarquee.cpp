@@ -9,7 +9,6 @@
 #include "fields/drag.h"
 #include "fields/fldnums.h"
 #include "os/scrollbar.h"
-#include "os/window.h"
 #include "platform/wnd.h"
 #include "platform/wndpaint.h"
 
@@ -166,22 +165,6 @@ intptr_t fldhlist::dragDrop(os::Win win, uint32_t message, uintptr_t wp, intptr_
         // No drag while the band is drawn or a second click waits to open a cell's editor.
         if (win != FLDgetHwnd(this) || marqueeActive || pendingClickTime)
             return 0;
-        break;
-    case FLDdragZone:
-        // A drag resting over the header scrolls up; at the right and bottom over the bars.
-        if (auto* zone = reinterpret_cast<qrect*>(lp); zone && FLDgetHwnd(this)) {
-            const os::Win w = FLDgetHwnd(this);
-            qrect client{};
-            WNDgetClientRect(w, &client);
-            qpoint low{int16_t(client.right), int16_t(client.bottom)};
-            WNDmapWindowPoint(w, 0, &low);
-            const uint32_t style = uint32_t(WNDgetWindowLong(w, -16));
-            zone->left += HLdragZoneMargin;
-            zone->top += topMargin() + 1;
-            zone->right = (style & os::ws::vScroll) ? low.x : zone->right - HLdragZoneMargin;
-            zone->bottom = (style & os::ws::hScroll) ? low.y : zone->bottom - HLdragZoneMargin;
-            return 1;
-        }
         break;
     default: break;
     }

@@ -93,6 +93,8 @@ enum : int32_t { LSTevQueuedClickWithLine = 112 };
 // The deselecting key character of a queued click.
 inline constexpr uint32_t LSTdeselectKey = 255;
 // The text the type-ahead keeps, its terms and their lengths.
+// How far in from a list's edges (those without a scroll bar) a resting drag scrolls it.
+inline constexpr int32_t LSTdragZoneMargin = 8;
 // The drop options of a field that takes drops from fields of any kind.
 inline constexpr uint32_t LSTdropsFromAnyKind = 0x4000;
 inline constexpr size_t LSTtypeAheadMost = 255, LSTtermMost = 80, LSTtermsMost = 4;

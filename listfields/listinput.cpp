@@ -6,13 +6,14 @@
 
 #include "core/keys.h"
 #include "core/ticks.h"
+#include "fields/drag.h"
+#include "fields/eventproc.h"
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
 #include "fields/tree.h"
 #include "listfields/listbase.h"
 #include "os/scrollbar.h"
-#include "fields/drag.h"
-#include "fields/eventproc.h"
+#include "os/window.h"
 #include "platform/mainloop.h"
 #include "platform/wnd.h"
 #include "platform/wndcursor.h"
@@ -422,6 +423,22 @@ intptr_t fldlist::dragDrop(os::Win win, uint32_t message, uintptr_t wp, intptr_t
         return n && (!multiple() || isLineSelected(n));
     }
     case FLDdragNotField: return (optionsB & LSTbAcceptsDrops) != 0;
+    case FLDdragZone:
+        // A drag resting over a header (the strip above the lines) or over a scroll bar scrolls.
+        if (auto* zone = reinterpret_cast<qrect*>(lp); zone && FLDgetHwnd(this)) {
+            const os::Win w = FLDgetHwnd(this);
+            qrect client{};
+            WNDgetClientRect(w, &client);
+            qpoint low{int16_t(client.right), int16_t(client.bottom)};
+            WNDmapWindowPoint(w, 0, &low);
+            const uint32_t style = WNDgetWindowLong(w, -16);
+            zone->left += LSTdragZoneMargin;
+            zone->top += topMargin() ? topMargin() + 1 : LSTdragZoneMargin;
+            zone->right = (style & os::ws::vScroll) ? low.x : zone->right - LSTdragZoneMargin;
+            zone->bottom = (style & os::ws::hScroll) ? low.y : zone->bottom - LSTdragZoneMargin;
+            return 1;
+        }
+        return fldcontainer::dragDrop(win, message, wp, lp, flag);
     case FLDdragKindAsk: {
         fldcontainer::dragDrop(win, message, wp, lp, flag);
         // Drag mode 1 drags the list itself.

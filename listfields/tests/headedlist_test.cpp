@@ -392,6 +392,11 @@ TEST_F(HeadedLists, DragsKeepOutOfTheBandAndAnArmedEditAndRestingOverTheHeaderSc
     EXPECT_NE(h->dragDrop(w, FLDmDragDrop, FLDdragZone, reinterpret_cast<intptr_t>(&zone), 0), 0);
     EXPECT_EQ(zone.top, rect.top + h->headerHeight + 1);
     EXPECT_EQ(zone.left, rect.left + 8);
+    // Without the header, 8 pixels from the top as from the other edges.
+    h->headerHidden = true;
+    zone = rect;
+    h->dragDrop(w, FLDmDragDrop, FLDdragZone, reinterpret_cast<intptr_t>(&zone), 0);
+    EXPECT_EQ(zone.top, rect.top + 8);
     delete h;
 }
 
