@@ -602,6 +602,7 @@ void fldevent::addParameters(int32_t c, evtmessage& m)
             else
                 addInt(m, FLDparDragType, -1);
             EVTaddParameter(m, FLDparDragValue, &FLDdragDataValue(*drag, false), false);
+            addInt(m, FLDparLine, drag->targetPart);  // the line of a list under the drag
         }
         return;
     default: return;

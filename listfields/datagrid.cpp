@@ -219,7 +219,7 @@ bool flddatagrid::cellClickable(int32_t row, int32_t column)
     if (!columnDefinitions)
         return true;
     const gridsize* s = GRIDspecFind(columnItems, column - 1);
-    return (!s || s->enabled) && rowShown(row);
+    return (!s || s->enabled) && rowEnabled(row);
 }
 
 uint32_t flddatagrid::cellTextColour(int32_t row, int32_t column)
@@ -255,7 +255,7 @@ std::string flddatagrid::headerText(int32_t column)
     return std::string(name.cstring(STRtagOs), size_t(name.length()));
 }
 
-std::string flddatagrid::headerTextsJoined() const
+std::string flddatagrid::getHeaderTexts() const
 {
     std::string out;
     for (size_t i = 0; i < headerTexts.size(); ++i)

@@ -101,7 +101,7 @@ public:
     // False when the text gives no value for the column.
     bool storeEditorValue(bool store);
     // The header texts joined by commas, and set from such a text (empty: none).
-    std::string headerTextsJoined() const;
+    std::string getHeaderTexts() const;
     void setHeaderTexts(const std::string& joined);
     // The header of a grid column: its header text line, else the list column's name.
     std::string headerText(int32_t column);

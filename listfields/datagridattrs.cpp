@@ -151,7 +151,7 @@ bool GRIDdataGridAttribute(flddatagrid& g, int id, int op, fldval* value, fldval
     switch (id) {
     case DGRIDpropHeaderTexts:
         if (op == FLDopGet) {
-            GRIDsetText(result, g.headerTextsJoined());
+            GRIDsetText(result, g.getHeaderTexts());
             return true;
         }
         if (op == FLDopCanAssign)

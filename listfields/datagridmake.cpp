@@ -39,7 +39,7 @@ fldbasic* GRIDmakeDataGrid(wrfmt& format, FLDCREATE& record, fldbasic* container
 void GRIDstoreDataGrid(flddatagrid& g, wrfmt& format)
 {
     GRIDstoreStringGrid(g, format);
-    const std::string joined = g.headerTextsJoined();
+    const std::string joined = g.getHeaderTexts();
     WRFMTsetFieldText(format, reinterpret_cast<const unsigned char*>(joined.data()), int32_t(joined.size()));
     WRFMTsetFieldFlagBit(format, WRfldFlags2, showEmptyBit, g.showEmptyText);
     format.setFieldLong(WRfldLines, g.dropLines);

@@ -88,7 +88,7 @@ void fldgrid::setRowState(int32_t row, bool shown, uint32_t colour)
     s.textColour = colour;
 }
 
-bool fldgrid::rowShown(int32_t row)
+bool fldgrid::rowEnabled(int32_t row)
 {
     const gridsize* s = GRIDspecFind(rowItems, row);
     return !s || s->editable;

@@ -117,7 +117,7 @@ public:
     // The row's shown state (the editable and enabled flags of its record) and its text colour,
     // as the report design fields set them; a row without a record is shown.
     void setRowState(int32_t row, bool shown, uint32_t colour);
-    bool rowShown(int32_t row);
+    bool rowEnabled(int32_t row);
 
     // ---- sizes and geometry (indices 0-based)
     void setRowHeight(int32_t index, int32_t height, bool relayout);

@@ -112,6 +112,7 @@ public:
     bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
     bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override;
     intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
+    intptr_t dragDrop(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
     bool attribute(int id, int op, fldval* value, fldval& result, notationparams* params) override;
     bool callMethod(int id, fldval* params, int count, fldval& result) override;
     std::string getLineText(int32_t n) override;

@@ -540,9 +540,10 @@ bool optionProperty(fldhlist* h, uint8_t bit, int op, fldval* value, fldval& res
     if (!flagProperty(h, on, op, value, result))
         return false;
     if (op == FLDopAssign) {
-        h->optionsC = uint8_t(on ? h->optionsC | bit : h->optionsC & ~bit);
         if (bit == LSTcSeparators)
-            h->measureLineHeight();
+            h->setSeparatorLines(on);
+        else
+            h->optionsC = uint8_t(on ? h->optionsC | bit : h->optionsC & ~bit);
     }
     return true;
 }

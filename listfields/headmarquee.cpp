@@ -1,10 +1,12 @@
 // The headed list's rubber band (headedlist.h): with a name column in a multiple-selection list,
 // a press beside a line's name draws it; every line whose name it spans is selected while it is
-// dragged, the list scrolling when the pointer leaves it, and the release tells the methods.
+// dragged, the list scrolling when the pointer leaves it, and the release tells the methods. The
+// drags of the list's lines keep out of the band's way and of an armed cell edit.
 #include "listfields/headedlist.h"
 
 #include <algorithm>
 
+#include "fields/drag.h"
 #include "fields/fldnums.h"
 #include "os/scrollbar.h"
 #include "platform/wnd.h"
@@ -148,4 +150,23 @@ bool fldhlist::marqueeMouse(os::Win win, uint32_t message, const qkey& key, qpoi
     cancelPendingEdit();
     startMarquee(win, point);
     return true;
+}
+
+intptr_t fldhlist::dragDrop(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
+{
+    if (message != FLDmDragDrop || dragMode == 3 || dragMode == 4)
+        return fldboundlist::dragDrop(win, message, wp, lp, flag);
+    switch (int(wp)) {
+    case FLDdragBuildImage:
+        // The press that starts a drag arms no cell edit.
+        pendingEditLine = pendingEditColumn = 0;
+        break;
+    case FLDdragStartMoved:
+        // No drag while the band is drawn or a second click waits to open a cell's editor.
+        if (win != FLDgetHwnd(this) || marqueeActive || pendingClickTime)
+            return 0;
+        break;
+    default: break;
+    }
+    return fldboundlist::dragDrop(win, message, wp, lp, flag);
 }

@@ -722,6 +722,16 @@ intptr_t fldicons::dragDrop(os::Win win, uint32_t message, uintptr_t wp, intptr_
             record->state &= uint8_t(~FLDdragHasImage);
         return 1;
     }
+    case FLDdragMayDrop: {
+        // The item under the pointer is the drag's part, so that its feedback follows the pointer.
+        const intptr_t answer = fldboundlist::dragDrop(win, message, wp, lp, flag);
+        if (answer && valid && (optionsB & LSTbAcceptsDrops)) {
+            qpoint p = record->current;
+            WNDmapWindowPoint(0, win, &p);
+            record->newTargetPart = hitTest(p);
+        }
+        return answer;
+    }
     case FLDdragEnter:
     case FLDdragLeave: {
         if (!(optionsB & LSTbAcceptsDrops) || !valid)

@@ -274,7 +274,8 @@ void fldlist::setLineSelected(int32_t n, bool on)
 
 bool fldlist::isSelectedOrCurrent(int32_t n)
 {
-    if ((optionsC & LSTcCurrentCounts) && n == current)
+    // While drop feedback shows, the line under the drag counts as chosen.
+    if ((optionsC & LSTcCurrentCounts) && n == (dropTarget ? dropTarget : current))
         return true;
     return isLineSelected(n);
 }
@@ -351,6 +352,15 @@ void fldlist::measureLineHeight()
     vUnit = lineHeight;
 }
 
+void fldlist::setSeparatorLines(bool on)
+{
+    optionsC = uint8_t(on ? optionsC | LSTcSeparators : optionsC & ~LSTcSeparators);
+    if (os::Win win = FLDgetHwnd(this))
+        eventProc(win, FLDmTextSpec, 0, 0, 0);
+    else
+        measureLineHeight();
+}
+
 int32_t fldlist::firstVisibleLine()
 {
     os::Win win = FLDgetHwnd(this);
@@ -381,6 +391,17 @@ int32_t fldlist::lineAtPoint(qpoint p)
         return 0;
     const int32_t n = y / lineHeight + firstVisibleLine();
     return n >= 1 && n <= listLineCount() ? n : 0;
+}
+
+int32_t fldlist::insertionLineAtPoint(qpoint p)
+{
+    const int32_t count = listLineCount();
+    if (lineHeight <= 0)
+        return count + 1;
+    // Half a line down counts towards the boundary below (floored for points above the lines).
+    const int32_t y = p.y - topMargin() + lineHeight / 2;
+    const int32_t boundary = (y >= 0 ? y / lineHeight : (y - lineHeight + 1) / lineHeight);
+    return std::clamp(boundary + firstVisibleLine(), 1, count + 1);
 }
 
 qrect fldlist::lineRect(int32_t n)
@@ -540,8 +561,10 @@ bool fldlist::paint(os::Win win, WNDpaintStruct& ps)
         qrect r = lineRect(n);
         if (r.bottom < area.top || r.top > area.bottom)
             continue;
-        const bool highlighted = !design && (modeFlags & LSTmHighlight) &&
-                                 (multiple() ? isSelectedOrCurrent(n) : n == current);
+        // A drag onto the lines shows its target line as the one chosen instead.
+        const int32_t chosen = (optionsC & LSTcCurrentCounts) && dropTarget ? dropTarget : current;
+        const bool highlighted =
+            !design && (modeFlags & LSTmHighlight) && (multiple() ? isSelectedOrCurrent(n) : n == chosen);
         fillLineBackground(ps.dc, r, highlighted);
         qrect content = r;
         content.left -= hOffset;
@@ -555,6 +578,9 @@ bool fldlist::paint(os::Win win, WNDpaintStruct& ps)
         qrect rest{client.left, below, client.right, client.bottom};
         fillLineBackground(ps.dc, rest, false);
     }
+    // A drop below the last line shows its line under it.
+    if (dropLine == listLineCount() + 1 && below <= client.bottom)
+        FLDdrawLine(ps.dc, textSpec.colour, client.left + leftMargin(), below, client.right, below);
     return true;
 }
 

@@ -93,6 +93,10 @@ enum : int32_t { LSTevQueuedClickWithLine = 112 };
 // The deselecting key character of a queued click.
 inline constexpr uint32_t LSTdeselectKey = 255;
 // The text the type-ahead keeps, its terms and their lengths.
+// How far in from a list's edges (those without a scroll bar) a resting drag scrolls it.
+inline constexpr int32_t LSTdragZoneMargin = 8;
+// The drop options of a field that takes drops from fields of any kind.
+inline constexpr uint32_t LSTdropsFromAnyKind = 0x4000;
 inline constexpr size_t LSTtypeAheadMost = 255, LSTtermMost = 80, LSTtermsMost = 4;
 
 // Told when the type-ahead text changes.
@@ -180,6 +184,9 @@ public:
 
     // ---- geometry
     int32_t lineAtPoint(qpoint p);
+    // Where a drop between lines at a point goes in: the line whose top boundary is nearer the
+    // point, from 1 to the line count + 1 (below the last line).
+    int32_t insertionLineAtPoint(qpoint p);
     qrect lineRect(int32_t n);
     void visibleLineRange(int32_t& first, int32_t& last);
     int32_t firstVisibleLine();
@@ -187,6 +194,9 @@ public:
     int32_t pageLines();
     void scrollToLine(int32_t n, bool toTop);
     void measureLineHeight();
+    // A separator line under every line (one pixel more to each line) on or off: the lines are
+    // measured, ranged and drawn again.
+    void setSeparatorLines(bool on);
     // Invalidates the lines first to last that are in view (only the current and selected lines
     // with onlyChosen).
     void drawLines(int32_t first, int32_t last, bool onlyChosen);
@@ -199,6 +209,7 @@ public:
     int32_t textIndent = 2;
     int32_t extraSpacing = 0;
     int32_t dropLine = 0;
+    int32_t dropTarget = 0;  // the line a drag onto lines is over, shown chosen meanwhile (0: none)
     int32_t lineHeight = 16;
     LSTtypeAheadSink* typeAheadSink = nullptr;
     lsthandle list;

@@ -6,13 +6,14 @@
 
 #include "core/keys.h"
 #include "core/ticks.h"
+#include "fields/drag.h"
+#include "fields/eventproc.h"
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
 #include "fields/tree.h"
 #include "listfields/listbase.h"
 #include "os/scrollbar.h"
-#include "fields/drag.h"
-#include "fields/eventproc.h"
+#include "os/window.h"
 #include "platform/mainloop.h"
 #include "platform/wnd.h"
 #include "platform/wndcursor.h"
@@ -422,6 +423,22 @@ intptr_t fldlist::dragDrop(os::Win win, uint32_t message, uintptr_t wp, intptr_t
         return n && (!multiple() || isLineSelected(n));
     }
     case FLDdragNotField: return (optionsB & LSTbAcceptsDrops) != 0;
+    case FLDdragZone:
+        // A drag resting over a header (the strip above the lines) or over a scroll bar scrolls.
+        if (auto* zone = reinterpret_cast<qrect*>(lp); zone && FLDgetHwnd(this)) {
+            const os::Win w = FLDgetHwnd(this);
+            qrect client{};
+            WNDgetClientRect(w, &client);
+            qpoint low{int16_t(client.right), int16_t(client.bottom)};
+            WNDmapWindowPoint(w, 0, &low);
+            const uint32_t style = WNDgetWindowLong(w, -16);
+            zone->left += LSTdragZoneMargin;
+            zone->top += topMargin() ? topMargin() + 1 : LSTdragZoneMargin;
+            zone->right = (style & os::ws::vScroll) ? low.x : zone->right - LSTdragZoneMargin;
+            zone->bottom = (style & os::ws::hScroll) ? low.y : zone->bottom - LSTdragZoneMargin;
+            return 1;
+        }
+        return fldcontainer::dragDrop(win, message, wp, lp, flag);
     case FLDdragKindAsk: {
         fldcontainer::dragDrop(win, message, wp, lp, flag);
         // Drag mode 1 drags the list itself.
@@ -432,6 +449,23 @@ intptr_t fldlist::dragDrop(os::Win win, uint32_t message, uintptr_t wp, intptr_t
         }
         return 1;
     }
+    case FLDdragMayDrop: {
+        // $acceptsdrops decides. A list that takes drops but names no kinds of field to take them
+        // from (nothing a method or a class names them with) takes them from every kind.
+        if (!(optionsB & LSTbAcceptsDrops))
+            return 0;
+        if (!dropOptions)
+            dropOptions = LSTdropsFromAnyKind;
+        const intptr_t answer = fldcontainer::dragDrop(win, message, wp, lp, flag);
+        // The line under the pointer (between lines, the insertion line) is the drag's part of
+        // the field: moving to another one renews the feedback, which so follows the pointer.
+        if (answer && valid && (optionsB & LSTbAcceptsDrops)) {
+            qpoint p = record->current;
+            WNDmapWindowPoint(0, win, &p);
+            record->newTargetPart = (optionsB & LSTbDropsBetween) ? insertionLineAtPoint(p) : lineAtPoint(p);
+        }
+        return answer;
+    }
     case FLDdragEnter:
     case FLDdragLeave:
         if (!(optionsB & LSTbAcceptsDrops) || !valid)
@@ -439,10 +473,11 @@ intptr_t fldlist::dragDrop(os::Win win, uint32_t message, uintptr_t wp, intptr_t
         if (wp == FLDdragEnter) {
             qpoint p = record->current;
             WNDmapWindowPoint(0, win, &p);
-            dropLine = (optionsB & LSTbDropsBetween) ? lineAtPoint(p) : 0;
+            dropLine = (optionsB & LSTbDropsBetween) ? insertionLineAtPoint(p) : 0;
+            dropTarget = (optionsB & LSTbDropsBetween) ? 0 : lineAtPoint(p);
             optionsC = uint8_t((optionsB & LSTbDropsBetween) ? optionsC : optionsC | LSTcCurrentCounts);
         } else {
-            dropLine = 0;
+            dropLine = dropTarget = 0;
             optionsC &= uint8_t(~LSTcCurrentCounts);
         }
         invalidateRect(nullptr);

@@ -34,10 +34,15 @@
 #include "platform/wnd.h"
 
 class crb;
+struct FLDdragRecord;
 class qlist;
 class wrfmt;
 struct CLASSREF;
 
+// A drag resting this near the top or bottom of the body scrolls the rows, one line each so many
+// ticks.
+inline constexpr int32_t TBLdragScrollMargin = 8;
+inline constexpr uint32_t TBLdragScrollTicks = 6;
 // Part codes of a table's places.
 enum : int { TBLpartTitle = 1, TBLpartHeader = 2, TBLpartBody = 4, TBLpartConverted = 16 };
 // Columns of the property row.
@@ -197,6 +202,10 @@ public:
     // ---- field base and list base operations
     intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
     bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
+    // In edit rows, a drag over another line moves the edit row there, so that the fields of
+    // that line take the drop; a drag out of the table's own fields that ends anywhere but on
+    // one of them puts the edit row back on the line it started from.
+    intptr_t dragDrop(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
     bool paint(os::Win win, WNDpaintStruct& ps) override;
     bool eraseBackground(os::Win win, os::Dc* dc) override;
     void refreshData(bool reset) override;
@@ -310,6 +319,15 @@ public:
     // Event 8 (the pointer enters) or 9 (leaves) to a field painted in a row, with its line, when
     // the field takes mouse events.
     void sendRowHotEvent(fldbasic* field, int32_t code, int32_t line);
+    // The line of the body or left strip under a drag's pointer (0: none, or the pointer is
+    // elsewhere); when it is not the edit row's, the edit row moves there (forced), the drag
+    // leaving its target and its image hidden meanwhile.
+    void dragOverRows(FLDdragRecord& record);
+    int32_t dragStartLine = 0;  // the edit row's line when a drag left from its fields (0: none)
+    // A drag resting within the body's edge strip (a screen point) scrolls the rows a line that
+    // way, at most every few ticks; false when it is not there or the rows have no room.
+    bool dragScrollRows(qpoint screen);
+    uint32_t lastDragScroll = 0;
     // The body fields in tab order of a line's row.
     std::vector<fldbasic*> bodyFields();
     // Focus to the next (or previous) body field across rows, with the events of the move;

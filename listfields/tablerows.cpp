@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "core/keys.h"
+#include "core/ticks.h"
+#include "fields/drag.h"
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
 #include "fields/tree.h"
@@ -12,12 +14,12 @@
 #include "listfields/gridnums.h"
 #include "listfields/table.h"
 #include "notation/listitems.h"
-#include "os/window.h"
 #include "os/scrollbar.h"
+#include "os/window.h"
 #include "platform/gdicolours.h"
+#include "platform/wnd.h"
 #include "platform/wndcursor.h"
 #include "platform/wndpaint.h"
-#include "platform/wnd.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
 
@@ -323,6 +325,101 @@ fldbasic* fldtable::nextFocusableInRows(fldbasic* from, bool forward)
     if (line <= 1 || !setCurrentLineWithEvent(line - 1, false))
         return line <= 1 ? nullptr : from;
     return fields.back();
+}
+
+// ---- drags over the rows
+
+void fldtable::dragOverRows(FLDdragRecord& record)
+{
+    int32_t line = 0;
+    for (os::Win w : {bodyWin, leftWin}) {
+        qpoint p = record.current;
+        qrect client{};
+        if (!w || !WNDisWindowVisible(w))
+            continue;
+        WNDmapWindowPoint(0, w, &p);
+        WNDgetClientRect(w, &client);
+        if (p.x >= client.left && p.x <= client.right && p.y >= client.top && p.y <= client.bottom) {
+            line = lineAtPoint(p);
+            break;
+        }
+    }
+    if (!line || line == getCurrentLine())
+        return;
+    const uintptr_t lp = reinterpret_cast<uintptr_t>(&record);
+    fldbasic* source = FLDisSame(record.source, record.sourceSerial) ? record.source : nullptr;
+    const bool imageShown = source && (record.state & FLDdragImageShown);
+    if (imageShown)
+        source->eventProc(FLDgetHwnd(source), FLDmDragDrop, FLDdragErase, intptr_t(lp), 0);
+    // The target the drag is over goes, so that the next move finds the field now under it.
+    if (fldbasic* old = FLDisSame(record.target, record.targetSerial) ? record.target : nullptr)
+        old->eventProc(FLDgetHwnd(old), FLDmDragDrop, FLDdragLeave, intptr_t(lp), 0);
+    record.target = nullptr;
+    record.targetSerial = 0;
+    record.targetWindow = 0;
+    const uint32_t serial = serialNumber;
+    setCurrentLineWithEvent(line, true);
+    if (FLDisSame(this, serial) && fieldWindow)
+        WNDupdateWindow(fieldWindow);
+    if (imageShown && FLDisDragRecord(&record) && FLDisSame(source, record.sourceSerial))
+        source->eventProc(FLDgetHwnd(source), FLDmDragDrop, FLDdragDraw, intptr_t(lp), 0);
+}
+
+bool fldtable::dragScrollRows(qpoint screen)
+{
+    if (!bodyWin || !WNDisWindowVisible(bodyWin))
+        return false;
+    qrect r{};
+    WNDgetWindowRect(bodyWin, &r);
+    if (screen.x < r.left || screen.x > r.right || screen.y < r.top || screen.y > r.bottom)
+        return false;
+    const bool up = screen.y < r.top + TBLdragScrollMargin;
+    if (!up && screen.y <= r.bottom - TBLdragScrollMargin)
+        return false;
+    // The last line shown whole is the one before visibleRows' last.
+    int32_t first = 0, last = 0;
+    visibleRows(bodyWin, first, last);
+    if (up ? first <= 1 : last - 1 >= getLineCount())
+        return false;
+    if (TIMEsince(lastDragScroll) < TBLdragScrollTicks)
+        return true;
+    lastDragScroll = TIMEticks();
+    return scroll(bodyWin, FLDmVScroll, int(up ? os::sb::lineUp : os::sb::lineDown), 0, true);
+}
+
+intptr_t fldtable::dragDrop(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
+{
+    // The rows scroll in the body, whose bars the field base does not see.
+    if (message == FLDmDragDrop && wp == FLDdragAutoScroll && lp && !design &&
+        dragScrollRows(*reinterpret_cast<const qpoint*>(lp)))
+        return 1;
+    auto* record = reinterpret_cast<FLDdragRecord*>(lp);
+    if (message != FLDmDragDrop || design || !editRows() || !record || !FLDisDragRecord(record))
+        return fldboundlist::dragDrop(win, message, wp, lp, flag);
+    const uint32_t serial = serialNumber;
+    switch (int(wp)) {
+    case FLDdragMayDrop:
+        // A drag from a field whose drags move fields (modes 3 and 4) stays out of the rows.
+        if (fldbasic* s = FLDisSame(record->source, record->sourceSerial) ? record->source : nullptr;
+            s && s->dragMode != 3 && s->dragMode != 4)
+            dragOverRows(*record);
+        if (!FLDisSame(this, serial))
+            return 0;
+        break;
+    case FLDdragToParent: dragStartLine = getCurrentLine(); break;
+    case FLDdragEnding: {
+        const int32_t back = dragStartLine;
+        dragStartLine = 0;
+        fldbasic* target = FLDisSame(record->target, record->targetSerial) ? record->target : nullptr;
+        if (back && back != getCurrentLine() && !(target && target->parent == this))
+            setCurrentLineWithEvent(back, true);
+        if (!FLDisSame(this, serial))
+            return 0;
+        break;
+    }
+    default: break;
+    }
+    return fldboundlist::dragDrop(win, message, wp, lp, flag);
 }
 
 bool fldtable::clickInRow(os::Win win, uint32_t message, const qkey& key, qpoint point)

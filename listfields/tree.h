@@ -213,6 +213,10 @@ public:
     void addColumn(const std::string& text, int32_t width);
     void clearColumns();
     void syncColumnWidths();
+    // The column positions from the stored position list (one row per position, 0 to the column
+    // count; rows beyond the columns add columns), and a new such list of them.
+    void loadColumnPositions(qlist& list);
+    qlist* storeColumnPositions() const;
     // Replaces the columns from a text of parts that each end at "+": a heading and, after a ",",
     // a width in widths of "W" (without one the default width); text after the last "+" is unused.
     void setColumnsFromText(const std::string& text);

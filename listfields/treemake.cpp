@@ -114,18 +114,8 @@ void readColumns(fldtree& t, crb* row)
     count = std::clamp(count, 1, TREEmostColumns);
     for (int32_t i = 0; i < count; ++i)
         t.addColumn("", t.defaultWidth());
-    if (qlist* p = storedList(row, setPositions); p && p->rowCount()) {
-        for (int32_t r = 1; r <= p->rowCount() && r - 1 <= TREEmostColumns; ++r) {
-            // A position beyond the columns adds one.
-            while (r - 1 > t.columnCount() && r < p->rowCount())
-                t.addColumn("", t.defaultWidth());
-            fldval v;
-            p->getColVal(r, 1, fftInteger, 0, v);
-            t.positions[size_t(r - 1)] = int16_t(std::clamp<int32_t>(v.getLong(), 0, 32767));
-        }
-        t.positions[0] = 0;
-        t.syncColumnWidths();
-    }
+    if (qlist* p = storedList(row, setPositions); p && p->rowCount())
+        t.loadColumnPositions(*p);
     if (qlist* h = storedList(row, setHeadings))
         for (int32_t r = 1; r <= std::min(h->rowCount(), t.columnCount()); ++r)
             t.headings[size_t(r - 1)]->text = cellText(*h, r).substr(0, TREEheadingMost);
@@ -165,6 +155,33 @@ void putList(crb* row, int column, qlist* list)
 }
 
 }  // namespace
+
+void fldtree::loadColumnPositions(qlist& list)
+{
+    for (int32_t r = 1; r <= list.rowCount() && r - 1 <= TREEmostColumns; ++r) {
+        // A position beyond the columns adds one.
+        while (r - 1 > columnCount() && r < list.rowCount())
+            addColumn("", defaultWidth());
+        fldval v;
+        list.getColVal(r, 1, fftInteger, 0, v);
+        positions[size_t(r - 1)] = int16_t(std::clamp<int32_t>(v.getLong(), 0, 32767));
+    }
+    positions[0] = 0;
+    syncColumnWidths();
+}
+
+qlist* fldtree::storeColumnPositions() const
+{
+    qlist* list = newOneColumnList(fftdesc{fftInteger, 0, 4});
+    for (int32_t n = 0; n <= columnCount(); ++n) {
+        int32_t made = 0;
+        list->insertRow(0, nullptr, 0, &made);
+        fldval cell;
+        cell.setLong(positions[size_t(n)]);
+        list->putColVal(made, 1, cell);
+    }
+    return list;
+}
 
 fldtree* TREEmakeField(wrfmt& format, FLDCREATE& record, fldbasic* container)
 {
@@ -262,14 +279,6 @@ void TREEstoreField(fldtree& t, wrfmt& format)
     put(setHeaderFlags, int32_t(flags));
     put(setHeadingColour, int32_t(t.headingColour));
     put(setHeadingTextColour, int32_t(t.headingTextColour));
-    qlist* positions = newOneColumnList(fftdesc{fftInteger, 0, 4});
-    for (int32_t n = 0; n <= t.columnCount(); ++n) {
-        int32_t made = 0;
-        positions->insertRow(0, nullptr, 0, &made);
-        fldval cell;
-        cell.setLong(t.positions[size_t(n)]);
-        positions->putColVal(made, 1, cell);
-    }
-    putList(row, setPositions, positions);
+    putList(row, setPositions, t.storeColumnPositions());
     put(setThemeMode, t.themeMode);
 }

@@ -112,9 +112,9 @@ TEST_F(Grids, ARowWithoutARecordIsShownAndItsStateMakesOneOfTheDefaultHeight)
     rec.initFromParent(window, nullptr);
     rec.rect = qrect{10, 10, 109, 109};
     auto* grid = new TestGrid(&rec);
-    EXPECT_TRUE(grid->rowShown(4));
+    EXPECT_TRUE(grid->rowEnabled(4));
     grid->setRowState(4, false, 0xFF);
-    EXPECT_FALSE(grid->rowShown(4));
+    EXPECT_FALSE(grid->rowEnabled(4));
     EXPECT_EQ(GRIDspecFind(grid->rowItems, 4)->size, 16);
     EXPECT_EQ(GRIDspecFind(grid->rowItems, 4)->textColour, 0xFFu);
     EXPECT_TRUE(grid->uniformRows);  // a state is no height of its own

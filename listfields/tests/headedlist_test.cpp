@@ -7,20 +7,22 @@
 #include <vector>
 
 #include "fields/attributes.h"
+#include "fields/drag.h"
 #include "fields/fldnums.h"
 #include "fields/paint.h"
-#include "platform/gdicolours.h"
-#include "platform/wndpaint.h"
 #include "fields/services.h"
 #include "fields/tests/fixture.h"
 #include "listfields/headedlist.h"
 #include "listfields/services.h"
+#include "os/update.h"
+#include "platform/gdicolours.h"
 #include "platform/gdifonts.h"
+#include "platform/wnd.h"
+#include "platform/wndcursor.h"
+#include "platform/wndpaint.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
-#include "os/update.h"
-#include "platform/wndcursor.h"
 
 namespace {
 
@@ -363,6 +365,62 @@ TEST_F(HeadedLists, AHeadingClickedAndReleasedOnItReportsItsColumn)
     seen.clear();
     dragHeader(h, 75, 75);
     EXPECT_TRUE(seen.empty());
+    delete h;
+}
+
+// A drag of the lines does not start while the rubber band is drawn or a second click waits to
+// open a cell's editor; a drag resting over the header scrolls up (the zone starts below it).
+TEST_F(HeadedLists, DragsKeepOutOfTheBandAndAnArmedEditAndRestingOverTheHeaderScrolls)
+{
+    fldhlist* h = make({{"a1"}, {"a2"}, {"a3"}}, "A+B+C+");
+    const os::Win w = FLDgetHwnd(h);
+    h->dragMode = 1;
+    h->setCurrentLine(2, false);
+    h->downPoint = qpoint{20, int16_t(h->headerHeight + h->lineHeight + 4)};  // on line 2
+    const auto mayStart = [&] { return h->dragDrop(w, FLDmDragDrop, FLDdragStartMoved, 0, 0); };
+    EXPECT_NE(mayStart(), 0);
+    h->marqueeActive = true;
+    EXPECT_EQ(mayStart(), 0);
+    h->marqueeActive = false;
+    h->pendingClickTime = 1;
+    EXPECT_EQ(mayStart(), 0);
+    h->pendingClickTime = 0;
+    EXPECT_NE(mayStart(), 0);
+    qrect rect{}, zone{};
+    WNDgetWindowRect(w, &rect);
+    zone = rect;
+    EXPECT_NE(h->dragDrop(w, FLDmDragDrop, FLDdragZone, reinterpret_cast<intptr_t>(&zone), 0), 0);
+    EXPECT_EQ(zone.top, rect.top + h->headerHeight + 1);
+    EXPECT_EQ(zone.left, rect.left + 8);
+    // Without the header, 8 pixels from the top as from the other edges.
+    h->headerHidden = true;
+    zone = rect;
+    h->dragDrop(w, FLDmDragDrop, FLDdragZone, reinterpret_cast<intptr_t>(&zone), 0);
+    EXPECT_EQ(zone.top, rect.top + 8);
+    delete h;
+}
+
+// Separator lines switched on in an open list are drawn under every line at once, and off again.
+TEST_F(HeadedLists, SeparatorsSetOnAnOpenListAreDrawnUnderEveryLine)
+{
+    fldhlist* h = make({{"a1"}, {"a2"}, {"a3"}}, "A+B+C+");
+    const os::Win w = FLDgetHwnd(h);
+    const os::Color separator = GDIgetRealColor(0x80000034u);
+    const auto underLine = [&](int32_t n) {
+        pumpMessages();
+        return pixelAt(w, 200, int16_t(h->lineRect(n).bottom + 1));
+    };
+    const auto set = [&](bool on) {
+        fldval v, done;
+        v.setBool(on ? fvbYes : fvbNo, 0);
+        EXPECT_TRUE(FLDattribute(h, HLpropSeparators, FLDopAssign, &v, done));
+    };
+    EXPECT_NE(underLine(2), separator);
+    set(true);
+    EXPECT_EQ(underLine(1), separator);
+    EXPECT_EQ(underLine(2), separator);
+    set(false);
+    EXPECT_NE(underLine(2), separator);
     delete h;
 }
 

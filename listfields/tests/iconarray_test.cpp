@@ -8,10 +8,12 @@
 
 #include "core/keys.h"
 #include "fields/attributes.h"
+#include "fields/drag.h"
 #include "fields/fldnums.h"
 #include "fields/services.h"
 #include "fields/tests/fixture.h"
 #include "listfields/iconarray.h"
+#include "platform/wnd.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
@@ -428,6 +430,36 @@ TEST_F(Icons, SelectingALineMakesItCurrentAndTheDropLineShowsSelected)
         EXPECT_FALSE(f->isSelected(6));
         delete f;
     }
+}
+
+// A drag over an icon array that takes drops reports the item under the pointer (none beside
+// the items), so that the item shown as the target follows the pointer; one that takes no drops
+// refuses them.
+TEST_F(Icons, ADragOverTheItemsReportsTheItemUnderThePointer)
+{
+    fldicons* f = make(lines(3), 300, 100);
+    fldtest::RecField* from = addField(window, 9, qrect{350, 10, 449, 29});
+    FLDdragRecord r;
+    r.source = from;
+    r.sourceSerial = FLDserialOf(from);
+    const os::Win w = FLDgetHwnd(f);
+    const auto over = [&](qpoint p) {
+        WNDmapWindowPoint(w, 0, &p);
+        r.current = p;
+        r.newTargetPart = -1;
+        const intptr_t answer = f->eventProc(w, FLDmDragDrop, FLDdragMayDrop, reinterpret_cast<intptr_t>(&r), 0);
+        return answer ? r.newTargetPart : -2;
+    };
+    int32_t row = 0, col = 0;
+    ASSERT_TRUE(f->lineToView(2, row, col));
+    qrect item, icon, text;
+    f->itemRects(row, col, item, icon, text);
+    const qpoint onTwo{int16_t((icon.left + icon.right) / 2), int16_t((icon.top + icon.bottom) / 2)};
+    EXPECT_EQ(over(onTwo), -2) << "no drops taken";
+    f->optionsB |= LSTbAcceptsDrops;
+    EXPECT_EQ(over(onTwo), 2);
+    EXPECT_EQ(over(qpoint{290, 95}), 0) << "beside the items";
+    delete f;
 }
 
 // In the button look without labels the item under the pointer is hot: the field holds the mouse

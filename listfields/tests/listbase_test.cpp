@@ -3,6 +3,7 @@
 // methods get, sorted insertion, the line properties and what a paint draws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,12 +14,13 @@
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
 #include "fields/paint.h"
-#include "platform/gdicolours.h"
-#include "platform/wndpaint.h"
 #include "fields/tests/fixture.h"
 #include "listfields/listbase.h"
 #include "os/input.h"
 #include "os/message.h"
+#include "platform/gdicolours.h"
+#include "platform/wnd.h"
+#include "platform/wndpaint.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
 
@@ -485,6 +487,125 @@ TEST_F(Lists, DraggingFromASelectedLineDragsTheWholeSelectionAsTheList)
     send(FLDmLeftUp, qpoint{int16_t(two.x + 10), two.y});
     EXPECT_EQ(f->selectedLines(), (std::vector<int32_t>{2, 3}));
     delete f;
+}
+
+// A drag from one list over another that takes drops: the line the pointer is over (between
+// lines, the boundary nearer the pointer, up to below the last line) is the drag's part of the
+// target, so the feedback moves with the pointer from line to line; a drop below the last line
+// draws its line under it.
+TEST_F(Lists, ADragOverAListThatTakesDropsReportsTheLineThePointerIsOver)
+{
+    fldlist* source = make({"moved"}, 1);
+    source->dragMode = 1;
+    FLDCREATE rec;
+    rec.initFromParent(window, nullptr);
+    rec.number = 2;
+    rec.rect = qrect{220, 10, 379, 209};
+    auto* target = new fldlist(&rec);
+    target->updateFlags |= FLDuClassField;
+    target->setDefaults();
+    target->createWindow(rec);
+    for (const char* t : {"a", "b", "c", "d"})
+        target->insertLine(0, t);
+    // Without $acceptsdrops the list takes no drop; with it, from fields of every kind.
+    qpoint inside{20, 5};
+    WNDmapWindowPoint(FLDgetHwnd(target), 0, &inside);
+    const auto mayDrop = [&](FLDdragRecord& r) {
+        r.current = inside;
+        return target->eventProc(FLDgetHwnd(target), FLDmDragDrop, FLDdragMayDrop, reinterpret_cast<intptr_t>(&r), 0);
+    };
+    {
+        FLDdragRecord r;
+        r.source = source;
+        r.sourceSerial = FLDserialOf(source);
+        EXPECT_EQ(mayDrop(r), 0);
+        target->optionsB |= LSTbAcceptsDrops;
+        EXPECT_NE(mayDrop(r), 0);
+    }
+    const os::Win sw = FLDgetHwnd(source), tw = FLDgetHwnd(target);
+    const qpoint from = middleOf(source, 1);
+    source->eventProc(sw, FLDmLeftDown, 0, os::makeLong(from.x, from.y), 0);
+    source->eventProc(sw, FLDmMouseMove, 0, os::makeLong(int16_t(from.x + 10), from.y), 0);
+    ASSERT_NE(FLDglobals().drag, nullptr);
+    FLDdragRecord& record = *FLDglobals().drag;
+    const int32_t h = target->lineHeight;
+    // Over the target at y (its client area): what the drag reports, and the drop line shown.
+    auto over = [&](int32_t y, int32_t& dropLine) {
+        qpoint p{20, int16_t(y)};
+        WNDmapWindowPoint(tw, 0, &p);
+        record.current = p;
+        record.newTargetPart = -1;
+        const auto lp = reinterpret_cast<intptr_t>(&record);
+        EXPECT_NE(target->eventProc(tw, FLDmDragDrop, FLDdragMayDrop, lp, 0), 0) << y;
+        target->eventProc(tw, FLDmDragDrop, FLDdragEnter, lp, 0);
+        dropLine = target->dropLine;
+        target->eventProc(tw, FLDmDragDrop, FLDdragLeave, lp, 0);
+        return record.newTargetPart;
+    };
+    struct Case {
+        int32_t y;
+        bool between;
+        int32_t part, dropLine;
+    };
+    const Case cases[] = {
+        {1, true, 1, 1},            // the top of line 1
+        {h + 2, true, 2, 2},        // the upper half of line 2: above it
+        {2 * h - 2, true, 3, 3},    // its lower half: below it
+        {4 * h + 20, true, 5, 5},   // below the last line
+        {2 * h - 2, false, 2, 0},   // onto lines: the line itself, no insertion line
+        {4 * h + 20, false, 0, 0},  // onto lines, beside them: none
+    };
+    for (const Case& c : cases) {
+        target->optionsB =
+            uint8_t(c.between ? target->optionsB | LSTbDropsBetween : target->optionsB & ~LSTbDropsBetween);
+        int32_t shown = -1;
+        EXPECT_EQ(over(c.y, shown), c.part) << c.y << " between " << c.between;
+        EXPECT_EQ(shown, c.dropLine) << c.y << " between " << c.between;
+    }
+    // Onto lines: the line under the drag shows chosen in place of the current line until the drag
+    // leaves.
+    target->optionsB = uint8_t(target->optionsB & ~LSTbDropsBetween);
+    target->setCurrentLine(4, false);
+    {
+        qpoint p{20, int16_t(2 * h - 2)};
+        WNDmapWindowPoint(tw, 0, &p);
+        record.current = p;
+        target->eventProc(tw, FLDmDragDrop, FLDdragEnter, reinterpret_cast<intptr_t>(&record), 0);
+        pumpMessages();
+        EXPECT_TRUE(target->drawn[2].highlighted);
+        EXPECT_FALSE(target->drawn[4].highlighted);
+        target->eventProc(tw, FLDmDragDrop, FLDdragLeave, reinterpret_cast<intptr_t>(&record), 0);
+        pumpMessages();
+        EXPECT_FALSE(target->drawn[2].highlighted);
+        EXPECT_TRUE(target->drawn[4].highlighted);
+    }
+    // Below the last line the insertion line is drawn under it, in the text colour.
+    target->optionsB |= LSTbDropsBetween;
+    qpoint p{20, int16_t(4 * h + 20)};
+    WNDmapWindowPoint(tw, 0, &p);
+    record.current = p;
+    target->eventProc(tw, FLDmDragDrop, FLDdragEnter, reinterpret_cast<intptr_t>(&record), 0);
+    pumpMessages();
+    os::Dc* dc = os::winGetDc(tw);
+    const os::Color on = dc->getPixel(40, 4 * h), off = dc->getPixel(40, 4 * h + 3);
+    os::winReleaseDc(tw, dc);
+    EXPECT_NE(on, off) << "the line under the last line";
+    target->eventProc(tw, FLDmDragDrop, FLDdragLeave, reinterpret_cast<intptr_t>(&record), 0);
+    // Dropped there: the target's method hears the line the drop goes in.
+    record.target = target;
+    record.targetSerial = FLDserialOf(target);
+    record.targetWindow = tw;
+    record.targetPart = 5;
+    seen.clear();
+    source->eventProc(sw, FLDmDragDrop, FLDdragEnd, reinterpret_cast<intptr_t>(&record), 0);
+    const auto drop =
+        std::find_if(seen.begin(), seen.end(), [](const fldtest::Seen& s) { return s.code == FLDevDrop; });
+    ASSERT_NE(drop, seen.end());
+    EXPECT_EQ(drop->field, target);
+    EXPECT_EQ(drop->ints.count(FLDparLine) ? drop->ints.at(FLDparLine) : -1, 5);
+    source->eventProc(sw, FLDmLeftUp, 0, os::makeLong(int16_t(from.x + 10), from.y), 0);
+    delete target;
+    delete source;
 }
 
 }  // namespace

@@ -13,18 +13,19 @@
 #include "core/eventmessage.h"
 #include "core/keys.h"
 #include "fields/attributes.h"
+#include "fields/drag.h"
 #include "fields/fldnums.h"
 #include "fields/names.h"
 #include "fields/tests/fixture.h"
-#include "listfields/table.h"
-#include "platform/gdicolours.h"
 #include "listfields/gridnums.h"
+#include "listfields/table.h"
 #include "listfields/tableitems.h"
-#include "notation/listitems.h"
 #include "notation/errnums.h"
+#include "notation/listitems.h"
 #include "notation/params.h"
 #include "os/scrollbar.h"
 #include "os/window.h"
+#include "platform/gdicolours.h"
 #include "platform/wnd.h"
 #include "platform/wndborder.h"
 #include "platform/wndcursor.h"
@@ -438,6 +439,92 @@ TEST_F(Tables, ARefusedFiftySevenKeepsTheLineAndDeliversNoClick)
     EXPECT_EQ(t->getCurrentLine(), 1);
     EXPECT_TRUE(f->mouse.empty());
     EXPECT_EQ(rectOf(t->partWindow(TBLpartBody, 1)).top, 0);
+}
+
+// In edit rows a drag over another line brings the edit row there, so that the fields of the
+// line under the pointer take the drop (even when the method refuses the line: the drag decides);
+// a drag out of the table's own fields goes back to its line unless it ends on one of them.
+TEST_F(Tables, ADragOverAnotherLineBringsTheEditRowThere)
+{
+    fldtable* t = make(TBLflagEditRows | TBLflagRowsSizable, {100}, 4, 20);
+    fldtest::RecField* f = bodyField(t, 5, 1, 10);
+    fldtest::RecField* outside = addField(window, 9, qrect{450, 10, 549, 29});
+    const os::Win cell = t->partWindow(TBLpartBody, 1);
+    method = [](evtmessage& m) {
+        if (m.code == TBLevLineChanging)
+            m.result = EVTresultDiscarded;
+    };
+    FLDdragRecord r;
+    const auto send = [&](fldbasic* source, int code, int32_t bodyY) {
+        r.source = source;
+        r.sourceSerial = FLDserialOf(source);
+        qpoint p{15, int16_t(bodyY)};
+        WNDmapWindowPoint(t->bodyWin, 0, &p);
+        r.current = p;
+        t->dragDrop(FLDgetHwnd(t), FLDmDragDrop, uintptr_t(code), reinterpret_cast<intptr_t>(&r), 0);
+    };
+    send(outside, FLDdragMayDrop, 65);
+    EXPECT_EQ(t->getCurrentLine(), 4);
+    EXPECT_EQ(rectOf(cell).top, 3 * 20) << "the edit row's fields stand on line 4";
+    send(outside, FLDdragMayDrop, 66);  // the edit row's own line: nothing moves
+    EXPECT_EQ(t->getCurrentLine(), 4);
+    send(outside, FLDdragMayDrop, 500);  // below the rows
+    EXPECT_EQ(t->getCurrentLine(), 4);
+    outside->dragMode = 3;  // a drag that moves the field itself
+    send(outside, FLDdragMayDrop, 25);
+    EXPECT_EQ(t->getCurrentLine(), 4);
+    // From the table's own field: back to line 4 when the drag ends elsewhere...
+    send(f, FLDdragToParent, 0);
+    send(f, FLDdragMayDrop, 25);
+    EXPECT_EQ(t->getCurrentLine(), 2);
+    r.target = nullptr;
+    send(f, FLDdragEnding, 25);
+    EXPECT_EQ(t->getCurrentLine(), 4);
+    // ...and on the line it ends on when it ends on one of the table's fields.
+    send(f, FLDdragToParent, 0);
+    send(f, FLDdragMayDrop, 5);
+    r.target = f;
+    r.targetSerial = FLDserialOf(f);
+    send(f, FLDdragEnding, 5);
+    EXPECT_EQ(t->getCurrentLine(), 1);
+    // Outside edit rows the lines stay.
+    fldtable* plain = make(TBLflagRowsSizable, {100}, 4, 20);
+    plain->setCurrentLine(1, true);
+    qpoint p{15, 65};
+    WNDmapWindowPoint(plain->bodyWin, 0, &p);
+    r.current = p;
+    r.source = outside;
+    r.sourceSerial = FLDserialOf(outside);
+    outside->dragMode = 1;
+    plain->dragDrop(FLDgetHwnd(plain), FLDmDragDrop, FLDdragMayDrop, reinterpret_cast<intptr_t>(&r), 0);
+    EXPECT_EQ(plain->getCurrentLine(), 1);
+}
+
+// A drag resting at the bottom edge of the body scrolls the rows down a line at a time until the
+// last line shows, and at the top edge back up; elsewhere in the body it scrolls nothing.
+TEST_F(Tables, ADragRestingAtTheBodysEdgeScrollsTheRows)
+{
+    fldtable* t = make(TBLflagEditRows | TBLflagRowsSizable, {100}, 30, 20);
+    qrect body{};
+    WNDgetWindowRect(t->bodyWin, &body);
+    const auto rest = [&](int32_t y) {
+        t->lastDragScroll = 0;
+        qpoint p{int16_t(body.left + 50), int16_t(y)};
+        return t->dragDrop(FLDgetHwnd(t), FLDmDragDrop, FLDdragAutoScroll, reinterpret_cast<intptr_t>(&p), 0);
+    };
+    EXPECT_EQ(rest(body.top + 60), 0) << "inside the body";
+    EXPECT_EQ(t->firstVisible(), 1);
+    EXPECT_NE(rest(body.bottom - 2), 0);
+    EXPECT_EQ(t->firstVisible(), 2);
+    int32_t first = 0, last = 0;
+    for (int n = 0; n < 40; ++n)
+        if (!rest(body.bottom - 2))
+            break;
+    t->visibleRows(t->bodyWin, first, last);
+    EXPECT_EQ(last - 1, 30) << "down to the last line, no further";
+    EXPECT_EQ(rest(body.bottom - 2), 0);
+    EXPECT_NE(rest(body.top + 2), 0);
+    EXPECT_EQ(t->firstVisible(), first - 1);
 }
 
 TEST_F(Tables, TabFromTheLastFieldOfTheLastLineAppendsOnlyWhenTheTableAppends)
