@@ -1,6 +1,7 @@
 // The class browser's notifications. See cbrnotify.h.
 #include "ide/classbrowser/cbrnotify.h"
 #include "ide/classbrowser/cbrkindsdialog.h"
+#include "ide/classbrowser/classoptions.h"
 #include "ide/classbrowser/inherittree.h"
 
 #include "calc/valueref.h"
@@ -366,6 +367,7 @@ void CBRlibraryBroadcast(libfile& library, int code)
         CBRlibraryOpenedClosed(code, &library, false, false);
         LIBPWDlibraryClosed(library);
         CBRkindsDialogLibraryClosed(&library);
+        CBRclassOptionsLibraryClosed(&library);
         eachBrowser([&](tclassbrowser* b) { browserLibraryClosed(b, library); });
     } else if (code == CBRlibraryOpened) {
         eachBrowser([&](tclassbrowser* b) { browserLibraryOpened(b, library); });
