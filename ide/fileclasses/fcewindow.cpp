@@ -145,7 +145,7 @@ void makeRealFields(fileclasseditor& e, fldbasic* root)
     for (int n : radioFields)
         WNDreplaceStandIn<fldradio>(root, n, 0, 0);
     for (int n : buttonFields)
-        WNDreplaceStandIn<fldpush>(root, n, 0, 0);
+        WNDreplaceStandIn<fldpush>(root, n, 0, PUSHstyleSystem);
     if (auto* columns = WNDreplaceStandIn<fcecolumnlist>(root, FCEfColumnList, &e))
         setUpList(*columns, FCEtxtColumnWidths);
     if (auto* indexes = WNDreplaceStandIn<fcecolumnlist>(root, FCEfIndexList, &e))
