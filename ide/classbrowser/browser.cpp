@@ -540,9 +540,9 @@ intptr_t tclassbrowser::eventProc(os::Win win, uint32_t message, uintptr_t wp, i
     switch (message) {
     case CBRmsgMenuOpening:
         switch (int(wp)) {
-        case CBRmenuView: viewMenuStates(); return 1;
-        case CBRmenuClass: classMenuStates(); return 1;
-        case CBRmenuLibrary: libraryMenuStates(); return 1;
+        case CBRmenuView: updateViewMenu(); return 1;
+        case CBRmenuClass: updateClassMenu(); return 1;
+        case CBRmenuLibrary: updateLibraryMenu(); return 1;
         default: break;
         }
         break;
@@ -567,7 +567,7 @@ intptr_t tclassbrowser::eventProc(os::Win win, uint32_t message, uintptr_t wp, i
             return 1;
         }
         break;
-    case CBRmsgContextMenu: viewMenuStates(); return 1;
+    case CBRmsgContextMenu: updateViewMenu(); return 1;
     case CBRmsgStatus:
         if (wp == 1 && lp) {
             setStatus(*reinterpret_cast<const strxxx*>(lp));

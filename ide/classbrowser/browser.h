@@ -100,13 +100,13 @@ public:
     // ---- commands and menus (browsercommands.cpp)
     void doCommand(int command, int32_t first, int32_t second, bool fromMenu);
     void updateToolbar();
-    CBRmenuStates libraryMenuStates();
-    CBRmenuStates classMenuStates();
-    CBRmenuStates viewMenuStates();
+    CBRmenuStates updateLibraryMenu();
+    CBRmenuStates updateClassMenu();
+    CBRmenuStates updateViewMenu();
     CBRmenuStates newClassMenuStates();
     // The context menu of a line (21006 in library view, 21007 in class view); the class line
     // becomes the open-test class, and testText gets the text of line 1250.
-    CBRmenuStates contextMenuStates(int32_t line, std::string& testText);
+    CBRmenuStates contextMenu(int32_t line, std::string& testText);
     // The property inspector shows the selected classes (class view) or the current library;
     // with bringForward its window comes to the front.
     void inspect(bool bringForward);

@@ -19,6 +19,7 @@
 #include "ide/classbrowser/cbrkindsdialog.h"
 #include "ide/classbrowser/cbrlist.h"
 #include "ide/classbrowser/cbrnotify.h"
+#include "ide/classbrowser/classoptions.h"
 #include "ide/classbrowser/classeditors.h"
 #include "ide/idenotices.h"
 #include "ide/idenums.h"
@@ -854,6 +855,10 @@ void tclassbrowser::doCommand(int command, int32_t first, int32_t second, bool f
         case CBRcmdStatusBar: togglePane(CBRpaneStatusBar); break;
         case CBRcmdMenuBar: togglePane(CBRpaneMenuBar); break;
         case CBRcmdTestOpenClass: testOpenClass(); break;
+        case CBRcmdClassOptions:
+            if (const CLASSREF cls = selectedClass(); cls.library && isStoreLibrary(cls.library))
+                CBRopenClassOptions(cls, this);
+            break;
         case CBRcmdComponents: openComponents(this); break;
         case CBRcmdTestClass:
             if (int error = CBRtestClass(CBRopenTestClass()))
@@ -896,7 +901,7 @@ void tclassbrowser::updateToolbar()
     classMenuEnabled = classView != 0;
 }
 
-CBRmenuStates tclassbrowser::libraryMenuStates()
+CBRmenuStates tclassbrowser::updateLibraryMenu()
 {
     CBRmenuStates s;
     tqappfile* library = currentLibrary();
@@ -919,7 +924,7 @@ CBRmenuStates tclassbrowser::libraryMenuStates()
     return s;
 }
 
-CBRmenuStates tclassbrowser::viewMenuStates()
+CBRmenuStates tclassbrowser::updateViewMenu()
 {
     CBRmenuStates s;
     const bool any = libraries_->rowCount() > 0;
@@ -940,7 +945,7 @@ CBRmenuStates tclassbrowser::viewMenuStates()
     return s;
 }
 
-CBRmenuStates tclassbrowser::classMenuStates()
+CBRmenuStates tclassbrowser::updateClassMenu()
 {
     CBRmenuStates s;
     if (!classView)
@@ -993,7 +998,7 @@ CBRmenuStates tclassbrowser::newClassMenuStates()
     return s;
 }
 
-CBRmenuStates tclassbrowser::contextMenuStates(int32_t line, std::string& testText)
+CBRmenuStates tclassbrowser::contextMenu(int32_t line, std::string& testText)
 {
     CBRmenuStates s;
     testText.clear();

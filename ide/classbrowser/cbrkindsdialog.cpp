@@ -79,7 +79,7 @@ public:
             b.number = number;
             b.rect = r;
             b.style |= FLDstyleVisible;
-            auto* push = new fldpush(&b, 0, 0);
+            auto* push = new fldpush(&b, 0, PUSHstyleSystem);
             push->setDefaults();
             FLDsetText(push, STRtagOs, text.data(), int32_t(text.size()), false);
             push->createWindow(b);

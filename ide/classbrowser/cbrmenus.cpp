@@ -193,12 +193,12 @@ void CBRprepareMenu(tclassbrowser& b, qmenuref ref, int32_t menu)
     switch (menu) {
     case CBRmenuLibrary:
         addRecentLibraries(ref);
-        applyStates(ref, b.libraryMenuStates());
+        applyStates(ref, b.updateLibraryMenu());
         break;
-    case CBRmenuClass: applyStates(ref, b.classMenuStates()); break;
+    case CBRmenuClass: applyStates(ref, b.updateClassMenu()); break;
     case CBRmenuView:
     case CBRmenuPanes:
-    case CBRmenuSort: applyStates(ref, b.viewMenuStates()); break;
+    case CBRmenuSort: applyStates(ref, b.updateViewMenu()); break;
     default: break;
     }
     fillSubmenus(b, ref);
@@ -253,7 +253,7 @@ void CBRcontextMenu(tclassbrowser& b, int32_t line, os::Win win, const qpoint& a
     m->baseText = MENUbuiltinTextBase(menu);
     MENUbuildFromTexts(ref, m->baseText + 1, false);
     std::string testText;
-    const CBRmenuStates states = b.contextMenuStates(line, testText);
+    const CBRmenuStates states = b.contextMenu(line, testText);
     applyStates(ref, states);
     if (b.classView) {
         // The test line takes the text of the class's test, and the command that runs it.

@@ -1,6 +1,7 @@
 // The class browser's notifications. See cbrnotify.h.
 #include "ide/classbrowser/cbrnotify.h"
 #include "ide/classbrowser/cbrkindsdialog.h"
+#include "ide/classbrowser/classoptions.h"
 #include "ide/classbrowser/inherittree.h"
 
 #include "calc/valueref.h"
@@ -30,6 +31,8 @@ namespace {
 constexpr int ideObjectTask = 9;
 constexpr int ideObjectDeploy = 8;
 constexpr int32_t catalogWindowId = 60;
+// The broadcast on which the catalog fills its lists again.
+constexpr int catalogRefresh = 35;
 
 bool isOpen(const CLASSREF& cls) { return cls.library && APPlibIsOpen(cls.library) && cls.library->isOpen(); }
 
@@ -67,7 +70,7 @@ void sendName(const char* event, libfile* library, int receiver, fldval* second 
 
 bool showsList(tclassbrowser* b, tbrowserlist* list) { return b->classView && b->currentList() == list; }
 
-void rowAdded(tclassbrowser* b, const CLASSREF& cls)
+void CBRrowAdded(tclassbrowser* b, const CLASSREF& cls)
 {
     int32_t libraryRow = 0;
     tbrowserlist* list = b->findLibrary(cls.library, libraryRow);
@@ -96,7 +99,7 @@ int32_t rowOf(tclassbrowser* b, const CLASSREF& cls, tbrowserlist*& list, bool& 
 }
 
 // The row's columns read again from the class table.
-void rowChanged(tclassbrowser* b, const CLASSREF& cls, bool evenIfBusy)
+void CBRrowChanged(tclassbrowser* b, const CLASSREF& cls, bool evenIfBusy)
 {
     if (!evenIfBusy && (b->busy || b == CBRactingBrowser()))
         return;
@@ -110,7 +113,7 @@ void rowChanged(tclassbrowser* b, const CLASSREF& cls, bool evenIfBusy)
         b->redrawViews();
 }
 
-void rowStateChanged(tclassbrowser* b, const CLASSREF& cls, int state)
+void CBRrowStateChanged(tclassbrowser* b, const CLASSREF& cls, int state)
 {
     tbrowserlist* list = nullptr;
     bool hidden = false;
@@ -124,7 +127,7 @@ void rowStateChanged(tclassbrowser* b, const CLASSREF& cls, int state)
         b->redrawViews();
 }
 
-void rowDeleted(tclassbrowser* b, const CLASSREF& cls)
+void CBRrowDeleted(tclassbrowser* b, const CLASSREF& cls)
 {
     tbrowserlist* list = nullptr;
     bool hidden = false;
@@ -145,13 +148,6 @@ void rowDeleted(tclassbrowser* b, const CLASSREF& cls)
     }
 }
 
-void refreshCatalog(int kind)
-{
-    if (kind != LIBkindFile && kind != LIBkindSchema && kind != LIBkindQuery)
-        return;
-    // The catalog window refreshes its lists on broadcast 35 once it is there.
-    (void)XWNDfindById(catalogWindowId);
-}
 
 template <class Step>
 void eachBrowser(Step step)
@@ -165,6 +161,14 @@ void eachBrowser(Step step)
 
 }  // namespace
 
+void CBRrefreshCatalog(int kind)
+{
+    if (kind != LIBkindFile && kind != LIBkindSchema && kind != LIBkindQuery)
+        return;
+    if (xwnd* catalog = XWNDfindById(catalogWindowId); catalog && !catalog->closed && catalog->rootField)
+        catalog->rootField->broadcast(catalogRefresh, 0, 0);
+}
+
 void CBRsendClassEvent(const char* event, const CLASSREF& cls, int hookKind, int kind)
 {
     // The web-services hook hears of libraries from the library layer; class hook calls are the
@@ -177,9 +181,9 @@ void CBRclassCreated(const CLASSREF& cls, int code)
 {
     FARclassChanged(cls.library, cls.number, false);
     const int kind = kindOf(cls);
-    refreshCatalog(kind);
+    CBRrefreshCatalog(kind);
     WNDinheritClassChanged(cls);
-    eachBrowser([&](tclassbrowser* b) { rowAdded(b, cls); });
+    eachBrowser([&](tclassbrowser* b) { CBRrowAdded(b, cls); });
     if (code == CBRcreatedByDuplicate && isDeployReport(cls, kind))
         sendClass("$eb_reportduplicate", cls, kind, ideObjectDeploy);
     CBRsendClassEvent("$v4_newclass", cls, 0, kind);
@@ -196,8 +200,8 @@ void CBRclassRenamed(const CLASSREF& cls)
     IFMretitleForClass(cls);
     WNDinheritClassRenamed(cls);
     CLASSMENU::update(LIBclassMenuRename, cls.library, cls.number);
-    refreshCatalog(kind);
-    eachBrowser([&](tclassbrowser* b) { rowChanged(b, cls, false); });
+    CBRrefreshCatalog(kind);
+    eachBrowser([&](tclassbrowser* b) { CBRrowChanged(b, cls, false); });
     if (isDeployReport(cls, kind))
         sendClass("$eb_reportrenamed", cls, kind, ideObjectDeploy);
     CBRsendClassEvent("$v4_renameclass", cls, kind == LIBkindRemoteTask || kind == LIBkindSchema ? 9 : 0, kind);
@@ -206,7 +210,7 @@ void CBRclassRenamed(const CLASSREF& cls)
 void CBRclassInfoChanged(const CLASSREF& cls)
 {
     const int kind = kindOf(cls);
-    eachBrowser([&](tclassbrowser* b) { rowChanged(b, cls, false); });
+    eachBrowser([&](tclassbrowser* b) { CBRrowChanged(b, cls, false); });
     CBRsendClassEvent("$v4_infochange", cls, kind == LIBkindRemoteTask ? 1 : 0, kind);
 }
 
@@ -215,7 +219,7 @@ void CBRsuperclassChanged(const CLASSREF& cls)
     const int kind = kindOf(cls);
     WNDinheritClassChanged(cls);
     eachBrowser([&](tclassbrowser* b) {
-        rowChanged(b, cls, true);
+        CBRrowChanged(b, cls, true);
         PRPpropertyChanged(CBRpropSuperclass, false);
     });
     CBRsendClassEvent("$v4_infochange", cls, 1, kind);
@@ -231,8 +235,8 @@ void CBRclassDeleted(const CLASSREF& cls, int kind)
     CLASSMENU::update(LIBclassMenuDropClass, cls.library, cls.number);
     if (!kind)
         kind = kindOf(cls);
-    refreshCatalog(kind);
-    eachBrowser([&](tclassbrowser* b) { rowDeleted(b, cls); });
+    CBRrefreshCatalog(kind);
+    eachBrowser([&](tclassbrowser* b) { CBRrowDeleted(b, cls); });
     if (isDeployReport(cls, kind))
         sendClass("$eb_reportdeleted", cls, kind, ideObjectDeploy);
     CBRsendClassEvent("$v4_deleteclass", cls, kind == LIBkindRemoteTask ? 2 : 0, kind);
@@ -245,21 +249,21 @@ void CBRclassColumnChanged(const CLASSREF& cls, int column, bool quiet)
         return;
     // Every browser that has the row, shown or hidden, takes the column: a busy one as well,
     // since its own command does not rewrite these columns.
-    eachBrowser([&](tclassbrowser* b) { rowChanged(b, cls, true); });
+    eachBrowser([&](tclassbrowser* b) { CBRrowChanged(b, cls, true); });
     if (!quiet)
         CBRsendClassEvent("$v4_infochange", cls, 0);
 }
 
 void CBRclassLocked(const CLASSREF& cls)
 {
-    refreshCatalog(kindOf(cls));
-    eachBrowser([&](tclassbrowser* b) { rowStateChanged(b, cls, 1); });
+    CBRrefreshCatalog(kindOf(cls));
+    eachBrowser([&](tclassbrowser* b) { CBRrowStateChanged(b, cls, 1); });
     CBRsendClassEvent("$v4_classlocked", cls, 0);
 }
 
 void CBRclassCheckedOut(const CLASSREF& cls, bool on)
 {
-    eachBrowser([&](tclassbrowser* b) { rowStateChanged(b, cls, on ? 2 : 0); });
+    eachBrowser([&](tclassbrowser* b) { CBRrowStateChanged(b, cls, on ? 2 : 0); });
     CBRsendClassEvent("$v4_checkedout", cls, 0);
 }
 
@@ -366,6 +370,7 @@ void CBRlibraryBroadcast(libfile& library, int code)
         CBRlibraryOpenedClosed(code, &library, false, false);
         LIBPWDlibraryClosed(library);
         CBRkindsDialogLibraryClosed(&library);
+        CBRclassOptionsLibraryClosed(&library);
         eachBrowser([&](tclassbrowser* b) { browserLibraryClosed(b, library); });
     } else if (code == CBRlibraryOpened) {
         eachBrowser([&](tclassbrowser* b) { browserLibraryOpened(b, library); });

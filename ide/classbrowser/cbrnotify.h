@@ -34,6 +34,9 @@ void CBRclassCheckedOut(const CLASSREF& cls, bool on);
 void CBRlibraryRenamed(tqappfile* library, const strxxx& oldName);
 void CBRlibraryOwnerChanged(tqappfile* library);
 void CBRlibraryOpenedClosed(int code, libfile* library, bool onlyIfOpen, bool openedByIde);
+// A file, schema or query class changed: an open catalog window fills its lists again (their
+// columns are among its names).
+void CBRrefreshCatalog(int kind);
 void CBRrebuildLibraryMenus();
 void CBRrefreshToolbars();
 // Sends a "$v4_" class event to IDE object 9 with the class as its parameter, and the hook call

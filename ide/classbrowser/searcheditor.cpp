@@ -14,6 +14,7 @@
 #include "fields/entry.h"
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
+#include "ide/notationbrowser/notationentry.h"
 #include "library/libfile.h"
 #include "library/searchfmt.h"
 #include "listfields/headedlist.h"
@@ -477,8 +478,12 @@ int SRCHEDopen(const CLASSREF& cls, int32_t line)
         o->id = SRCHEDwindowId;
         e = w;
         e->grid = WNDreplaceStandIn<fldhlist>(e, SRCHEDfieldGrid);
-        e->nameEntry = WNDreplaceStandIn<flded>(e, SRCHEDfieldName);
-        e->valueEntry = WNDreplaceStandIn<flded>(e, SRCHEDfieldValue);
+        // Both entries offer the names that may follow what is typed: columns, variables, notation.
+        for (int32_t number : {SRCHEDfieldName, SRCHEDfieldValue})
+            if (auto* entry = WNDreplaceStandIn<fldnotationentry>(e, number)) {
+                entry->context.setClass(static_cast<libfile*>(cls.library), cls.number);
+                (number == SRCHEDfieldName ? e->nameEntry : e->valueEntry) = entry;
+            }
         if (e->grid) {
             e->grid->clearColumns();
             const std::string headings = REStext(SRCHEDtxtHeadings);

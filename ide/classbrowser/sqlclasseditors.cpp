@@ -17,6 +17,7 @@
 #include "fields/fieldevent.h"
 #include "ide/classbrowser/classeditor.h"
 #include "ide/fileclasses/fcetypes.h"
+#include "ide/notationbrowser/notationentry.h"
 #include "library/errnums.h"
 #include "library/libfile.h"
 #include "listfields/headedlist.h"
@@ -547,7 +548,13 @@ int openEditor(const CLASSREF& cls, int32_t lineIdent, int wanted)
             return 0;
         o->id = id;
         e = w;
-        e->textField = WNDreplaceStandIn<flded>(e, SQLEDfieldText);
+        // The query's extra text may hold calculations in square brackets: their names are offered
+        // as they are typed. A schema's server table name is no calculation.
+        if (auto* text = WNDreplaceStandIn<fldnotationentry>(e, SQLEDfieldText)) {
+            text->setMode(kind == LIBkindQuery ? NHmodeBrackets : NHmodeNone);
+            text->context.setClass(static_cast<libfile*>(cls.library), cls.number);
+            e->textField = text;
+        }
         e->makeGrid();
         if (e->grid) {
             e->grid->editor = e;

@@ -1,7 +1,8 @@
 // ide/classbrowser/sqlclasseditors: the schema class editor (window 10101) and the query class
 // editor (window 10104). Each shows its class's lines in a grid, one row per line and one more,
 // empty, row that takes a new line, and the class-level text above the grid: the schema's server
-// table name and whether it makes table instances, the query's extra SQL text. A double click, F2 or Return on a cell edits it in
+// table name and whether it makes table instances, the query's extra SQL text (the names of a
+// calculation in square brackets offered as they are typed). A double click, F2 or Return on a cell edits it in
 // place; what is typed goes through the class formats, so their rules (unique names, the limits)
 // hold, and every accepted change is written to the library at once.
 //

@@ -53,9 +53,10 @@ void writeWithCalls(docpage& f, std::string text, const std::string& call, const
         if (m == std::string::npos)
             break;
         DOCwriteEscaped(f, text.data(), m, &DOCstate().constants, depth, false);
-        DOCwrite(f, "<b>");
+        DOCboldStart(f);
         DOCwriteText(f, shown);
-        DOCwrite(f, "</b>(");
+        DOCboldEnd(f);
+        DOCwrite(f, "(");
         text.erase(0, m + call.size());
     }
     if (!text.empty())
@@ -104,9 +105,9 @@ void DOCwriteExample(docpage& f, const std::string& group, const std::string& na
         if (command) {
             std::string title;
             if (commandText && DOCtrim(*commandText).compare(0, lead.size(), lead) == 0 && DOCtrim(name) == lead) {
-                DOCwrite(f, "<b>");
+                DOCboldStart(f);
                 DOCwriteText(f, lead);
-                DOCwrite(f, "</b>");
+                DOCboldEnd(f);
             } else if (DOCcommandGroupTitle(command, title)) {
                 std::string link;
                 DOCrelativeLink(title, lead, depth, link, true);

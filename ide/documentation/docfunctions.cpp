@@ -94,9 +94,10 @@ bool writeSyntax(docpage& f, const std::string& syntax)
     }
     DOCwriteHeading2(f, DOCtextSyntax);
     DOCparaStart(f);
-    DOCwrite(f, "<b>");
+    DOCboldStart(f);
     DOCwriteText(f, syntax.substr(0, o));
-    DOCwrite(f, "</b>(<i>");
+    DOCboldEnd(f);
+    DOCwrite(f, "(<i>");
     DOCwriteText(f, syntax.substr(o + 1, c - o - 1));
     DOCwrite(f, "</i>)");
     DOCparaEnd(f);

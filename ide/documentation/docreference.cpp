@@ -82,10 +82,10 @@ void DOCwriteCell(bool last, docpage& f, const std::string& text, bool bold)
 {
     DOCcellStart(f, last);
     if (bold)
-        DOCwrite(f, "<b>");
+        DOCboldStart(f);
     DOCwriteText(f, text);
     if (bold)
-        DOCwrite(f, "</b>");
+        DOCboldEnd(f);
     DOCcellEnd(f);
 }
 

@@ -491,6 +491,8 @@ void DOCwriteLink(docpage& f, const std::string& target, const std::string& text
 
 void DOCwriteBreak(docpage& f) { DOCwrite(f, "<br>"); }
 void DOCwriteSpace(docpage& f) { DOCwrite(f, "&nbsp;"); }
+void DOCboldStart(docpage& f) { DOCwrite(f, "<b>"); }
+void DOCboldEnd(docpage& f) { DOCwrite(f, "</b>"); }
 
 void DOCwriteSectionHeading(docpage& f, int heading, int anchor, const char* level, bool withParagraph)
 {
@@ -504,9 +506,9 @@ void DOCwriteSectionHeading(docpage& f, int heading, int anchor, const char* lev
     if (heading) {
         if (level[0] == 'z') {
             DOCwriteBreak(f);
-            DOCwrite(f, "<b>");
+            DOCboldStart(f);
             DOCwriteText(f, DOCtext(heading));
-            DOCwrite(f, "</b>");
+            DOCboldEnd(f);
         } else {
             DOCheadingStart(f, level);
             DOCwriteText(f, DOCtext(heading));
@@ -585,10 +587,10 @@ void DOCwriteSeeAlso(docpage& f, const std::string& name, const std::string& tar
         first = false;
         DOCwrite(f, "<tr>");
         DOCcellStart(f, true);
-        DOCwrite(f, "<b>");
+        DOCboldStart(f);
         if (name.empty() || name[0] != 'k')
             DOCwriteText(f, DOCtext(DOCtextSeeAlso));
-        DOCwrite(f, "</b>");
+        DOCboldEnd(f);
         DOCcellEnd(f);
         DOCcellStart(f, true);
     } else
@@ -648,10 +650,10 @@ void DOCwriteEntryRow(bool lastRow, docpage& f, const std::string& name, const s
     DOCwrite(f, "<tr>");
     DOCcellStart(f, lastRow);
     if (bold)
-        DOCwrite(f, "<b>");
+        DOCboldStart(f);
     DOCwriteText(f, name);
     if (bold)
-        DOCwrite(f, "</b>");
+        DOCboldEnd(f);
     DOCcellEnd(f);
     DOCcellStart(f, lastRow);
     DOCwriteText(f, text, table, depth);

@@ -131,6 +131,8 @@ void DOCheadingEnd(docpage& f, const char* level);
 void DOCwriteLink(docpage& f, const std::string& target, const std::string& text);
 void DOCwriteBreak(docpage& f);
 void DOCwriteSpace(docpage& f);
+void DOCboldStart(docpage& f);
+void DOCboldEnd(docpage& f);
 void DOCwriteSectionHeading(docpage& f, int heading, int anchor, const char* level, bool withParagraph);
 void DOCstartTable(docpage& f, int heading, int anchor, const char* level, bool withParagraph, int intro);
 void DOCstartGridTable(docpage& f, int heading, int anchor, const char* level, bool withParagraph);

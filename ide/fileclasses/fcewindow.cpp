@@ -145,7 +145,7 @@ void makeRealFields(fileclasseditor& e, fldbasic* root)
     for (int n : radioFields)
         WNDreplaceStandIn<fldradio>(root, n, 0, 0);
     for (int n : buttonFields)
-        WNDreplaceStandIn<fldpush>(root, n, 0, 0);
+        WNDreplaceStandIn<fldpush>(root, n, 0, PUSHstyleSystem);
     if (auto* columns = WNDreplaceStandIn<fcecolumnlist>(root, FCEfColumnList, &e))
         setUpList(*columns, FCEtxtColumnWidths);
     if (auto* indexes = WNDreplaceStandIn<fcecolumnlist>(root, FCEfIndexList, &e))
@@ -291,9 +291,12 @@ void FCEsyncWindow(fileclasseditor& e)
             subtype->iconNumber = e.subtypeIcon;
         if (auto* drop = dynamic_cast<flddlist*>(field))
             showChoices(*drop, number == FCEfType ? e.typeList : e.subtypeList, f.text);
-        else if (auto* check = dynamic_cast<fldcheck*>(field))
+        else if (auto* check = dynamic_cast<fldcheck*>(field)) {
             check->setTicked(f.checked);
-        else
+            // A box whose label the editor words itself (the empty-value option, by the type).
+            if (!f.text.empty())
+                showText(field, f.text);
+        } else
             showText(field, f.text);
         FLDshowWindow(field, f.shown);
         FLDenable(field, !f.refuses);

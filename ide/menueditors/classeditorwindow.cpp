@@ -14,28 +14,14 @@
 #include "platform/xwnd.h"
 #include "windows/winfields.h"
 
-namespace {
-
-const FLDCREATE* editorRecord()
-{
-    static FLDCREATE record = [] {
-        FLDCREATE r;
-        r.kind = FLDkindWindow;
-        return r;
-    }();
-    return &record;
-}
-
-}  // namespace
-
 std::vector<classEditorWindow*>& classEditorWindow::open()
 {
     static std::vector<classEditorWindow*> editors;
     return editors;
 }
 
-classEditorWindow::classEditorWindow(const CLASSREF& edited, int32_t contextMenu)
-    : fldDialogWindow(editorRecord()), cls(edited), contextMenu_(contextMenu)
+classEditorWindow::classEditorWindow(const CLASSREF& edited, int32_t editorNumber, int32_t contextMenu)
+    : classeditor(editorNumber, 0, edited), contextMenu_(contextMenu)
 {
     open().push_back(this);
 }
@@ -70,7 +56,7 @@ intptr_t classEditorWindow::eventProc(os::Win win, uint32_t message, uintptr_t w
             command(int(chosen));
         return 1;
     }
-    return fldDialogWindow::eventProc(win, message, wp, lp, flag);
+    return classeditor::eventProc(win, message, wp, lp, flag);
 }
 
 void classEditorWindow::handleChildEvent(fldbasic* child, fldevent& event, qevent*& result)
@@ -88,7 +74,7 @@ void classEditorWindow::handleChildEvent(fldbasic* child, fldevent& event, qeven
         return;
     default: break;
     }
-    fldDialogWindow::handleChildEvent(child, event, result);
+    classeditor::handleChildEvent(child, event, result);
 }
 
 int classEditorWindow::refuse(const CLASSREF& edited, int notEditable)

@@ -1,22 +1,23 @@
-// ide/menueditors/classeditorwindow: what the menu and toolbar class editors share: a window over one
-// class whose commands come from its buttons and its context menu, that puts its selection into
-// the property inspector when it becomes active, and that closes on Close and Cancel.
+// ide/menueditors/classeditorwindow: what the menu and toolbar class editors share: a class editor
+// (classeditor: counted among the class's design editors, closed when its class goes) whose
+// commands come from its buttons and its context menu, that puts its selection into the property
+// inspector when it becomes active, and that closes on Close and Cancel.
 #pragma once
 #include <cstdint>
 #include <vector>
 
+#include "ide/classbrowser/classeditor.h"
 #include "library/classref.h"
 #include "windows/dialogfields.h"
 
 struct qmenuref;
 
-class classEditorWindow : public fldDialogWindow {
+class classEditorWindow : public classeditor {
 public:
-    // contextMenu: the built-in menu (and its text block) put up on a right click or the menu key.
-    classEditorWindow(const CLASSREF& edited, int32_t contextMenu);
+    // editorNumber: the editor's window template; contextMenu: the built-in menu (and its text
+    // block) put up on a right click or the menu key.
+    classEditorWindow(const CLASSREF& edited, int32_t editorNumber, int32_t contextMenu);
     ~classEditorWindow() override;
-
-    CLASSREF cls;
 
     // Runs a command of the window: false when it did nothing (the system beeped).
     virtual bool command(int number) = 0;

@@ -33,7 +33,7 @@ constexpr int commandInsertLine = 12;
 
 }  // namespace
 
-menueditor::menueditor(const CLASSREF& edited) : classEditorWindow(edited, MNUEDcontextMenu) {}
+menueditor::menueditor(const CLASSREF& edited) : classEditorWindow(edited, MNUEDtemplate, MNUEDcontextMenu) {}
 
 menueditor::~menueditor() = default;
 

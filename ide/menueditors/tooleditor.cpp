@@ -231,7 +231,7 @@ bool toolwidthgrip::setWidth(tooleditor& editor, int32_t width)
 
 // ---- the editor
 
-tooleditor::tooleditor(const CLASSREF& edited) : classEditorWindow(edited, TOOLEDcontextMenu) {}
+tooleditor::tooleditor(const CLASSREF& edited) : classEditorWindow(edited, TOOLEDtemplate, TOOLEDcontextMenu) {}
 
 tooleditor::~tooleditor() = default;
 

@@ -257,7 +257,7 @@ intptr_t POPsettingFactory(qpropedit& record)
     str255 text, none;
     CFGgetText(POPsettingGroup, POPsettingId, text, none);
     text.convertCharset(STRtagInternal);
-    realField<fldpush>(w, settingBrowseField, 0, 0);
+    realField<fldpush>(w, settingBrowseField, 0, PUSHstyleSystem);
     fldbasic* entry = realField<flded>(w, settingEntryField);
     showText(entry, std::string(reinterpret_cast<const char*>(text.chars()), size_t(text.length())));
     if (entry)

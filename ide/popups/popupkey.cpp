@@ -150,7 +150,7 @@ intptr_t POPkeyFactory(qpropedit& record)
         button.initFromParent(w, nullptr);
         button.number = clearField;
         button.rect = WNDretireStandIn(w, clearField, qrect{124, 2, 157, 15});
-        auto* clear = new fldpush(&button, 0, 0);
+        auto* clear = new fldpush(&button, 0, PUSHstyleSystem);
         clear->setDefaults();
         FLDsetText(clear, STRtagInternal, reinterpret_cast<const char*>(caption.chars()), caption.length(), false);
         clear->createWindow(button);

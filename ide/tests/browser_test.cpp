@@ -309,7 +309,7 @@ TEST_F(ClassBrowser, DisplayModesPanesAndSettingsAreKept)
     b->doCommand(CBRcmdDetails, 0, 0, true);
     EXPECT_EQ(b->viewMode, CBRmodeDetails);
     EXPECT_EQ(b->visibleView(), b->detailsView);
-    EXPECT_TRUE(b->viewMenuStates()[CBRcmdDetails].checked);
+    EXPECT_TRUE(b->updateViewMenu()[CBRcmdDetails].checked);
     EXPECT_EQ(b->toolbarStates.control7Picture, 9);
     b->doCommand(CBRcmdStatusBar, 0, 0, true);
     EXPECT_EQ(b->paneFlags, 7 & ~CBRpaneStatusBar);
@@ -562,8 +562,8 @@ TEST_F(ClassBrowser, SystemTablesKeepTheirNamesButNotTheirDescriptions)
     b->doCommand(CBRcmdRenameClass, 0, 0, true);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], loadedText(CBRtxtRenameSystemTable));
-    EXPECT_FALSE(b->classMenuStates()[CBRcmdRenameClass].enabled);
-    EXPECT_FALSE(b->classMenuStates()[CBRcmdDuplicateClass].enabled);
+    EXPECT_FALSE(b->updateClassMenu()[CBRcmdRenameClass].enabled);
+    EXPECT_FALSE(b->updateClassMenu()[CBRcmdDuplicateClass].enabled);
     // A locked class may not be edited at all.
     const int32_t helpers = classNumber("Helpers");
     library->setClassFlags(helpers, library->getClassFlags(helpers) | CBRclassFlagLocked);
@@ -597,7 +597,7 @@ TEST_F(ClassBrowser, ContextMenusFollowTheLineAndTheSelection)
     bool hidden = false;
     const int32_t row = list->findClass(classNumber("wMain"), hidden);
     std::string test;
-    CBRmenuStates s = b->contextMenuStates(row, test);
+    CBRmenuStates s = b->contextMenu(row, test);
     EXPECT_EQ(CBRopenTestClass().number, classNumber("wMain"));
     EXPECT_EQ(test, "&Open the window") << "no instance yet: the kind's own test line";
     EXPECT_TRUE(s[CBRcmdTestOpenClass].enabled);
@@ -605,14 +605,14 @@ TEST_F(ClassBrowser, ContextMenusFollowTheLineAndTheSelection)
     EXPECT_TRUE(s[CBRcmdNewSubclass].enabled);
     // A code class has no test line and takes no subclass.
     select(b, "Helpers");
-    s = b->contextMenuStates(list->findClass(classNumber("Helpers"), hidden), test);
+    s = b->contextMenu(list->findClass(classNumber("Helpers"), hidden), test);
     EXPECT_EQ(test, "");
     EXPECT_FALSE(s[CBRcmdTestOpenClass].enabled);
     EXPECT_FALSE(s[CBRcmdNewSubclass].enabled);
     EXPECT_FALSE(s[CBRcmdOperation67].enabled);
     // Several selected rows: no test line, but delete stays.
     list->shown().setRowFlag(row, true, 0);
-    s = b->contextMenuStates(row, test);
+    s = b->contextMenu(row, test);
     EXPECT_FALSE(s[CBRcmdTestOpenClass].enabled);
     EXPECT_FALSE(s[CBRcmdOpenClass].enabled);
     EXPECT_TRUE(s[CBRcmdDeleteClasses].enabled);
@@ -1342,13 +1342,13 @@ TEST_F(ClassBrowser, TheTestLineRunsAClassAndClosesWhatItOpened)
         const CLASSREF cls{library, classNumber(name)};
         select(b, name);
         std::string test;
-        b->contextMenuStates(list->findClass(cls.number, hidden), test);
+        b->contextMenu(list->findClass(cls.number, hidden), test);
         ASSERT_EQ(CBRopenTestClass().number, cls.number);
         b->doCommand(CBRcmdTestOpenClass, 0, 0, true);
         appinst* cursor = nullptr;
         EXPECT_TRUE(INSTnextInstance(cursor, cls, false)) << name << " runs";
         // Its test text now names closing it, and the second command does.
-        CBRmenuStates s = b->contextMenuStates(list->findClass(cls.number, hidden), test);
+        CBRmenuStates s = b->contextMenu(list->findClass(cls.number, hidden), test);
         EXPECT_TRUE(s[CBRcmdTestClass].enabled) << name;
         EXPECT_NE(CBRtestText(cls), 0) << name;
         b->doCommand(CBRcmdTestClass, 0, 0, true);

@@ -16,6 +16,7 @@
 #include "fields/tree.h"
 #include "ide/classbrowser/classeditors.h"
 #include "ide/inspector/inspectorgrid.h"
+#include "ide/classbrowser/classeditor.h"
 #include "ide/menueditors/menueditor.h"
 #include "ide/menueditors/tooleditor.h"
 #include "ide/methodeditor/methodeditor.h"
@@ -405,4 +406,28 @@ TEST_F(MenuEditors, TheInspectorListsThePropertiesOfTheSelectedControlsKindNotAM
     ASSERT_GE(ofClass.size(), 3u);
     EXPECT_EQ(ofClass[1], 102);
     EXPECT_EQ(TOOLEDpropertyList(e->cls, 99), ofClass);
+}
+
+// The menu and toolbar editors are class editors like the others: found among a class's design
+// editors, and closed when they become active over a class deleted behind their back.
+TEST_F(MenuEditors, TheEditorsAreTheClasssDesignEditorsAndCloseWhenItIsDeleted)
+{
+    const CLASSREF tools = classOf("mTools");
+    ASSERT_EQ(MNUopenEditor(tools, 0), 0);
+    tooleditor* t = openToolbar();
+    ASSERT_NE(t, nullptr);
+    const CLASSREF nav = t->cls;
+    menueditor* m = MNUfindEditor(tools);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(classeditor::nextEditor(nullptr, tools.library, tools.number, CLASSEDgroupDesign), m);
+    EXPECT_EQ(classeditor::nextEditor(nullptr, nav.library, nav.number, CLASSEDgroupDesign), t);
+    EXPECT_EQ(classeditor::nextEditor(m, tools.library, tools.number, CLASSEDgroupDesign), nullptr)
+        << "one editor for the menu class";
+
+    ASSERT_EQ(tools.library->deleteClass(tools.number), 0);
+    m->activate(true);
+    EXPECT_TRUE(!m->windowObject || m->windowObject->closed) << "the deleted class's editor stays open";
+    EXPECT_EQ(classeditor::nextEditor(nullptr, tools.library, tools.number, CLASSEDgroupDesign), nullptr);
+    t->activate(true);
+    EXPECT_TRUE(t->windowObject && !t->windowObject->closed) << "the toolbar's editor closed with the menu's";
 }

@@ -89,6 +89,12 @@ TEST_F(FileClassEditor, TheIndexesButtonPutsTheTypingIntoTheIndexsName)
     const Rect button{area.left + 470, area.top + 452, area.left + 560, area.top + 472};
     ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.dark(button) > 20; }))
         << "the Indexes button takes no clicks: " << keep("editor");
+    // A button as any other: its face is framed by the 3-D edge's shadows.
+    EXPECT_GT(shot.count(button, shadow) + shot.count(button, darkShadow), 40)
+        << "the Indexes button has no face: " << keep("editor");
+    // The empty-value box is labelled as the column's type has it.
+    const Rect optionLabel{area.left + 318, area.top + 358, area.left + 425, area.top + 376};
+    EXPECT_GT(shot.dark(optionLabel), 30) << "the empty-value box has no label: " << keep("editor");
     // The column's index has no name yet.
     const Rect indexName{area.left + 8, area.top + 217, area.left + 120, area.top + 231};
     EXPECT_EQ(shot.dark(indexName), 0) << keep("editor");

@@ -47,5 +47,65 @@ TEST_F(ScreenTest, TheSearchClassEditorShowsTheLinesAndAnOperatorButtonChangesTh
     keep("operator");
 }
 
+// Typed into the value entry, a notation path offers the names that may follow it after a pause,
+// in a list under the word: Escape closes the list and leaves the text; Down and Return take the
+// name the list shows, Tab the first that begins with the typed word.
+TEST_F(ScreenTest, TheSearchClassEditorsValueEntryOffersTheNamesThatMayFollowWhatIsTyped)
+{
+    ASSERT_TRUE(run(searchLibrary));
+    const Rect caption = waitForWindow(300, 80, white);
+    ASSERT_FALSE(caption.empty()) << "no search class editor: " << keep("editor") << program->errors();
+    const Rect area = fieldArea(caption);
+    const Rect valueEntry{area.left + 384, area.top + 221, area.left + 622, area.top + 235};
+    // Between the value entry and the buttons below it, and on to the right past the window: no
+    // white there until a list covers some of it (it opens under the word, wherever that is).
+    const Rect below{area.left + 384, area.top + 239, area.left + 900, area.top + 249};
+    const auto listShown = [&](const Shot& s) { return s.count(below, white) > 300; };
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.dark(valueEntry) > 5; })) << keep("editor");
+    EXPECT_FALSE(listShown(shot)) << keep("editor");
+
+    // The first line's value "50" put aside, a path to the library's classes and a "B" typed.
+    constexpr uint32_t keyEnd = 0xFF57, keyBackSpace = 0xFF08;
+    display->click(valueEntry.left + 100, valueEntry.top + 7);
+    display->key(keyEnd);
+    display->key(keyBackSpace);
+    display->key(keyBackSpace);
+    const auto dollar = [&] { display->keyWith(keyShift, '4'); };
+    dollar();
+    display->type("clib");
+    display->key('.');
+    dollar();
+    display->type("classes");
+    display->key('.');
+    display->type("B");
+    ASSERT_TRUE(waitUntil(listShown)) << "no names after the pause: " << keep("typed");
+    keep("names");
+    const int typed = shot.dark(valueEntry);
+
+    display->key(keyEscape);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return !listShown(s); })) << "Escape left the list: " << keep("escape");
+    EXPECT_EQ(shot.dark(valueEntry), typed) << "Escape changed the text: " << keep("escape");
+
+    // Typing on opens the list again; Down makes its first name current and Return takes it.
+    display->type("i");
+    ASSERT_TRUE(waitUntil(listShown)) << "no names after more typing: " << keep("again");
+    display->key(keyDown);
+    display->key(keyReturn);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return !listShown(s) && s.dark(valueEntry) > typed + 20; }))
+        << "Return did not put the class's name in: " << keep("taken");
+    keep("taken");
+    const int taken = shot.dark(valueEntry);
+
+    // A dot after it: the class's own names; Tab takes the first of them beginning with "$na".
+    display->key('.');
+    dollar();
+    display->type("na");
+    ASSERT_TRUE(waitUntil(listShown)) << "no names of the class: " << keep("members");
+    display->key(keyTab);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return !listShown(s) && s.dark(valueEntry) > taken + 30; }))
+        << "Tab did not complete the name: " << keep("tab");
+    keep("tab");
+}
+
 }  // namespace
 }  // namespace screens

@@ -50,5 +50,38 @@ TEST_F(SchemaEditor, ShowsTheColumnsAndTakesANewOneInTheEmptyRow)
     keep("added");
 }
 
+const std::map<std::string, std::string> queryLibrary = {
+    {"Book.cls", "class Book\nkind schema\nservertable BOOKS\ncolumn ISBN character 13 key\ncolumn TITLE character 80\n"},
+    {"Shelf.cls", "class Shelf\nkind query\nline Book TITLE\n"},
+    {"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n  Modify class {Shelf}\n"},
+};
+
+// The query's extra text offers the names of a calculation typed in square brackets after a pause,
+// and Tab puts the first of them in.
+TEST_F(SchemaEditor, TheQuerysExtraTextOffersNamesInsideSquareBrackets)
+{
+    ASSERT_TRUE(run(queryLibrary));
+    const Rect caption = waitForWindow(250, 14, white);
+    ASSERT_FALSE(caption.empty()) << "no query editor: " << keep("editor") << program->errors();
+    const Rect area = fieldArea(caption);
+    const Rect text{area.left + 4, area.top + 4, area.left + 300, area.top + 18};
+    // Under the text: the grid's header, where no white shows until a list opens over it.
+    const Rect below{area.left + 4, area.top + 22, area.left + 400, area.top + 34};
+    const int headerWhite = shot.count(below, white);
+    display->click(text.left + 20, text.top + 6);
+    display->type("where ");
+    display->key('[');
+    display->keyWith(keyShift, '4');
+    display->type("cl");
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.count(below, white) > headerWhite + 300; }))
+        << "no names inside the brackets: " << keep("typed");
+    keep("names");
+    const int typed = shot.dark(text);
+    display->key(keyTab);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.count(below, white) <= headerWhite + 50 && s.dark(text) > typed + 10; }))
+        << "Tab did not complete the name: " << keep("tab");
+    keep("tab");
+}
+
 }  // namespace
 }  // namespace screens
