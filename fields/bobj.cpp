@@ -10,6 +10,8 @@
 #include "fields/richtext.h"
 #include "fields/styletable.h"
 #include "fields/tree.h"
+#include "library/qspec.h"
+#include "library/systables.h"
 #include "platform/gdi.h"
 #include "platform/gdipictures.h"
 #include "platform/gditext.h"
@@ -646,7 +648,8 @@ bool visibleProperty(bobjRequest& r)
     return r.done(true);
 }
 
-// A text's font: a number of the font table, from 1.
+// A text's font: the number (from 1) of its entry in the library's font table, set by such a
+// number or by a name of the table; the object keeps its size in the new font.
 bool fontProperty(bobjRequest& r)
 {
     fldbobj& o = r.o;
@@ -655,14 +658,75 @@ bool fontProperty(bobjRequest& r)
     if (r.op == FLDopCanAssign)
         return r.done(true);
     if (r.op == FLDopGet)
-        return r.answerLong(o.font.number + 1);
-    if (r.op != FLDopAssign)
+        return r.answerLong(o.fontTableEntry());
+    if (r.op != FLDopAssign || !r.value)
         return false;
-    bool ok = false;
-    int32_t v = r.longOf(ok);
-    if (!ok || v < 1 || v > BOBJfontTableSize)
+    int32_t entry = 0;
+    if (r.value->type() == fftChar) {
+        str255 name;
+        r.value->getChar(name);
+        entry = o.fontEntryOfName(name);
+    } else {
+        bool ok = false;
+        entry = r.longOf(ok);
+        if (!ok)
+            return r.done(false);
+    }
+    return r.done(o.setFontTableEntry(entry));
+}
+
+// A text's text as a method gives and reads it; its calculations in square brackets are
+// tokenized again where the old ones were found, and a text that does not tokenize is refused.
+bool textProperty(bobjRequest& r)
+{
+    fldbobj& o = r.o;
+    if (!o.isText())
+        return false;
+    if (r.op == FLDopCanAssign)
+        return r.done(true);
+    if (r.op == FLDopGet) {
+        r.result.setCharData(STRtagOs, o.content.data(), int32_t(o.content.size()), 0);
+        return true;
+    }
+    if (r.op != FLDopAssign || !r.value)
+        return false;
+    fldval text;
+    text.assign(*r.value);
+    if (text.type() != fftChar)
+        text.conv(fftChar, 0);
+    const unsigned char* data = nullptr;
+    int32_t length = 0;
+    text.getCharData(STRtagOs, data, length);
+    std::string given = data && length > 0 ? std::string(reinterpret_cast<const char*>(data), size_t(length)) : "";
+    if (!o.textCalc.empty() && !o.textCalc.setOrClear(o.textCalc.context, given))
         return r.done(false);
-    o.font.number = uint16_t(v - 1);
+    o.invalidate(o.window);
+    o.content = std::move(given);
+    return r.done(true);
+}
+
+// A picture object's picture: a picture value (a binary one is taken as it stands).
+bool pictureProperty(bobjRequest& r)
+{
+    fldbobj& o = r.o;
+    if (o.kind != BOBJkindPicture)
+        return false;
+    if (r.op == FLDopCanAssign)
+        return r.done(true);
+    if (r.op == FLDopGet) {
+        r.result.setData(fftPicture, o.content.data(), int32_t(o.content.size()), 0);
+        return true;
+    }
+    if (r.op != FLDopAssign || !r.value)
+        return false;
+    if (r.value->type() != fftPicture && r.value->type() != fftBinary && !r.value->isEmpty())
+        return r.done(false);
+    unsigned char* data = nullptr;
+    int32_t length = 0;
+    if (!r.value->isEmpty())
+        r.value->getRaw(data, length);
+    o.invalidate(o.window);
+    o.content.assign(data ? reinterpret_cast<const char*>(data) : "", size_t(data ? std::max(length, 0) : 0));
     return r.done(true);
 }
 
@@ -859,6 +923,8 @@ const struct {
     {FLDpropPattern, patternProperty},
     {FLDpropVisible, visibleProperty},
     {FLDpropFont, fontProperty},
+    {BOBJpropText, textProperty},
+    {BOBJpropPicture, pictureProperty},
     {FLDpropFontSize, fontSizeProperty},
     {FLDpropFontStyle, fontStyleProperty},
     {FLDpropJustification, justificationProperty},
@@ -872,6 +938,62 @@ const struct {
 };
 
 }  // namespace
+
+namespace {
+
+// The font table of the object's library, loaded when it was not; null without a library.
+LIBfontTable* fontTableOf(fldbobj& o)
+{
+    auto* library = FLDisSame(o.owner, o.ownerSerial) ? static_cast<tqappfile*>(o.owner->getLibrary(nullptr)) : nullptr;
+    if (!library)
+        return nullptr;
+    const bool report = (o.flags & BOBJreport) != 0;
+    LIBfontTable& table = LIBtables(*library).fonts[report ? 1 : 0];
+    if (!table.loaded)
+        LIBloadFontTable(*library, report);
+    return table.loaded ? &table : nullptr;
+}
+
+}  // namespace
+
+int32_t fldbobj::fontTableEntry()
+{
+    LIBfontTable* table = fontTableOf(*this);
+    if (!table)
+        return 0;
+    char buffer[256];
+    str255 name;
+    name.set(buffer, GDIgetFontName(&font, buffer, sizeof buffer), STRtagOs);
+    const int32_t entry = fontEntryOfName(name);
+    return entry ? entry : table->defaultIndex + 1;
+}
+
+int32_t fldbobj::fontEntryOfName(const strxxx& name)
+{
+    LIBfontTable* table = fontTableOf(*this);
+    for (int32_t n = 1; table && name.length() && n <= BOBJfontTableSize; ++n) {
+        const FONTtableEntry& e = table->entries[size_t(n)];
+        if (e.name.length() && e.name.compare(name, true) == 0)
+            return n;
+    }
+    return 0;
+}
+
+bool fldbobj::setFontTableEntry(int32_t entry)
+{
+    LIBfontTable* table = fontTableOf(*this);
+    if (!table || entry < 1 || entry > BOBJfontTableSize || !table->entries[size_t(entry)].name.length())
+        return false;
+    const uint8_t size = font.size, style = font.style;
+    qspec spec;
+    spec.kind = QSPECfont;
+    spec.first = entry - 1;
+    spec.second = size;
+    FONTfromSpec(spec, font, static_cast<tqappfile*>(owner->getLibrary(nullptr)), (flags & BOBJreport) != 0);
+    font.size = size;
+    font.style = style;
+    return true;
+}
 
 void fldbobj::getExtraValue(fldval& result) const
 {
@@ -997,7 +1119,11 @@ bool fldbobj::exchangeProperty(int mode, int id, fldval& value, int32_t* low, in
         was = (moreFlags & BOBJhidden) ? 0 : 1;
         moreFlags = uint8_t(v ? moreFlags & ~BOBJhidden : moreFlags | BOBJhidden);
         break;
-    case FLDpropFont: was = font.number + 1, font.number = uint16_t(v - 1); break;
+    case FLDpropFont:
+        was = fontTableEntry();
+        if (!setFontTableEntry(v))
+            return false;
+        break;
     case FLDpropFontSize: was = font.size, font.size = uint16_t(v); break;
     case propFontStyle: was = font.style, font.style = uint8_t(v); break;
     case propJustification: was = int32_t(justification), justification = uint32_t(v); break;

@@ -43,6 +43,8 @@ enum : int16_t {
 };
 // Properties of component objects: the names of the component library and of the component.
 inline constexpr int BOBJpropComponentLibrary = 861, BOBJpropComponentName = 862, BOBJpropExtraValue = 1091;
+// A text's text and a picture object's picture.
+inline constexpr int BOBJpropText = 444, BOBJpropPicture = 445;
 // The stored field type of a field object (its kind is then in column 3).
 inline constexpr int32_t BOBJfieldObjectType = 19;
 // Field kinds of the wrapping field: in a design window, and a field object.
@@ -171,6 +173,14 @@ public:
     // value); mode 3 stores a value checked so and gives back in value the one it replaced. Nothing
     // is redrawn. False for another property, another mode, or a value out of range.
     bool exchangeProperty(int mode, int id, fldval& value, int32_t* low = nullptr, int32_t* high = nullptr);
+    // The entry (1 to 16) of the owner's library's font table (the report table for a report
+    // object) whose font the text shows: its table's default entry when none has that font, 0
+    // without a table. Setting an entry that names a font gives the text that font in its size;
+    // false for another number or an entry without a font. fontEntryOfName answers the entry of a
+    // name of the table in any case (0: none).
+    int32_t fontTableEntry();
+    bool setFontTableEntry(int32_t entry);
+    int32_t fontEntryOfName(const strxxx& name);
     // The object's extra value (property 1091): an empty character value while it has none. An
     // empty value given frees it.
     void getExtraValue(fldval& result) const;

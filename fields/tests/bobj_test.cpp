@@ -268,7 +268,9 @@ TEST_F(Bobj, PropertiesKeepTheirLimitsAndDefaults)
     EXPECT_EQ(get(text, FLDpropHeight), fontHeight);
     EXPECT_FALSE(set(text, 465, 17));
     EXPECT_FALSE(set(text, 465, 0));
-    EXPECT_TRUE(set(text, 465, 16));
+    // Without a library there is no font table, so no entry names a font (the font combo tests
+    // set fonts from a table).
+    EXPECT_FALSE(set(text, 465, 16));
 
     fldbobj rect;
     rect.setDefaults();
@@ -385,7 +387,8 @@ TEST_F(Bobj, AnUndoneChangeGivesBackTheValueItReplacedAndAnotherExchangePutsItBa
         {FLDpropPattern, 7, 7},
         {466, 24, 24},
         {468, 1, 1},
-        {FLDpropFont, 3, 3},
+        // The font goes by a library's font table, which this object has not: its exchange is
+        // tested beside the font combo boxes, over a table.
         {FLDpropLineStyle, 0x0302, 0x0302},
     };
     for (const Case& c : cases) {
@@ -543,6 +546,64 @@ TEST_F(Bobj, ATextObjectShowsItsCalculationsEvaluatedOutsideDesign)
             EXPECT_LE(ink, left + valueWidth);
         }
     }
+}
+
+// A method reads and replaces a text's text and a picture's picture; a text with calculations
+// keeps calculating with the new one, and one that does not tokenize is refused.
+TEST_F(Bobj, ATextsTextAndAPicturesPictureAreReadAndReplaced)
+{
+    auto textOf = [](fldval& v) {
+        str255 t;
+        v.getChar(t);
+        return std::string(t.cstring(STRtagOs), size_t(t.length()));
+    };
+    fldval v, result;
+    auto assign = [&](fldbobj& o, int id, fldval& given) {
+        result.setLong(0);
+        return o.attribute(id, FLDopAssign, &given, result) && result.getBool() == fvbYes;
+    };
+    auto text = [&](const char* t) -> fldval& {
+        v.setCharData(STRtagOs, t, int32_t(std::strlen(t)), 0);
+        return v;
+    };
+    fldbobj label, summed, picture, box;
+    for (fldbobj* o : {&label, &summed, &picture, &box})
+        o->setDefaults();
+    label.kind = BOBJkindText;
+    label.content = "Closed";
+    summed.kind = BOBJkindStyledText;
+    summed.content = "[1+1]";
+    ASSERT_TRUE(summed.textCalc.set(RECREF{}, summed.content));
+    picture.kind = BOBJkindPicture;
+    box.kind = BOBJkindRect;
+
+    ASSERT_TRUE(label.attribute(BOBJpropText, FLDopGet, nullptr, result));
+    EXPECT_EQ(textOf(result), "Closed");
+    EXPECT_TRUE(assign(label, BOBJpropText, text("Open on Tuesday")));
+    EXPECT_EQ(label.content, "Open on Tuesday");
+    v.setLong(42);  // a number is taken as its text
+    EXPECT_TRUE(assign(label, BOBJpropText, v));
+    EXPECT_EQ(label.content, "42");
+
+    EXPECT_TRUE(assign(summed, BOBJpropText, text("Sum [2+3]")));
+    EXPECT_EQ(summed.textCalc.evaluate(), "Sum 5");
+    EXPECT_FALSE(assign(summed, BOBJpropText, text("Sum [2+")));
+    EXPECT_EQ(summed.content, "Sum [2+3]");
+    EXPECT_EQ(summed.textCalc.evaluate(), "Sum 5");
+
+    const std::vector<uint8_t> pict = halves();
+    v.setData(fftPicture, pict.data(), int32_t(pict.size()), 0);
+    EXPECT_TRUE(assign(picture, BOBJpropPicture, v));
+    ASSERT_TRUE(picture.attribute(BOBJpropPicture, FLDopGet, nullptr, result));
+    EXPECT_EQ(result.type(), fftPicture);
+    EXPECT_EQ(result.getDataSize(), int32_t(pict.size()));
+    EXPECT_FALSE(assign(picture, BOBJpropPicture, text("no picture")));
+    EXPECT_EQ(picture.content.size(), pict.size());
+
+    // A box has neither.
+    EXPECT_FALSE(box.attribute(BOBJpropText, FLDopGet, nullptr, result));
+    EXPECT_FALSE(box.attribute(BOBJpropPicture, FLDopGet, nullptr, result));
+    EXPECT_FALSE(label.attribute(BOBJpropPicture, FLDopGet, nullptr, result));
 }
 
 TEST_F(Bobj, FloatingEdgesAreTheValuesOfTheirConstants)
