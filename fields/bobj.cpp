@@ -100,8 +100,13 @@ void fldbobj::setDefaults()
 
 void fldbobj::setRect(const qrect& given)
 {
-    flags &= uint8_t(~(BOBJflipH | BOBJflipV));
     rect = given;
+    updateFlip();
+}
+
+void fldbobj::updateFlip()
+{
+    flags &= uint8_t(~(BOBJflipH | BOBJflipV));
     if (rect.right < rect.left) {
         flags |= BOBJflipH;
         std::swap(rect.left, rect.right);
@@ -112,7 +117,7 @@ void fldbobj::setRect(const qrect& given)
     }
 }
 
-qrect fldbobj::unflipped() const
+qrect fldbobj::unflip() const
 {
     qrect r = rect;
     if (flags & BOBJflipH)
@@ -159,13 +164,13 @@ void drawPictureObject(const fldbobj& o, os::Dc* dc, const qrect& box)
     GDIsetClipRect(dc, &clip);
 }
 
-void drawPlainLines(const fldbobj& o, os::Dc* dc, const qrect& box, const qfnt& f, const std::string& content);
-void drawStyledLines(const fldbobj& o, os::Dc* dc, const qrect& box, const qfnt& f, const std::string& content);
+}  // namespace
 
 // A text object: its fill, then its lines, clipped to its place; a design window that shows field
 // labels shows none.
-void drawTextObject(const fldbobj& o, os::Dc* dc, const qrect& box)
+void fldbobj::drawText(os::Dc* dc, const qrect& box)
 {
+    const fldbobj& o = *this;
     if (o.pattern != BOBJnoPattern && !(o.flags & BOBJreport))
         fill(dc, box, o.pattern, o.fore, o.back);
     bool labels = (o.flags & BOBJinDesign) && FLDisSame(o.owner, o.ownerSerial) && (o.owner->updateFlags & 0x04);
@@ -183,9 +188,9 @@ void drawTextObject(const fldbobj& o, os::Dc* dc, const qrect& box)
     // Outside design the text's calculations are evaluated each time it is drawn.
     const std::string content = design || o.textCalc.tokens.empty() ? o.content : o.textCalc.evaluate(INT32_MAX);
     if (o.kind == BOBJkindStyledText && FLDisSame(o.owner, o.ownerSerial)) {
-        drawStyledLines(o, dc, box, f, content);
+        drawStyledText(dc, box, f, content);
     } else {
-        drawPlainLines(o, dc, box, f, content);
+        drawPlainLines(dc, box, f, content);
     }
     dc->selectObject(old);
     GDIdeleteObject(handle);
@@ -193,8 +198,9 @@ void drawTextObject(const fldbobj& o, os::Dc* dc, const qrect& box)
 }
 
 // The lines of a plain text object: one per stored line (the single-line kind shows the first).
-void drawPlainLines(const fldbobj& o, os::Dc* dc, const qrect& box, const qfnt& f, const std::string& content)
+void fldbobj::drawPlainLines(os::Dc* dc, const qrect& box, const qfnt& f, const std::string& content) const
 {
+    const fldbobj& o = *this;
     bool design = o.flags & BOBJinDesign;
     int32_t lineHeight = fontHeightOf(f), y = box.top;
     size_t start = 0;
@@ -219,8 +225,9 @@ void drawPlainLines(const fldbobj& o, os::Dc* dc, const qrect& box, const qfnt& 
 
 // A styled text: its words wrap to the object's width and its colour and style marks colour and
 // embolden, slant or underline what follows them, as in a rich-text field; each line lines up by the justification (3 counts as 0).
-void drawStyledLines(const fldbobj& o, os::Dc* dc, const qrect& box, const qfnt& f, const std::string& content)
+void fldbobj::drawStyledText(os::Dc* dc, const qrect& box, const qfnt& f, const std::string& content) const
 {
+    const fldbobj& o = *this;
     fldedrch layout(box.right - box.left + 1);
     layout.textSpec.font = f.number;
     layout.textSpec.size = f.size;
@@ -243,7 +250,60 @@ void drawStyledLines(const fldbobj& o, os::Dc* dc, const qrect& box, const qfnt&
     }
 }
 
+namespace {
+
+// Draws with the object's pen selected, on its frame colour.
+template <class Drawing>
+void withPen(os::Dc* dc, uint32_t frame, os::Handle pen, Drawing&& drawing)
+{
+    GDIsetBkColor(dc, frame);
+    os::Handle old = GDIselectObject(dc, pen);
+    drawing();
+    GDIselectObject(dc, old);
+}
+
 }  // namespace
+
+void fldbobj::drawRoundRect(os::Dc* dc, const qrect& box, os::Handle pen)
+{
+    const int32_t w = border.pen.width;
+    if (pattern != BOBJnoPattern) {
+        int32_t in = w == 2 ? 1 : w > 2 ? 2 : 0;
+        qrect inner{box.left + in, box.top + in, box.right - in, box.bottom - in};
+        GDIsetBkColor(dc, fore);
+        GDIsetTextColor(dc, back);
+        os::Handle brush = GDIcreateBrush(pattern);
+        GDIfillRoundRect(dc, &inner, cornerSize, cornerSize, brush);
+        GDIdeleteObject(brush);
+    }
+    if (framed())
+        withPen(dc, frameColor(), pen, [&] { GDIframeRoundRect(dc, &box, cornerSize, cornerSize); });
+}
+
+void fldbobj::drawOval(os::Dc* dc, const qrect& box, os::Handle pen)
+{
+    if (pattern != BOBJnoPattern) {
+        int32_t in = border.pen.width > 1 ? 2 : 0;
+        qrect inner{box.left + in, box.top + in, box.right - in, box.bottom - in};
+        GDIsetBkColor(dc, fore);
+        GDIsetTextColor(dc, back);
+        os::Handle brush = GDIcreateBrush(pattern);
+        GDIfillEllipse(dc, &inner, brush);
+        GDIdeleteObject(brush);
+    }
+    if (border.pen.pattern != BOBJnoPattern)
+        withPen(dc, frameColor(), pen, [&] { GDIframeEllipse(dc, &box); });
+}
+
+void fldbobj::drawBorder(os::Dc* dc, const qrect& box)
+{
+    WNDpaintBorder(window, dc, &box, &border);
+    if (pattern != BOBJnoPattern) {
+        qrect inner = box;
+        WNDinsetBorderRect(window, &inner, &border);
+        fill(dc, inner, pattern, fore, back);
+    }
+}
 
 void fldbobj::draw(os::Dc* dc, const qrect* paintRect, qpoint offset)
 {
@@ -265,19 +325,13 @@ void fldbobj::draw(os::Dc* dc, const qrect* paintRect, qpoint offset)
     } else {
         if (!shown())
             return;
-        r = offsetBy(unflipped(), offset);
+        r = offsetBy(unflip(), offset);
         if (paintRect && !meets(offsetBy(area(), offset), *paintRect))
             return;
     }
     qrect box{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
               std::max(r.top, r.bottom)};
     os::Handle pen = GDIcreatePen(&border.pen);
-    auto withPen = [&](auto&& drawing) {
-        GDIsetBkColor(dc, frameColour());
-        os::Handle old = GDIselectObject(dc, pen);
-        drawing();
-        GDIselectObject(dc, old);
-    };
     const int32_t w = border.pen.width;
     switch (kind) {
     case BOBJkindLine:
@@ -288,7 +342,7 @@ void fldbobj::draw(os::Dc* dc, const qrect* paintRect, qpoint offset)
             for (auto [c, d] : {std::pair{colour, 0}, std::pair{light, step}})
                 FLDdrawLine(dc, c, r.left + d, r.top + d, r.right + d, r.bottom + d);
         } else {
-            withPen([&] {
+            withPen(dc, frameColor(), pen, [&] {
                 dc->moveTo(r.left, r.top);
                 GDIlineTo(dc, r.right, r.bottom);
             });
@@ -296,49 +350,18 @@ void fldbobj::draw(os::Dc* dc, const qrect* paintRect, qpoint offset)
         break;
     case BOBJkindRect:
         if (framed())
-            withPen([&] { GDIframeRect(dc, &box); });
+            withPen(dc, frameColor(), pen, [&] { GDIframeRect(dc, &box); });
         if (pattern != BOBJnoPattern) {
             qrect inner = framed() ? qrect{box.left + w, box.top + w, box.right - w, box.bottom - w} : box;
             fill(dc, inner, pattern, fore, back);
         }
         break;
-    case BOBJkindRoundRect:
-        if (pattern != BOBJnoPattern) {
-            int32_t in = w == 2 ? 1 : w > 2 ? 2 : 0;
-            qrect inner{box.left + in, box.top + in, box.right - in, box.bottom - in};
-            GDIsetBkColor(dc, fore);
-            GDIsetTextColor(dc, back);
-            os::Handle brush = GDIcreateBrush(pattern);
-            GDIfillRoundRect(dc, &inner, cornerSize, cornerSize, brush);
-            GDIdeleteObject(brush);
-        }
-        if (framed())
-            withPen([&] { GDIframeRoundRect(dc, &box, cornerSize, cornerSize); });
-        break;
-    case BOBJkindOval:
-        if (pattern != BOBJnoPattern) {
-            int32_t in = w > 1 ? 2 : 0;
-            qrect inner{box.left + in, box.top + in, box.right - in, box.bottom - in};
-            GDIsetBkColor(dc, fore);
-            GDIsetTextColor(dc, back);
-            os::Handle brush = GDIcreateBrush(pattern);
-            GDIfillEllipse(dc, &inner, brush);
-            GDIdeleteObject(brush);
-        }
-        if (border.pen.pattern != BOBJnoPattern)
-            withPen([&] { GDIframeEllipse(dc, &box); });
-        break;
-    case BOBJkindBorder:
-        WNDpaintBorder(window, dc, &box, &border);
-        if (pattern != BOBJnoPattern) {
-            qrect inner = box;
-            WNDinsetBorderRect(window, &inner, &border);
-            fill(dc, inner, pattern, fore, back);
-        }
-        break;
+    case BOBJkindRoundRect: drawRoundRect(dc, box, pen); break;
+    case BOBJkindOval: drawOval(dc, box, pen); break;
+    case BOBJkindBorder: drawBorder(dc, box); break;
     case BOBJkindPicture: drawPictureObject(*this, dc, box); break;
     case BOBJkindStyledText:
-    case BOBJkindText: drawTextObject(*this, dc, box); break;
+    case BOBJkindText: drawText(dc, box); break;
     default: break;  // components are drawn by the component layer, which this program does not have
     }
     GDIdeleteObject(pen);
@@ -480,7 +503,7 @@ void fldbobj::writeToRecord(const BOBJwriter& record, bool skipPosition) const
     set(BOBJcolFloating, int32_t(floating));
     if (!skipPosition) {
         if (isLine() && !(flags & BOBJfieldObject)) {
-            const qrect ends = unflipped();  // the start point, then the end point
+            const qrect ends = unflip();  // the start point, then the end point
             set(BOBJcolLeft, ends.left);
             set(BOBJcolTop, ends.top);
             set(BOBJcolWidth, ends.right);

@@ -142,8 +142,10 @@ public:
     // The flip flags from a rectangle as given (right left of left, bottom above top), the
     // rectangle stored in order.
     void setRect(const qrect& given);
+    // The flip flags from the rectangle as it stands, the rectangle put in order.
+    void updateFlip();
     // The stored rectangle with the flips undone: a line's start and end points.
-    qrect unflipped() const;
+    qrect unflip() const;
     // A line's rectangle grown (or shrunk) by the pen width + 1 on every side.
     qrect lineInset(const qrect& r, bool outward) const;
     // The area the object covers (a line's grown by its pen).
@@ -186,7 +188,17 @@ public:
     void getExtraValue(fldval& result) const;
     void setExtraValue(fldval& value);
     // The colour a frame is drawn on: the foreground with pattern 1, else the background.
-    uint32_t frameColour() const { return pattern == 1 ? fore : back; }
+    uint32_t frameColor() const { return pattern == 1 ? fore : back; }
+
+    // The drawing of each kind in its box (in order, in the device context's coordinates): a
+    // rounded rectangle and an oval with the object's pen, a border of the window's border styles,
+    // a text (its fill, then a plain text's lines or, for kind 64 with an owner, the styled text).
+    void drawRoundRect(os::Dc* dc, const qrect& box, os::Handle pen);
+    void drawOval(os::Dc* dc, const qrect& box, os::Handle pen);
+    void drawBorder(os::Dc* dc, const qrect& box);
+    void drawText(os::Dc* dc, const qrect& box);
+    void drawPlainLines(os::Dc* dc, const qrect& box, const qfnt& f, const std::string& content) const;
+    void drawStyledText(os::Dc* dc, const qrect& box, const qfnt& f, const std::string& content) const;
 
     int16_t kind = BOBJkindRect;
     int32_t identifier = 0;

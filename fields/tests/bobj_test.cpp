@@ -93,7 +93,7 @@ TEST_F(Bobj, ALineDrawnBackwardsKeepsItsDirection)
     EXPECT_EQ(line.flags & (BOBJflipH | BOBJflipV), BOBJflipH | BOBJflipV);
     EXPECT_EQ(line.rect.left, 10);
     EXPECT_EQ(line.rect.bottom, 50);
-    qrect ends = line.unflipped();
+    qrect ends = line.unflip();
     EXPECT_EQ(std::vector<int32_t>({ends.left, ends.top, ends.right, ends.bottom}), (std::vector<int32_t>{60, 50, 10, 10}));
     line.draw(dc, nullptr);
     EXPECT_EQ(at(60, 50), red);
@@ -448,7 +448,7 @@ TEST_F(Bobj, AFieldRecordOfTypeNineteenIsAFieldObject)
     fldbobj l;
     l.setDefaults();
     l.readFromRecord(record);
-    qrect ends = l.unflipped();
+    qrect ends = l.unflip();
     EXPECT_EQ(std::vector<int32_t>({ends.left, ends.top, ends.right, ends.bottom}), (std::vector<int32_t>{40, 30, 10, 5}));
     EXPECT_EQ(l.border.kind, 0);
     EXPECT_EQ(l.border.pen.width, 2);
