@@ -1007,7 +1007,7 @@ bool fldbobj::setFontTableEntry(int32_t entry)
     LIBfontTable* table = fontTableOf(*this);
     if (!table || entry < 1 || entry > BOBJfontTableSize || !table->entries[size_t(entry)].name.length())
         return false;
-    const uint8_t size = font.size, style = font.style;
+    const uint8_t size = font.size, style = font.style, extra = font.extra;
     qspec spec;
     spec.kind = QSPECfont;
     spec.first = entry - 1;
@@ -1015,6 +1015,7 @@ bool fldbobj::setFontTableEntry(int32_t entry)
     FONTfromSpec(spec, font, static_cast<tqappfile*>(owner->getLibrary(nullptr)), (flags & BOBJreport) != 0);
     font.size = size;
     font.style = style;
+    font.extra = extra;
     return true;
 }
 
