@@ -253,20 +253,22 @@ void fldpush::setPressed(bool on)
     pushState = uint8_t(on ? pushState | PUSHpressed : pushState & ~PUSHpressed);
     refreshIconState();
     os::Win w = FLDgetHwnd(this);
-    if (w) {
-        WNDinvalidateRect(w, nullptr);
-        WNDupdateWindow(w);
-    }
+    if (w)
+        invalidateNow(w, nullptr);
     if (on) {
         ++flashes;
         WNDdelay(PUSHflashMs);
         pushState &= uint8_t(~PUSHpressed);
         refreshIconState();
-        if (w && FLDisField(this)) {
-            WNDinvalidateRect(w, nullptr);
-            WNDupdateWindow(w);
-        }
+        if (w && FLDisField(this))
+            invalidateNow(w, nullptr);
     }
+}
+
+void fldpush::invalidateNow(os::Win win, const qrect* r)
+{
+    WNDinvalidateRect(win, r);
+    WNDupdateWindow(win);
 }
 
 void fldpush::setDefaultFrame(bool on)
@@ -346,10 +348,7 @@ bool fldpush::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint 
     }
     if (win != FLDgetHwnd(this))
         return fldbasic::mouseEvent(win, message, key, point, flag);
-    auto repaint = [&] {
-        WNDinvalidateRect(win, nullptr);
-        WNDupdateWindow(win);
-    };
+    auto repaint = [&] { invalidateNow(win, nullptr); };
     switch (message) {
     case FLDmLeftDown:
     case FLDmLeftDouble:

@@ -137,6 +137,9 @@ public:
     void drawTextLine(os::Dc* dc, const qrect& r, int just, uint32_t colour, bool embossed);
     void drawTextLines(os::Dc* dc, const qrect& r, int just, uint32_t colour, bool embossed);
 
+    // Invalidates the rectangle of the button's window (all of it without one) and draws it at once.
+    void invalidateNow(os::Win win, const qrect* r);
+
     void setDefaultFrame(bool on);
     void setBackground(int32_t value, bool initial);
     // Runs a made event at once; false when the button is gone afterwards.
