@@ -599,6 +599,13 @@ TEST_F(Bobj, ATextsTextAndAPicturesPictureAreReadAndReplaced)
     EXPECT_EQ(result.getDataSize(), int32_t(pict.size()));
     EXPECT_FALSE(assign(picture, BOBJpropPicture, text("no picture")));
     EXPECT_EQ(picture.content.size(), pict.size());
+    // Bytes that are no picture are kept as given and draw nothing.
+    const uint8_t junk[] = {0x01, 0x02, 0xFF, 0x00, 0x7F, 0x10, 0x20, 0x30, 0x40};
+    v.setData(fftBinary, junk, int32_t(sizeof junk), 0);
+    EXPECT_TRUE(assign(picture, BOBJpropPicture, v));
+    picture.setRect(qrect{10, 10, 59, 59});
+    picture.draw(dc, nullptr);
+    EXPECT_EQ(at(30, 30), white);
 
     // A box has neither.
     EXPECT_FALSE(box.attribute(BOBJpropText, FLDopGet, nullptr, result));
