@@ -70,6 +70,16 @@ int32_t fontHeightOf(const qfnt& font)
     return GDIfontHeight(&f);
 }
 
+// A coordinate kept within what a window can show, so that sizes and edges computed from a damaged
+// record or a method's value never overflow.
+int32_t bounded(int64_t v) { return int32_t(std::clamp<int64_t>(v, -BOBJlargestCoordinate, BOBJlargestCoordinate)); }
+
+// The height of n lines of a text's font (n from 1, at most BOBJmostLines).
+int32_t linesHigh(const qfnt& font, int64_t n)
+{
+    return bounded(int64_t(fontHeightOf(font)) * std::clamp<int64_t>(n, 1, BOBJmostLines));
+}
+
 }  // namespace
 
 // ---- the record
@@ -100,7 +110,7 @@ void fldbobj::setDefaults()
 
 void fldbobj::setRect(const qrect& given)
 {
-    rect = given;
+    rect = qrect{bounded(given.left), bounded(given.top), bounded(given.right), bounded(given.bottom)};
     updateFlip();
 }
 
@@ -464,15 +474,15 @@ void fldbobj::readFromRecord(const BOBJrecord& record)
         componentName = record.bytes(BOBJcolComponentName);
     }
     floating = number(BOBJcolFloating);
-    int32_t left = number(BOBJcolLeft), top = number(BOBJcolTop), w = number(BOBJcolWidth),
-            h = number(BOBJcolHeight);
+    int32_t left = bounded(number(BOBJcolLeft)), top = bounded(number(BOBJcolTop)),
+            w = bounded(number(BOBJcolWidth)), h = bounded(number(BOBJcolHeight));
     if (isLine() && !(flags & BOBJfieldObject)) {
         setRect(qrect{left, top, w, h});  // a line's columns 6 and 7 hold its end point
         return;
     }
     if (h < 0 && isText())
-        h = fontHeightOf(font) * -h;
-    rect = qrect{left, top, left + std::max(w, 1) - 1, top + std::max(h, 1) - 1};
+        h = linesHigh(font, -int64_t(h));
+    rect = qrect{left, top, bounded(int64_t(left) + std::max(w, 1) - 1), bounded(int64_t(top) + std::max(h, 1) - 1)};
 }
 
 void fldbobj::writeToRecord(const BOBJwriter& record, bool skipPosition) const
@@ -581,20 +591,21 @@ bool placeAndSize(bobjRequest& r)
     int32_t v = r.longOf(ok);
     if (!ok)
         return r.done(false);
+    v = bounded(v);
     o.invalidate(o.window);
     if (r.id == FLDpropTop || r.id == FLDpropLeft) {
         int32_t& low = vertical ? o.rect.top : o.rect.left;
         int32_t& high = vertical ? o.rect.bottom : o.rect.right;
-        high += v - low;
+        high = bounded(int64_t(high) + v - low);
         low = v;
     } else {
         if (o.isText() && vertical)
-            v = v < 1 ? fontHeightOf(o.font) * std::max(1, -v) : v;  // lines of the font
+            v = v < 1 ? linesHigh(o.font, -int64_t(v)) : v;  // lines of the font
         else if (o.isText())
             v = std::max(v, 0);
         else if (!o.isLine())
             v = std::max(v, FLDsmallestSize);
-        (vertical ? o.rect.bottom : o.rect.right) = (vertical ? o.rect.top : o.rect.left) + v - 1;
+        (vertical ? o.rect.bottom : o.rect.right) = bounded(int64_t(vertical ? o.rect.top : o.rect.left) + v - 1);
     }
     return r.done(true);
 }

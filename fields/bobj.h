@@ -73,6 +73,9 @@ inline constexpr uint16_t BOBJnoPattern = 15;
 // The limits of a text's font style bits and size, and the justification (3, justified) that only
 // report objects keep.
 inline constexpr int32_t BOBJlargestFontStyle = 31, BOBJlargestFontSize = 255, BOBJjustified = 3;
+// The farthest an object's edge lies from the window's origin, and the most lines a text's height
+// counts: a damaged record or a method's value beyond them is held at them.
+inline constexpr int32_t BOBJlargestCoordinate = 1 << 24, BOBJmostLines = 10000;
 // The entries of a library's font table a text object may name.
 inline constexpr int32_t BOBJfontTableSize = 16;
 // Superclass levels whose objects are built beneath a window's own.

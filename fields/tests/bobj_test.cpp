@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -452,6 +454,46 @@ TEST_F(Bobj, AFieldRecordOfTypeNineteenIsAFieldObject)
     EXPECT_EQ(std::vector<int32_t>({ends.left, ends.top, ends.right, ends.bottom}), (std::vector<int32_t>{40, 30, 10, 5}));
     EXPECT_EQ(l.border.kind, 0);
     EXPECT_EQ(l.border.pen.width, 2);
+}
+
+// A damaged record or a method's value at the ends of the number range gives an object held
+// within the window's reach, its size read back without overflowing.
+TEST_F(Bobj, ExtremePlacesAndSizesAreHeldWithinReach)
+{
+    constexpr int32_t most = INT32_MAX, least = INT32_MIN, reach = BOBJlargestCoordinate;
+    std::map<int, int32_t> columns{{BOBJcolKind, BOBJkindText}, {BOBJcolLeft, most}, {BOBJcolTop, least},
+                                   {BOBJcolWidth, most}, {BOBJcolHeight, least}};
+    BOBJrecord record;
+    record.number = [&](int c) { return columns.count(c) ? columns[c] : 0; };
+    fldbobj text;
+    text.setDefaults();
+    text.readFromRecord(record);
+    for (int32_t edge : {text.rect.left, text.rect.top, text.rect.right, text.rect.bottom}) {
+        EXPECT_LE(edge, reach);
+        EXPECT_GE(edge, -reach);
+    }
+    EXPECT_GT(text.rect.bottom, text.rect.top);  // the most lines a text counts
+
+    fldval v, result;
+    struct Case {
+        int id;
+        int32_t value;
+    } cases[] = {{FLDpropHeight, least}, {FLDpropHeight, most}, {FLDpropTop, most},
+                 {FLDpropLeft, least}, {FLDpropWidth, most}, {FLDpropTop, least}};
+    for (const Case& c : cases) {
+        v.setLong(c.value);
+        ASSERT_TRUE(text.attribute(c.id, FLDopAssign, &v, result)) << c.id;
+        for (int id : {FLDpropHeight, FLDpropWidth, FLDpropTop, FLDpropLeft}) {
+            ASSERT_TRUE(text.attribute(id, FLDopGet, nullptr, result));
+            EXPECT_LE(std::abs(int64_t(result.getLong())), int64_t(2) * reach + 1) << c.id << " " << id;
+        }
+    }
+    fldbobj line;
+    line.setDefaults();
+    line.kind = BOBJkindLine;
+    line.setRect(qrect{least, most, most, least});
+    EXPECT_EQ(line.unflip().left, -reach);
+    EXPECT_EQ(line.unflip().top, reach);
 }
 
 TEST_F(Bobj, AFieldObjectGivesClicksAndAnUnfilledOneErasesNothing)
