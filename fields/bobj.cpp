@@ -10,6 +10,8 @@
 #include "fields/richtext.h"
 #include "fields/styletable.h"
 #include "fields/tree.h"
+#include "library/qspec.h"
+#include "library/systables.h"
 #include "platform/gdi.h"
 #include "platform/gdipictures.h"
 #include "platform/gditext.h"
@@ -68,6 +70,16 @@ int32_t fontHeightOf(const qfnt& font)
     return GDIfontHeight(&f);
 }
 
+// A coordinate kept within what a window can show, so that sizes and edges computed from a damaged
+// record or a method's value never overflow.
+int32_t bounded(int64_t v) { return int32_t(std::clamp<int64_t>(v, -BOBJlargestCoordinate, BOBJlargestCoordinate)); }
+
+// The height of n lines of a text's font (n from 1, at most BOBJmostLines).
+int32_t linesHigh(const qfnt& font, int64_t n)
+{
+    return bounded(int64_t(fontHeightOf(font)) * std::clamp<int64_t>(n, 1, BOBJmostLines));
+}
+
 }  // namespace
 
 // ---- the record
@@ -98,8 +110,13 @@ void fldbobj::setDefaults()
 
 void fldbobj::setRect(const qrect& given)
 {
+    rect = qrect{bounded(given.left), bounded(given.top), bounded(given.right), bounded(given.bottom)};
+    updateFlip();
+}
+
+void fldbobj::updateFlip()
+{
     flags &= uint8_t(~(BOBJflipH | BOBJflipV));
-    rect = given;
     if (rect.right < rect.left) {
         flags |= BOBJflipH;
         std::swap(rect.left, rect.right);
@@ -110,7 +127,7 @@ void fldbobj::setRect(const qrect& given)
     }
 }
 
-qrect fldbobj::unflipped() const
+qrect fldbobj::unflip() const
 {
     qrect r = rect;
     if (flags & BOBJflipH)
@@ -157,13 +174,13 @@ void drawPictureObject(const fldbobj& o, os::Dc* dc, const qrect& box)
     GDIsetClipRect(dc, &clip);
 }
 
-void drawPlainLines(const fldbobj& o, os::Dc* dc, const qrect& box, const qfnt& f, const std::string& content);
-void drawStyledLines(const fldbobj& o, os::Dc* dc, const qrect& box, const qfnt& f, const std::string& content);
+}  // namespace
 
 // A text object: its fill, then its lines, clipped to its place; a design window that shows field
 // labels shows none.
-void drawTextObject(const fldbobj& o, os::Dc* dc, const qrect& box)
+void fldbobj::drawText(os::Dc* dc, const qrect& box)
 {
+    const fldbobj& o = *this;
     if (o.pattern != BOBJnoPattern && !(o.flags & BOBJreport))
         fill(dc, box, o.pattern, o.fore, o.back);
     bool labels = (o.flags & BOBJinDesign) && FLDisSame(o.owner, o.ownerSerial) && (o.owner->updateFlags & 0x04);
@@ -181,9 +198,9 @@ void drawTextObject(const fldbobj& o, os::Dc* dc, const qrect& box)
     // Outside design the text's calculations are evaluated each time it is drawn.
     const std::string content = design || o.textCalc.tokens.empty() ? o.content : o.textCalc.evaluate(INT32_MAX);
     if (o.kind == BOBJkindStyledText && FLDisSame(o.owner, o.ownerSerial)) {
-        drawStyledLines(o, dc, box, f, content);
+        drawStyledText(dc, box, f, content);
     } else {
-        drawPlainLines(o, dc, box, f, content);
+        drawPlainLines(dc, box, f, content);
     }
     dc->selectObject(old);
     GDIdeleteObject(handle);
@@ -191,8 +208,9 @@ void drawTextObject(const fldbobj& o, os::Dc* dc, const qrect& box)
 }
 
 // The lines of a plain text object: one per stored line (the single-line kind shows the first).
-void drawPlainLines(const fldbobj& o, os::Dc* dc, const qrect& box, const qfnt& f, const std::string& content)
+void fldbobj::drawPlainLines(os::Dc* dc, const qrect& box, const qfnt& f, const std::string& content) const
 {
+    const fldbobj& o = *this;
     bool design = o.flags & BOBJinDesign;
     int32_t lineHeight = fontHeightOf(f), y = box.top;
     size_t start = 0;
@@ -217,8 +235,9 @@ void drawPlainLines(const fldbobj& o, os::Dc* dc, const qrect& box, const qfnt& 
 
 // A styled text: its words wrap to the object's width and its colour and style marks colour and
 // embolden, slant or underline what follows them, as in a rich-text field; each line lines up by the justification (3 counts as 0).
-void drawStyledLines(const fldbobj& o, os::Dc* dc, const qrect& box, const qfnt& f, const std::string& content)
+void fldbobj::drawStyledText(os::Dc* dc, const qrect& box, const qfnt& f, const std::string& content) const
 {
+    const fldbobj& o = *this;
     fldedrch layout(box.right - box.left + 1);
     layout.textSpec.font = f.number;
     layout.textSpec.size = f.size;
@@ -241,7 +260,60 @@ void drawStyledLines(const fldbobj& o, os::Dc* dc, const qrect& box, const qfnt&
     }
 }
 
+namespace {
+
+// Draws with the object's pen selected, on its frame colour.
+template <class Drawing>
+void withPen(os::Dc* dc, uint32_t frame, os::Handle pen, Drawing&& drawing)
+{
+    GDIsetBkColor(dc, frame);
+    os::Handle old = GDIselectObject(dc, pen);
+    drawing();
+    GDIselectObject(dc, old);
+}
+
 }  // namespace
+
+void fldbobj::drawRoundRect(os::Dc* dc, const qrect& box, os::Handle pen)
+{
+    const int32_t w = border.pen.width;
+    if (pattern != BOBJnoPattern) {
+        int32_t in = w == 2 ? 1 : w > 2 ? 2 : 0;
+        qrect inner{box.left + in, box.top + in, box.right - in, box.bottom - in};
+        GDIsetBkColor(dc, fore);
+        GDIsetTextColor(dc, back);
+        os::Handle brush = GDIcreateBrush(pattern);
+        GDIfillRoundRect(dc, &inner, cornerSize, cornerSize, brush);
+        GDIdeleteObject(brush);
+    }
+    if (framed())
+        withPen(dc, frameColor(), pen, [&] { GDIframeRoundRect(dc, &box, cornerSize, cornerSize); });
+}
+
+void fldbobj::drawOval(os::Dc* dc, const qrect& box, os::Handle pen)
+{
+    if (pattern != BOBJnoPattern) {
+        int32_t in = border.pen.width > 1 ? 2 : 0;
+        qrect inner{box.left + in, box.top + in, box.right - in, box.bottom - in};
+        GDIsetBkColor(dc, fore);
+        GDIsetTextColor(dc, back);
+        os::Handle brush = GDIcreateBrush(pattern);
+        GDIfillEllipse(dc, &inner, brush);
+        GDIdeleteObject(brush);
+    }
+    if (border.pen.pattern != BOBJnoPattern)
+        withPen(dc, frameColor(), pen, [&] { GDIframeEllipse(dc, &box); });
+}
+
+void fldbobj::drawBorder(os::Dc* dc, const qrect& box)
+{
+    WNDpaintBorder(window, dc, &box, &border);
+    if (pattern != BOBJnoPattern) {
+        qrect inner = box;
+        WNDinsetBorderRect(window, &inner, &border);
+        fill(dc, inner, pattern, fore, back);
+    }
+}
 
 void fldbobj::draw(os::Dc* dc, const qrect* paintRect, qpoint offset)
 {
@@ -263,19 +335,13 @@ void fldbobj::draw(os::Dc* dc, const qrect* paintRect, qpoint offset)
     } else {
         if (!shown())
             return;
-        r = offsetBy(unflipped(), offset);
+        r = offsetBy(unflip(), offset);
         if (paintRect && !meets(offsetBy(area(), offset), *paintRect))
             return;
     }
     qrect box{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
               std::max(r.top, r.bottom)};
     os::Handle pen = GDIcreatePen(&border.pen);
-    auto withPen = [&](auto&& drawing) {
-        GDIsetBkColor(dc, frameColour());
-        os::Handle old = GDIselectObject(dc, pen);
-        drawing();
-        GDIselectObject(dc, old);
-    };
     const int32_t w = border.pen.width;
     switch (kind) {
     case BOBJkindLine:
@@ -286,7 +352,7 @@ void fldbobj::draw(os::Dc* dc, const qrect* paintRect, qpoint offset)
             for (auto [c, d] : {std::pair{colour, 0}, std::pair{light, step}})
                 FLDdrawLine(dc, c, r.left + d, r.top + d, r.right + d, r.bottom + d);
         } else {
-            withPen([&] {
+            withPen(dc, frameColor(), pen, [&] {
                 dc->moveTo(r.left, r.top);
                 GDIlineTo(dc, r.right, r.bottom);
             });
@@ -294,49 +360,18 @@ void fldbobj::draw(os::Dc* dc, const qrect* paintRect, qpoint offset)
         break;
     case BOBJkindRect:
         if (framed())
-            withPen([&] { GDIframeRect(dc, &box); });
+            withPen(dc, frameColor(), pen, [&] { GDIframeRect(dc, &box); });
         if (pattern != BOBJnoPattern) {
             qrect inner = framed() ? qrect{box.left + w, box.top + w, box.right - w, box.bottom - w} : box;
             fill(dc, inner, pattern, fore, back);
         }
         break;
-    case BOBJkindRoundRect:
-        if (pattern != BOBJnoPattern) {
-            int32_t in = w == 2 ? 1 : w > 2 ? 2 : 0;
-            qrect inner{box.left + in, box.top + in, box.right - in, box.bottom - in};
-            GDIsetBkColor(dc, fore);
-            GDIsetTextColor(dc, back);
-            os::Handle brush = GDIcreateBrush(pattern);
-            GDIfillRoundRect(dc, &inner, cornerSize, cornerSize, brush);
-            GDIdeleteObject(brush);
-        }
-        if (framed())
-            withPen([&] { GDIframeRoundRect(dc, &box, cornerSize, cornerSize); });
-        break;
-    case BOBJkindOval:
-        if (pattern != BOBJnoPattern) {
-            int32_t in = w > 1 ? 2 : 0;
-            qrect inner{box.left + in, box.top + in, box.right - in, box.bottom - in};
-            GDIsetBkColor(dc, fore);
-            GDIsetTextColor(dc, back);
-            os::Handle brush = GDIcreateBrush(pattern);
-            GDIfillEllipse(dc, &inner, brush);
-            GDIdeleteObject(brush);
-        }
-        if (border.pen.pattern != BOBJnoPattern)
-            withPen([&] { GDIframeEllipse(dc, &box); });
-        break;
-    case BOBJkindBorder:
-        WNDpaintBorder(window, dc, &box, &border);
-        if (pattern != BOBJnoPattern) {
-            qrect inner = box;
-            WNDinsetBorderRect(window, &inner, &border);
-            fill(dc, inner, pattern, fore, back);
-        }
-        break;
+    case BOBJkindRoundRect: drawRoundRect(dc, box, pen); break;
+    case BOBJkindOval: drawOval(dc, box, pen); break;
+    case BOBJkindBorder: drawBorder(dc, box); break;
     case BOBJkindPicture: drawPictureObject(*this, dc, box); break;
     case BOBJkindStyledText:
-    case BOBJkindText: drawTextObject(*this, dc, box); break;
+    case BOBJkindText: drawText(dc, box); break;
     default: break;  // components are drawn by the component layer, which this program does not have
     }
     GDIdeleteObject(pen);
@@ -439,15 +474,15 @@ void fldbobj::readFromRecord(const BOBJrecord& record)
         componentName = record.bytes(BOBJcolComponentName);
     }
     floating = number(BOBJcolFloating);
-    int32_t left = number(BOBJcolLeft), top = number(BOBJcolTop), w = number(BOBJcolWidth),
-            h = number(BOBJcolHeight);
+    int32_t left = bounded(number(BOBJcolLeft)), top = bounded(number(BOBJcolTop)),
+            w = bounded(number(BOBJcolWidth)), h = bounded(number(BOBJcolHeight));
     if (isLine() && !(flags & BOBJfieldObject)) {
         setRect(qrect{left, top, w, h});  // a line's columns 6 and 7 hold its end point
         return;
     }
     if (h < 0 && isText())
-        h = fontHeightOf(font) * -h;
-    rect = qrect{left, top, left + std::max(w, 1) - 1, top + std::max(h, 1) - 1};
+        h = linesHigh(font, -int64_t(h));
+    rect = qrect{left, top, bounded(int64_t(left) + std::max(w, 1) - 1), bounded(int64_t(top) + std::max(h, 1) - 1)};
 }
 
 void fldbobj::writeToRecord(const BOBJwriter& record, bool skipPosition) const
@@ -478,7 +513,7 @@ void fldbobj::writeToRecord(const BOBJwriter& record, bool skipPosition) const
     set(BOBJcolFloating, int32_t(floating));
     if (!skipPosition) {
         if (isLine() && !(flags & BOBJfieldObject)) {
-            const qrect ends = unflipped();  // the start point, then the end point
+            const qrect ends = unflip();  // the start point, then the end point
             set(BOBJcolLeft, ends.left);
             set(BOBJcolTop, ends.top);
             set(BOBJcolWidth, ends.right);
@@ -556,20 +591,21 @@ bool placeAndSize(bobjRequest& r)
     int32_t v = r.longOf(ok);
     if (!ok)
         return r.done(false);
+    v = bounded(v);
     o.invalidate(o.window);
     if (r.id == FLDpropTop || r.id == FLDpropLeft) {
         int32_t& low = vertical ? o.rect.top : o.rect.left;
         int32_t& high = vertical ? o.rect.bottom : o.rect.right;
-        high += v - low;
+        high = bounded(int64_t(high) + v - low);
         low = v;
     } else {
         if (o.isText() && vertical)
-            v = v < 1 ? fontHeightOf(o.font) * std::max(1, -v) : v;  // lines of the font
+            v = v < 1 ? linesHigh(o.font, -int64_t(v)) : v;  // lines of the font
         else if (o.isText())
             v = std::max(v, 0);
         else if (!o.isLine())
             v = std::max(v, FLDsmallestSize);
-        (vertical ? o.rect.bottom : o.rect.right) = (vertical ? o.rect.top : o.rect.left) + v - 1;
+        (vertical ? o.rect.bottom : o.rect.right) = bounded(int64_t(vertical ? o.rect.top : o.rect.left) + v - 1);
     }
     return r.done(true);
 }
@@ -646,7 +682,8 @@ bool visibleProperty(bobjRequest& r)
     return r.done(true);
 }
 
-// A text's font: a number of the font table, from 1.
+// A text's font: the number (from 1) of its entry in the library's font table, set by such a
+// number or by a name of the table; the object keeps its size in the new font.
 bool fontProperty(bobjRequest& r)
 {
     fldbobj& o = r.o;
@@ -655,14 +692,75 @@ bool fontProperty(bobjRequest& r)
     if (r.op == FLDopCanAssign)
         return r.done(true);
     if (r.op == FLDopGet)
-        return r.answerLong(o.font.number + 1);
-    if (r.op != FLDopAssign)
+        return r.answerLong(o.fontTableEntry());
+    if (r.op != FLDopAssign || !r.value)
         return false;
-    bool ok = false;
-    int32_t v = r.longOf(ok);
-    if (!ok || v < 1 || v > BOBJfontTableSize)
+    int32_t entry = 0;
+    if (r.value->type() == fftChar) {
+        str255 name;
+        r.value->getChar(name);
+        entry = o.fontEntryOfName(name);
+    } else {
+        bool ok = false;
+        entry = r.longOf(ok);
+        if (!ok)
+            return r.done(false);
+    }
+    return r.done(o.setFontTableEntry(entry));
+}
+
+// A text's text as a method gives and reads it; its calculations in square brackets are
+// tokenized again where the old ones were found, and a text that does not tokenize is refused.
+bool textProperty(bobjRequest& r)
+{
+    fldbobj& o = r.o;
+    if (!o.isText())
+        return false;
+    if (r.op == FLDopCanAssign)
+        return r.done(true);
+    if (r.op == FLDopGet) {
+        r.result.setCharData(STRtagOs, o.content.data(), int32_t(o.content.size()), 0);
+        return true;
+    }
+    if (r.op != FLDopAssign || !r.value)
+        return false;
+    fldval text;
+    text.assign(*r.value);
+    if (text.type() != fftChar)
+        text.conv(fftChar, 0);
+    const unsigned char* data = nullptr;
+    int32_t length = 0;
+    text.getCharData(STRtagOs, data, length);
+    std::string given = data && length > 0 ? std::string(reinterpret_cast<const char*>(data), size_t(length)) : "";
+    if (!o.textCalc.empty() && !o.textCalc.setOrClear(o.textCalc.context, given))
         return r.done(false);
-    o.font.number = uint16_t(v - 1);
+    o.invalidate(o.window);
+    o.content = std::move(given);
+    return r.done(true);
+}
+
+// A picture object's picture: a picture value (a binary one is taken as it stands).
+bool pictureProperty(bobjRequest& r)
+{
+    fldbobj& o = r.o;
+    if (o.kind != BOBJkindPicture)
+        return false;
+    if (r.op == FLDopCanAssign)
+        return r.done(true);
+    if (r.op == FLDopGet) {
+        r.result.setData(fftPicture, o.content.data(), int32_t(o.content.size()), 0);
+        return true;
+    }
+    if (r.op != FLDopAssign || !r.value)
+        return false;
+    if (r.value->type() != fftPicture && r.value->type() != fftBinary && !r.value->isEmpty())
+        return r.done(false);
+    unsigned char* data = nullptr;
+    int32_t length = 0;
+    if (!r.value->isEmpty())
+        r.value->getRaw(data, length);
+    o.invalidate(o.window);
+    o.content.assign(data ? reinterpret_cast<const char*>(data) : "", size_t(data ? std::max(length, 0) : 0));
     return r.done(true);
 }
 
@@ -859,6 +957,8 @@ const struct {
     {FLDpropPattern, patternProperty},
     {FLDpropVisible, visibleProperty},
     {FLDpropFont, fontProperty},
+    {BOBJpropText, textProperty},
+    {BOBJpropPicture, pictureProperty},
     {FLDpropFontSize, fontSizeProperty},
     {FLDpropFontStyle, fontStyleProperty},
     {FLDpropJustification, justificationProperty},
@@ -872,6 +972,63 @@ const struct {
 };
 
 }  // namespace
+
+namespace {
+
+// The font table of the object's library, loaded when it was not; null without a library.
+LIBfontTable* fontTableOf(fldbobj& o)
+{
+    auto* library = FLDisSame(o.owner, o.ownerSerial) ? static_cast<tqappfile*>(o.owner->getLibrary(nullptr)) : nullptr;
+    if (!library)
+        return nullptr;
+    const bool report = (o.flags & BOBJreport) != 0;
+    LIBfontTable& table = LIBtables(*library).fonts[report ? 1 : 0];
+    if (!table.loaded)
+        LIBloadFontTable(*library, report);
+    return table.loaded ? &table : nullptr;
+}
+
+}  // namespace
+
+int32_t fldbobj::fontTableEntry()
+{
+    LIBfontTable* table = fontTableOf(*this);
+    if (!table)
+        return 0;
+    char buffer[256];
+    str255 name;
+    name.set(buffer, GDIgetFontName(&font, buffer, sizeof buffer), STRtagOs);
+    const int32_t entry = fontEntryOfName(name);
+    return entry ? entry : table->defaultIndex + 1;
+}
+
+int32_t fldbobj::fontEntryOfName(const strxxx& name)
+{
+    LIBfontTable* table = fontTableOf(*this);
+    for (int32_t n = 1; table && name.length() && n <= BOBJfontTableSize; ++n) {
+        const FONTtableEntry& e = table->entries[size_t(n)];
+        if (e.name.length() && e.name.compare(name, true) == 0)
+            return n;
+    }
+    return 0;
+}
+
+bool fldbobj::setFontTableEntry(int32_t entry)
+{
+    LIBfontTable* table = fontTableOf(*this);
+    if (!table || entry < 1 || entry > BOBJfontTableSize || !table->entries[size_t(entry)].name.length())
+        return false;
+    const uint8_t size = font.size, style = font.style, extra = font.extra;
+    qspec spec;
+    spec.kind = QSPECfont;
+    spec.first = entry - 1;
+    spec.second = size;
+    FONTfromSpec(spec, font, static_cast<tqappfile*>(owner->getLibrary(nullptr)), (flags & BOBJreport) != 0);
+    font.size = size;
+    font.style = style;
+    font.extra = extra;
+    return true;
+}
 
 void fldbobj::getExtraValue(fldval& result) const
 {
@@ -997,7 +1154,11 @@ bool fldbobj::exchangeProperty(int mode, int id, fldval& value, int32_t* low, in
         was = (moreFlags & BOBJhidden) ? 0 : 1;
         moreFlags = uint8_t(v ? moreFlags & ~BOBJhidden : moreFlags | BOBJhidden);
         break;
-    case FLDpropFont: was = font.number + 1, font.number = uint16_t(v - 1); break;
+    case FLDpropFont:
+        was = fontTableEntry();
+        if (!setFontTableEntry(v))
+            return false;
+        break;
     case FLDpropFontSize: was = font.size, font.size = uint16_t(v); break;
     case propFontStyle: was = font.style, font.style = uint8_t(v); break;
     case propJustification: was = int32_t(justification), justification = uint32_t(v); break;

@@ -43,6 +43,8 @@ enum : int16_t {
 };
 // Properties of component objects: the names of the component library and of the component.
 inline constexpr int BOBJpropComponentLibrary = 861, BOBJpropComponentName = 862, BOBJpropExtraValue = 1091;
+// A text's text and a picture object's picture.
+inline constexpr int BOBJpropText = 444, BOBJpropPicture = 445;
 // The stored field type of a field object (its kind is then in column 3).
 inline constexpr int32_t BOBJfieldObjectType = 19;
 // Field kinds of the wrapping field: in a design window, and a field object.
@@ -71,6 +73,9 @@ inline constexpr uint16_t BOBJnoPattern = 15;
 // The limits of a text's font style bits and size, and the justification (3, justified) that only
 // report objects keep.
 inline constexpr int32_t BOBJlargestFontStyle = 31, BOBJlargestFontSize = 255, BOBJjustified = 3;
+// The farthest an object's edge lies from the window's origin, and the most lines a text's height
+// counts: a damaged record or a method's value beyond them is held at them.
+inline constexpr int32_t BOBJlargestCoordinate = 1 << 24, BOBJmostLines = 10000;
 // The entries of a library's font table a text object may name.
 inline constexpr int32_t BOBJfontTableSize = 16;
 // Superclass levels whose objects are built beneath a window's own.
@@ -140,8 +145,10 @@ public:
     // The flip flags from a rectangle as given (right left of left, bottom above top), the
     // rectangle stored in order.
     void setRect(const qrect& given);
+    // The flip flags from the rectangle as it stands, the rectangle put in order.
+    void updateFlip();
     // The stored rectangle with the flips undone: a line's start and end points.
-    qrect unflipped() const;
+    qrect unflip() const;
     // A line's rectangle grown (or shrunk) by the pen width + 1 on every side.
     qrect lineInset(const qrect& r, bool outward) const;
     // The area the object covers (a line's grown by its pen).
@@ -171,12 +178,30 @@ public:
     // value); mode 3 stores a value checked so and gives back in value the one it replaced. Nothing
     // is redrawn. False for another property, another mode, or a value out of range.
     bool exchangeProperty(int mode, int id, fldval& value, int32_t* low = nullptr, int32_t* high = nullptr);
+    // The entry (1 to 16) of the owner's library's font table (the report table for a report
+    // object) whose font the text shows: its table's default entry when none has that font, 0
+    // without a table. Setting an entry that names a font gives the text that font in its size;
+    // false for another number or an entry without a font. fontEntryOfName answers the entry of a
+    // name of the table in any case (0: none).
+    int32_t fontTableEntry();
+    bool setFontTableEntry(int32_t entry);
+    int32_t fontEntryOfName(const strxxx& name);
     // The object's extra value (property 1091): an empty character value while it has none. An
     // empty value given frees it.
     void getExtraValue(fldval& result) const;
     void setExtraValue(fldval& value);
     // The colour a frame is drawn on: the foreground with pattern 1, else the background.
-    uint32_t frameColour() const { return pattern == 1 ? fore : back; }
+    uint32_t frameColor() const { return pattern == 1 ? fore : back; }
+
+    // The drawing of each kind in its box (in order, in the device context's coordinates): a
+    // rounded rectangle and an oval with the object's pen, a border of the window's border styles,
+    // a text (its fill, then a plain text's lines or, for kind 64 with an owner, the styled text).
+    void drawRoundRect(os::Dc* dc, const qrect& box, os::Handle pen);
+    void drawOval(os::Dc* dc, const qrect& box, os::Handle pen);
+    void drawBorder(os::Dc* dc, const qrect& box);
+    void drawText(os::Dc* dc, const qrect& box);
+    void drawPlainLines(os::Dc* dc, const qrect& box, const qfnt& f, const std::string& content) const;
+    void drawStyledText(os::Dc* dc, const qrect& box, const qfnt& f, const std::string& content) const;
 
     int16_t kind = BOBJkindRect;
     int32_t identifier = 0;

@@ -253,20 +253,22 @@ void fldpush::setPressed(bool on)
     pushState = uint8_t(on ? pushState | PUSHpressed : pushState & ~PUSHpressed);
     refreshIconState();
     os::Win w = FLDgetHwnd(this);
-    if (w) {
-        WNDinvalidateRect(w, nullptr);
-        WNDupdateWindow(w);
-    }
+    if (w)
+        invalidateNow(w, nullptr);
     if (on) {
         ++flashes;
         WNDdelay(PUSHflashMs);
         pushState &= uint8_t(~PUSHpressed);
         refreshIconState();
-        if (w && FLDisField(this)) {
-            WNDinvalidateRect(w, nullptr);
-            WNDupdateWindow(w);
-        }
+        if (w && FLDisField(this))
+            invalidateNow(w, nullptr);
     }
+}
+
+void fldpush::invalidateNow(os::Win win, const qrect* r)
+{
+    WNDinvalidateRect(win, r);
+    WNDupdateWindow(win);
 }
 
 void fldpush::setDefaultFrame(bool on)
@@ -346,10 +348,7 @@ bool fldpush::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint 
     }
     if (win != FLDgetHwnd(this))
         return fldbasic::mouseEvent(win, message, key, point, flag);
-    auto repaint = [&] {
-        WNDinvalidateRect(win, nullptr);
-        WNDupdateWindow(win);
-    };
+    auto repaint = [&] { invalidateNow(win, nullptr); };
     switch (message) {
     case FLDmLeftDown:
     case FLDmLeftDouble:
@@ -593,50 +592,16 @@ bool fldpush::paint(os::Win win, WNDpaintStruct& ps)
     const std::string& s = folded;
     if (lineCount && style != PUSHstyleCombo && style != PUSHstyleFaceOnly && style != PUSHstyleFaceOnly2 &&
         !s.empty()) {
-        qfnt font = FLDfontOf(this);
         uint32_t colour = disabledLook || FLDisDisabled(this) ? greyText : textSpec.colour;
         if (colour == FLDcolourDefault)
             colour = FLDcolourText;
         dc->setBkMode(os::BkTransparent);
-        dc->setTextColor(os::Color(GDIgetRealColor(colour)));
-        int32_t lineHeight = fontPart(this, eGDIfontLineHeight);
-        int32_t y = (textRect.top + textRect.bottom - textHeight - 1) / 2;
-        int just = int(spec.property & 3);
-        size_t start = 0;
-        int16_t line = 0;
-        while (start <= s.size() && line < lineCount) {
-            size_t end = s.find("//", start);
-            if (end == std::string::npos)
-                end = s.size();
-            std::string text = s.substr(start, end - start);
-            size_t amp = mnemonicPos > 0 && size_t(mnemonicPos) > start && size_t(mnemonicPos) <= end
-                             ? size_t(mnemonicPos) - 1 - start
-                             : std::string::npos;
-            if (amp != std::string::npos)
-                text.erase(amp, 1);
-            int32_t w = widthOf(this, text.data(), int32_t(text.size()));
-            int32_t x = just == 0 ? textRect.left + 1 : just == 1 ? textRect.right - w : (textRect.left + textRect.right - w) / 2 + 1;
-            os::Handle plain = GDIcreateFont(&font, font.style);
-            os::Handle old = dc->selectObject(plain);
-            if (amp == std::string::npos || !(pushFlags & PUSHshowMnemonic)) {
-                GDIdrawText(dc, x, y, text.data(), uint16_t(text.size()), 0);
-            } else {
-                GDIdrawText(dc, x, y, text.data(), uint16_t(amp), 0);
-                int32_t before = widthOf(this, text.data(), int32_t(amp));
-                os::Handle under = GDIcreateFont(&font, uint8_t(font.style | underlineStyle));
-                dc->selectObject(under);
-                GDIdrawText(dc, x + before, y, text.data() + amp, 1, 0);
-                dc->selectObject(plain);
-                GDIdeleteObject(under);
-                int32_t upTo = widthOf(this, text.data(), int32_t(amp + 1));
-                GDIdrawText(dc, x + upTo, y, text.data() + amp + 1, uint16_t(text.size() - amp - 1), 0);
-            }
-            dc->selectObject(old);
-            GDIdeleteObject(plain);
-            y += lineHeight;
-            start = end + 2;
-            ++line;
-        }
+        const bool embossed = colour == greyText && !FLDglobals().visualStyles;
+        const int just = int(spec.property & 3);
+        if (lineCount == 1)
+            drawTextLine(dc, textRect, just, colour, embossed);
+        else
+            drawTextLines(dc, textRect, just, colour, embossed);
     }
     if (hasFocus() && style != PUSHstyleNone && !(pushState & PUSHhotRedraw)) {
         qrect f{client.left + 1, client.top + 1, client.right - 1, client.bottom - 1};
@@ -646,8 +611,67 @@ bool fldpush::paint(os::Win win, WNDpaintStruct& ps)
             GDIdrawFocusRect(dc, &f);
     }
     (void)buttonFace;
-    (void)shadowText;
     return true;
+}
+
+void fldpush::drawTextLine(os::Dc* dc, const qrect& r, int just, uint32_t colour, bool embossed)
+{
+    const int32_t y = (r.top + r.bottom - textHeight - 1) / 2;
+    drawTextRun(dc, r, folded, just, y, mnemonicPos > 0 ? size_t(mnemonicPos) - 1 : std::string::npos, colour,
+                embossed);
+}
+
+void fldpush::drawTextLines(os::Dc* dc, const qrect& r, int just, uint32_t colour, bool embossed)
+{
+    const std::string& s = folded;
+    const int32_t lineHeight = fontPart(this, eGDIfontLineHeight);
+    int32_t y = (r.top + r.bottom - textHeight - 1) / 2;
+    size_t start = 0;
+    for (int16_t line = 0; start <= s.size() && line < lineCount; ++line, y += lineHeight) {
+        size_t end = s.find("//", start);
+        if (end == std::string::npos)
+            end = s.size();
+        // The mnemonic is honoured once, on the line that holds it.
+        const size_t amp = mnemonicPos > 0 && size_t(mnemonicPos) > start && size_t(mnemonicPos) <= end
+                               ? size_t(mnemonicPos) - 1 - start
+                               : std::string::npos;
+        drawTextRun(dc, r, s.substr(start, end - start), just, y, amp, colour, embossed);
+        start = end + 2;
+    }
+}
+
+void fldpush::drawTextRun(os::Dc* dc, const qrect& r, std::string text, int just, int32_t y, size_t amp,
+                          uint32_t colour, bool embossed)
+{
+    if (amp != std::string::npos && amp < text.size())
+        text.erase(amp, 1);
+    else
+        amp = std::string::npos;
+    const int32_t w = widthOf(this, text.data(), int32_t(text.size()));
+    const int32_t x = just == 0 ? r.left + 1 : just == 1 ? r.right - w : (r.left + r.right - w) / 2 + 1;
+    qfnt font = FLDfontOf(this);
+    os::Handle plain = GDIcreateFont(&font, font.style);
+    os::Handle old = dc->selectObject(plain);
+    // The disabled look of the plain style: a light copy one pixel right and down under the grey.
+    for (int pass = embossed ? 0 : 1; pass < 2; ++pass) {
+        const int32_t d = pass == 0 ? 1 : 0;
+        dc->setTextColor(os::Color(GDIgetRealColor(pass == 0 ? shadowText : colour)));
+        if (amp == std::string::npos || !(pushFlags & PUSHshowMnemonic)) {
+            GDIdrawText(dc, x + d, y + d, text.data(), uint16_t(text.size()), 0);
+            continue;
+        }
+        GDIdrawText(dc, x + d, y + d, text.data(), uint16_t(amp), 0);
+        const int32_t before = widthOf(this, text.data(), int32_t(amp));
+        os::Handle under = GDIcreateFont(&font, uint8_t(font.style | underlineStyle));
+        dc->selectObject(under);
+        GDIdrawText(dc, x + d + before, y + d, text.data() + amp, 1, 0);
+        dc->selectObject(plain);
+        GDIdeleteObject(under);
+        const int32_t upTo = widthOf(this, text.data(), int32_t(amp + 1));
+        GDIdrawText(dc, x + d + upTo, y + d, text.data() + amp + 1, uint16_t(text.size() - amp - 1), 0);
+    }
+    dc->selectObject(old);
+    GDIdeleteObject(plain);
 }
 
 // ---- check boxes

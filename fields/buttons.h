@@ -131,6 +131,15 @@ public:
     // Opens a picker (window-class pickers); nothing for other buttons.
     virtual void openPicker(bool byKeyboard) { (void)byKeyboard; }
 
+    // The text in the text rectangle by the justification (0 left, 1 right, 2 centred), in the
+    // colour given; embossed, a light copy lies one pixel right and down beneath it. One line, or
+    // the lines split at "//", each placed by the justification; the mnemonic is underlined.
+    void drawTextLine(os::Dc* dc, const qrect& r, int just, uint32_t colour, bool embossed);
+    void drawTextLines(os::Dc* dc, const qrect& r, int just, uint32_t colour, bool embossed);
+
+    // Invalidates the rectangle of the button's window (all of it without one) and draws it at once.
+    void invalidateNow(os::Win win, const qrect* r);
+
     void setDefaultFrame(bool on);
     void setBackground(int32_t value, bool initial);
     // Runs a made event at once; false when the button is gone afterwards.
@@ -165,6 +174,11 @@ public:
     int32_t pushBackground = 0;
     bool doubleClicked = false;
     int flashes = 0;  // keyboard presses shown (each one a 200 ms flash)
+
+private:
+    // One line at y, its mnemonic at amp (npos: none) left out and the letter after it underlined.
+    void drawTextRun(os::Dc* dc, const qrect& r, std::string text, int just, int32_t y, size_t amp, uint32_t colour,
+                     bool embossed);
 };
 
 // The check box: a push button that toggles its checked state on a click.

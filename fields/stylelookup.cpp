@@ -130,6 +130,28 @@ int32_t fldstyletable::effectiveFlags(const fldbasic& field, const qresolvedstyl
     return flags;
 }
 
+int BOBJapplyStyle(int32_t number, bool clear, BOBJarray& array, tqappfile* library)
+{
+    int changed = 0;
+    for (auto& held : array) {
+        fldbobj* o = held.get();
+        if (!o || !library)
+            continue;
+        qstyleslot& s = o->styleSlot;
+        if (!s.number || s.library != library || (number != 0 && s.number != number))
+            continue;
+        const int32_t style = s.number;
+        fldstyletable::restoreOriginals(*o, true);
+        s.saved.reset();
+        if (clear || !STYLEtable(*library).assignStyle(*o, style))
+            fldstyletable::clearStyle(*o);
+        else
+            fldstyletable::applyStyle(*o, true);
+        ++changed;
+    }
+    return changed;
+}
+
 int fldstyletable::refreshWindow(fldbasic* root, int32_t number, bool clear)
 {
     if (!root || !library)
@@ -150,22 +172,8 @@ int fldstyletable::refreshWindow(fldbasic* root, int32_t number, bool clear)
     BOBJarray* objects = nullptr;
     if (os::Win w = FLDgetHwnd(root))
         root->eventProc(w, objectsRequest, 0, reinterpret_cast<intptr_t>(&objects), 0);
-    for (size_t i = 0; objects && i < objects->size(); ++i) {
-        fldbobj* o = (*objects)[i].get();
-        if (!o)
-            continue;
-        qstyleslot& s = o->styleSlot;
-        if (!s.number || s.library != library || (number != 0 && s.number != number))
-            continue;
-        const int32_t style = s.number;
-        fldstyletable::restoreOriginals(*o, true);
-        s.saved.reset();
-        if (clear || !STYLEtable(*library).assignStyle(*o, style))
-            fldstyletable::clearStyle(*o);
-        else
-            fldstyletable::applyStyle(*o, true);
-        ++changed;
-    }
+    if (objects)
+        changed += BOBJapplyStyle(number, clear, *objects, library);
     for (fldbasic* child = root->firstChild; child; child = child->nextSibling)
         changed += refreshWindow(child, number, clear);
     return changed;

@@ -371,6 +371,9 @@ bool STYLEcomponentPropertyText(fldstyletable& table, int32_t code, std::string&
 inline constexpr int32_t STYLEeditorWindowId = 6007;
 inline constexpr int STYLEnoticeStylesChanged = 47;
 int STYLEbroadcastChange(tqappfile& library, int32_t number, bool clear);
+// The same for an array of background objects: those that name the style (number 0: any) in the
+// library are given it again, or with clear their own values back. Answers how many changed.
+int BOBJapplyStyle(int32_t number, bool clear, std::vector<std::unique_ptr<fldbobj>>& array, tqappfile* library);
 // A field that names a style, kept so that it can be given the style back (the style editor's
 // Cancel after a deletion): the field, its serial number and the style's number.
 struct STYLEuser {

@@ -82,6 +82,7 @@ void readObject(fldbobj& o, fldbasic& w, wrfmt& format)
         str255 text;
         format.getFieldText(text);
         o.content.assign(text.cstring(STRtagOs), size_t(text.length()));
+        o.textCalc.set(WRFMTfieldContext(format, &w), o.content);  // its calculations in square brackets
     }
     tqappfile* classLibrary = format.library();
     auto* shown = static_cast<tqappfile*>(w.getLibrary(classLibrary));
@@ -123,12 +124,12 @@ uint16_t* objectChildren(const fldbobj* object)
     const std::initializer_list<uint16_t> every = {
         FLDpropTop,        FLDpropLeft,           FLDpropHeight, FLDpropWidth,     FLDpropTextColour,    FLDpropPattern,
         FLDpropVisible,    FLDpropBackColour,     FLDpropFont,   FLDpropLineStyle, FLDpropFloatingEdges, FLDpropBorder,
-        FLDpropLineColour, FLDpropTextOnlyColour, FLDpropTiled,  STYLEfieldStyleId};
+        FLDpropLineColour, FLDpropTextOnlyColour, FLDpropTiled,  BOBJpropPicture,  STYLEfieldStyleId};
     if (!object || !object->isText())
         return NOTownChildList(shapes, every);
     if (texts.empty()) {
         NOTownChildList(texts, every);
-        texts.insert(texts.end() - 1, {FLDpropFontSize, FLDpropFontStyle, FLDpropJustification});
+        texts.insert(texts.end() - 1, {FLDpropFontSize, FLDpropFontStyle, FLDpropJustification, BOBJpropText});
     }
     return texts.data();
 }

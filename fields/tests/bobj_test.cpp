@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -93,7 +95,7 @@ TEST_F(Bobj, ALineDrawnBackwardsKeepsItsDirection)
     EXPECT_EQ(line.flags & (BOBJflipH | BOBJflipV), BOBJflipH | BOBJflipV);
     EXPECT_EQ(line.rect.left, 10);
     EXPECT_EQ(line.rect.bottom, 50);
-    qrect ends = line.unflipped();
+    qrect ends = line.unflip();
     EXPECT_EQ(std::vector<int32_t>({ends.left, ends.top, ends.right, ends.bottom}), (std::vector<int32_t>{60, 50, 10, 10}));
     line.draw(dc, nullptr);
     EXPECT_EQ(at(60, 50), red);
@@ -268,7 +270,9 @@ TEST_F(Bobj, PropertiesKeepTheirLimitsAndDefaults)
     EXPECT_EQ(get(text, FLDpropHeight), fontHeight);
     EXPECT_FALSE(set(text, 465, 17));
     EXPECT_FALSE(set(text, 465, 0));
-    EXPECT_TRUE(set(text, 465, 16));
+    // Without a library there is no font table, so no entry names a font (the font combo tests
+    // set fonts from a table).
+    EXPECT_FALSE(set(text, 465, 16));
 
     fldbobj rect;
     rect.setDefaults();
@@ -385,7 +389,8 @@ TEST_F(Bobj, AnUndoneChangeGivesBackTheValueItReplacedAndAnotherExchangePutsItBa
         {FLDpropPattern, 7, 7},
         {466, 24, 24},
         {468, 1, 1},
-        {FLDpropFont, 3, 3},
+        // The font goes by a library's font table, which this object has not: its exchange is
+        // tested beside the font combo boxes, over a table.
         {FLDpropLineStyle, 0x0302, 0x0302},
     };
     for (const Case& c : cases) {
@@ -445,10 +450,50 @@ TEST_F(Bobj, AFieldRecordOfTypeNineteenIsAFieldObject)
     fldbobj l;
     l.setDefaults();
     l.readFromRecord(record);
-    qrect ends = l.unflipped();
+    qrect ends = l.unflip();
     EXPECT_EQ(std::vector<int32_t>({ends.left, ends.top, ends.right, ends.bottom}), (std::vector<int32_t>{40, 30, 10, 5}));
     EXPECT_EQ(l.border.kind, 0);
     EXPECT_EQ(l.border.pen.width, 2);
+}
+
+// A damaged record or a method's value at the ends of the number range gives an object held
+// within the window's reach, its size read back without overflowing.
+TEST_F(Bobj, ExtremePlacesAndSizesAreHeldWithinReach)
+{
+    constexpr int32_t most = INT32_MAX, least = INT32_MIN, reach = BOBJlargestCoordinate;
+    std::map<int, int32_t> columns{{BOBJcolKind, BOBJkindText}, {BOBJcolLeft, most}, {BOBJcolTop, least},
+                                   {BOBJcolWidth, most}, {BOBJcolHeight, least}};
+    BOBJrecord record;
+    record.number = [&](int c) { return columns.count(c) ? columns[c] : 0; };
+    fldbobj text;
+    text.setDefaults();
+    text.readFromRecord(record);
+    for (int32_t edge : {text.rect.left, text.rect.top, text.rect.right, text.rect.bottom}) {
+        EXPECT_LE(edge, reach);
+        EXPECT_GE(edge, -reach);
+    }
+    EXPECT_GT(text.rect.bottom, text.rect.top);  // the most lines a text counts
+
+    fldval v, result;
+    struct Case {
+        int id;
+        int32_t value;
+    } cases[] = {{FLDpropHeight, least}, {FLDpropHeight, most}, {FLDpropTop, most},
+                 {FLDpropLeft, least}, {FLDpropWidth, most}, {FLDpropTop, least}};
+    for (const Case& c : cases) {
+        v.setLong(c.value);
+        ASSERT_TRUE(text.attribute(c.id, FLDopAssign, &v, result)) << c.id;
+        for (int id : {FLDpropHeight, FLDpropWidth, FLDpropTop, FLDpropLeft}) {
+            ASSERT_TRUE(text.attribute(id, FLDopGet, nullptr, result));
+            EXPECT_LE(std::abs(int64_t(result.getLong())), int64_t(2) * reach + 1) << c.id << " " << id;
+        }
+    }
+    fldbobj line;
+    line.setDefaults();
+    line.kind = BOBJkindLine;
+    line.setRect(qrect{least, most, most, least});
+    EXPECT_EQ(line.unflip().left, -reach);
+    EXPECT_EQ(line.unflip().top, reach);
 }
 
 TEST_F(Bobj, AFieldObjectGivesClicksAndAnUnfilledOneErasesNothing)
@@ -543,6 +588,71 @@ TEST_F(Bobj, ATextObjectShowsItsCalculationsEvaluatedOutsideDesign)
             EXPECT_LE(ink, left + valueWidth);
         }
     }
+}
+
+// A method reads and replaces a text's text and a picture's picture; a text with calculations
+// keeps calculating with the new one, and one that does not tokenize is refused.
+TEST_F(Bobj, ATextsTextAndAPicturesPictureAreReadAndReplaced)
+{
+    auto textOf = [](fldval& v) {
+        str255 t;
+        v.getChar(t);
+        return std::string(t.cstring(STRtagOs), size_t(t.length()));
+    };
+    fldval v, result;
+    auto assign = [&](fldbobj& o, int id, fldval& given) {
+        result.setLong(0);
+        return o.attribute(id, FLDopAssign, &given, result) && result.getBool() == fvbYes;
+    };
+    auto text = [&](const char* t) -> fldval& {
+        v.setCharData(STRtagOs, t, int32_t(std::strlen(t)), 0);
+        return v;
+    };
+    fldbobj label, summed, picture, box;
+    for (fldbobj* o : {&label, &summed, &picture, &box})
+        o->setDefaults();
+    label.kind = BOBJkindText;
+    label.content = "Closed";
+    summed.kind = BOBJkindStyledText;
+    summed.content = "[1+1]";
+    ASSERT_TRUE(summed.textCalc.set(RECREF{}, summed.content));
+    picture.kind = BOBJkindPicture;
+    box.kind = BOBJkindRect;
+
+    ASSERT_TRUE(label.attribute(BOBJpropText, FLDopGet, nullptr, result));
+    EXPECT_EQ(textOf(result), "Closed");
+    EXPECT_TRUE(assign(label, BOBJpropText, text("Open on Tuesday")));
+    EXPECT_EQ(label.content, "Open on Tuesday");
+    v.setLong(42);  // a number is taken as its text
+    EXPECT_TRUE(assign(label, BOBJpropText, v));
+    EXPECT_EQ(label.content, "42");
+
+    EXPECT_TRUE(assign(summed, BOBJpropText, text("Sum [2+3]")));
+    EXPECT_EQ(summed.textCalc.evaluate(), "Sum 5");
+    EXPECT_FALSE(assign(summed, BOBJpropText, text("Sum [2+")));
+    EXPECT_EQ(summed.content, "Sum [2+3]");
+    EXPECT_EQ(summed.textCalc.evaluate(), "Sum 5");
+
+    const std::vector<uint8_t> pict = halves();
+    v.setData(fftPicture, pict.data(), int32_t(pict.size()), 0);
+    EXPECT_TRUE(assign(picture, BOBJpropPicture, v));
+    ASSERT_TRUE(picture.attribute(BOBJpropPicture, FLDopGet, nullptr, result));
+    EXPECT_EQ(result.type(), fftPicture);
+    EXPECT_EQ(result.getDataSize(), int32_t(pict.size()));
+    EXPECT_FALSE(assign(picture, BOBJpropPicture, text("no picture")));
+    EXPECT_EQ(picture.content.size(), pict.size());
+    // Bytes that are no picture are kept as given and draw nothing.
+    const uint8_t junk[] = {0x01, 0x02, 0xFF, 0x00, 0x7F, 0x10, 0x20, 0x30, 0x40};
+    v.setData(fftBinary, junk, int32_t(sizeof junk), 0);
+    EXPECT_TRUE(assign(picture, BOBJpropPicture, v));
+    picture.setRect(qrect{10, 10, 59, 59});
+    picture.draw(dc, nullptr);
+    EXPECT_EQ(at(30, 30), white);
+
+    // A box has neither.
+    EXPECT_FALSE(box.attribute(BOBJpropText, FLDopGet, nullptr, result));
+    EXPECT_FALSE(box.attribute(BOBJpropPicture, FLDopGet, nullptr, result));
+    EXPECT_FALSE(label.attribute(BOBJpropPicture, FLDopGet, nullptr, result));
 }
 
 TEST_F(Bobj, FloatingEdgesAreTheValuesOfTheirConstants)

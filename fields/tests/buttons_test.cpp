@@ -19,6 +19,7 @@
 #include "os/clock.h"
 #include "platform/gdifonts.h"
 #include "platform/gdibutton.h"
+#include "platform/gdicolours.h"
 
 namespace {
 
@@ -1062,6 +1063,40 @@ TEST_F(ButtonTexts, AFieldsTooltipIsItsTextEvaluatedWhenAskedOverItsWholeWindow)
         EXPECT_EQ(std::string(t.cstring(STRtagOs), size_t(t.length())), "Sum [1+1]");
         EXPECT_EQ(ask(f, 5, 5).text, "Sum 2");
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A disabled button's text in the plain look is grey over a light copy one pixel right and down;
+// an enabled one's is drawn once. Two lines keep their mnemonic on the line that holds it.
+TEST_F(Buttons, ADisabledButtonsTextIsEmbossedInThePlainLook)
+{
+    auto* b = make<fldpush>(qrect{20, 20, 219, 69}, "&Print//Later");
+    ASSERT_EQ(b->lineCount, 2);
+    os::Win win = FLDgetHwnd(b);
+    os::Dc* dc = WNDstartDraw(win);
+    const qrect all{0, 0, 199, 49};
+    const uint32_t light = GDIgetRealColor(0x80000036) & 0xFFFFFF, grey = GDIgetRealColor(0x80000011) & 0xFFFFFF;
+    ASSERT_NE(light, grey);
+    auto countOf = [&](uint32_t colour) {
+        int n = 0;
+        for (int32_t y = all.top; y <= all.bottom; ++y)
+            for (int32_t x = all.left; x <= all.right; ++x)
+                n += (GDIgetPixel(dc, x, y) & 0xFFFFFF) == colour;
+        return n;
+    };
+    for (bool embossed : {false, true}) {
+        GDIfillColour(*dc, os::Rect{0, 0, 200, 50}, 0);
+        b->drawTextLines(dc, all, 2, 0x80000011, embossed);
+        EXPECT_GT(countOf(grey), 20) << embossed;
+        if (embossed)
+            EXPECT_GT(countOf(light), 10);
+        else
+            EXPECT_EQ(countOf(light), 0);
+    }
+    WNDendDraw(win, dc);
 }
 
 }  // namespace

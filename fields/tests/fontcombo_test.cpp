@@ -1,12 +1,14 @@
 // The font combo boxes: the sizes offered for outline and other fonts, a name combo box over a
 // library's font table (only its used entries, each with its index), the name a typed beginning
-// selects, and a typed size that has no line.
+// selects, a typed size that has no line, and a background text's font chosen from the table.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "fields/attributes.h"
+#include "fields/bobj.h"
 #include "fields/fontcombo.h"
 #include "fields/tests/fixture.h"
 #include "fields/tests/stylelibs.h"
@@ -180,3 +182,55 @@ TEST_F(FontCombos, SiblingNameAndSizeBoxesLinkAndEitherMayGoFirst)
 }
 
 }  // namespace
+
+// A background text's font goes by the same table: an entry or a name of it (in any case) gives
+// the text that face in its own size, the entry reads back, and what names no font is refused.
+TEST_F(FontCombos, ABackgroundTextTakesItsFontByEntryOrNameOfTheTableAndKeepsItsSize)
+{
+    window->library = library;
+    fldbobj text;
+    text.setDefaults();
+    text.kind = BOBJkindText;
+    text.owner = window;
+    text.ownerSerial = FLDserialOf(window);
+    text.font = GDIsystemFont;
+    text.font.size = 14;
+    auto faceOf = [&] {
+        char name[256];
+        return std::string(name, GDIgetFontName(&text.font, name, sizeof name));
+    };
+    fldval v, result;
+    struct Case {
+        const char* what;
+        int32_t entry;
+        const char* name;
+        bool taken;
+        const char* face;
+    } cases[] = {
+        {"entry 3", 3, nullptr, true, "Courier"},
+        {"a name in another case", 0, "helvetica", true, "Helvetica"},
+        {"an entry without a font", 2, nullptr, false, "Helvetica"},
+        {"an entry past the table", 17, nullptr, false, "Helvetica"},
+        {"a name the table has not", 0, "Nothing", false, "Helvetica"},
+        {"entry 1", 1, nullptr, true, "Times New Roman"},
+    };
+    for (const Case& c : cases) {
+        if (c.name)
+            v.setCharData(STRtagOs, c.name, int32_t(std::strlen(c.name)), 0);
+        else
+            v.setLong(c.entry);
+        ASSERT_TRUE(text.attribute(FLDpropFont, FLDopAssign, &v, result)) << c.what;
+        EXPECT_EQ(result.getBool() == fvbYes, c.taken) << c.what;
+        EXPECT_EQ(faceOf(), c.face) << c.what;
+        EXPECT_EQ(text.font.size, 14) << c.what;
+    }
+    ASSERT_TRUE(text.attribute(FLDpropFont, FLDopGet, nullptr, result));
+    EXPECT_EQ(result.getLong(), 1);
+    // The design environment's undo puts entry 16 in and gives back the entry it replaced.
+    v.setLong(16);
+    ASSERT_TRUE(text.exchangeProperty(3, FLDpropFont, v));
+    EXPECT_EQ(v.getLong(), 1);
+    EXPECT_EQ(faceOf(), "Helvetica");
+    ASSERT_TRUE(text.attribute(FLDpropFont, FLDopGet, nullptr, result));
+    EXPECT_EQ(result.getLong(), 16);
+}

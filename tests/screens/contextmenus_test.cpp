@@ -182,5 +182,71 @@ TEST_F(ContextMenus, ALineTheMethodAddsShowsInTheMenu)
     }
 }
 
+// Fields that handle the mouse themselves (a list, a colour palette, a tab strip, a ruler, a static
+// text, a check box) show their context menu at a right click too.
+const std::map<std::string, std::string> kindMenus = {
+    {"Startup.cls", startup("wKindMenus", 5, 0)},
+    {"mKinds.cls", R"(class mKinds
+kind menu
+title Kinds
+line One
+text One
+line Two
+text Two
+)"},
+    {"wKindMenus.cls", R"(class wKindMenus
+kind window
+title Kind menus
+property 403 300
+property 404 560
+instancevar iLines list
+instancevar iText character 20
+instancevar iOn boolean
+instancevar iNumber integer
+method $construct
+  Do iLines.$definewith(iText)
+  Do iLines.$add('One')
+field 5 lsMenus 10 10 60 120
+data iLines
+property $contextmenu mKinds
+field colourpalette cpMenus 10 150 120 120
+data iNumber
+property $contextmenu mKinds
+field tabstrip tsMenus 10 310 30 200
+text One,Two
+property $contextmenu mKinds
+field ruler ruMenus 170 10 20 200
+property $contextmenu mKinds
+field statictext stMenus 170 290 20 200
+text Static
+property $contextmenu mKinds
+field checkbox cbMenus 220 10 20 160
+data iOn
+text Box
+property $contextmenu mKinds
+)"}};
+
+TEST_F(ContextMenus, FieldsThatHandleTheMouseThemselvesShowTheirMenuAtARightClick)
+{
+    if (!run(kindMenus))
+        return;
+    const Rect caption = waitForWindow(540, 280);
+    ASSERT_FALSE(caption.empty()) << keep("none") << program->errors();
+    area = fieldArea(caption);
+    const struct {
+        const char* what;
+        int x, y;
+    } places[] = {{"list", 50, 50}, {"palette", 200, 60}, {"strip", 400, 25},
+                  {"ruler", 100, 180}, {"static text", 330, 180}, {"check box", 60, 230}};
+    for (const auto& p : places) {
+        const int x = area.left + p.x, y = area.top + p.y;
+        display->rightClick(x, y);
+        const Rect menu = waitForMenu(x, y);
+        EXPECT_FALSE(menu.empty()) << "no menu over the " << p.what << ": " << keep(p.what);
+        display->key(keyEscape);
+        waitUntil([&](const Shot&) { return display->popups().empty(); });
+    }
+}
+
 }  // namespace
 }  // namespace screens

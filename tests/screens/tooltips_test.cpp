@@ -156,5 +156,62 @@ TEST_F(Tooltips, AnIconArrayWithoutLabelsShowsAnItemsLabelAsItsTip)
     EXPECT_TRUE(waitUntil([&](const Shot&) { return display->popups().empty(); })) << keep("left");
 }
 
+// Fields that track the pointer themselves (lists, palettes, tab strips, the ruler, static texts,
+// icon fields, check boxes) show their tips too.
+const std::map<std::string, std::string> kindTips = {
+    {"Startup.cls", startup("wKindTips", 5, 0)},
+    {"wKindTips.cls", R"(class wKindTips
+kind window
+title Kind tips
+property 403 300
+property 404 560
+instancevar iLines list
+instancevar iText character 20
+instancevar iOn boolean
+instancevar iNumber integer
+method $construct
+  Do iLines.$definewith(iText)
+  Do iLines.$add('One')
+field 5 lsTips 10 10 60 120
+data iLines
+property $tooltip Tip of the list
+field colourpalette cpTips 10 150 120 120
+data iNumber
+property $tooltip Tip of the palette
+field tabstrip tsTips 10 290 30 200
+text One,Two
+property $tooltip Tip of the strip
+field ruler ruTips 150 10 20 200
+property $tooltip Tip of the ruler
+field statictext stTips 150 290 20 200
+text Static
+property $tooltip Tip of the text
+field checkbox cbTips 200 10 20 160
+data iOn
+text Box
+property $tooltip Tip of the box
+)"}};
+
+TEST_F(Tooltips, FieldsThatTrackThePointerThemselvesShowTheirTipsToo)
+{
+    if (!run(kindTips))
+        return;
+    const Rect caption = waitForWindow(540, 280);
+    ASSERT_FALSE(caption.empty()) << keep("none") << program->errors();
+    area = fieldArea(caption);
+    const struct {
+        const char* what;
+        int x, y;
+    } places[] = {{"list", 50, 50}, {"palette", 210, 70}, {"strip", 390, 25},
+                  {"ruler", 100, 160}, {"static text", 330, 160}, {"check box", 60, 210}};
+    for (const auto& p : places) {
+        display->moveTo(area.left + 530, area.top + 280);
+        waitUntil([&](const Shot&) { return display->popups().empty(); });
+        const Rect tip = restOn(area.left + p.x, area.top + p.y);
+        EXPECT_FALSE(tip.empty()) << "no tip over the " << p.what << ": " << keep(p.what);
+    }
+    keep("last-tip");
+}
+
 }  // namespace
 }  // namespace screens
