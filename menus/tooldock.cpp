@@ -250,7 +250,7 @@ void toolbarfld::TOOLFLDrelayout(int32_t oldThickness)
     relayingOut = true;
     if (isHolder()) {
         for (toolwindow* t : shown)
-            TOOLFLOATdock(*t, nullptr);
+            TOOLFLOATfloatingSize(*t);
         relayingOut = false;
         return;
     }

@@ -7,9 +7,13 @@
 #include "menus/toolscreen.h"
 
 #include <algorithm>
+#include <climits>
 #include <map>
 
 #include "fields/tree.h"
+#include "core/ticks.h"
+#include "menus/popup.h"
+#include "menus/services.h"
 #include "menus/tooldock.h"
 #include "menus/tooltip.h"
 #include "menus/toolwindow.h"
@@ -297,18 +301,10 @@ toolwindow* capturingIn(toolbarfld& field)
 
 // ---- the area windows
 
-int areaOf(os::Win w)
-{
-    for (int i = 0; i < 4; ++i)
-        if (state().areas[i] == w)
-            return i;
-    return -1;
-}
-
 void paintArea(os::Win w, os::Dc& dc)
 {
-    int i = areaOf(w);
-    toolbarfld* field = i >= 0 ? TOOLDOCKfield(i) : nullptr;
+    toolbarfld* field = TOOLDOCKareaOfWindow(w);
+    const int i = field ? field->position : -1;
     os::Rect c;
     os::winClientRect(w, c);
     GDIfillColour(dc, c, faceColour);
@@ -325,21 +321,21 @@ void paintArea(os::Win w, os::Dc& dc)
 
 void areaMouse(os::Win w, uint32_t message, qpoint p)
 {
-    int i = areaOf(w);
-    toolbarfld* field = i >= 0 ? TOOLDOCKfield(i) : nullptr;
+    toolbarfld* field = TOOLDOCKareaOfWindow(w);
     if (!field)
         return;
     const os::Point screen = os::winClientToScreen(w, os::Point{p.x, p.y});
-    if (message == os::msg::mouseMove && trackDrag(screen))
-        return;
-    if (message == os::msg::lButtonUp && endDrag(true, screen))
+    if (TOOLMOVEtrack(message, screen))
         return;
     toolwindow* t = capturingIn(*field);
     if (!t)
         t = toolbarAt(*field, p);
     if (!t) {
+        // The area itself between its toolbars: a press beeps, a double-click does nothing.
         if (message == os::msg::mouseMove)
             TOOLTIPtrackOff(qpoint{p.x + field->rect.left, p.y + field->rect.top}, APPframeWindow());
+        else if (message == os::msg::lButtonDown)
+            SYSbeep();
         return;
     }
     qpoint local{p.x - t->rect.left, p.y - t->rect.top};
@@ -354,6 +350,23 @@ void areaMouse(os::Win w, uint32_t message, qpoint p)
     }
     // The tooltip's coordinates are the frame's client area.
     toolbarMouse(*t, w, message, local, qpoint{field->rect.left + t->rect.left, field->rect.top + t->rect.top});
+}
+
+// The context menu of a docking area: its one line opens the toolbar options.
+void areaContextMenu(os::Point screen)
+{
+    const auto& open = MNUserviceTable().openToolbarOptions;
+    if (!open)
+        return;
+    const auto& text = MNUserviceTable().text;
+    std::string line = text ? text(TOOLareaOptionsLine) : std::string();
+    if (line.empty())
+        return;
+    qmenuref ref;
+    MENUcreateFresh(ref, TOOLareaMenuId);
+    MENUappendLine(ref, TOOLareaOptionsCommand, line);
+    if (MENUtrackCommandAt(ref, MENUplace{screen.x, screen.y}) == TOOLareaOptionsCommand)
+        open();
 }
 
 intptr_t areaProc(os::Win win, uint32_t id, uintptr_t wp, intptr_t lp)
@@ -376,6 +389,9 @@ intptr_t areaProc(os::Win win, uint32_t id, uintptr_t wp, intptr_t lp)
         areaMouse(win, id, qpoint{p.x, p.y});
         return 0;
     }
+    case os::msg::rButtonUp:
+        areaContextMenu(os::winClientToScreen(win, pointOf(lp)));
+        return 0;
     case os::msg::captureChanged:
         if (drag().window == win && os::captureGet() != win)
             endDrag(false);
@@ -386,13 +402,6 @@ intptr_t areaProc(os::Win win, uint32_t id, uintptr_t wp, intptr_t lp)
 
 // ---- the floating frames
 
-toolwindow* floatingOf(os::Win w)
-{
-    for (auto& [t, win] : state().floating)
-        if (win == w)
-            return const_cast<toolwindow*>(t);
-    return nullptr;
-}
 
 os::Rect closeBox(const os::Rect& c)
 {
@@ -404,7 +413,7 @@ os::Rect sizeGrip(const os::Rect& c) { return os::Rect{c.right - TOOLsizeGrip, c
 
 void paintFloating(os::Win w, os::Dc& dc)
 {
-    toolwindow* t = floatingOf(w);
+    toolwindow* t = TOOLDOCKfloatingOfWindow(w);
     os::Rect c;
     os::winClientRect(w, c);
     GDIfillColour(dc, c, faceColour);
@@ -443,18 +452,18 @@ void paintFloating(os::Win w, os::Dc& dc)
 
 void floatingMouse(os::Win w, uint32_t message, os::Point p)
 {
-    toolwindow* t = floatingOf(w);
+    toolwindow* t = TOOLDOCKfloatingOfWindow(w);
     if (!t)
         return;
     const os::Point screen = os::winClientToScreen(w, p);
-    if (message == os::msg::mouseMove && trackDrag(screen))
-        return;
-    if (message == os::msg::lButtonUp && endDrag(true, screen))
+    if (TOOLMOVEtrack(message, screen))
         return;
     os::Rect c;
     os::winClientRect(w, c);
     const int32_t h = captionHeight();
     const bool inCaption = p.y >= c.top && p.y <= c.top + h;
+    if (message == os::msg::lButtonDown)
+        TOOLDOCKraiseFloating(w);
     if (!t->capturing && message == os::msg::lButtonDown) {
         if (inCaption && closeBox(c).contains(p.x, p.y)) {
             TOOLFLOATclose(*t);
@@ -608,6 +617,8 @@ void syncFloating(tooldock& dock, os::Win frame)
         const qrect& f = t->floatingRect;
         os::Point tl = os::winClientToScreen(frame, os::Point{f.left, f.top});
         place(w, qrect{tl.x, tl.y, tl.x + f.right - f.left, tl.y + f.bottom - f.top});
+        // In the holder's order: the one raised last lies above the others.
+        os::winSetPos(w, os::swp::top, 0, 0, 0, 0, os::swp::noMove | os::swp::noSize | os::swp::noActivate);
     }
 }
 
@@ -652,6 +663,46 @@ void TOOLSCREENclose()
     s.floating.clear();
 }
 
+bool TOOLMOVEtrack(uint32_t message, os::Point screen)
+{
+    if (message == os::msg::mouseMove)
+        return trackDrag(screen);
+    if (message == os::msg::lButtonUp)
+        return endDrag(true, screen);
+    return false;
+}
+
+toolbarfld* TOOLDOCKareaOfWindow(os::Win window)
+{
+    for (int i = 0; i < 4; ++i)
+        if (window && state().areas[i] == window)
+            return TOOLDOCKfield(i);
+    return nullptr;
+}
+
+toolwindow* TOOLDOCKfloatingOfWindow(os::Win window)
+{
+    for (auto& [t, w] : state().floating)
+        if (window && w == window)
+            return const_cast<toolwindow*>(t);
+    return nullptr;
+}
+
+void TOOLDOCKraiseFloating(os::Win window)
+{
+    toolwindow* t = TOOLDOCKfloatingOfWindow(window);
+    toolbarfld* holder = TOOLDOCKfield(TOOLposFloating);
+    if (!t || !holder)
+        return;
+    std::vector<toolwindow*>& list = holder->shown;
+    auto it = std::find(list.begin(), list.end(), t);
+    if (it == list.end())
+        return;
+    list.erase(it);
+    list.push_back(t);
+    os::winSetPos(window, os::swp::top, 0, 0, 0, 0, os::swp::noMove | os::swp::noSize | os::swp::noActivate);
+}
+
 os::Win TOOLSCREENareaWindow(int position)
 {
     return position >= 0 && position < 4 ? state().areas[position] : 0;
@@ -690,6 +741,25 @@ bool TOOLSCREENscreenPoint(const toolwindow& toolbar, qpoint local, os::Point& o
     if (!w)
         return false;
     out = os::winClientToScreen(w, p);
+    return true;
+}
+
+bool TOOLSCREENpopupPlace(const toolwindow& toolbar, const qrect& control, MENUplace& out)
+{
+    const toolbarfld* field = toolbar.field;
+    const int position = field && field->isArea() && !toolbar.inWindowField ? field->position : TOOLposTop;
+    qpoint corner{control.left, control.bottom + 1};
+    out = MENUplace{};
+    switch (position) {
+    case TOOLposBottom: corner = qpoint{control.left, control.top}, out.alignBottom = true; break;
+    case TOOLposLeft: corner = qpoint{control.right + 1, control.top}; break;
+    case TOOLposRight: corner = qpoint{control.left, control.top}, out.alignRight = true; break;
+    default: break;
+    }
+    os::Point at;
+    if (!TOOLSCREENscreenPoint(toolbar, corner, at))
+        return false;
+    out.x = at.x, out.y = at.y;
     return true;
 }
 
@@ -859,6 +929,33 @@ void TOOLFLOATapply(toolwindow& toolbar, const qrect& shape, bool vertical)
                                  toolbar.floatingRect.left + frame.right - frame.left,
                                  toolbar.floatingRect.top + frame.bottom - frame.top};
     TOOLSCREENchanged();
+}
+
+void TOOLFLOATfloatingSize(toolwindow& toolbar)
+{
+    toolbarfld* holder = TOOLDOCKfield(TOOLposFloating);
+    if (!holder || toolbar.field != holder)
+        return;
+    const qrect f = toolbar.floatingRect;
+    const std::vector<qrect> shapes = TOOLFLOATcomputeShapes(toolbar, holder->options);
+    // Floating for the first time: one row.
+    if (f.right <= f.left || f.bottom <= f.top || shapes.empty())
+        return TOOLFLOATdock(toolbar, nullptr);
+    // The shape nearest to the size it has now: a toolbar the user made narrower and deeper keeps
+    // about that size when its controls change theirs (it went back to one row).
+    const qrect now = TOOLFLOATframeToToolbar(f, captionHeight());
+    const int32_t w = now.right - now.left + 1, h = now.bottom - now.top + 1;
+    size_t best = 0;
+    int32_t bestDistance = INT32_MAX;
+    for (size_t k = 0; k < shapes.size(); ++k) {
+        const qrect& s = shapes[k];
+        const int32_t distance = std::abs(s.right - s.left + 1 - w) + std::abs(s.bottom - s.top + 1 - h);
+        if (distance < bestDistance)
+            best = k, bestDistance = distance;
+    }
+    const qrect& s = shapes[best];
+    const bool vertical = best + 1 == shapes.size() && shapes.size() > 1 && toolbar.canBeVertical();
+    TOOLFLOATapply(toolbar, qrect{0, 0, s.right - s.left, s.bottom - s.top}, vertical);
 }
 
 TOOLMOVEplace TOOLMOVEtarget(toolwindow& toolbar, qpoint press, qpoint release)

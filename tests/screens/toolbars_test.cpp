@@ -367,5 +367,90 @@ TEST_F(Toolbars, AMenuButtonOpensItsMenuBelowItAndTheChosenLineRunsItsMethod)
     keep("chosen");
 }
 
+// In the bottom docking area a menu button opens its menu above itself: the menu's bottom edge at
+// the button's top, its left edge at the button's (it opened below the button, off the frame).
+TEST_F(Toolbars, AMenuButtonInTheBottomAreaOpensItsMenuAboveIt)
+{
+    const std::map<std::string, std::string> sources = {
+        {"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n  Open window wPad/40/160\n"
+                        "  Open toolbar {tPick}\n"},
+        {"wPad.cls", "class wPad\nkind window\ntitle Pad\nproperty 403 120\nproperty 404 360\n"
+                     "field button bSeen 10 10 24 300\ntext none\n"},
+        {"tPick.cls", "class tPick\nkind toolbar\ntitle Picks\nproperty $initialdock 2\ncontrol menu mOpen\n"
+                      "text Choose\nproperty 432 mPick\n"},
+        {"mPick.cls", "class mPick\nkind menu\ntitle Pick\nline First\ntext First choice\nmethod $event\n"
+                      "  Calculate $windows.wPad.$fields.bSeen.$text as 'first chosen'\nline Second\n"
+                      "text Second choice\n"}};
+    ASSERT_TRUE(run(sources));
+    ASSERT_FALSE(waitForWindow(200, 80).empty()) << "no window came: " << keep("none") << program->errors();
+    frame = display->frame();
+    // The button's label in the bottom area, left of the frame's status line.
+    const Rect strip{frame.left, frame.bottom - 60, frame.left + 200, frame.bottom - 20};
+    Rect label;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return !(label = find(s, strip, 0x000000)).empty(); }))
+        << "no menu button at the bottom: " << keep("docked");
+    keep("docked");
+    display->click((label.left + label.right) / 2, (label.top + label.bottom) / 2);
+    Rect menu;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        const std::vector<Rect> shown = display->popups();
+        return shown.size() == 1 && (menu = shown.front()).height() > 30 && s.dark(menu) > 40;
+    })) << "the button opened no menu: "
+        << keep("nomenu") << program->errors();
+    keep("menu");
+    EXPECT_LE(menu.bottom, label.top) << "the menu covers the button: " << keep("menu");
+    EXPECT_LE(label.top - menu.bottom, 12) << "the menu is not at the button's top: " << keep("menu");
+    EXPECT_GE(label.left - menu.left, 0) << keep("menu");
+    EXPECT_LE(label.left - menu.left, 30) << keep("menu");
+    display->key(keyEscape);
+    EXPECT_TRUE(waitUntil([&](const Shot&) { return display->popups().empty(); })) << keep("left");
+}
+
+// Two floating toolbars, the second opened over the first: a press on the first one's caption
+// brings its frame to the front, where it covers the second, and leaves it where it was.
+TEST_F(Toolbars, APressOnAFloatingToolbarBehindAnotherBringsItToTheFront)
+{
+    const std::map<std::string, std::string> sources = {
+        {"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n"
+                        "  Open toolbar {tOne/kDockFloating/100/200}\n  Open toolbar {tTwo/kDockFloating/150/215}\n"},
+        {"tOne.cls", "class tOne\nkind toolbar\ntitle One\ncontrol button bA\ntext Alpha\ncontrol button bB\n"
+                     "text Bravo\ncontrol button bC\ntext Charlie\n"},
+        {"tTwo.cls", "class tTwo\nkind toolbar\ntitle Two\ncontrol button bX\ntext X-ray\ncontrol button bY\n"
+                     "text Yankee\ncontrol button bZ\ntext Zulu\n"}};
+    ASSERT_TRUE(run(sources));
+    // The floating frames in the order the display stacks them, the lowest first.
+    auto frames = [&] {
+        std::vector<Rect> out;
+        for (const Rect& r : display->popups())
+            if (r.height() > 30 && r.width() > 60)
+                out.push_back(r);
+        return out;
+    };
+    std::vector<Rect> shown;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        shown = frames();
+        return shown.size() == 2 && s.dark(shown[0]) > 60 && s.dark(shown[1]) > 60;
+    })) << "no two floating toolbars: " << keep("none") << program->errors();
+    keep("two");
+    ASSERT_LT(shown[0].left, shown[1].left) << "the first opened lies lowest: " << keep("two");
+    const Rect one = shown[0], two = shown[1];
+    const Rect overlap{std::max(one.left, two.left), std::max(one.top, two.top), std::min(one.right, two.right),
+                       std::min(one.bottom, two.bottom)};
+    ASSERT_FALSE(overlap.empty()) << keep("two");
+    const Shot before = shot;
+    display->click(one.left + 12, one.top + 6);
+    EXPECT_TRUE(waitUntil([&](const Shot&) {
+        shown = frames();
+        return shown.size() == 2 && shown[1].left == one.left;
+    })) << "the pressed toolbar stays behind: " << keep("raised");
+    keep("raised");
+    EXPECT_EQ(shown[1].top, one.top) << "the press moved it: " << keep("raised");
+    int changed = 0;
+    for (int y = overlap.top; y < overlap.bottom; ++y)
+        for (int x = overlap.left; x < overlap.right; ++x)
+            changed += shot.at(x, y) != before.at(x, y);
+    EXPECT_GT(changed, 20) << "the overlap still shows the other toolbar: " << keep("raised");
+}
+
 }  // namespace
 }  // namespace screens
