@@ -452,5 +452,28 @@ TEST_F(Toolbars, APressOnAFloatingToolbarBehindAnotherBringsItToTheFront)
     EXPECT_GT(changed, 20) << "the overlap still shows the other toolbar: " << keep("raised");
 }
 
+// A right click on the top docking area past its toolbars opens a menu of one line at the pointer;
+// chosen, it opens the toolbar options dialog.
+TEST_F(Toolbars, ARightClickOnADockingAreaOffersTheToolbarOptions)
+{
+    ASSERT_TRUE(open());
+    const Rect before = innerCaption(shot);
+    display->rightClick(frame.left + 700, frame.top + firstRowY);
+    Rect menu;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        const std::vector<Rect> shown = display->popups();
+        return shown.size() == 1 && (menu = shown.front()).height() > 12 && s.dark(menu) > 20;
+    })) << "no context menu: " << keep("nomenu") << program->errors();
+    keep("menu");
+    EXPECT_LE(std::abs(menu.left - (frame.left + 700)), 4) << "not at the pointer: " << keep("menu");
+    display->click(menu.left + 20, (menu.top + menu.bottom) / 2);
+    Rect dialog;
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        dialog = innerCaption(s);
+        return display->popups().empty() && !dialog.empty() && dialog.top != before.top;
+    })) << "no options dialog: " << keep("options") << program->errors();
+    keep("options");
+}
+
 }  // namespace
 }  // namespace screens
