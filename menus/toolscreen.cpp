@@ -26,6 +26,7 @@
 #include "platform/gdifonts.h"
 #include "platform/gditext.h"
 #include "platform/shell.h"
+#include "platform/wndcursor.h"
 
 namespace {
 
@@ -102,6 +103,23 @@ void drawIconStandIn(os::Dc& dc, const os::Rect& r, const std::string& name)
     const int32_t y = (r.top + r.bottom - GDIfontHeight(&GDImenuFont)) / 2;
     GDIdrawText(&dc, x, y, letter.data(), 1, 0);
 }
+
+// The window of a docking area: it draws the area's toolbars and hands the mouse to them; a press
+// between them beeps, a right click opens the area's context menu.
+struct tooldockcontainer {
+    static void paint(os::Win w, os::Dc& dc);
+    static void mouse(os::Win w, uint32_t message, qpoint p);
+    static void contextMenu(os::Point screen);
+    static intptr_t eventProc(os::Win win, uint32_t id, uintptr_t wp, intptr_t lp);
+};
+
+// The frame of a floating toolbar: its caption (which drags it, its close box), the toolbar under
+// it, and the size grip at its bottom-right corner.
+struct toolfloatframe {
+    static void paint(os::Win w, os::Dc& dc);
+    static void mouse(os::Win w, uint32_t message, os::Point p);
+    static intptr_t eventProc(os::Win win, uint32_t id, uintptr_t wp, intptr_t lp);
+};
 
 // ---- the toolbar under a point of a field's window
 
@@ -301,7 +319,7 @@ toolwindow* capturingIn(toolbarfld& field)
 
 // ---- the area windows
 
-void paintArea(os::Win w, os::Dc& dc)
+void tooldockcontainer::paint(os::Win w, os::Dc& dc)
 {
     toolbarfld* field = TOOLDOCKareaOfWindow(w);
     const int i = field ? field->position : -1;
@@ -319,7 +337,7 @@ void paintArea(os::Win w, os::Dc& dc)
             TOOLpaintToolbar(dc, *t, t->rect.left, t->rect.top);
 }
 
-void areaMouse(os::Win w, uint32_t message, qpoint p)
+void tooldockcontainer::mouse(os::Win w, uint32_t message, qpoint p)
 {
     toolbarfld* field = TOOLDOCKareaOfWindow(w);
     if (!field)
@@ -353,7 +371,7 @@ void areaMouse(os::Win w, uint32_t message, qpoint p)
 }
 
 // The context menu of a docking area: its one line opens the toolbar options.
-void areaContextMenu(os::Point screen)
+void tooldockcontainer::contextMenu(os::Point screen)
 {
     const auto& open = MNUserviceTable().openToolbarOptions;
     if (!open)
@@ -369,13 +387,13 @@ void areaContextMenu(os::Point screen)
         open();
 }
 
-intptr_t areaProc(os::Win win, uint32_t id, uintptr_t wp, intptr_t lp)
+intptr_t tooldockcontainer::eventProc(os::Win win, uint32_t id, uintptr_t wp, intptr_t lp)
 {
     switch (id) {
     case os::msg::paint: {
         os::PaintInfo info;
         if (os::Dc* dc = os::paintBegin(win, info)) {
-            paintArea(win, *dc);
+            tooldockcontainer::paint(win, *dc);
             os::paintEnd(win, info);
         }
         return 0;
@@ -386,11 +404,11 @@ intptr_t areaProc(os::Win win, uint32_t id, uintptr_t wp, intptr_t lp)
     case os::msg::lButtonUp:
     case os::msg::mouseMove: {
         os::Point p = pointOf(lp);
-        areaMouse(win, id, qpoint{p.x, p.y});
+        tooldockcontainer::mouse(win, id, qpoint{p.x, p.y});
         return 0;
     }
     case os::msg::rButtonUp:
-        areaContextMenu(os::winClientToScreen(win, pointOf(lp)));
+        tooldockcontainer::contextMenu(os::winClientToScreen(win, pointOf(lp)));
         return 0;
     case os::msg::captureChanged:
         if (drag().window == win && os::captureGet() != win)
@@ -411,7 +429,7 @@ os::Rect closeBox(const os::Rect& c)
 
 os::Rect sizeGrip(const os::Rect& c) { return os::Rect{c.right - TOOLsizeGrip, c.bottom - TOOLsizeGrip, c.right, c.bottom}; }
 
-void paintFloating(os::Win w, os::Dc& dc)
+void toolfloatframe::paint(os::Win w, os::Dc& dc)
 {
     toolwindow* t = TOOLDOCKfloatingOfWindow(w);
     os::Rect c;
@@ -450,7 +468,7 @@ void paintFloating(os::Win w, os::Dc& dc)
     }
 }
 
-void floatingMouse(os::Win w, uint32_t message, os::Point p)
+void toolfloatframe::mouse(os::Win w, uint32_t message, os::Point p)
 {
     toolwindow* t = TOOLDOCKfloatingOfWindow(w);
     if (!t)
@@ -484,6 +502,10 @@ void floatingMouse(os::Win w, uint32_t message, os::Point p)
         TOOLSCREENchanged();
         return;
     }
+    // Over the size grip the pointer shows that it sizes.
+    if (message == os::msg::mouseMove && !t->capturing)
+        WNDsetCursorType((t->flags & TOOLWINresizable) && sizeGrip(c).contains(p.x, p.y) ? WNDcursorSizeNWSE
+                                                                                        : WNDcursorArrow);
     qpoint local{p.x - 1, p.y - h - 2};
     if (!t->capturing && !inside(t->rect, local)) {
         if (message == os::msg::mouseMove)
@@ -494,13 +516,13 @@ void floatingMouse(os::Win w, uint32_t message, os::Point p)
     toolbarMouse(*t, w, message, local, frameClientPoint(origin));
 }
 
-intptr_t floatProc(os::Win win, uint32_t id, uintptr_t wp, intptr_t lp)
+intptr_t toolfloatframe::eventProc(os::Win win, uint32_t id, uintptr_t wp, intptr_t lp)
 {
     switch (id) {
     case os::msg::paint: {
         os::PaintInfo info;
         if (os::Dc* dc = os::paintBegin(win, info)) {
-            paintFloating(win, *dc);
+            toolfloatframe::paint(win, *dc);
             os::paintEnd(win, info);
         }
         return 0;
@@ -510,7 +532,7 @@ intptr_t floatProc(os::Win win, uint32_t id, uintptr_t wp, intptr_t lp)
     case os::msg::lButtonDown:
     case os::msg::lButtonDblClk:
     case os::msg::lButtonUp:
-    case os::msg::mouseMove: floatingMouse(win, id, pointOf(lp)); return 0;
+    case os::msg::mouseMove: toolfloatframe::mouse(win, id, pointOf(lp)); return 0;
     case os::msg::captureChanged:
         if (drag().window == win && os::captureGet() != win)
             endDrag(false);
@@ -567,7 +589,7 @@ void syncAreas(tooldock& dock, os::Win frame)
             continue;
         }
         if (!w || !os::winIsWindow(w)) {
-            registerClass(TOOLSCREENareaClass, areaProc, os::cs::dblClks);
+            registerClass(TOOLSCREENareaClass, tooldockcontainer::eventProc, os::cs::dblClks);
             os::CreateInfo ci;
             ci.className = TOOLSCREENareaClass;
             ci.style = os::ws::child | os::ws::clipSiblings;
@@ -602,7 +624,7 @@ void syncFloating(tooldock& dock, os::Win frame)
             continue;
         os::Win& w = floating[t];
         if (!w || !os::winIsWindow(w)) {
-            registerClass(TOOLSCREENfloatClass, floatProc, os::cs::dblClks);
+            registerClass(TOOLSCREENfloatClass, toolfloatframe::eventProc, os::cs::dblClks);
             os::CreateInfo ci;
             ci.className = TOOLSCREENfloatClass;
             ci.text = t->title;
