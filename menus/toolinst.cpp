@@ -649,6 +649,7 @@ bool TOOLattribute(void* level, notationitem* item, int m1, int m2, int m3, nota
                 str255 s;
                 v.getChar(s);
                 w->title = textOf(s);
+                TOOLrefreshFloatingTitle(*t);
             } else {
                 bool ok = false;
                 bool on = v.getLongConv(ok) != 0;
@@ -657,6 +658,8 @@ bool TOOLattribute(void* level, notationitem* item, int m1, int m2, int m3, nota
                 else
                     w->flags = uint8_t(on ? w->flags | bit : w->flags & ~bit);
             }
+            // The grip, the size grip and the caption show what changed.
+            TOOLSCREENchanged();
             return setBool(result, true), true;
         }
         return false;

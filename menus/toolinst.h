@@ -58,6 +58,10 @@ public:
     bool destructOnClose = false;
 };
 
+// A floating toolbar's frame shows the toolbar's title as its caption now (after the title
+// changed); nothing for a docked toolbar.
+void TOOLrefreshFloatingTitle(toolinst& instance);
+
 // Opens a toolbar of a class: in target (null: the class's stored position), after a toolbar, at a
 // point (floating, or a docked drop). 0 with the instance, 1 when its construct refused it or no
 // toolbar window could be made (no instance then).

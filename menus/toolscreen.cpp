@@ -15,6 +15,7 @@
 #include "menus/popup.h"
 #include "menus/services.h"
 #include "menus/tooldock.h"
+#include "menus/toolinst.h"
 #include "menus/tooltip.h"
 #include "menus/toolwindow.h"
 #include "os/display.h"
@@ -683,6 +684,16 @@ void TOOLSCREENclose()
     for (auto& [t, w] : s.floating)
         closeWindow(w);
     s.floating.clear();
+}
+
+void TOOLrefreshFloatingTitle(toolinst& instance)
+{
+    toolwindow* t = instance.window.get();
+    os::Win w = t && t->isFloating() ? TOOLSCREENfloatWindow(*t) : 0;
+    if (!w || !os::winIsWindow(w))
+        return;
+    os::winSetText(w, t->title);
+    invalidate(w);
 }
 
 bool TOOLMOVEtrack(uint32_t message, os::Point screen)

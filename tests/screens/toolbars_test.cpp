@@ -475,5 +475,44 @@ TEST_F(Toolbars, ARightClickOnADockingAreaOffersTheToolbarOptions)
     keep("options");
 }
 
+// A method gives a floating toolbar a longer title: its frame's caption shows it at once.
+TEST_F(Toolbars, AFloatingToolbarsCaptionShowsTheTitleAMethodGivesIt)
+{
+    const std::map<std::string, std::string> sources = {
+        {"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n  Open window wPad/40/160\n"
+                        "  Open toolbar {tOne/kDockFloating/380/420}\n"},
+        {"wPad.cls", "class wPad\nkind window\ntitle Pad\nproperty 403 120\nproperty 404 360\n"
+                     "field button bRename 10 10 24 300\ntext Rename\nmethod $event\n  On evClick\n"
+                     "  Calculate $toolbars.tOne.$title as 'A much longer title'\n"
+                     "  Calculate $windows.wPad.$fields.bRename.$text as 'renamed'\n"},
+        {"tOne.cls", "class tOne\nkind toolbar\ntitle One\ncontrol button bA\ntext Alpha\ncontrol button bB\n"
+                     "text Bravo\ncontrol button bC\ntext Charlie\ncontrol button bD\ntext Delta\n"}};
+    ASSERT_TRUE(run(sources));
+    Rect floated;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        floated = floating(150);
+        return !floated.empty() && s.dark(floated) > 60;
+    })) << "no floating toolbar: " << keep("none") << program->errors();
+    // The caption's text: its white pixels left of the close box.
+    auto titleWidth = [&](const Shot& s) {
+        const Rect caption{floated.left + 2, floated.top + 2, floated.right - 24, floated.top + 16};
+        int right = 0;
+        for (int y = caption.top; y < caption.bottom; ++y)
+            for (int x = caption.left; x < caption.right; ++x)
+                if (s.at(x, y) == 0xFFFFFF)
+                    right = std::max(right, x - caption.left);
+        return right;
+    };
+    const int before = titleWidth(shot);
+    keep("before");
+    ASSERT_GT(before, 5) << "no title in the caption: " << keep("before");
+    const Rect pad = innerCaption(shot);
+    ASSERT_FALSE(pad.empty()) << keep("before");
+    display->click(pad.left + 150, pad.bottom + 20);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return titleWidth(s) > before + 40; }))
+        << "the caption keeps the old title: " << keep("renamed") << program->errors();
+    keep("renamed");
+}
+
 }  // namespace
 }  // namespace screens
