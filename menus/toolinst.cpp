@@ -409,18 +409,22 @@ toolinst* TOOLfindByName(const CLASSREF& cls, const strxxx& name)
     return nullptr;
 }
 
+toolinst* TOOLnextOfClass(toolinst* cursor, const CLASSREF& cls)
+{
+    for (toolinst* t = TOOLnextInstance(cursor); t; t = TOOLnextInstance(t))
+        if (!t->owner && t->cls.library == cls.library && t->cls.number == cls.number && !INSTisHiddenFromTask(t, true))
+            return t;
+    return nullptr;
+}
+
 toolinst* TOOLfindOpen(const CLASSREF& cls, bool byName)
 {
     str255 className;
     if (byName && CLASSREF::exists(cls))
         cls.library->getClassName(cls.number, className);
-    for (toolinst* t = TOOLnextInstance(nullptr); t; t = TOOLnextInstance(t)) {
-        if (t->owner || t->cls.library != cls.library || t->cls.number != cls.number || INSTisHiddenFromTask(t, true))
-            continue;
-        if (byName && (t->name.length() != className.length() || t->name.compare(className, true) != 0))
-            continue;
-        return t;
-    }
+    for (toolinst* t = TOOLnextOfClass(nullptr, cls); t; t = TOOLnextOfClass(t, cls))
+        if (!byName || (t->name.length() == className.length() && t->name.compare(className, true) == 0))
+            return t;
     return nullptr;
 }
 

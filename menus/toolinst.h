@@ -82,6 +82,9 @@ toolinst* TOOLfindByName(const CLASSREF& cls, const strxxx& name);
 toolinst* TOOLfindOpen(const CLASSREF& cls, bool byName);
 toolinst* TOOLfindByOwner(void* ownerWindow, const CLASSREF& cls);
 toolinst* TOOLnextInstance(toolinst* cursor);
+// The next instance of the class after the cursor (null: from the first) without owner window and
+// not hidden from the current task.
+toolinst* TOOLnextOfClass(toolinst* cursor, const CLASSREF& cls);
 // A task-bound toolbar shown or hidden as its task becomes active or inactive; true when it was.
 bool TOOLshowForTask(void* instance, bool show);
 toolinst* TOOLof(void* level);
