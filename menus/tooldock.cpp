@@ -9,6 +9,7 @@
 
 #include "menus/toolbarfield.h"
 #include "menus/services.h"
+#include "menus/toolinstall.h"
 #include "menus/toolscreen.h"
 
 #include <algorithm>
@@ -629,6 +630,31 @@ toolobject* toolbarfld::TOOLFLDfindControlById(int32_t id)
         if (toolobject* c = t->TOOLWINcontrolById(id))
             return c;
     return nullptr;
+}
+
+bool toolbarfld::TOOLFLDsetControlChecked(int32_t id, bool checked)
+{
+    auto* c = dynamic_cast<toolcheck*>(TOOLFLDfindControlById(id));
+    if (!c)
+        return false;
+    if (auto* r = dynamic_cast<toolradio*>(c); r && r->group) {
+        if (checked && !r->checked)
+            r->group->select(r);
+    } else if (c->checked != checked) {
+        c->setChecked(checked);
+    }
+    TOOLSCREENchanged();
+    return true;
+}
+
+bool toolbarfld::TOOLFLDsetControlEnabled(int32_t id, bool enabled)
+{
+    toolobject* c = TOOLFLDfindControlById(id);
+    if (!c)
+        return false;
+    if (TOOLenableControl(*c, enabled))
+        TOOLSCREENchanged();
+    return true;
 }
 
 // ---- the docking manager ----

@@ -82,6 +82,11 @@ public:
     // Mode visibility of every toolbar; lays out again when one changed.
     bool TOOLFLDupdateModes(uint16_t modes, bool& allHidden);
     toolobject* TOOLFLDfindControlById(int32_t id);
+    // The check state of a check or radio button of that command id (a radio button checked
+    // becomes its group's selection) and the enabled state of any control, each drawn as it is
+    // then; false when no such control is shown.
+    bool TOOLFLDsetControlChecked(int32_t id, bool checked);
+    bool TOOLFLDsetControlEnabled(int32_t id, bool enabled);
     // Moves a toolbar between the shown and the hidden list.
     void showToolbar(toolwindow& toolbar, bool show);
     bool holds(const toolwindow& toolbar) const;

@@ -282,6 +282,39 @@ TEST_F(Toolbars, HideAllRemembersWhichAreasWereShown)
     EXPECT_FALSE(TOOLDOCKfield(TOOLposBottom)->visible);
 }
 
+// A control of a field is checked or enabled by its command: a check button takes the state, a
+// radio button becomes its group's selection, and a command no control has changes nothing.
+TEST_F(Toolbars, AFieldsControlsAreCheckedAndEnabledByTheirCommand)
+{
+    toolwindow& t = buttons(0);
+    auto box = std::make_unique<toolcheck>();
+    box->command = 5;
+    t.TOOLWINinsertControl(std::move(box), 1);
+    for (int i = 0; i < 2; ++i) {
+        auto r = std::make_unique<toolradio>();
+        r->command = int16_t(10 + i);
+        r->label = "Pen";
+        t.TOOLWINinsertControl(std::move(r), i + 2);
+    }
+    toolbarfld* top = TOOLDOCKfield(TOOLposTop);
+    top->addToolbar(t, nullptr, nullptr, false);
+    auto* check = dynamic_cast<toolcheck*>(top->TOOLFLDfindControlById(5));
+    auto* first = dynamic_cast<toolradio*>(top->TOOLFLDfindControlById(10));
+    auto* second = dynamic_cast<toolradio*>(top->TOOLFLDfindControlById(11));
+    ASSERT_TRUE(check && first && second && second->group);
+    EXPECT_TRUE(top->TOOLFLDsetControlChecked(5, true));
+    EXPECT_TRUE(check->checked);
+    EXPECT_TRUE(top->TOOLFLDsetControlChecked(11, true));
+    EXPECT_EQ(second->group->selected, second);
+    EXPECT_FALSE(first->checked);
+    EXPECT_TRUE(top->TOOLFLDsetControlChecked(5, false));
+    EXPECT_FALSE(check->checked);
+    EXPECT_TRUE(top->TOOLFLDsetControlEnabled(11, false));
+    EXPECT_FALSE(second->enabled);
+    EXPECT_FALSE(top->TOOLFLDsetControlChecked(99, true));
+    EXPECT_FALSE(top->TOOLFLDsetControlEnabled(99, false));
+}
+
 TEST_F(Toolbars, ADockingAreaGoingAwayLeavesNoSlotOfTheManagerNamingIt)
 {
     tooldock* dock = TOOLDOCK();
