@@ -3,7 +3,8 @@
 // resting on one shows its tip; its grip drags it out to float in a frame of its own, whose size
 // grip steps it through its shapes and whose caption drags it back into the docking area; a
 // toolbar a method disables greys its labels and takes no click; a list a method widens pushes
-// the controls after it along; a menu button opens its menu below itself.
+// the controls after it along; a menu button opens its menu on the side facing the frame; a press
+// raises a floating toolbar, a method retitles it; a docking area offers the toolbar options.
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -512,6 +513,41 @@ TEST_F(Toolbars, AFloatingToolbarsCaptionShowsTheTitleAMethodGivesIt)
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return titleWidth(s) > before + 40; }))
         << "the caption keeps the old title: " << keep("renamed") << program->errors();
     keep("renamed");
+}
+
+// In the right docking area a menu button opens its menu to its left: the menu's right edge at the
+// button's left edge, its top at the button's top.
+TEST_F(Toolbars, AMenuButtonInTheRightAreaOpensItsMenuToItsLeft)
+{
+    const std::map<std::string, std::string> sources = {
+        {"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n  Open toolbar {tPick}\n"},
+        {"tPick.cls", "class tPick\nkind toolbar\ntitle Picks\nproperty $initialdock 4\ncontrol menu mOpen\n"
+                      "text Choose\nproperty 432 mPick\n"},
+        {"mPick.cls", "class mPick\nkind menu\ntitle Pick\nline First\ntext First choice\nline Second\n"
+                      "text Second choice\n"}};
+    ASSERT_TRUE(run(sources));
+    ASSERT_TRUE(waitUntil([&](const Shot&) { return !(frame = display->frame()).empty(); })) << keep("none");
+    // The button in the right area, below the built-in toolbars' row: whatever it draws there.
+    const Rect strip{frame.right - 60, frame.top + 80, frame.right - 2, frame.top + 200};
+    Rect button;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return !(button = find(s, strip, 0x000000)).empty(); }))
+        << "no menu button at the right: " << keep("docked") << program->errors();
+    keep("docked");
+    display->click((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+    Rect menu;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        const std::vector<Rect> shown = display->popups();
+        return shown.size() == 1 && (menu = shown.front()).height() > 30 && s.dark(menu) > 40;
+    })) << "the button opened no menu: "
+        << keep("nomenu") << program->errors();
+    keep("menu");
+    EXPECT_LE(menu.right, button.left) << "the menu covers the button: " << keep("menu");
+    EXPECT_LE(button.left - menu.right, 16) << "the menu is not beside the button: " << keep("menu");
+    // Its top at the button's top, above the label in the middle of the tall button.
+    EXPECT_LE(menu.top, button.top) << keep("menu");
+    EXPECT_LE(button.top - menu.top, 32) << keep("menu");
+    display->key(keyEscape);
+    EXPECT_TRUE(waitUntil([&](const Shot&) { return display->popups().empty(); })) << keep("left");
 }
 
 }  // namespace
