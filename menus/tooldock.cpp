@@ -530,14 +530,14 @@ toolwindow* toolbarfld::TOOLFLDcreateToolbar(const TOOLWINrecord& source, std::u
     r.field = this;
     // Held before it is placed: placing it may ask its instance for it.
     holder = std::make_unique<toolwindow>();
-    if (!holder->TOOLWINinitFromRecord(r) || !addToolbar(*holder, point, after, flag)) {
+    if (!holder->TOOLWINinitFromRecord(r) || !TOOLFLDdock(*holder, point, after, flag)) {
         holder.reset();
         return nullptr;
     }
     return holder.get();
 }
 
-bool toolbarfld::addToolbar(toolwindow& toolbar, const qpoint* point, toolwindow* after, bool flag)
+bool toolbarfld::TOOLFLDdock(toolwindow& toolbar, const qpoint* point, toolwindow* after, bool flag)
 {
     toolbar.field = this;
     toolbar.inWindowField = kind == TOOLFLDkindWindow || kind == TOOLFLDkindEditor;
@@ -1029,7 +1029,7 @@ void TOOLFLOATtoggle(toolwindow& toolbar)
                                                                                         : TOOLDOCKfield(TOOLposTop);
         field->TOOLFLDremove(toolbar, nullptr, nullptr, false);
         if (back)
-            back->addToolbar(toolbar, nullptr, nullptr, false);
+            back->TOOLFLDdock(toolbar, nullptr, nullptr, false);
         return;
     }
     toolbar.dockedRect = toolbar.rect;

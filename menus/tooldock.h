@@ -68,12 +68,13 @@ public:
     qrect TOOLFLDdropAt(toolwindow& toolbar, const qrect& r);
     // Takes a toolbar out (rect and point given when it is being moved elsewhere).
     void TOOLFLDremove(toolwindow& toolbar, const qrect* r, const qpoint* p, bool keepRows);
-    // Puts a new toolbar window into the field: after another toolbar (to its right with the
-    // flag, else at its left edge), at a point, or at the first free place. False when the field
-    // refuses it (a vertical field and a toolbar that cannot be shown vertically).
-    bool addToolbar(toolwindow& toolbar, const qpoint* point, toolwindow* after, bool flag);
+    // Puts a toolbar window into the field: the floating holder floats it (its frame's top-left at
+    // the point); another field docks it after another toolbar (to its right with the flag, else at
+    // its left edge), at a point, or at the first free place. False when the field refuses it (a
+    // vertical field and a toolbar that cannot be shown vertically).
+    bool TOOLFLDdock(toolwindow& toolbar, const qpoint* point, toolwindow* after, bool flag);
     // A toolbar window made for this field from its source, held by holder, and placed as
-    // addToolbar places it; null (holder emptied) when there is nothing to show or the field
+    // TOOLFLDdock places it; null (holder emptied) when there is nothing to show or the field
     // refuses it.
     toolwindow* TOOLFLDcreateToolbar(const TOOLWINrecord& source, std::unique_ptr<toolwindow>& holder,
                                      const qpoint* point, toolwindow* after, bool flag);

@@ -453,7 +453,7 @@ void TOOLsetDockingArea(toolinst& t, int area)
     if (from)
         from->TOOLFLDremove(*t.window, nullptr, nullptr, false);
     t.window->previousField = from;
-    to->addToolbar(*t.window, nullptr, nullptr, false);
+    to->TOOLFLDdock(*t.window, nullptr, nullptr, false);
 }
 
 bool TOOLclassAvailable(toolinst& t) { return !t.window || t.window->TOOLWINavailable(); }

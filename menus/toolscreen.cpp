@@ -1062,7 +1062,7 @@ void TOOLMOVEdrop(toolwindow& toolbar, qpoint press, qpoint release)
             from->TOOLFLDremove(toolbar, nullptr, nullptr, false);
             toolbar.dockedRect = docked;
             toolbar.previousField = from;
-            TOOLFLOATdock(toolbar, &place.at);
+            target->TOOLFLDdock(toolbar, &place.at, nullptr, false);
         }
         TOOLSCREENchanged();
         return;
@@ -1079,7 +1079,7 @@ void TOOLMOVEdrop(toolwindow& toolbar, qpoint press, qpoint release)
             toolbar.dockedRect = toolbar.rect;
         from->TOOLFLDremove(toolbar, nullptr, nullptr, false);
         toolbar.previousField = from;
-        if (!target->addToolbar(toolbar, &origin, nullptr, false) && from->isHolder())
+        if (!target->TOOLFLDdock(toolbar, &origin, nullptr, false) && from->isHolder())
             TOOLFLOATdock(toolbar, nullptr);  // a vertical area refused it: it floats on
     }
     TOOLSCREENchanged();

@@ -41,7 +41,7 @@ TEST_F(Toolbars, AFloatingToolbarHoldsAllItsControlsAtFirstAndInEveryShape)
     for (toolwindow* t : {&plain, &mixed}) {
         const char* which = t == &plain ? "plain" : "mixed";
         t->flags |= TOOLWINresizable;
-        TOOLDOCKfield(TOOLposTop)->addToolbar(*t, nullptr, nullptr, false);
+        TOOLDOCKfield(TOOLposTop)->TOOLFLDdock(*t, nullptr, nullptr, false);
         TOOLMOVEdrop(*t, qpoint{3, 10}, qpoint{300, 300});
         ASSERT_TRUE(t->isFloating()) << which;
         expectAllInside(*t, which);
@@ -73,7 +73,7 @@ TEST_F(Toolbars, ANarrowedFloatingToolbarKeepsItsRowsWhenTheDisplayOptionsChange
 {
     toolwindow& t = buttons(6);
     t.flags |= TOOLWINresizable;
-    TOOLDOCKfield(TOOLposTop)->addToolbar(t, nullptr, nullptr, false);
+    TOOLDOCKfield(TOOLposTop)->TOOLFLDdock(t, nullptr, nullptr, false);
     TOOLMOVEdrop(t, qpoint{3, 10}, qpoint{300, 300});
     ASSERT_TRUE(t.isFloating());
     qrect shape;
@@ -103,8 +103,8 @@ TEST_F(Toolbars, ADragEndsDockedInTheAreaUnderThePointerOrFloatingInTheOpen)
     toolbarfld* left = TOOLDOCKfield(TOOLposLeft);
     toolwindow& a = buttons(3);
     toolwindow& b = buttons(2);
-    top->addToolbar(a, nullptr, nullptr, false);
-    top->addToolbar(b, nullptr, nullptr, false);
+    top->TOOLFLDdock(a, nullptr, nullptr, false);
+    top->TOOLFLDdock(b, nullptr, nullptr, false);
     ASSERT_EQ(top->rows, 1);
     // Along its own row: it stays in the area, now after the other one.
     TOOLMOVEdrop(a, qpoint{3, 10}, qpoint{500, 10});
