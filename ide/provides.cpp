@@ -295,6 +295,7 @@ void provideColourPicker()
     FLDsetServices(fields);
     MNUservices menus = MNUserviceTable();
     menus.openPalette = POPopenToolbarPalette;
+    menus.openToolbarOptions = IDEopenToolbarOptions;
     MNUsetServices(std::move(menus));
 }
 

@@ -11,6 +11,7 @@
 #include "menus/menu.h"
 #include "menus/menunums.h"
 #include "menus/toolinstall.h"
+#include "menus/toolscreen.h"
 #include "menus/toolwindow.h"
 
 namespace {
@@ -122,15 +123,16 @@ public:
         controls.erase(gone, controls.end());
         TOOLrelayoutDocking();
     }
+    // A button that changed is drawn as it is now.
     void enableCommand(int32_t command, bool on) override
     {
-        if (toolobject* c = control(command))
-            TOOLenableControl(*c, on);
+        if (toolobject* c = control(command); c && TOOLenableControl(*c, on))
+            TOOLSCREENchanged();
     }
     void setState(int32_t command, bool on) override
     {
-        if (toolobject* c = control(command))
-            TOOLsetControlValue(*c, on ? 1 : 0);
+        if (toolobject* c = control(command); c && TOOLsetControlValue(*c, on ? 1 : 0))
+            TOOLSCREENchanged();
     }
 
 private:

@@ -440,7 +440,7 @@ void MENUcreateFresh(qmenuref& ref, int32_t builtin)
     ref.slot = slot;
 }
 
-void MENUopenInstanceMenu(qmenuref& ref, void* instance)
+void MENUcreateForOwner(qmenuref& ref, void* instance)
 {
     if (MENUfindByInstance(ref, instance))
         return;
@@ -518,7 +518,7 @@ void* MENUgetInstance(qmenuref ref)
     return m ? m->instance : nullptr;
 }
 
-void MENUcloseInstanceMenu(qmenuref ref)
+void MENUclearForOwner(qmenuref ref)
 {
     qmenu* m = MENUfromRef(ref);
     if (!m || m->closing)
@@ -686,7 +686,7 @@ void MENUsetIcon(qmenuref ref, int32_t command, uint32_t icon)
         line->icon = icon & 0x0FFFFFFF;
 }
 
-void MENUsetStyle(qmenuref ref, int line, int32_t command, uint8_t style)
+void MENUsetLineStyle(qmenuref ref, int line, int32_t command, uint8_t style)
 {
     qmenu* m = MENUfromRef(ref);
     if (!m)
@@ -772,7 +772,7 @@ void MENUsetSubmenu(qmenuref ref, int32_t command, qmenuref submenu)
     MENUrebuildSubmenuSet(*m);
 }
 
-void MENUsetLineStates(qmenuref ref, int line, bool checked, bool disabled, bool available)
+void MENUsetLineState(qmenuref ref, int line, bool checked, bool disabled, bool available)
 {
     qmenu* m = MENUfromRef(ref);
     if (!m || line < 1 || line > m->lineCount())

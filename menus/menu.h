@@ -38,6 +38,13 @@ struct qmenuref {
     bool operator==(const qmenuref&) const = default;
 };
 
+// Where a popup opens: a point on the screen and the corner of the popup that goes there (its
+// top-left; with alignRight its right edge is at the point, with alignBottom its bottom edge).
+struct MENUplace {
+    int32_t x = 0, y = 0;
+    bool alignRight = false, alignBottom = false;
+};
+
 // Makes the command object of a chosen line: the menu's command factory, or the object attached
 // to one line (which knows its command already).
 class menumaker {
@@ -120,14 +127,14 @@ bool MENUcreate(qmenuref& ref, int32_t builtin, const std::string& title);
 bool MENUselect(qmenuref& ref, int32_t builtin);
 void MENUloadBuiltin(qmenuref& ref, int32_t builtin, int32_t textNumber);
 void MENUcreateFresh(qmenuref& ref, int32_t builtin);
-void MENUopenInstanceMenu(qmenuref& ref, void* instance);
+void MENUcreateForOwner(qmenuref& ref, void* instance);
 bool MENUfindByInstance(qmenuref& ref, void* instance);
 bool MENUfindCommandMenu(qmenuref& ref, int32_t command);
 void MENUassignRef(qmenuref& ref, qmenuref other);
 void MENUrelease(qmenuref& ref, bool rebuild = false, bool keep = false);
 bool MENUsameMenu(qmenuref ref, qmenuref other);
 void* MENUgetInstance(qmenuref ref);
-void MENUcloseInstanceMenu(qmenuref ref);
+void MENUclearForOwner(qmenuref ref);
 
 // ---- lines ----
 int MENUappendLine(qmenuref ref, int32_t command, const std::string& text, const qkey& key = {}, bool enabled = true,
@@ -145,7 +152,7 @@ void MENUsetTitle(qmenuref ref, const std::string& text);
 void MENUsetCommand(qmenuref ref, int32_t command, int32_t newCommand);
 void MENUsetLineTextNumber(qmenuref ref, int32_t command, uint16_t textNumber);
 void MENUsetIcon(qmenuref ref, int32_t command, uint32_t icon);
-void MENUsetStyle(qmenuref ref, int line, int32_t command, uint8_t style);
+void MENUsetLineStyle(qmenuref ref, int line, int32_t command, uint8_t style);
 uint8_t MENUgetStyle(qmenuref ref, int32_t command);
 qkey MENUgetKey(qmenuref ref, int32_t command);
 void MENUsetKey(qmenuref ref, int32_t command, const qkey& key);
@@ -153,7 +160,7 @@ menumaker* MENUgetItemObject(qmenuref ref, int32_t command);
 void MENUsetItemObject(qmenuref ref, int32_t command, menumaker* object);
 void MENUgetSubmenu(qmenuref ref, int32_t command, qmenuref& out);
 void MENUsetSubmenu(qmenuref ref, int32_t command, qmenuref submenu);
-void MENUsetLineStates(qmenuref ref, int line, bool checked, bool disabled, bool available);
+void MENUsetLineState(qmenuref ref, int line, bool checked, bool disabled, bool available);
 void MENUenableCommand(qmenuref ref, int32_t command, bool enable);
 void MENUcheckCommand(qmenuref ref, int32_t command, bool check);
 bool MENUisCommandEnabled(qmenuref ref, int32_t command);

@@ -813,9 +813,9 @@ void MNUregisterCommands()
 namespace {
 
 // A chosen line of a popup runs; whether one was chosen.
-bool trackAndRun(qmenuref& ref, qpoint at)
+bool trackAndRun(qmenuref& ref, const MENUplace& at)
 {
-    qevent* chosen = MENUtrackPopup(ref, false, at.x, at.y, 0);
+    qevent* chosen = MENUtrackPopupAt(ref, at);
     MENUrelease(ref);
     if (chosen)
         chosen->run();
@@ -839,7 +839,7 @@ bool MENUresolveName(const RECREF& ctx, const std::string& name, CLASSREF& cls, 
     return ctx.owner && findMenuClass(ctx, text, cls);
 }
 
-bool MNUopenMenuButton(const std::string& menu, appinst* task, qpoint at)
+bool MNUopenMenuButton(const std::string& menu, appinst* task, const MENUplace& at)
 {
     std::string className, instanceName;
     splitName(menu, className, instanceName);

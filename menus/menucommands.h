@@ -57,11 +57,11 @@ void APPsetMenuModeFlag(bool on);
 void* MNUmenuModeOwner();
 
 class appinst;
-struct qpoint;
+struct MENUplace;
 // A toolbar's menu button: the menu class of the name ("class[/instance]") in the library of the
 // toolbar's task, or the built-in menu of "*" and its number or a standard menu's name, popped up
 // at a screen point; whether a line was chosen (and run).
-bool MNUopenMenuButton(const std::string& menu, appinst* task, qpoint at);
+bool MNUopenMenuButton(const std::string& menu, appinst* task, const MENUplace& at);
 struct CLASSREF;
 // A menu's name as a toolbar's menu button gives it: "*" and a number, or "*" and a standard
 // menu's name, is that built-in menu (builtin set); any other a menu class of the context's

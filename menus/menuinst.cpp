@@ -193,7 +193,7 @@ menuinst::menuinst(const CLASSREF& cls, const strxxx* name, appinst* owner, bool
 {
     live().insert(this);
     keepNameWithinOwner(*this, name);
-    MENUopenInstanceMenu(menu, this);
+    MENUcreateForOwner(menu, this);
 }
 
 menuinst::~menuinst()
@@ -201,7 +201,7 @@ menuinst::~menuinst()
     flags |= INSTclosing;
     MNUsetInstancePosition(this, MNUunlisted, false, false);
     qmenuref own = menu;
-    MENUcloseInstanceMenu(own);
+    MENUclearForOwner(own);
     MENUrelease(menu);
     live().erase(this);
     delete attached;
@@ -216,6 +216,16 @@ bool menuinst::isUsableFrom(bool ask, appinst* asking, bool force)
 }
 
 void menuinst::close(bool runDestruct) { appinst::close(runDestruct && constructed); }
+
+bool menuinst::rename(const strxxx& given)
+{
+    if (given.length() == 0 || given.chars()[0] == '*' || given.chars()[0] == '_')
+        return setName(&given, false);
+    if (!nameFreeInOwner(*this, given))
+        return false;
+    name = given;
+    return true;
+}
 
 bool MNUisLive(const void* instance) { return instance && live().count(instance); }
 
@@ -519,7 +529,7 @@ void MNUrefreshLine(menuinst& i, int line)
     }
     MENUsetText(i.menu, line, text);
     MENUsetKey(i.menu, line, qkeyOf(s.key));
-    MENUsetStyle(i.menu, 0, line, s.style);
+    MENUsetLineStyle(i.menu, 0, line, s.style);
 }
 
 void MNUrefreshCascade(menuinst& i, int)
@@ -540,7 +550,7 @@ void MNUrefreshAvailability(menuinst& i, int line)
     qmenu* m = MENUfromRef(i.menu);
     int at = line == 0 ? 0 : m ? MENUlineOfCommand(*m, line) : 0;
     if (line == 0 || at)
-        MENUsetLineStates(i.menu, at, s.checked, !s.enabled, available(userLevelOf(i.cls), s.levelMask));
+        MENUsetLineState(i.menu, at, s.checked, !s.enabled, available(userLevelOf(i.cls), s.levelMask));
 }
 
 namespace {
@@ -599,6 +609,7 @@ void buildCascade(menuinst& i, qmenuref menu, int32_t line, const MNUcalc& calc)
                               INSTnoParameters, sub, i.task, i.ownerField) != 0 ||
             !sub)
             return;
+        sub->cascade = true;
         // A constructed menu constructs the menus that hang under it, and theirs.
         if (i.constructed) {
             INSTwatcher watch(sub);
@@ -689,7 +700,7 @@ void MNUbuildLines(menuinst& i, qmenuref menu)
             MNUlineState title = f.readLineState(0);
             std::string t = evaluate(i, title.text);
             MENUsetTitle(menu, t.empty() ? "???" : t);
-            MENUsetLineStates(menu, 0, false, !title.enabled, available(level, title.levelMask));
+            MENUsetLineState(menu, 0, false, !title.enabled, available(level, title.levelMask));
             bool separatorPending = false;
             const int32_t count = f.lineCountOf();
             for (int32_t line = 1; line <= count; ++line) {
@@ -704,10 +715,10 @@ void MNUbuildLines(menuinst& i, qmenuref menu)
                 separatorPending = false;
                 int at = MENUappendLine(menu, line, text, qkeyOf(s.key), s.enabled, s.checked);
                 if (s.style)
-                    MENUsetStyle(menu, at, line, s.style);
+                    MENUsetLineStyle(menu, at, line, s.style);
                 if (s.hasCascade)
                     buildCascade(i, menu, line, f.getCascadeCalc(line));
-                MENUsetLineStates(menu, at, s.checked, !s.enabled, available(level, s.levelMask));
+                MENUsetLineState(menu, at, s.checked, !s.enabled, available(level, s.levelMask));
             }
         }
     }
@@ -913,13 +924,58 @@ std::string MNUclassNameOf(void* instance)
     return std::string(name.cstring(STRtagInternal), size_t(name.length()));
 }
 
+namespace {
+
+// The cascades of a window's menus that no menu of that window reaches through its lines any
+// more close: only the window's bar and popup menu fields could show them, and they went.
+void closeStrandedCascades(const fldbasic* owner, uint32_t serial)
+{
+    auto ofOwner = [&](const menuinst* i) {
+        return i->ownerField == owner && i->ownerSerial == serial && !(i->flags & INSTclosing) && !i->closePending();
+    };
+    std::vector<menuinst*> walk;
+    for (const void* p : live())
+        if (auto* i = static_cast<menuinst*>(const_cast<void*>(p)); ofOwner(i) && !i->cascade)
+            walk.push_back(i);
+    std::set<const menuinst*> reached(walk.begin(), walk.end());
+    while (!walk.empty()) {
+        menuinst* i = walk.back();
+        walk.pop_back();
+        const qmenu* m = MENUfromRef(i->menu);
+        if (!m)
+            continue;
+        for (const qmenuline& line : m->lines)
+            if (void* under = line.submenu ? MENUgetInstance(qmenuref{line.submenu}) : nullptr; MNUisLive(under))
+                if (auto* sub = static_cast<menuinst*>(under); ofOwner(sub) && reached.insert(sub).second)
+                    walk.push_back(sub);
+    }
+    std::vector<menuinst*> stranded;
+    for (const void* p : live())
+        if (auto* i = static_cast<menuinst*>(const_cast<void*>(p)); ofOwner(i) && i->cascade && !reached.count(i))
+            stranded.push_back(i);
+    for (menuinst* i : stranded)
+        if (MNUisLive(i) && !(i->flags & INSTclosing))
+            i->close(true);
+}
+
+// A window's own instance closes, and the cascades only it reached go with it.
+void closeWindowMenu(menuinst* i)
+{
+    const fldbasic* owner = i->ownerField;
+    const uint32_t serial = i->ownerSerial;
+    i->close(true);
+    closeStrandedCascades(owner, serial);
+}
+
+}  // namespace
+
 void MNUcloseWindowInstance(void* instance)
 {
     if (!MNUisLive(instance))
         return;
     auto* i = static_cast<menuinst*>(instance);
     if (i->ownerField && !(i->flags & INSTclosing))
-        i->close(true);
+        closeWindowMenu(i);
 }
 
 // ---- the menus of popup menu fields ----
@@ -967,7 +1023,7 @@ void MNUreleaseFieldMenu(int16_t& menu)
         auto* i = static_cast<menuinst*>(instance);
         if (i->ownerField && !(i->flags & INSTclosing)) {
             MENUrelease(ref);
-            i->close(true);
+            closeWindowMenu(i);
             return;
         }
     }

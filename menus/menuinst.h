@@ -48,6 +48,9 @@ public:
 
     bool isUsableFrom(bool ask, appinst* task, bool force) override;
     void close(bool runDestruct) override;
+    // $name assigned from method text: the name need only be free among the menus of the same
+    // owner (empty, "*" and the reserved "_____n" names are worked out as at creation).
+    bool rename(const strxxx& name);
     // The lines group of the instance through the notation: a group method's id (count, first, by
     // name or number, add, insert before or after, next, remove) with the call's parameters.
     bool groupMethod(int id, notationparams& params, fldval& result);
@@ -62,6 +65,7 @@ public:
     bool building = false;
     bool deferRebuild = false;
     bool classChangeQuiet = false;  // set while a property is forwarded to the class format
+    bool cascade = false;            // made for a line's cascade
     fldbasic* ownerField = nullptr;  // the window's top field whose menus these are; null: the program's
     uint32_t ownerSerial = 0;        // the owner field's serial, so a gone window's field is told apart
     qmenuref menu;  // the platform menu this instance owns
@@ -185,7 +189,8 @@ appinst* MNUtaskForField(fldbasic* field);
 // the instance closes with its title. The class's name of an instance, empty for none.
 bool MNUopenForWindow(fldbasic* bar, const std::string& className, qmenuref& out);
 std::string MNUclassNameOf(void* instance);
-// A title of a window's bar went: the window's own instance goes with it.
+// A title of a window's bar went: the window's own instance goes with it, and so do the cascades
+// it made that no other menu of that window hangs under a line.
 void MNUcloseWindowInstance(void* instance);
 
 // The menus of popup menu fields (the field layer's services): a menu class of the field's

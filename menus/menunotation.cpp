@@ -691,6 +691,12 @@ bool MNUinstanceAttribute(void* level, notationitem* item, int m1, int m2, int m
     }
     if (m3 != 0)
         return false;
+    if (m1 == NOTidName && m2 == NOTidAssign) {
+        str255 name;
+        NOTparamText(params, 1, name);
+        NOTsetBool(result, i->rename(name));
+        return true;
+    }
     switch (m1) {
     case MENUpropIdent:
         if (m2 != opGet)

@@ -796,17 +796,16 @@ bool MENUopensAsList(const qmenu& m, int32_t screenHeight)
     return MENUestimatedHeight(m) >= screenHeight - MENUscreenMargin;
 }
 
-qevent* MENUtrackPopup(qmenuref ref, bool offsetByWindowHeight, int32_t x, int32_t y, os::Win win,
-                       const os::Rect* exclusion, bool forField, bool* clickedAgain)
+namespace {
+
+// Tracks a menu opened at a screen point until a line is chosen or the menu is left.
+qevent* trackPopupAt(qmenuref ref, os::Point p, bool alignRight, bool alignBottom, bool offsetByWindowHeight,
+                     os::Win win, const os::Rect* exclusion, bool forField, bool* clickedAgain)
 {
     qmenu* m = MENUfromRef(ref);
     if (!m || tracker || nobodyToChoose())
         return nullptr;
-    os::Point p{x, y};
-    if (win > 1)
-        p = os::winClientToScreen(win, p);
     os::Rect screen = os::displayRect();
-    bool alignRight = false, alignBottom = false;
     if (p.y >= screen.bottom) {
         p.y = screen.bottom;
         alignBottom = true;
@@ -833,6 +832,23 @@ qevent* MENUtrackPopup(qmenuref ref, bool offsetByWindowHeight, int32_t x, int32
         *clickedAgain = !t.chosen && t.outsideClick && exclusion &&
                         exclusion->contains(t.outsidePoint.x, t.outsidePoint.y);
     return t.chosen ? MENUcommandFromItem(t.chosen, t.chosenWith) : nullptr;
+}
+
+}  // namespace
+
+qevent* MENUtrackPopup(qmenuref ref, bool offsetByWindowHeight, int32_t x, int32_t y, os::Win win,
+                       const os::Rect* exclusion, bool forField, bool* clickedAgain)
+{
+    os::Point p{x, y};
+    if (win > 1)
+        p = os::winClientToScreen(win, p);
+    return trackPopupAt(ref, p, false, false, offsetByWindowHeight, win, exclusion, forField, clickedAgain);
+}
+
+qevent* MENUtrackPopupAt(qmenuref ref, const MENUplace& place)
+{
+    return trackPopupAt(ref, os::Point{place.x, place.y}, place.alignRight, place.alignBottom, false, 0, nullptr,
+                        false, nullptr);
 }
 
 qevent* MENUtrackTitle(qmenuref ref, os::Win win, const os::Rect& title, int& step, bool fromKeys)
@@ -955,7 +971,15 @@ bool MENUbarTitleRect(os::Win win, int index, os::Rect& out)
 
 int32_t MENUtrackCommand(qmenuref& ref, int32_t x, int32_t y, os::Win win)
 {
-    qevent* chosen = MENUtrackPopup(ref, false, x, y, win);
+    os::Point p{x, y};
+    if (win > 1)
+        p = os::winClientToScreen(win, p);
+    return MENUtrackCommandAt(ref, MENUplace{p.x, p.y});
+}
+
+int32_t MENUtrackCommandAt(qmenuref& ref, const MENUplace& place)
+{
+    qevent* chosen = MENUtrackPopupAt(ref, place);
     const int32_t command = chosen ? chosen->commandId() : 0;
     delete chosen;
     MENUclear(ref);

@@ -26,9 +26,13 @@ bool MENUopensAsList(const qmenu& m, int32_t screenHeight);
 // counts as "clicked again" (clickedAgain is then set).
 qevent* MENUtrackPopup(qmenuref ref, bool offsetByWindowHeight, int32_t x, int32_t y, os::Win win,
                        const os::Rect* exclusion = nullptr, bool forField = false, bool* clickedAgain = nullptr);
+// Shows a menu with one of its corners at a screen point (kept on the screen) and answers the
+// command object of the chosen line, or null.
+qevent* MENUtrackPopupAt(qmenuref ref, const MENUplace& place);
 // A menu made for one choice: shown at the point as MENUtrackPopup does, then cleared, released
 // and collected. The chosen line's command, 0 when none was chosen.
 int32_t MENUtrackCommand(qmenuref& ref, int32_t x, int32_t y, os::Win win);
+int32_t MENUtrackCommandAt(qmenuref& ref, const MENUplace& place);
 // The menu of a title of a window's own menu bar, below the title (client coordinates of win):
 // as a bar's menu, Left and Right at its first level end it with step -1 or 1 (Right on a line
 // with a submenu opens that instead). Opened from the keys, its first line is highlighted.

@@ -113,9 +113,9 @@ struct MNUservices {
     // A built-in control's application command. Empty: queued on the main event queue.
     // Any provider may leave it empty.
     std::function<void(int32_t command)> toolbarCommand;
-    // Menu buttons: opens the named menu as a popup at a screen point and answers whether a line
-    // was chosen. Empty: no menu instance layer (nothing opens).
-    std::function<bool(const std::string& menu, appinst* task, qpoint at)> openToolbarMenu;
+    // Menu buttons: opens the named menu as a popup at a place on the screen and answers whether a
+    // line was chosen. Empty: no menu instance layer (nothing opens).
+    std::function<bool(const std::string& menu, appinst* task, const MENUplace& at)> openToolbarMenu;
     // A popup of lines at a point: the chosen line (from 1), 0 when none. Empty: none chosen.
     // Any provider may leave it empty.
     std::function<int(const std::vector<std::string>& lines, int current, qpoint at)> popupLines;
@@ -141,6 +141,11 @@ struct MNUservices {
     // Opens a help topic of a library (null: the program's own help). Empty: F1 on a menu line
     // shows nothing.
     std::function<void(void* library, const std::string& topic)> showHelpTopic;
+
+    // From ide/ (the toolbar options dialog)
+    // The line of a docking area's context menu: opens the toolbar options dialog, or brings it to
+    // the front. Empty: the area has no context menu.
+    std::function<void()> openToolbarOptions;
 
     // From ide/ (the palette popups)
     // A toolbar's palette button opens the palette of its kind (11 colour, 12 line, 13 pattern)

@@ -608,13 +608,11 @@ bool TOOLsetWindowControl(fldbasic* toolbarField, int32_t command, int32_t value
     toolobject* c = a ? a->area.TOOLFLDfindControlById(command) : nullptr;
     if (!c)
         return false;
-    if (auto* r = dynamic_cast<toolradio*>(c); r && r->group) {
-        // A radio button shows its value as its group's selection.
-        if (value && !r->checked)
-            r->group->select(r);
-    } else if (!TOOLsetControlValue(*c, value)) {
-        return true;  // it shows the value already
-    }
-    TOOLSCREENchanged();
+    // A check or radio button shows the value as its check state (a radio button as its group's
+    // selection).
+    if (dynamic_cast<toolcheck*>(c))
+        return a->area.TOOLFLDsetControlChecked(command, value != 0);
+    if (TOOLsetControlValue(*c, value))
+        TOOLSCREENchanged();
     return true;
 }

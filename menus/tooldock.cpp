@@ -9,6 +9,7 @@
 
 #include "menus/toolbarfield.h"
 #include "menus/services.h"
+#include "menus/toolinstall.h"
 #include "menus/toolscreen.h"
 
 #include <algorithm>
@@ -250,7 +251,7 @@ void toolbarfld::TOOLFLDrelayout(int32_t oldThickness)
     relayingOut = true;
     if (isHolder()) {
         for (toolwindow* t : shown)
-            TOOLFLOATdock(*t, nullptr);
+            TOOLFLOATfloatingSize(*t);
         relayingOut = false;
         return;
     }
@@ -529,14 +530,14 @@ toolwindow* toolbarfld::TOOLFLDcreateToolbar(const TOOLWINrecord& source, std::u
     r.field = this;
     // Held before it is placed: placing it may ask its instance for it.
     holder = std::make_unique<toolwindow>();
-    if (!holder->TOOLWINinitFromRecord(r) || !addToolbar(*holder, point, after, flag)) {
+    if (!holder->TOOLWINinitFromRecord(r) || !TOOLFLDdock(*holder, point, after, flag)) {
         holder.reset();
         return nullptr;
     }
     return holder.get();
 }
 
-bool toolbarfld::addToolbar(toolwindow& toolbar, const qpoint* point, toolwindow* after, bool flag)
+bool toolbarfld::TOOLFLDdock(toolwindow& toolbar, const qpoint* point, toolwindow* after, bool flag)
 {
     toolbar.field = this;
     toolbar.inWindowField = kind == TOOLFLDkindWindow || kind == TOOLFLDkindEditor;
@@ -629,6 +630,31 @@ toolobject* toolbarfld::TOOLFLDfindControlById(int32_t id)
         if (toolobject* c = t->TOOLWINcontrolById(id))
             return c;
     return nullptr;
+}
+
+bool toolbarfld::TOOLFLDsetControlChecked(int32_t id, bool checked)
+{
+    auto* c = dynamic_cast<toolcheck*>(TOOLFLDfindControlById(id));
+    if (!c)
+        return false;
+    if (auto* r = dynamic_cast<toolradio*>(c); r && r->group) {
+        if (checked && !r->checked)
+            r->group->select(r);
+    } else if (c->checked != checked) {
+        c->setChecked(checked);
+    }
+    TOOLSCREENchanged();
+    return true;
+}
+
+bool toolbarfld::TOOLFLDsetControlEnabled(int32_t id, bool enabled)
+{
+    toolobject* c = TOOLFLDfindControlById(id);
+    if (!c)
+        return false;
+    if (TOOLenableControl(*c, enabled))
+        TOOLSCREENchanged();
+    return true;
 }
 
 // ---- the docking manager ----
@@ -1003,7 +1029,7 @@ void TOOLFLOATtoggle(toolwindow& toolbar)
                                                                                         : TOOLDOCKfield(TOOLposTop);
         field->TOOLFLDremove(toolbar, nullptr, nullptr, false);
         if (back)
-            back->addToolbar(toolbar, nullptr, nullptr, false);
+            back->TOOLFLDdock(toolbar, nullptr, nullptr, false);
         return;
     }
     toolbar.dockedRect = toolbar.rect;

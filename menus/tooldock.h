@@ -68,12 +68,13 @@ public:
     qrect TOOLFLDdropAt(toolwindow& toolbar, const qrect& r);
     // Takes a toolbar out (rect and point given when it is being moved elsewhere).
     void TOOLFLDremove(toolwindow& toolbar, const qrect* r, const qpoint* p, bool keepRows);
-    // Puts a new toolbar window into the field: after another toolbar (to its right with the
-    // flag, else at its left edge), at a point, or at the first free place. False when the field
-    // refuses it (a vertical field and a toolbar that cannot be shown vertically).
-    bool addToolbar(toolwindow& toolbar, const qpoint* point, toolwindow* after, bool flag);
+    // Puts a toolbar window into the field: the floating holder floats it (its frame's top-left at
+    // the point); another field docks it after another toolbar (to its right with the flag, else at
+    // its left edge), at a point, or at the first free place. False when the field refuses it (a
+    // vertical field and a toolbar that cannot be shown vertically).
+    bool TOOLFLDdock(toolwindow& toolbar, const qpoint* point, toolwindow* after, bool flag);
     // A toolbar window made for this field from its source, held by holder, and placed as
-    // addToolbar places it; null (holder emptied) when there is nothing to show or the field
+    // TOOLFLDdock places it; null (holder emptied) when there is nothing to show or the field
     // refuses it.
     toolwindow* TOOLFLDcreateToolbar(const TOOLWINrecord& source, std::unique_ptr<toolwindow>& holder,
                                      const qpoint* point, toolwindow* after, bool flag);
@@ -82,6 +83,11 @@ public:
     // Mode visibility of every toolbar; lays out again when one changed.
     bool TOOLFLDupdateModes(uint16_t modes, bool& allHidden);
     toolobject* TOOLFLDfindControlById(int32_t id);
+    // The check state of a check or radio button of that command id (a radio button checked
+    // becomes its group's selection) and the enabled state of any control, each drawn as it is
+    // then; false when no such control is shown.
+    bool TOOLFLDsetControlChecked(int32_t id, bool checked);
+    bool TOOLFLDsetControlEnabled(int32_t id, bool enabled);
     // Moves a toolbar between the shown and the hidden list.
     void showToolbar(toolwindow& toolbar, bool show);
     bool holds(const toolwindow& toolbar) const;

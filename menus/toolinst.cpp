@@ -409,18 +409,22 @@ toolinst* TOOLfindByName(const CLASSREF& cls, const strxxx& name)
     return nullptr;
 }
 
+toolinst* TOOLnextOfClass(toolinst* cursor, const CLASSREF& cls)
+{
+    for (toolinst* t = TOOLnextInstance(cursor); t; t = TOOLnextInstance(t))
+        if (!t->owner && t->cls.library == cls.library && t->cls.number == cls.number && !INSTisHiddenFromTask(t, true))
+            return t;
+    return nullptr;
+}
+
 toolinst* TOOLfindOpen(const CLASSREF& cls, bool byName)
 {
     str255 className;
     if (byName && CLASSREF::exists(cls))
         cls.library->getClassName(cls.number, className);
-    for (toolinst* t = TOOLnextInstance(nullptr); t; t = TOOLnextInstance(t)) {
-        if (t->owner || t->cls.library != cls.library || t->cls.number != cls.number || INSTisHiddenFromTask(t, true))
-            continue;
-        if (byName && (t->name.length() != className.length() || t->name.compare(className, true) != 0))
-            continue;
-        return t;
-    }
+    for (toolinst* t = TOOLnextOfClass(nullptr, cls); t; t = TOOLnextOfClass(t, cls))
+        if (!byName || (t->name.length() == className.length() && t->name.compare(className, true) == 0))
+            return t;
     return nullptr;
 }
 
@@ -449,7 +453,7 @@ void TOOLsetDockingArea(toolinst& t, int area)
     if (from)
         from->TOOLFLDremove(*t.window, nullptr, nullptr, false);
     t.window->previousField = from;
-    to->addToolbar(*t.window, nullptr, nullptr, false);
+    to->TOOLFLDdock(*t.window, nullptr, nullptr, false);
 }
 
 bool TOOLclassAvailable(toolinst& t) { return !t.window || t.window->TOOLWINavailable(); }
@@ -649,6 +653,7 @@ bool TOOLattribute(void* level, notationitem* item, int m1, int m2, int m3, nota
                 str255 s;
                 v.getChar(s);
                 w->title = textOf(s);
+                TOOLrefreshFloatingTitle(*t);
             } else {
                 bool ok = false;
                 bool on = v.getLongConv(ok) != 0;
@@ -657,6 +662,8 @@ bool TOOLattribute(void* level, notationitem* item, int m1, int m2, int m3, nota
                 else
                     w->flags = uint8_t(on ? w->flags | bit : w->flags & ~bit);
             }
+            // The grip, the size grip and the caption show what changed.
+            TOOLSCREENchanged();
             return setBool(result, true), true;
         }
         return false;

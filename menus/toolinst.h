@@ -58,6 +58,10 @@ public:
     bool destructOnClose = false;
 };
 
+// A floating toolbar's frame shows the toolbar's title as its caption now (after the title
+// changed); nothing for a docked toolbar.
+void TOOLrefreshFloatingTitle(toolinst& instance);
+
 // Opens a toolbar of a class: in target (null: the class's stored position), after a toolbar, at a
 // point (floating, or a docked drop). 0 with the instance, 1 when its construct refused it or no
 // toolbar window could be made (no instance then).
@@ -78,6 +82,9 @@ toolinst* TOOLfindByName(const CLASSREF& cls, const strxxx& name);
 toolinst* TOOLfindOpen(const CLASSREF& cls, bool byName);
 toolinst* TOOLfindByOwner(void* ownerWindow, const CLASSREF& cls);
 toolinst* TOOLnextInstance(toolinst* cursor);
+// The next instance of the class after the cursor (null: from the first) without owner window and
+// not hidden from the current task.
+toolinst* TOOLnextOfClass(toolinst* cursor, const CLASSREF& cls);
 // A task-bound toolbar shown or hidden as its task becomes active or inactive; true when it was.
 bool TOOLshowForTask(void* instance, bool show);
 toolinst* TOOLof(void* level);

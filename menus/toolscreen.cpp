@@ -7,10 +7,15 @@
 #include "menus/toolscreen.h"
 
 #include <algorithm>
+#include <climits>
 #include <map>
 
 #include "fields/tree.h"
+#include "core/ticks.h"
+#include "menus/popup.h"
+#include "menus/services.h"
 #include "menus/tooldock.h"
+#include "menus/toolinst.h"
 #include "menus/tooltip.h"
 #include "menus/toolwindow.h"
 #include "os/display.h"
@@ -22,6 +27,7 @@
 #include "platform/gdifonts.h"
 #include "platform/gditext.h"
 #include "platform/shell.h"
+#include "platform/wndcursor.h"
 
 namespace {
 
@@ -98,6 +104,23 @@ void drawIconStandIn(os::Dc& dc, const os::Rect& r, const std::string& name)
     const int32_t y = (r.top + r.bottom - GDIfontHeight(&GDImenuFont)) / 2;
     GDIdrawText(&dc, x, y, letter.data(), 1, 0);
 }
+
+// The window of a docking area: it draws the area's toolbars and hands the mouse to them; a press
+// between them beeps, a right click opens the area's context menu.
+struct tooldockcontainer {
+    static void paint(os::Win w, os::Dc& dc);
+    static void mouse(os::Win w, uint32_t message, qpoint p);
+    static void contextMenu(os::Point screen);
+    static intptr_t eventProc(os::Win win, uint32_t id, uintptr_t wp, intptr_t lp);
+};
+
+// The frame of a floating toolbar: its caption (which drags it, its close box), the toolbar under
+// it, and the size grip at its bottom-right corner.
+struct toolfloatframe {
+    static void paint(os::Win w, os::Dc& dc);
+    static void mouse(os::Win w, uint32_t message, os::Point p);
+    static intptr_t eventProc(os::Win win, uint32_t id, uintptr_t wp, intptr_t lp);
+};
 
 // ---- the toolbar under a point of a field's window
 
@@ -297,18 +320,10 @@ toolwindow* capturingIn(toolbarfld& field)
 
 // ---- the area windows
 
-int areaOf(os::Win w)
+void tooldockcontainer::paint(os::Win w, os::Dc& dc)
 {
-    for (int i = 0; i < 4; ++i)
-        if (state().areas[i] == w)
-            return i;
-    return -1;
-}
-
-void paintArea(os::Win w, os::Dc& dc)
-{
-    int i = areaOf(w);
-    toolbarfld* field = i >= 0 ? TOOLDOCKfield(i) : nullptr;
+    toolbarfld* field = TOOLDOCKareaOfWindow(w);
+    const int i = field ? field->position : -1;
     os::Rect c;
     os::winClientRect(w, c);
     GDIfillColour(dc, c, faceColour);
@@ -323,23 +338,23 @@ void paintArea(os::Win w, os::Dc& dc)
             TOOLpaintToolbar(dc, *t, t->rect.left, t->rect.top);
 }
 
-void areaMouse(os::Win w, uint32_t message, qpoint p)
+void tooldockcontainer::mouse(os::Win w, uint32_t message, qpoint p)
 {
-    int i = areaOf(w);
-    toolbarfld* field = i >= 0 ? TOOLDOCKfield(i) : nullptr;
+    toolbarfld* field = TOOLDOCKareaOfWindow(w);
     if (!field)
         return;
     const os::Point screen = os::winClientToScreen(w, os::Point{p.x, p.y});
-    if (message == os::msg::mouseMove && trackDrag(screen))
-        return;
-    if (message == os::msg::lButtonUp && endDrag(true, screen))
+    if (TOOLMOVEtrack(message, screen))
         return;
     toolwindow* t = capturingIn(*field);
     if (!t)
         t = toolbarAt(*field, p);
     if (!t) {
+        // The area itself between its toolbars: a press beeps, a double-click does nothing.
         if (message == os::msg::mouseMove)
             TOOLTIPtrackOff(qpoint{p.x + field->rect.left, p.y + field->rect.top}, APPframeWindow());
+        else if (message == os::msg::lButtonDown)
+            SYSbeep();
         return;
     }
     qpoint local{p.x - t->rect.left, p.y - t->rect.top};
@@ -356,13 +371,30 @@ void areaMouse(os::Win w, uint32_t message, qpoint p)
     toolbarMouse(*t, w, message, local, qpoint{field->rect.left + t->rect.left, field->rect.top + t->rect.top});
 }
 
-intptr_t areaProc(os::Win win, uint32_t id, uintptr_t wp, intptr_t lp)
+// The context menu of a docking area: its one line opens the toolbar options.
+void tooldockcontainer::contextMenu(os::Point screen)
+{
+    const auto& open = MNUserviceTable().openToolbarOptions;
+    if (!open)
+        return;
+    const auto& text = MNUserviceTable().text;
+    std::string line = text ? text(TOOLareaOptionsLine) : std::string();
+    if (line.empty())
+        return;
+    qmenuref ref;
+    MENUcreateFresh(ref, TOOLareaMenuId);
+    MENUappendLine(ref, TOOLareaOptionsCommand, line);
+    if (MENUtrackCommandAt(ref, MENUplace{screen.x, screen.y}) == TOOLareaOptionsCommand)
+        open();
+}
+
+intptr_t tooldockcontainer::eventProc(os::Win win, uint32_t id, uintptr_t wp, intptr_t lp)
 {
     switch (id) {
     case os::msg::paint: {
         os::PaintInfo info;
         if (os::Dc* dc = os::paintBegin(win, info)) {
-            paintArea(win, *dc);
+            tooldockcontainer::paint(win, *dc);
             os::paintEnd(win, info);
         }
         return 0;
@@ -373,9 +405,12 @@ intptr_t areaProc(os::Win win, uint32_t id, uintptr_t wp, intptr_t lp)
     case os::msg::lButtonUp:
     case os::msg::mouseMove: {
         os::Point p = pointOf(lp);
-        areaMouse(win, id, qpoint{p.x, p.y});
+        tooldockcontainer::mouse(win, id, qpoint{p.x, p.y});
         return 0;
     }
+    case os::msg::rButtonUp:
+        tooldockcontainer::contextMenu(os::winClientToScreen(win, pointOf(lp)));
+        return 0;
     case os::msg::captureChanged:
         if (drag().window == win && os::captureGet() != win)
             endDrag(false);
@@ -386,13 +421,6 @@ intptr_t areaProc(os::Win win, uint32_t id, uintptr_t wp, intptr_t lp)
 
 // ---- the floating frames
 
-toolwindow* floatingOf(os::Win w)
-{
-    for (auto& [t, win] : state().floating)
-        if (win == w)
-            return const_cast<toolwindow*>(t);
-    return nullptr;
-}
 
 os::Rect closeBox(const os::Rect& c)
 {
@@ -402,9 +430,9 @@ os::Rect closeBox(const os::Rect& c)
 
 os::Rect sizeGrip(const os::Rect& c) { return os::Rect{c.right - TOOLsizeGrip, c.bottom - TOOLsizeGrip, c.right, c.bottom}; }
 
-void paintFloating(os::Win w, os::Dc& dc)
+void toolfloatframe::paint(os::Win w, os::Dc& dc)
 {
-    toolwindow* t = floatingOf(w);
+    toolwindow* t = TOOLDOCKfloatingOfWindow(w);
     os::Rect c;
     os::winClientRect(w, c);
     GDIfillColour(dc, c, faceColour);
@@ -441,20 +469,20 @@ void paintFloating(os::Win w, os::Dc& dc)
     }
 }
 
-void floatingMouse(os::Win w, uint32_t message, os::Point p)
+void toolfloatframe::mouse(os::Win w, uint32_t message, os::Point p)
 {
-    toolwindow* t = floatingOf(w);
+    toolwindow* t = TOOLDOCKfloatingOfWindow(w);
     if (!t)
         return;
     const os::Point screen = os::winClientToScreen(w, p);
-    if (message == os::msg::mouseMove && trackDrag(screen))
-        return;
-    if (message == os::msg::lButtonUp && endDrag(true, screen))
+    if (TOOLMOVEtrack(message, screen))
         return;
     os::Rect c;
     os::winClientRect(w, c);
     const int32_t h = captionHeight();
     const bool inCaption = p.y >= c.top && p.y <= c.top + h;
+    if (message == os::msg::lButtonDown)
+        TOOLDOCKraiseFloating(w);
     if (!t->capturing && message == os::msg::lButtonDown) {
         if (inCaption && closeBox(c).contains(p.x, p.y)) {
             TOOLFLOATclose(*t);
@@ -475,6 +503,10 @@ void floatingMouse(os::Win w, uint32_t message, os::Point p)
         TOOLSCREENchanged();
         return;
     }
+    // Over the size grip the pointer shows that it sizes.
+    if (message == os::msg::mouseMove && !t->capturing)
+        WNDsetCursorType((t->flags & TOOLWINresizable) && sizeGrip(c).contains(p.x, p.y) ? WNDcursorSizeNWSE
+                                                                                        : WNDcursorArrow);
     qpoint local{p.x - 1, p.y - h - 2};
     if (!t->capturing && !inside(t->rect, local)) {
         if (message == os::msg::mouseMove)
@@ -485,13 +517,13 @@ void floatingMouse(os::Win w, uint32_t message, os::Point p)
     toolbarMouse(*t, w, message, local, frameClientPoint(origin));
 }
 
-intptr_t floatProc(os::Win win, uint32_t id, uintptr_t wp, intptr_t lp)
+intptr_t toolfloatframe::eventProc(os::Win win, uint32_t id, uintptr_t wp, intptr_t lp)
 {
     switch (id) {
     case os::msg::paint: {
         os::PaintInfo info;
         if (os::Dc* dc = os::paintBegin(win, info)) {
-            paintFloating(win, *dc);
+            toolfloatframe::paint(win, *dc);
             os::paintEnd(win, info);
         }
         return 0;
@@ -501,7 +533,7 @@ intptr_t floatProc(os::Win win, uint32_t id, uintptr_t wp, intptr_t lp)
     case os::msg::lButtonDown:
     case os::msg::lButtonDblClk:
     case os::msg::lButtonUp:
-    case os::msg::mouseMove: floatingMouse(win, id, pointOf(lp)); return 0;
+    case os::msg::mouseMove: toolfloatframe::mouse(win, id, pointOf(lp)); return 0;
     case os::msg::captureChanged:
         if (drag().window == win && os::captureGet() != win)
             endDrag(false);
@@ -558,7 +590,7 @@ void syncAreas(tooldock& dock, os::Win frame)
             continue;
         }
         if (!w || !os::winIsWindow(w)) {
-            registerClass(TOOLSCREENareaClass, areaProc, os::cs::dblClks);
+            registerClass(TOOLSCREENareaClass, tooldockcontainer::eventProc, os::cs::dblClks);
             os::CreateInfo ci;
             ci.className = TOOLSCREENareaClass;
             ci.style = os::ws::child | os::ws::clipSiblings;
@@ -593,7 +625,7 @@ void syncFloating(tooldock& dock, os::Win frame)
             continue;
         os::Win& w = floating[t];
         if (!w || !os::winIsWindow(w)) {
-            registerClass(TOOLSCREENfloatClass, floatProc, os::cs::dblClks);
+            registerClass(TOOLSCREENfloatClass, toolfloatframe::eventProc, os::cs::dblClks);
             os::CreateInfo ci;
             ci.className = TOOLSCREENfloatClass;
             ci.text = t->title;
@@ -608,6 +640,8 @@ void syncFloating(tooldock& dock, os::Win frame)
         const qrect& f = t->floatingRect;
         os::Point tl = os::winClientToScreen(frame, os::Point{f.left, f.top});
         place(w, qrect{tl.x, tl.y, tl.x + f.right - f.left, tl.y + f.bottom - f.top});
+        // In the holder's order: the one raised last lies above the others.
+        os::winSetPos(w, os::swp::top, 0, 0, 0, 0, os::swp::noMove | os::swp::noSize | os::swp::noActivate);
     }
 }
 
@@ -652,6 +686,56 @@ void TOOLSCREENclose()
     s.floating.clear();
 }
 
+void TOOLrefreshFloatingTitle(toolinst& instance)
+{
+    toolwindow* t = instance.window.get();
+    os::Win w = t && t->isFloating() ? TOOLSCREENfloatWindow(*t) : 0;
+    if (!w || !os::winIsWindow(w))
+        return;
+    os::winSetText(w, t->title);
+    invalidate(w);
+}
+
+bool TOOLMOVEtrack(uint32_t message, os::Point screen)
+{
+    if (message == os::msg::mouseMove)
+        return trackDrag(screen);
+    if (message == os::msg::lButtonUp)
+        return endDrag(true, screen);
+    return false;
+}
+
+toolbarfld* TOOLDOCKareaOfWindow(os::Win window)
+{
+    for (int i = 0; i < 4; ++i)
+        if (window && state().areas[i] == window)
+            return TOOLDOCKfield(i);
+    return nullptr;
+}
+
+toolwindow* TOOLDOCKfloatingOfWindow(os::Win window)
+{
+    for (auto& [t, w] : state().floating)
+        if (window && w == window)
+            return const_cast<toolwindow*>(t);
+    return nullptr;
+}
+
+void TOOLDOCKraiseFloating(os::Win window)
+{
+    toolwindow* t = TOOLDOCKfloatingOfWindow(window);
+    toolbarfld* holder = TOOLDOCKfield(TOOLposFloating);
+    if (!t || !holder)
+        return;
+    std::vector<toolwindow*>& list = holder->shown;
+    auto it = std::find(list.begin(), list.end(), t);
+    if (it == list.end())
+        return;
+    list.erase(it);
+    list.push_back(t);
+    os::winSetPos(window, os::swp::top, 0, 0, 0, 0, os::swp::noMove | os::swp::noSize | os::swp::noActivate);
+}
+
 os::Win TOOLSCREENareaWindow(int position)
 {
     return position >= 0 && position < 4 ? state().areas[position] : 0;
@@ -690,6 +774,25 @@ bool TOOLSCREENscreenPoint(const toolwindow& toolbar, qpoint local, os::Point& o
     if (!w)
         return false;
     out = os::winClientToScreen(w, p);
+    return true;
+}
+
+bool TOOLSCREENpopupPlace(const toolwindow& toolbar, const qrect& control, MENUplace& out)
+{
+    const toolbarfld* field = toolbar.field;
+    const int position = field && field->isArea() && !toolbar.inWindowField ? field->position : TOOLposTop;
+    qpoint corner{control.left, control.bottom + 1};
+    out = MENUplace{};
+    switch (position) {
+    case TOOLposBottom: corner = qpoint{control.left, control.top}, out.alignBottom = true; break;
+    case TOOLposLeft: corner = qpoint{control.right + 1, control.top}; break;
+    case TOOLposRight: corner = qpoint{control.left, control.top}, out.alignRight = true; break;
+    default: break;
+    }
+    os::Point at;
+    if (!TOOLSCREENscreenPoint(toolbar, corner, at))
+        return false;
+    out.x = at.x, out.y = at.y;
     return true;
 }
 
@@ -861,6 +964,33 @@ void TOOLFLOATapply(toolwindow& toolbar, const qrect& shape, bool vertical)
     TOOLSCREENchanged();
 }
 
+void TOOLFLOATfloatingSize(toolwindow& toolbar)
+{
+    toolbarfld* holder = TOOLDOCKfield(TOOLposFloating);
+    if (!holder || toolbar.field != holder)
+        return;
+    const qrect f = toolbar.floatingRect;
+    const std::vector<qrect> shapes = TOOLFLOATcomputeShapes(toolbar, holder->options);
+    // Floating for the first time: one row.
+    if (f.right <= f.left || f.bottom <= f.top || shapes.empty())
+        return TOOLFLOATdock(toolbar, nullptr);
+    // The shape nearest to the size it has now: a toolbar the user made narrower and deeper keeps
+    // about that size when its controls change theirs (it went back to one row).
+    const qrect now = TOOLFLOATframeToToolbar(f, captionHeight());
+    const int32_t w = now.right - now.left + 1, h = now.bottom - now.top + 1;
+    size_t best = 0;
+    int32_t bestDistance = INT32_MAX;
+    for (size_t k = 0; k < shapes.size(); ++k) {
+        const qrect& s = shapes[k];
+        const int32_t distance = std::abs(s.right - s.left + 1 - w) + std::abs(s.bottom - s.top + 1 - h);
+        if (distance < bestDistance)
+            best = k, bestDistance = distance;
+    }
+    const qrect& s = shapes[best];
+    const bool vertical = best + 1 == shapes.size() && shapes.size() > 1 && toolbar.canBeVertical();
+    TOOLFLOATapply(toolbar, qrect{0, 0, s.right - s.left, s.bottom - s.top}, vertical);
+}
+
 TOOLMOVEplace TOOLMOVEtarget(toolwindow& toolbar, qpoint press, qpoint release)
 {
     TOOLMOVEplace place;
@@ -932,7 +1062,7 @@ void TOOLMOVEdrop(toolwindow& toolbar, qpoint press, qpoint release)
             from->TOOLFLDremove(toolbar, nullptr, nullptr, false);
             toolbar.dockedRect = docked;
             toolbar.previousField = from;
-            TOOLFLOATdock(toolbar, &place.at);
+            target->TOOLFLDdock(toolbar, &place.at, nullptr, false);
         }
         TOOLSCREENchanged();
         return;
@@ -949,7 +1079,7 @@ void TOOLMOVEdrop(toolwindow& toolbar, qpoint press, qpoint release)
             toolbar.dockedRect = toolbar.rect;
         from->TOOLFLDremove(toolbar, nullptr, nullptr, false);
         toolbar.previousField = from;
-        if (!target->addToolbar(toolbar, &origin, nullptr, false) && from->isHolder())
+        if (!target->TOOLFLDdock(toolbar, &origin, nullptr, false) && from->isHolder())
             TOOLFLOATdock(toolbar, nullptr);  // a vertical area refused it: it floats on
     }
     TOOLSCREENchanged();

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "menus/menu.h"
 #include "os/dc.h"
 #include "os/window.h"
 #include "platform/gdi.h"
@@ -42,6 +43,19 @@ void TOOLSCREENchanged();
 void TOOLSCREENsync();
 // Closes every window (the docking manager goes).
 void TOOLSCREENclose();
+// The pointer moved or the button came up (a screen point) while a toolbar is moved or a floating
+// one resized: the outline follows, or the toolbar goes where the pointer is. False when no move or
+// resize is in progress (the message is the toolbar's then).
+bool TOOLMOVEtrack(uint32_t message, os::Point screen);
+// The docking area whose window is the given one, and the floating toolbar whose frame it is;
+// null for any other window.
+toolbarfld* TOOLDOCKareaOfWindow(os::Win window);
+toolwindow* TOOLDOCKfloatingOfWindow(os::Win window);
+// A floating toolbar's frame was pressed: the toolbar goes to the end of the floating holder's
+// list and its frame above the other floating frames (which keep the holder's order).
+void TOOLDOCKraiseFloating(os::Win window);
+// The one line of a docking area's context menu (its text and command): the toolbar options.
+inline constexpr int32_t TOOLareaOptionsLine = 22997, TOOLareaOptionsCommand = 1000, TOOLareaMenuId = 9301;
 // The window of an area (0 to 3) or of a floating toolbar; 0 when there is none.
 os::Win TOOLSCREENareaWindow(int position);
 os::Win TOOLSCREENfloatWindow(const toolwindow& toolbar);
@@ -52,6 +66,11 @@ os::Win TOOLSCREENfloatWindow(const toolwindow& toolbar);
 qpoint TOOLSCREENframePoint(const toolwindow& toolbar, qpoint local);
 // The same point on the screen, where popups open; false when the toolbar has no window.
 bool TOOLSCREENscreenPoint(const toolwindow& toolbar, qpoint local, os::Point& out);
+// Where the popup of a control (its rectangle in the toolbar's coordinates) opens, at the side
+// facing the frame's other windows: below its bottom-left corner in the top area, floating and in
+// a window; above its top-left corner in the bottom area; at its top-right corner in the left
+// area; right-aligned at its top-left corner in the right area. False without a window.
+bool TOOLSCREENpopupPlace(const toolwindow& toolbar, const qrect& control, MENUplace& out);
 
 // Draws a toolbar with its top-left at (x, y) of a device context: the grip when it is docked
 // with one, each visible control's face and label.
@@ -62,6 +81,9 @@ void TOOLpaintToolbar(os::Dc& dc, toolwindow& toolbar, int32_t x, int32_t y);
 bool TOOLFLOATchooseShape(toolwindow& toolbar, qpoint p, qrect& out, bool near);
 // Gives a floating toolbar a shape (a toolbar rectangle from (0, 0)), laid out vertically or not.
 void TOOLFLOATapply(toolwindow& toolbar, const qrect& shape, bool vertical);
+// A floating toolbar laid out again (its controls or the display options changed): it takes the
+// shape nearest to the size its frame has now, one row when it never floated.
+void TOOLFLOATfloatingSize(toolwindow& toolbar);
 // Where a move of a toolbar pressed at a point of the frame's client area would end at another:
 // the field (an area or the floating holder; null: nowhere), the point it goes to (the floating
 // frame's top-left in the frame's client area, or the toolbar's top-left in the area), and the

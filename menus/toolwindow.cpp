@@ -539,12 +539,12 @@ void toolmenubutton::chooseFromMenu(int)
         if (!error)
             name = format.evaluate(menuCalculation);
     }
-    // Below the button's bottom-left corner, on the screen (the menu is the screen's popup).
-    os::Point at;
-    if (name.empty() || !open || !TOOLSCREENscreenPoint(*toolbar, qpoint{rect.left, rect.bottom + 1}, at))
+    // At the button's side towards the frame's other windows, on the screen.
+    MENUplace at;
+    if (name.empty() || !open || !TOOLSCREENpopupPlace(*toolbar, rect, at))
         return;
     pressed = true;
-    open(name, toolbar->instance ? toolbar->instance->task : nullptr, qpoint{at.x, at.y});
+    open(name, toolbar->instance ? toolbar->instance->task : nullptr, at);
     pressed = false;
 }
 
@@ -591,14 +591,14 @@ bool toollistbutton::press(qpoint p, bool)
     pressed = true;
     const auto& popup = MNUserviceTable().popupLines;
     int chosen = 0;
-    os::Point at;
+    MENUplace at;
     if (popup) {
         chosen = popup(menuLines(), current, qpoint{rect.left, rect.bottom + 1});
-    } else if (toolbar && TOOLSCREENscreenPoint(*toolbar, qpoint{rect.left, rect.bottom + 1}, at)) {
+    } else if (toolbar && TOOLSCREENpopupPlace(*toolbar, rect, at)) {
         qmenuref ref;
         MENUcreateFresh(ref, TOOLlistMenuId);
         TOOLCTLlistMenu(*this, ref, 1);
-        chosen = int(MENUtrackCommand(ref, at.x, at.y, 0));
+        chosen = int(MENUtrackCommandAt(ref, at));
     }
     pressed = false;
     if (chosen > 0)

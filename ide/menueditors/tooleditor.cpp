@@ -287,7 +287,7 @@ void tooleditor::reload()
     t->inWindowField = true;
     t->buildFromClass(format);
     // An empty toolbar still shows its row, so that its place in the editor is seen.
-    if (dock_->area.addToolbar(*t, nullptr, nullptr, false))
+    if (dock_->area.TOOLFLDdock(*t, nullptr, nullptr, false))
         dock_->builtins.push_back(std::move(t));
     qrect r;
     FLDgetRectInParent(dock_, r);

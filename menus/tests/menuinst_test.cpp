@@ -400,6 +400,41 @@ TEST_F(MenuInstances, CascadesThatLoopBackMakeOneInstanceEach)
     MENUrelease(sub);
 }
 
+// A window's cascades go when the last of that window's menus that hangs them under a line goes;
+// another window's and the program's menus of the same classes stay.
+TEST_F(MenuInstances, AWindowsCascadesCloseWithTheLastOfItsMenusThatShowsThem)
+{
+    fldbasic deskWindow, noteWindow;
+    const CLASSREF tree = classOf("mTree"), view = classOf("mView");
+    auto open = [&](fldbasic* owner, const char* name) {
+        menuinst* i = nullptr;
+        str255 given(name, STRtagInternal);
+        EXPECT_EQ(MNUcreateInstance(tree, &given, 0, true, false, nullptr, INSTnoParameters, i, nullptr, owner), 0);
+        return i;
+    };
+    menuinst* first = open(&deskWindow, "first");
+    menuinst* second = open(&deskWindow, "second");
+    menuinst* other = open(&noteWindow, "first");
+    menuinst* program = install("mTree");
+    ASSERT_TRUE(first && second && other && program);
+    menuinst* deskView = MNUfindDefault(view, false, &deskWindow);
+    menuinst* noteView = MNUfindDefault(view, false, &noteWindow);
+    menuinst* programView = MNUfindDefault(view, false, nullptr);
+    ASSERT_TRUE(deskView && noteView && programView);
+    EXPECT_NE(deskView, noteView);
+    // Both of the desk's menus hang its one mView: the first going leaves it.
+    MNUcloseWindowInstance(first);
+    EXPECT_EQ(MNUfindDefault(view, false, &deskWindow), deskView);
+    MNUcloseWindowInstance(second);
+    EXPECT_EQ(MNUfindDefault(view, false, &deskWindow), nullptr) << "the desk's cascade lingers";
+    EXPECT_FALSE(MNUisLive(deskView));
+    EXPECT_EQ(MNUfindDefault(view, false, &noteWindow), noteView);
+    EXPECT_EQ(MNUfindDefault(view, false, nullptr), programView);
+    MNUcloseWindowInstance(other);
+    EXPECT_FALSE(MNUisLive(noteView));
+    EXPECT_TRUE(MNUisLive(programView)) << "the program's cascade is the program's";
+}
+
 TEST_F(MenuInstances, ANameAfterTheSubmenuIsTheSubmenusOwn)
 {
     menuinst* tree = install("mTree");
@@ -585,6 +620,19 @@ TEST_F(MenuInstances, EachWindowsMenusAreNamedAndFoundApartFromTheProgramsMenus)
     ASSERT_TRUE(MNUmenusGroup(nullptr, NOTidMenus, 47, 0, next, nextResult));
     std::unique_ptr<notationitem> second(nextResult.getItemRef(true, true));
     EXPECT_EQ(second ? static_cast<void*>(INSTgetFromObject(second.get())) : nullptr, nullptr);
+
+    // A name assigned from method text need only be free among its owner's menus.
+    auto assignName = [&](menuinst* i, const char* name) {
+        fldval value, result;
+        value.setChar(str255(name, STRtagInternal), 0);
+        return attribute(i, NOTidName, NOTidAssign, &value, result) && result.getBool() == fvbYes;
+    };
+    EXPECT_TRUE(assignName(note, "mSpare"));
+    EXPECT_TRUE(assignName(note, "mEdit")) << "only other windows' and the program's menus have it";
+    EXPECT_EQ(nameOf(note), "mEdit");
+    EXPECT_FALSE(assignName(deskSecond, "mEdit")) << "the desk has an mEdit";
+    EXPECT_TRUE(assignName(deskSecond, "mSpare"));
+    EXPECT_EQ(nameOf(deskSecond), "mSpare");
 
     // The windows' menus go before their stand-in fields.
     deskSecond->close(false);

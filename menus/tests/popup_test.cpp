@@ -251,6 +251,28 @@ TEST_F(Shown, ATallMenuOpensAsAScrollingListThatChoosesWithEnter)
     EXPECT_EQ(height, MENUlistHeight);
 }
 
+// A popup placed by one of its corners has that corner at the point: its top-left, its bottom edge
+// there with alignBottom (a button in the bottom docking area), its right edge with alignRight.
+TEST_F(Shown, APopupPlacedByOneOfItsCornersHasThatCornerAtThePoint)
+{
+    openFrame();
+    struct Case {
+        bool right, bottom;
+    } cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+    for (const Case& c : cases) {
+        os::Rect shown{};
+        menutest::changeServices([&](MNUservices& s) {
+            s.statusBar = [&](const std::string&) { os::winRect(MENUpopupWindow(0), shown); };
+        });
+        os::inputKeyPress(os::vk::down);
+        os::inputKeyPress(os::vk::escape);
+        EXPECT_EQ(MENUtrackPopupAt(file, MENUplace{300, 200, c.right, c.bottom}), nullptr);
+        ASSERT_FALSE(shown.empty()) << "no popup";
+        EXPECT_EQ(c.right ? shown.right : shown.left, 300) << "right " << c.right << ", bottom " << c.bottom;
+        EXPECT_EQ(c.bottom ? shown.bottom : shown.top, 200) << "right " << c.right << ", bottom " << c.bottom;
+    }
+}
+
 // A toolbar's menu button naming a built-in menu ("*" and its number) pops that menu up, and the
 // line chosen in it runs; a number no menu has opens nothing.
 TEST_F(Shown, AMenuButtonOfABuiltInMenuPopsItUpAndItsChosenLineRuns)
@@ -260,11 +282,11 @@ TEST_F(Shown, AMenuButtonOfABuiltInMenuPopsItUpAndItsChosenLineRuns)
     os::inputKeyPress(os::vk::down);
     os::inputKeyPress(os::vk::down);
     os::inputKeyPress(os::vk::enter);
-    EXPECT_TRUE(MNUopenMenuButton("*7001", nullptr, qpoint{60, 80}));
+    EXPECT_TRUE(MNUopenMenuButton("*7001", nullptr, MENUplace{60, 80}));
     EXPECT_EQ(ran, (std::vector<int32_t>{13}));
     EXPECT_FALSE(MENUpopupShown());
-    EXPECT_FALSE(MNUopenMenuButton("*7999", nullptr, qpoint{60, 80}));
-    EXPECT_FALSE(MNUopenMenuButton("*", nullptr, qpoint{60, 80}));
+    EXPECT_FALSE(MNUopenMenuButton("*7999", nullptr, MENUplace{60, 80}));
+    EXPECT_FALSE(MNUopenMenuButton("*", nullptr, MENUplace{60, 80}));
 }
 
 }  // namespace

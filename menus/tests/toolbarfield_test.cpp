@@ -16,7 +16,7 @@ protected:
         field->area.rect = qrect{0, 0, width - 1, 26};
         toolwindow& t = buttons(4, false);
         t.TOOLWINinsertControl(std::make_unique<toolobject>(TOOLrtSeparator), 3);
-        ASSERT_TRUE(field->area.addToolbar(t, nullptr, nullptr, false));
+        ASSERT_TRUE(field->area.TOOLFLDdock(t, nullptr, nullptr, false));
         ASSERT_EQ(t.rect.left, 0);
         ASSERT_FALSE(t.flags & TOOLWINgrip);
         ASSERT_EQ(t.controls[4]->rect.right, 3 + 24 + 24 + 5 + 24 + 24 - 1);
@@ -118,7 +118,7 @@ TEST_F(WindowArea, AChosenOverflowLineActsOnItsControlAsAClickWould)
         r->label = i == 0 ? "Align~Left" : "Align~Right";
         t.TOOLWINinsertControl(std::move(r), 4 + i);
     }
-    ASSERT_TRUE(field->area.addToolbar(t, nullptr, nullptr, false));
+    ASSERT_TRUE(field->area.TOOLFLDdock(t, nullptr, nullptr, false));
     field->TOOLFLDfit();
     const std::vector<TOOLoverflowLine> lines = field->overflowLines();
     // The button fits; the check box, the list and the group (a submenu titled "Align") do not.
@@ -169,7 +169,7 @@ TEST_F(WindowArea, TheInsertIndexCountsTheToolbarsBeforeThePoint)
 {
     make(400);
     toolwindow& second = buttons(1, false);
-    field->area.addToolbar(second, nullptr, nullptr, false);
+    field->area.TOOLFLDdock(second, nullptr, nullptr, false);
     EXPECT_EQ(TOOLFLDinsertIndex(field->area, {0, 5}), 0);
     EXPECT_EQ(TOOLFLDinsertIndex(field->area, {110, 5}), 1);  // on the second toolbar
     EXPECT_EQ(TOOLFLDinsertIndex(field->area, {390, 5}), 2);

@@ -35,7 +35,7 @@ TEST_F(Toolbars, AToolbarDockingInAnAreaShowsItAndReservesItsSide)
 {
     toolbarfld* top = TOOLDOCKfield(TOOLposTop);
     toolwindow& t = buttons(2);
-    ASSERT_TRUE(top->addToolbar(t, nullptr, nullptr, false));
+    ASSERT_TRUE(top->TOOLFLDdock(t, nullptr, nullptr, false));
     EXPECT_TRUE(top->visible);
     EXPECT_EQ(GDIgetScreenRestriction(1), 29);
     EXPECT_EQ(t.rect.left, 0);
@@ -64,12 +64,12 @@ TEST_F(Toolbars, FirstFitPlacesToolbarsAlongTheRowThenInANewRow)
     toolwindow& a = buttons(3);  // 9 + 2 + 72 = 83 long
     toolwindow& b = buttons(3);
     toolwindow& c = buttons(3);
-    top->addToolbar(a, nullptr, nullptr, false);
+    top->TOOLFLDdock(a, nullptr, nullptr, false);
     EXPECT_TRUE(TOOLDOCKhasToolbars());
-    top->addToolbar(b, nullptr, nullptr, false);
+    top->TOOLFLDdock(b, nullptr, nullptr, false);
     EXPECT_EQ(b.rect.left, a.rect.right + 1);
     EXPECT_EQ(b.rect.top, 0);
-    top->addToolbar(c, nullptr, nullptr, false);
+    top->TOOLFLDdock(c, nullptr, nullptr, false);
     // No room left in row 0 of a 200-pixel area: a second row.
     EXPECT_EQ(top->rows, 2);
     EXPECT_EQ(c.rect.top, 27);
@@ -88,8 +88,8 @@ TEST_F(Toolbars, AContainerMadeWiderMovesTheControlsAfterItAndPushesTheNextToolb
     a.TOOLWINinsertControl(std::make_unique<toolcontainer>(TOOLkindDropList), 2);
     a.TOOLWINinsertControl(std::make_unique<toolbutton>(), 3);
     toolwindow& b = buttons(2);
-    ASSERT_TRUE(top->addToolbar(a, nullptr, nullptr, false));
-    ASSERT_TRUE(top->addToolbar(b, nullptr, nullptr, false));
+    ASSERT_TRUE(top->TOOLFLDdock(a, nullptr, nullptr, false));
+    ASSERT_TRUE(top->TOOLFLDdock(b, nullptr, nullptr, false));
     ASSERT_EQ(b.rect.left, a.rect.right + 1);
     const int32_t right = a.rect.right, after = a.controls[2]->rect.left;
     fldval wider, result;
@@ -114,8 +114,8 @@ TEST_F(Toolbars, ADropThatOverlapsPushesNeighboursAndWrapsAtTheEnd)
     toolbarfld* top = TOOLDOCKfield(TOOLposTop);
     toolwindow& a = buttons(3);  // 83 long
     toolwindow& b = buttons(3);
-    top->addToolbar(a, nullptr, nullptr, false);
-    top->addToolbar(b, nullptr, nullptr, false);
+    top->TOOLFLDdock(a, nullptr, nullptr, false);
+    top->TOOLFLDdock(b, nullptr, nullptr, false);
     ASSERT_EQ(b.rect.left, 83);
     // Dropped over a's right half: a is pushed back towards the row start (it has no room there),
     // the dropped one moves right, and b is pushed on.
@@ -139,7 +139,7 @@ TEST_F(Toolbars, ADropWithFreeRoomBeforeItMovesTheLeftNeighboursBack)
 {
     toolbarfld* top = TOOLDOCKfield(TOOLposTop);
     toolwindow& a = buttons(1);  // 35 long
-    top->addToolbar(a, nullptr, nullptr, false);
+    top->TOOLFLDdock(a, nullptr, nullptr, false);
     top->TOOLFLDdropAt(a, qrect{100, 0, 134, 26});
     toolwindow& d = buttons(1);
     top->TOOLFLDdropAt(d, qrect{120, 0, 154, 26});
@@ -166,9 +166,9 @@ TEST_F(Toolbars, AVerticalAreaRefusesAToolbarWithAComboBox)
 {
     toolwindow& t = buttons(1);
     t.TOOLWINinsertControl(std::make_unique<toolcontainer>(TOOLkindComboBox), 2);
-    EXPECT_FALSE(TOOLDOCKfield(TOOLposLeft)->addToolbar(t, nullptr, nullptr, false));
+    EXPECT_FALSE(TOOLDOCKfield(TOOLposLeft)->TOOLFLDdock(t, nullptr, nullptr, false));
     EXPECT_FALSE(TOOLDOCKfield(TOOLposLeft)->visible);
-    EXPECT_TRUE(TOOLDOCKfield(TOOLposRight)->addToolbar(buttons(2), nullptr, nullptr, false));
+    EXPECT_TRUE(TOOLDOCKfield(TOOLposRight)->TOOLFLDdock(buttons(2), nullptr, nullptr, false));
     EXPECT_EQ(GDIgetScreenRestriction(4), TOOLDOCKfield(TOOLposRight)->TOOLFLDthickness());
 }
 
@@ -176,7 +176,7 @@ TEST_F(Toolbars, OptionsRelayTheAreaOut)
 {
     toolbarfld* top = TOOLDOCKfield(TOOLposTop);
     toolwindow& t = buttons(2);
-    top->addToolbar(t, nullptr, nullptr, false);
+    top->TOOLFLDdock(t, nullptr, nullptr, false);
     top->TOOLFLDsetOptions(true, true, false, true);  // labels below large icons: 49 + 4
     EXPECT_EQ(top->TOOLFLDrowSize(), 53);
     EXPECT_EQ(GDIgetScreenRestriction(1), 55);
@@ -209,7 +209,7 @@ TEST_F(Toolbars, ADoubleClickTogglesDockedAndFloating)
 {
     toolbarfld* top = TOOLDOCKfield(TOOLposTop);
     toolwindow& t = buttons(2);
-    top->addToolbar(t, nullptr, nullptr, false);
+    top->TOOLFLDdock(t, nullptr, nullptr, false);
     qpoint p{300, 200};
     TOOLFLOATdock(t, &p);
     top->TOOLFLDremove(t, nullptr, nullptr, false);
@@ -224,7 +224,7 @@ TEST_F(Toolbars, ADoubleClickTogglesDockedAndFloating)
     EXPECT_TRUE(t.isFloating());
     // A floating toolbar is kept clear of the visible areas and the frame's edges.
     toolbarfld* bottom = TOOLDOCKfield(TOOLposBottom);
-    bottom->addToolbar(buttons(1), nullptr, nullptr, false);
+    bottom->TOOLFLDdock(buttons(1), nullptr, nullptr, false);
     qpoint low{700, 590};
     TOOLFLOATdock(t, &low);
     EXPECT_LT(t.floatingRect.bottom, bottom->rect.top);
@@ -273,13 +273,46 @@ TEST_F(Toolbars, ClosingAFloatingBuiltInToolbarRecordsItAsNotShown)
 
 TEST_F(Toolbars, HideAllRemembersWhichAreasWereShown)
 {
-    TOOLDOCKfield(TOOLposTop)->addToolbar(buttons(1), nullptr, nullptr, false);
+    TOOLDOCKfield(TOOLposTop)->TOOLFLDdock(buttons(1), nullptr, nullptr, false);
     TOOLDOCKhideAll(true);
     EXPECT_FALSE(TOOLDOCKfield(TOOLposTop)->visible);
     EXPECT_EQ(GDIgetScreenRestriction(1), 0);
     TOOLDOCKhideAll(false);
     EXPECT_TRUE(TOOLDOCKfield(TOOLposTop)->visible);
     EXPECT_FALSE(TOOLDOCKfield(TOOLposBottom)->visible);
+}
+
+// A control of a field is checked or enabled by its command: a check button takes the state, a
+// radio button becomes its group's selection, and a command no control has changes nothing.
+TEST_F(Toolbars, AFieldsControlsAreCheckedAndEnabledByTheirCommand)
+{
+    toolwindow& t = buttons(0);
+    auto box = std::make_unique<toolcheck>();
+    box->command = 5;
+    t.TOOLWINinsertControl(std::move(box), 1);
+    for (int i = 0; i < 2; ++i) {
+        auto r = std::make_unique<toolradio>();
+        r->command = int16_t(10 + i);
+        r->label = "Pen";
+        t.TOOLWINinsertControl(std::move(r), i + 2);
+    }
+    toolbarfld* top = TOOLDOCKfield(TOOLposTop);
+    top->TOOLFLDdock(t, nullptr, nullptr, false);
+    auto* check = dynamic_cast<toolcheck*>(top->TOOLFLDfindControlById(5));
+    auto* first = dynamic_cast<toolradio*>(top->TOOLFLDfindControlById(10));
+    auto* second = dynamic_cast<toolradio*>(top->TOOLFLDfindControlById(11));
+    ASSERT_TRUE(check && first && second && second->group);
+    EXPECT_TRUE(top->TOOLFLDsetControlChecked(5, true));
+    EXPECT_TRUE(check->checked);
+    EXPECT_TRUE(top->TOOLFLDsetControlChecked(11, true));
+    EXPECT_EQ(second->group->selected, second);
+    EXPECT_FALSE(first->checked);
+    EXPECT_TRUE(top->TOOLFLDsetControlChecked(5, false));
+    EXPECT_FALSE(check->checked);
+    EXPECT_TRUE(top->TOOLFLDsetControlEnabled(11, false));
+    EXPECT_FALSE(second->enabled);
+    EXPECT_FALSE(top->TOOLFLDsetControlChecked(99, true));
+    EXPECT_FALSE(top->TOOLFLDsetControlEnabled(99, false));
 }
 
 TEST_F(Toolbars, ADockingAreaGoingAwayLeavesNoSlotOfTheManagerNamingIt)

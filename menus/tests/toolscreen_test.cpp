@@ -41,7 +41,7 @@ TEST_F(Toolbars, AFloatingToolbarHoldsAllItsControlsAtFirstAndInEveryShape)
     for (toolwindow* t : {&plain, &mixed}) {
         const char* which = t == &plain ? "plain" : "mixed";
         t->flags |= TOOLWINresizable;
-        TOOLDOCKfield(TOOLposTop)->addToolbar(*t, nullptr, nullptr, false);
+        TOOLDOCKfield(TOOLposTop)->TOOLFLDdock(*t, nullptr, nullptr, false);
         TOOLMOVEdrop(*t, qpoint{3, 10}, qpoint{300, 300});
         ASSERT_TRUE(t->isFloating()) << which;
         expectAllInside(*t, which);
@@ -67,14 +67,44 @@ TEST_F(Toolbars, AFloatingToolbarHoldsAllItsControlsAtFirstAndInEveryShape)
     }
 }
 
+// Laid out again (the display options changed), a floating toolbar the user narrowed takes the
+// shape nearest to its size, not one row, and still holds every control.
+TEST_F(Toolbars, ANarrowedFloatingToolbarKeepsItsRowsWhenTheDisplayOptionsChange)
+{
+    toolwindow& t = buttons(6);
+    t.flags |= TOOLWINresizable;
+    TOOLDOCKfield(TOOLposTop)->TOOLFLDdock(t, nullptr, nullptr, false);
+    TOOLMOVEdrop(t, qpoint{3, 10}, qpoint{300, 300});
+    ASSERT_TRUE(t.isFloating());
+    qrect shape;
+    const bool vertical = TOOLFLOATchooseShape(t, qpoint{t.rect.right / 2, 200}, shape, false);
+    TOOLFLOATapply(t, shape, vertical);
+    auto rows = [&] {
+        std::set<int32_t> tops;
+        for (toolobject* c : t.allControls())
+            tops.insert(c->rect.top);
+        return tops.size();
+    };
+    ASSERT_GT(rows(), 1u);
+    const qrect narrowed = t.floatingRect;
+    toolbarfld* holder = TOOLDOCKfield(TOOLposFloating);
+    for (bool large : {!holder->options.largeIcons, holder->options.largeIcons}) {
+        holder->TOOLFLDsetOptions(holder->options.showLabels, large, holder->options.labelsRight, true);
+        EXPECT_GT(rows(), 1u) << "large icons " << large << ": back to one row";
+        expectAllInside(t, "laid out again");
+        EXPECT_EQ(t.floatingRect.left, narrowed.left);
+        EXPECT_EQ(t.floatingRect.top, narrowed.top);
+    }
+}
+
 TEST_F(Toolbars, ADragEndsDockedInTheAreaUnderThePointerOrFloatingInTheOpen)
 {
     toolbarfld* top = TOOLDOCKfield(TOOLposTop);
     toolbarfld* left = TOOLDOCKfield(TOOLposLeft);
     toolwindow& a = buttons(3);
     toolwindow& b = buttons(2);
-    top->addToolbar(a, nullptr, nullptr, false);
-    top->addToolbar(b, nullptr, nullptr, false);
+    top->TOOLFLDdock(a, nullptr, nullptr, false);
+    top->TOOLFLDdock(b, nullptr, nullptr, false);
     ASSERT_EQ(top->rows, 1);
     // Along its own row: it stays in the area, now after the other one.
     TOOLMOVEdrop(a, qpoint{3, 10}, qpoint{500, 10});

@@ -20,7 +20,7 @@ TEST_F(Toolbars, AToolbarAnswersForTheControlUnderThePointOnItsAreasSide)
     };
     for (auto& c : cases) {
         toolwindow& t = buttons(2);
-        ASSERT_TRUE(TOOLDOCKfield(c.position)->addToolbar(t, nullptr, nullptr, false));
+        ASSERT_TRUE(TOOLDOCKfield(c.position)->TOOLFLDdock(t, nullptr, nullptr, false));
         toolobject& b = *t.controls[1];
         TOOLTIPrequest r;
         ASSERT_TRUE(TOOLTIPforToolbar(t, {b.rect.left + 1, b.rect.top + 1}, r)) << c.position;

@@ -3,7 +3,8 @@
 // resting on one shows its tip; its grip drags it out to float in a frame of its own, whose size
 // grip steps it through its shapes and whose caption drags it back into the docking area; a
 // toolbar a method disables greys its labels and takes no click; a list a method widens pushes
-// the controls after it along; a menu button opens its menu below itself.
+// the controls after it along; a menu button opens its menu on the side facing the frame; a press
+// raises a floating toolbar, a method retitles it; a docking area offers the toolbar options.
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -365,6 +366,188 @@ TEST_F(Toolbars, AMenuButtonOpensItsMenuBelowItAndTheChosenLineRunsItsMethod)
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return display->popups().empty() && s.dark(seen) > before + 30; }))
         << "the chosen line's method did not run: " << keep("chosen") << program->errors();
     keep("chosen");
+}
+
+// In the bottom docking area a menu button opens its menu above itself: the menu's bottom edge at
+// the button's top, its left edge at the button's (it opened below the button, off the frame).
+TEST_F(Toolbars, AMenuButtonInTheBottomAreaOpensItsMenuAboveIt)
+{
+    const std::map<std::string, std::string> sources = {
+        {"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n  Open window wPad/40/160\n"
+                        "  Open toolbar {tPick}\n"},
+        {"wPad.cls", "class wPad\nkind window\ntitle Pad\nproperty 403 120\nproperty 404 360\n"
+                     "field button bSeen 10 10 24 300\ntext none\n"},
+        {"tPick.cls", "class tPick\nkind toolbar\ntitle Picks\nproperty $initialdock 2\ncontrol menu mOpen\n"
+                      "text Choose\nproperty 432 mPick\n"},
+        {"mPick.cls", "class mPick\nkind menu\ntitle Pick\nline First\ntext First choice\nmethod $event\n"
+                      "  Calculate $windows.wPad.$fields.bSeen.$text as 'first chosen'\nline Second\n"
+                      "text Second choice\n"}};
+    ASSERT_TRUE(run(sources));
+    ASSERT_FALSE(waitForWindow(200, 80).empty()) << "no window came: " << keep("none") << program->errors();
+    frame = display->frame();
+    // The button's label in the bottom area, left of the frame's status line.
+    const Rect strip{frame.left, frame.bottom - 60, frame.left + 200, frame.bottom - 20};
+    Rect label;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return !(label = find(s, strip, 0x000000)).empty(); }))
+        << "no menu button at the bottom: " << keep("docked");
+    keep("docked");
+    display->click((label.left + label.right) / 2, (label.top + label.bottom) / 2);
+    Rect menu;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        const std::vector<Rect> shown = display->popups();
+        return shown.size() == 1 && (menu = shown.front()).height() > 30 && s.dark(menu) > 40;
+    })) << "the button opened no menu: "
+        << keep("nomenu") << program->errors();
+    keep("menu");
+    EXPECT_LE(menu.bottom, label.top) << "the menu covers the button: " << keep("menu");
+    EXPECT_LE(label.top - menu.bottom, 12) << "the menu is not at the button's top: " << keep("menu");
+    EXPECT_GE(label.left - menu.left, 0) << keep("menu");
+    EXPECT_LE(label.left - menu.left, 30) << keep("menu");
+    display->key(keyEscape);
+    EXPECT_TRUE(waitUntil([&](const Shot&) { return display->popups().empty(); })) << keep("left");
+}
+
+// Two floating toolbars, the second opened over the first: a press on the first one's caption
+// brings its frame to the front, where it covers the second, and leaves it where it was.
+TEST_F(Toolbars, APressOnAFloatingToolbarBehindAnotherBringsItToTheFront)
+{
+    const std::map<std::string, std::string> sources = {
+        {"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n"
+                        "  Open toolbar {tOne/kDockFloating/100/200}\n  Open toolbar {tTwo/kDockFloating/150/215}\n"},
+        {"tOne.cls", "class tOne\nkind toolbar\ntitle One\ncontrol button bA\ntext Alpha\ncontrol button bB\n"
+                     "text Bravo\ncontrol button bC\ntext Charlie\n"},
+        {"tTwo.cls", "class tTwo\nkind toolbar\ntitle Two\ncontrol button bX\ntext X-ray\ncontrol button bY\n"
+                     "text Yankee\ncontrol button bZ\ntext Zulu\n"}};
+    ASSERT_TRUE(run(sources));
+    // The floating frames in the order the display stacks them, the lowest first.
+    auto frames = [&] {
+        std::vector<Rect> out;
+        for (const Rect& r : display->popups())
+            if (r.height() > 30 && r.width() > 60)
+                out.push_back(r);
+        return out;
+    };
+    std::vector<Rect> shown;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        shown = frames();
+        return shown.size() == 2 && s.dark(shown[0]) > 60 && s.dark(shown[1]) > 60;
+    })) << "no two floating toolbars: " << keep("none") << program->errors();
+    keep("two");
+    ASSERT_LT(shown[0].left, shown[1].left) << "the first opened lies lowest: " << keep("two");
+    const Rect one = shown[0], two = shown[1];
+    const Rect overlap{std::max(one.left, two.left), std::max(one.top, two.top), std::min(one.right, two.right),
+                       std::min(one.bottom, two.bottom)};
+    ASSERT_FALSE(overlap.empty()) << keep("two");
+    const Shot before = shot;
+    display->click(one.left + 12, one.top + 6);
+    EXPECT_TRUE(waitUntil([&](const Shot&) {
+        shown = frames();
+        return shown.size() == 2 && shown[1].left == one.left;
+    })) << "the pressed toolbar stays behind: " << keep("raised");
+    keep("raised");
+    EXPECT_EQ(shown[1].top, one.top) << "the press moved it: " << keep("raised");
+    int changed = 0;
+    for (int y = overlap.top; y < overlap.bottom; ++y)
+        for (int x = overlap.left; x < overlap.right; ++x)
+            changed += shot.at(x, y) != before.at(x, y);
+    EXPECT_GT(changed, 20) << "the overlap still shows the other toolbar: " << keep("raised");
+}
+
+// A right click on the top docking area past its toolbars opens a menu of one line at the pointer;
+// chosen, it opens the toolbar options dialog.
+TEST_F(Toolbars, ARightClickOnADockingAreaOffersTheToolbarOptions)
+{
+    ASSERT_TRUE(open());
+    const Rect before = innerCaption(shot);
+    display->rightClick(frame.left + 700, frame.top + firstRowY);
+    Rect menu;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        const std::vector<Rect> shown = display->popups();
+        return shown.size() == 1 && (menu = shown.front()).height() > 12 && s.dark(menu) > 20;
+    })) << "no context menu: " << keep("nomenu") << program->errors();
+    keep("menu");
+    EXPECT_LE(std::abs(menu.left - (frame.left + 700)), 4) << "not at the pointer: " << keep("menu");
+    display->click(menu.left + 20, (menu.top + menu.bottom) / 2);
+    Rect dialog;
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        dialog = innerCaption(s);
+        return display->popups().empty() && !dialog.empty() && dialog.top != before.top;
+    })) << "no options dialog: " << keep("options") << program->errors();
+    keep("options");
+}
+
+// A method gives a floating toolbar a longer title: its frame's caption shows it at once.
+TEST_F(Toolbars, AFloatingToolbarsCaptionShowsTheTitleAMethodGivesIt)
+{
+    const std::map<std::string, std::string> sources = {
+        {"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n  Open window wPad/40/160\n"
+                        "  Open toolbar {tOne/kDockFloating/380/420}\n"},
+        {"wPad.cls", "class wPad\nkind window\ntitle Pad\nproperty 403 120\nproperty 404 360\n"
+                     "field button bRename 10 10 24 300\ntext Rename\nmethod $event\n  On evClick\n"
+                     "  Calculate $toolbars.tOne.$title as 'A much longer title'\n"
+                     "  Calculate $windows.wPad.$fields.bRename.$text as 'renamed'\n"},
+        {"tOne.cls", "class tOne\nkind toolbar\ntitle One\ncontrol button bA\ntext Alpha\ncontrol button bB\n"
+                     "text Bravo\ncontrol button bC\ntext Charlie\ncontrol button bD\ntext Delta\n"}};
+    ASSERT_TRUE(run(sources));
+    Rect floated;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        floated = floating(150);
+        return !floated.empty() && s.dark(floated) > 60;
+    })) << "no floating toolbar: " << keep("none") << program->errors();
+    // The caption's text: its white pixels left of the close box.
+    auto titleWidth = [&](const Shot& s) {
+        const Rect caption{floated.left + 2, floated.top + 2, floated.right - 24, floated.top + 16};
+        int right = 0;
+        for (int y = caption.top; y < caption.bottom; ++y)
+            for (int x = caption.left; x < caption.right; ++x)
+                if (s.at(x, y) == 0xFFFFFF)
+                    right = std::max(right, x - caption.left);
+        return right;
+    };
+    const int before = titleWidth(shot);
+    keep("before");
+    ASSERT_GT(before, 5) << "no title in the caption: " << keep("before");
+    const Rect pad = innerCaption(shot);
+    ASSERT_FALSE(pad.empty()) << keep("before");
+    display->click(pad.left + 150, pad.bottom + 20);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return titleWidth(s) > before + 40; }))
+        << "the caption keeps the old title: " << keep("renamed") << program->errors();
+    keep("renamed");
+}
+
+// In the right docking area a menu button opens its menu to its left: the menu's right edge at the
+// button's left edge, its top at the button's top.
+TEST_F(Toolbars, AMenuButtonInTheRightAreaOpensItsMenuToItsLeft)
+{
+    const std::map<std::string, std::string> sources = {
+        {"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n  Open toolbar {tPick}\n"},
+        {"tPick.cls", "class tPick\nkind toolbar\ntitle Picks\nproperty $initialdock 4\ncontrol menu mOpen\n"
+                      "text Choose\nproperty 432 mPick\n"},
+        {"mPick.cls", "class mPick\nkind menu\ntitle Pick\nline First\ntext First choice\nline Second\n"
+                      "text Second choice\n"}};
+    ASSERT_TRUE(run(sources));
+    ASSERT_TRUE(waitUntil([&](const Shot&) { return !(frame = display->frame()).empty(); })) << keep("none");
+    // The button in the right area, below the built-in toolbars' row: whatever it draws there.
+    const Rect strip{frame.right - 60, frame.top + 80, frame.right - 2, frame.top + 200};
+    Rect button;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return !(button = find(s, strip, 0x000000)).empty(); }))
+        << "no menu button at the right: " << keep("docked") << program->errors();
+    keep("docked");
+    display->click((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+    Rect menu;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        const std::vector<Rect> shown = display->popups();
+        return shown.size() == 1 && (menu = shown.front()).height() > 30 && s.dark(menu) > 40;
+    })) << "the button opened no menu: "
+        << keep("nomenu") << program->errors();
+    keep("menu");
+    EXPECT_LE(menu.right, button.left) << "the menu covers the button: " << keep("menu");
+    EXPECT_LE(button.left - menu.right, 16) << "the menu is not beside the button: " << keep("menu");
+    // Its top at the button's top, above the label in the middle of the tall button.
+    EXPECT_LE(menu.top, button.top) << keep("menu");
+    EXPECT_LE(button.top - menu.top, 32) << keep("menu");
+    display->key(keyEscape);
+    EXPECT_TRUE(waitUntil([&](const Shot&) { return display->popups().empty(); })) << keep("left");
 }
 
 }  // namespace
