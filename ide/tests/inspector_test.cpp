@@ -72,9 +72,11 @@ TEST_F(Inspector, ClassKindsHaveTheirListsAndTabsInTheOrderTheirGroupsOccur)
         int kind;
         std::vector<std::string> tabs;
     } cases[] = {
-        {&window, 2, {"General", "Methods", "Text", "Appearance"}},
-        {&file, 1, {"General", "Methods"}},
-        {&code, 7, {"General", "Methods"}},
+        // The class's one method (990) has no notation name: it shows no blank line, and so no
+        // Methods tab of its own.
+        {&window, 2, {"General", "Text", "Appearance"}},
+        {&file, 1, {"General"}},
+        {&code, 7, {"General"}},
     };
     for (const auto& c : cases) {
         PRPgrid& g = inspect(*c.number, c.kind);

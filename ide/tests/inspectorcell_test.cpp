@@ -6,6 +6,8 @@
 #include <string>
 
 #include "ide/inspector/inspectorcell.h"
+#include "ide/inspector/inspectoreditors.h"
+#include "ide/inspector/inspectorinfo.h"
 #include "ide/inspector/inspectortypeahead.h"
 #include "ide/tests/inspectorfixture.h"
 #include "values/fldval.h"
@@ -74,7 +76,6 @@ TEST_F(InspectorCell, EachValueKindOpensItsEditor)
         {416, PRPeditorSwatch, true, false},  // a colour: its popup opens from the drop button
         {417, PRPeditorSwatch, true, false},  // a pattern
         {2, PRPeditorEntry, false, false},    // a text
-        {990, PRPeditorEntry, false, true},   // a method is never edited
     };
     for (const auto& c : cases) {
         edit(c.id);
@@ -82,6 +83,12 @@ TEST_F(InspectorCell, EachValueKindOpensItsEditor)
         EXPECT_EQ(cell->placement.dropButton, c.drop) << c.id;
         EXPECT_EQ(cell->placement.readOnly, c.readOnly) << c.id;
     }
+    // A method is never edited, even where it could be assigned. (The class's own method 990 has
+    // no name and so no line to edit it in.)
+    const PRPplacement method = PRPplaceCellEditor(990, PRPtableInfo(990), true, false, true, PRPkindNone);
+    EXPECT_EQ(method.editor, PRPeditorEntry);
+    EXPECT_FALSE(method.dropButton);
+    EXPECT_TRUE(method.readOnly);
 }
 
 TEST_F(InspectorCell, TypingCommitsOnReturnAndARepaintNeverOverwritesTyping)

@@ -254,4 +254,65 @@ TEST_F(InspectorDesign, TheTextStyleChoiceAssignsTheCheckedStylesToTheField)
     XWNDfreePending();
 }
 
+// The design window itself: its class's description and notes, its colours and its background
+// pattern are assignable, read back as assigned, and are still there when the class is designed
+// again (the window's own colours and pattern went to its design field alone, and were lost).
+TEST_F(InspectorDesign, TheWindowClassKeepsTheTextsColoursAndPatternTheInspectorGivesIt)
+{
+    struct change {
+        int id;
+        const char* text;  // null: a number
+        int32_t number;
+    };
+    const change changes[] = {
+        {417, nullptr, 1},
+        {NOTidDesc, "Orders taken", 0},
+        {143, "Kept for the shop", 0},
+        {417, nullptr, 3},
+        {416, nullptr, 0x00204080},
+        {464, nullptr, int32_t(0x80000005u)},
+    };
+    auto inspectWindow = [&]() -> PRPgrid* {
+        fldwindesign* w = design();
+        if (!w)
+            return nullptr;
+        FLDMODsend(w, FLDMODinspect, 1);
+        PRPgrid* grid = PRPcurrent();
+        return grid && grid->entries.size() == 1 ? grid : nullptr;
+    };
+    auto reads = [](PRPgrid& grid, const change& c) {
+        fldvalbuf v;
+        PRPgetValue(v, grid, c.id, 0, nullptr);
+        if (!c.text)
+            return v.getLong() == c.number;
+        str255 t;
+        v.getChar(t);
+        return std::string(t.cstring(STRtagInternal)) == c.text;
+    };
+    PRPgrid* grid = inspectWindow();
+    ASSERT_NE(grid, nullptr);
+    for (const change& c : changes) {
+        SCOPED_TRACE(c.id);
+        PRProwState state;
+        fldvalbuf before;
+        PRPgetValue(before, *grid, c.id, 0, &state);
+        EXPECT_TRUE(state.assignable);
+        fldvalbuf v;
+        if (c.text)
+            v.setChar(str255(c.text, STRtagInternal), 0);
+        else
+            v.setLong(c.number);
+        ASSERT_TRUE(PRPassignValue(v, *grid, c.id, 0, false));
+        EXPECT_TRUE(reads(*grid, c));
+    }
+    XWNDcloseAll();
+    XWNDfreePending();
+    grid = inspectWindow();
+    ASSERT_NE(grid, nullptr);
+    for (std::size_t i = 1; i < std::size(changes); ++i)  // the first pattern was stepped on
+        EXPECT_TRUE(reads(*grid, changes[i])) << "lost: " << changes[i].id;
+    XWNDcloseAll();
+    XWNDfreePending();
+}
+
 }  // namespace
