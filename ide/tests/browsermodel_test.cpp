@@ -278,6 +278,10 @@ TEST(BrowserMenus, LinesAreEnabledByLevelGroupAndForm)
         {"restricted check structure", restricted, DXMbrowseCheckStructure, true},
         {"restricted up", restricted, DXMbrowseUp, true},
         {"check slots in group 1", slots, DXMbrowseCheckSlots, true},
+        {"reorganise in group 1", slots, DXMbrowseReorganise, true},
+        {"reorganise fully at the groups", groups, DXMbrowseReorganiseFully, false},
+        {"repair in the system slots", system, DXMbrowseCheckRepair, false},
+        {"forced of a read-only file", readOnly, DXMbrowseReorganiseForced, false},
         {"check slots of a read-only file", readOnly, DXMbrowseCheckSlots, false},
         {"a command of no menu", slots, 1999, false},
     };

@@ -233,7 +233,7 @@ TEST_F(Inspector, EachKindOfValueIsChangedInItsLineWithTheMouseAndKeys)
     const auto toAppearance = [&] {
         shot = program->waitFor(*display, appearance, 500);
         for (int tries = 0; tries < 3 && !appearance(shot); ++tries) {
-            display->click(left + 181, corner.top - 17);
+            display->click(left + 130, corner.top - 17);  // the third tab, after General and Text
             shot = program->waitFor(*display, appearance, 3000);
         }
         return appearance(shot);
