@@ -374,6 +374,13 @@ bool PRPexpandedFieldEvent(PRPexpandedWindow& w, int code, bool fromPopupWindow)
     return false;
 }
 
+bool PRPexpandedWindowEvent(PRPexpandedWindow& w, int code, bool fromPopupWindow)
+{
+    if (code == PRPeventLeave || code == PRPeventBroadcast || (code == PRPeventClose && !fromPopupWindow))
+        return PRPexpandedFieldEvent(w, code, fromPopupWindow);
+    return true;
+}
+
 int PRPwrappedLines(const std::string& text, int32_t width, const std::function<int32_t(const std::string&)>& measure)
 {
     if (!measure || width <= 0)

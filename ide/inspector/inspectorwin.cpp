@@ -430,7 +430,7 @@ bool PRPgridField::mouseEvent(os::Win win, uint32_t message, const qkey& key, qp
     }
     // A click beside the expanded editor leaves it, committing its text.
     if (cell.expanded && message == FLDmLeftDown && !expandedRect(width).contains(point.x, point.y)) {
-        if (PRPexpandedFieldEvent(*cell.expanded, PRPeventLeave, false)) {
+        if (PRPexpandedWindowEvent(*cell.expanded, PRPeventLeave, false)) {
             PRPexpandedClosed(cell);
             PRPcellRefresh(cell, false);
         }

@@ -236,8 +236,15 @@ TEST_F(InspectorCell, TheExpandedEditorGrowsToTenLinesAndCommitsWhenLeft)
     EXPECT_TRUE(PRPexpandedFieldEvent(e, PRPeventPopupClick, true));
     EXPECT_TRUE(e.open);
     EXPECT_TRUE(grid->ignoreNextClick);
+    // The window passes by events other than leaving, a broadcast or a close (a pop-up window's
+    // close among them): it stays open with its text.
+    for (auto [code, fromPopup] : {std::pair{PRPeventPopupClick, false}, std::pair{PRPeventClose, true}}) {
+        EXPECT_TRUE(PRPexpandedWindowEvent(e, code, fromPopup)) << code;
+        EXPECT_TRUE(e.open) << code;
+    }
+    EXPECT_NE(value(2), longText);
     // Leaving it commits.
-    EXPECT_TRUE(PRPexpandedFieldEvent(e, PRPeventLeave, false));
+    EXPECT_TRUE(PRPexpandedWindowEvent(e, PRPeventLeave, false));
     EXPECT_FALSE(e.open);
     EXPECT_FALSE(grid->ignoreNextClick);
     EXPECT_EQ(value(2), longText);
