@@ -187,6 +187,33 @@ int DXMslotCommand(DMfileRef* file, int command, const std::vector<int32_t>& slo
     }
 }
 
+int DXMrepairStructure(DMfileRef* file)
+{
+    if (!DMisOpenFile(file))
+        return 0;
+    if (DMisFileReadOnly(file))
+        return DXMerrReadOnly;
+    str255 question, name;
+    RESloadStringConv(DXMtextRepairStructure, question, STRtagInternal);
+    DMdataFileName(file, name);
+    name.convertCharset(STRtagInternal);
+    question.insertstr(name);
+    if (!MSGnoYesIcon(question, MSGiconQuestion))
+        return 0;
+    const bool opened = !PRGisActive() && PRGopenTextNumber(DXMtextRepairingStructure);
+    bool clean = false;
+    const int e = DXMcheckStructure(file, true, clean);
+    if (opened)
+        PRGclose();
+    if (e)
+        return e;
+    if (clean)
+        MSGokText(DXMtextStructureRepaired, false);
+    else
+        DXMopenLogWindow(false);
+    return 0;
+}
+
 bool DXMbrowserLevels::down(DMfileRef* file, int group)
 {
     if (level_ == 0) {
@@ -348,6 +375,7 @@ bool DXMbrowserCommandShown(const DXMbrowserState& state, int command)
     if (!state.restricted)
         return true;
     return command != DXMbrowseCloseFile && command != DXMbrowseMakeCurrent && command != DXMbrowseSegments &&
+           command != DXMbrowseRepairStructure &&
            command != DXMbrowseDeleteSlots && command != DXMbrowseToggleUnique && command != DXMbrowseSelectCurrentOnly;
 }
 
@@ -363,6 +391,7 @@ bool DXMbrowserCommandEnabled(const DXMbrowserState& state, int command)
     case DXMbrowseMakeCurrent:
     case DXMbrowseSegments:
     case DXMbrowseCheckStructure: return state.filesOpen;
+    case DXMbrowseRepairStructure: return state.filesOpen && !state.readOnly;
     case DXMbrowseDeleteSlots:
     case DXMbrowseToggleUnique:
     case DXMbrowseSelectCurrentOnly:

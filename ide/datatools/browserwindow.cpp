@@ -230,6 +230,10 @@ public:
                     DXMopenLogWindow(false);
             }
             break;
+        case DXMbrowseRepairStructure:
+            report(DXMrepairStructure(file));
+            refreshSlots();
+            break;
         case DXMbrowseCheckSlots:
         case DXMbrowseCheckRepair:
         case DXMbrowseReorganise:

@@ -282,6 +282,9 @@ TEST(BrowserMenus, LinesAreEnabledByLevelGroupAndForm)
         {"reorganise fully at the groups", groups, DXMbrowseReorganiseFully, false},
         {"repair in the system slots", system, DXMbrowseCheckRepair, false},
         {"forced of a read-only file", readOnly, DXMbrowseReorganiseForced, false},
+        {"repair structure at the top", top, DXMbrowseRepairStructure, true},
+        {"repair structure of a read-only file", readOnly, DXMbrowseRepairStructure, false},
+        {"restricted repair structure", restricted, DXMbrowseRepairStructure, false},
         {"check slots of a read-only file", readOnly, DXMbrowseCheckSlots, false},
         {"a command of no menu", slots, 1999, false},
     };

@@ -400,4 +400,23 @@ TEST_F(BrowserSlotCommands, CheckAndRepairRebuildsTheSelectedSlotsEmptiedIndexes
     EXPECT_TRUE(flag) << "the repair rebuilt the index";
 }
 
+// Repairing the data file's structure asks first, then mends its slots' emptied indexes and says
+// that nothing more is found.
+TEST_F(BrowserSlotCommands, RepairingTheStructureAsksAndLeavesNothingToFind)
+{
+    emptyAndCheck();
+    shown.clear();
+    answer = false;
+    EXPECT_EQ(DXMrepairStructure(file), 0);
+    ASSERT_EQ(shown.size(), 1u) << "asked first";
+    EXPECT_TRUE(DXMhasPending(file->file)) << "No repaired nothing";
+    answer = true;
+    EXPECT_EQ(DXMrepairStructure(file), 0);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[2], loadedText(DXMtextStructureRepaired));
+    bool flag = false;
+    ASSERT_EQ(run(DXMcmdCheckSlots, "Items", option(4), flag), 0);
+    EXPECT_TRUE(flag) << "the index was rebuilt";
+}
+
 }  // namespace
