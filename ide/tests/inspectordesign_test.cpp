@@ -30,6 +30,7 @@
 #include "platform/wnd.h"
 #include "platform/wobproc.h"
 #include "platform/xwnd.h"
+#include "ide/inspector/inspectoreditors.h"
 #include "ide/inspector/inspectorinfo.h"
 #include "ide/inspector/inspectortext.h"
 #include "values/fldval.h"
@@ -311,6 +312,58 @@ TEST_F(InspectorDesign, TheWindowClassKeepsTheTextsColoursAndPatternTheInspector
     ASSERT_NE(grid, nullptr);
     for (std::size_t i = 1; i < std::size(changes); ++i)  // the first pattern was stepped on
         EXPECT_TRUE(reads(*grid, changes[i])) << "lost: " << changes[i].id;
+    XWNDcloseAll();
+    XWNDfreePending();
+}
+
+// Every kind of field in a design window shows its properties in the inspector, and a double
+// click's step on a line that says it was taken moves the value: a button's face style stepped
+// from System to "System coloured", which the button keeps as System, and so stayed there.
+class InspectorEveryKind : public InspectorDesign {
+protected:
+    InspectorEveryKind() { sources.push_back({"wKinds.cls", "class wKinds\nkind window\nproperty $width 600\nproperty $height 900\nfield entry f1 10 10 20 100\nfield checkbox f2 35 10 20 100\nfield radio f3 60 10 20 100\nfield button f4 85 10 20 100\nfield buttonarea f5 110 10 20 100\nfield list f6 135 10 20 100\nfield picture f7 160 10 20 100\nfield popupmenu f8 185 10 20 100\nfield droplist f9 210 10 20 100\nfield popuplist f10 235 10 20 100\nfield combo f11 260 10 20 100\nfield table f12 285 10 20 100\nfield subwindow f13 310 10 20 100\nfield masked f14 335 10 20 100\nfield multiline f15 360 10 20 100\nfield scrollbox f16 385 10 20 100\nfield tabstrip f17 410 10 20 100\nfield fieldobject f18 435 10 20 100\nfield treelist f19 460 10 20 100\nfield stringgrid f20 485 10 20 100\nfield checklist f21 510 10 20 100\nfield tabpane f22 535 10 20 100\nfield groupbox f23 560 10 20 100\nfield iconarray f24 585 10 20 100\nfield datagrid f25 610 10 20 100\nfield pagepane f26 635 10 20 100\nfield headedlist f27 660 10 20 100\nfield colourpicker f28 685 10 20 100\nfield richtext f29 710 10 20 100\nfield ruler f30 735 10 20 100\nfield statictext f31 760 10 20 100\nfield colourpalette f32 785 10 20 100\nfield patternpalette f33 810 10 20 100\nfield linepalette f34 835 10 20 100\n"}); }
+};
+
+TEST_F(InspectorEveryKind, EachFieldKindsValuesStepOnAndReadBack)
+{
+    fldwindesign* w = idetest::openDesign(*library, "wKinds");
+    ASSERT_NE(w, nullptr);
+    int fields = 0, stepped = 0;
+    for (fldbasic* f = w->firstChild; f; f = f->nextSibling) {
+        if (f->number < 1 || f->number >= FLDMODfirstBackgroundNumber)
+            continue;
+        ++fields;
+        SCOPED_TRACE("field " + std::to_string(f->number));
+        FLDMODsend(f, FLDMODinspect, 1);
+        PRPgrid* grid = PRPcurrent();
+        ASSERT_NE(grid, nullptr);
+        EXPECT_GT(grid->rows.size(), 10u);
+        std::vector<int16_t> ids;
+        for (const PRProw& r : grid->rows)
+            if (r.id > 0 && r.owner == 0)
+                ids.push_back(r.id);
+        for (int16_t id : ids) {
+            const int kind = PRPtableInfo(id).valueKind;
+            // The place and size are left alone (the fields would move over each other).
+            if (id >= 401 && id <= 404)
+                continue;
+            if (kind != PRPkindBoolean && kind != PRPkindPattern && kind != PRPkindColour && kind != PRPkindConstant)
+                continue;
+            PRPselectRow(*grid, id);
+            const PRProw* row = PRPlineRow(*grid, grid->currentLine);
+            if (!row || row->id != id)
+                continue;
+            fldvalbuf before, after;
+            PRPgetValue(before, *grid, id, 0, nullptr);
+            if (!PRPcycleValue(*grid))
+                continue;
+            ++stepped;
+            PRPgetValue(after, *grid, id, 0, nullptr);
+            EXPECT_NE(after.getLong(), before.getLong()) << "property " << id << " did not move";
+        }
+    }
+    EXPECT_GE(fields, 30);
+    EXPECT_GT(stepped, 5 * fields);
     XWNDcloseAll();
     XWNDfreePending();
 }
