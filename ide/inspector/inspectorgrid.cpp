@@ -241,7 +241,7 @@ PRPinfo PRPpropertyInfo(const PRPgrid& grid, void* field, int id, notationitem* 
 {
     (void)grid, (void)item;
     if (id >= 0)
-        return PRPtableInfo(id);
+        return NOTpropertyInfo(id);
     // A component property is described by its component; one it does not describe has no record.
     PRPinfo out;
     PRPentry probe;

@@ -85,7 +85,7 @@ TEST_F(InspectorCell, EachValueKindOpensItsEditor)
     }
     // A method is never edited, even where it could be assigned. (The class's own method 990 has
     // no name and so no line to edit it in.)
-    const PRPplacement method = PRPplaceCellEditor(990, PRPtableInfo(990), true, false, true, PRPkindNone);
+    const PRPplacement method = PRPplaceCellEditor(990, NOTpropertyInfo(990), true, false, true, PRPkindNone);
     EXPECT_EQ(method.editor, PRPeditorEntry);
     EXPECT_FALSE(method.dropButton);
     EXPECT_TRUE(method.readOnly);

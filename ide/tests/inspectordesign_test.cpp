@@ -132,7 +132,7 @@ TEST_F(InspectorDesign, ABackgroundObjectIsShownAndRenamedByItsName)
         // A background object is of the field object kind (it showed the constant of number 0).
         fldvalbuf kind;
         PRPgetValue(kind, *grid, 441, 0, nullptr);
-        EXPECT_EQ(PRPvalueTextOf(441, PRPtableInfo(441), kind), "kFieldObject") << n;
+        EXPECT_EQ(PRPvalueTextOf(441, NOTpropertyInfo(441), kind), "kFieldObject") << n;
     }
     // Renamed in the inspector, the object takes the new name; the other keeps its own.
     FLDMODsend(backgroundField(w, 1), FLDMODinspect, 1);
@@ -343,7 +343,7 @@ TEST_F(InspectorEveryKind, EachFieldKindsValuesStepOnAndReadBack)
             if (r.id > 0 && r.owner == 0)
                 ids.push_back(r.id);
         for (int16_t id : ids) {
-            const int kind = PRPtableInfo(id).valueKind;
+            const int kind = NOTpropertyInfo(id).valueKind;
             // The place and size are left alone (the fields would move over each other).
             if (id >= 401 && id <= 404)
                 continue;

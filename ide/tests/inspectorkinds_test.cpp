@@ -75,7 +75,7 @@ TEST(InspectorKinds, EveryKindListsItsOwnPropertiesAndEachOfThemGetsARow)
         ASSERT_FALSE(list.empty());
         std::set<int16_t> seen;
         for (int16_t id : list) {
-            EXPECT_TRUE(PRPtableInfo(id).exists()) << "id " << id << " has no attribute record";
+            EXPECT_TRUE(NOTpropertyInfo(id).exists()) << "id " << id << " has no attribute record";
             EXPECT_TRUE(seen.insert(id).second) << "id " << id << " listed twice";
         }
         for (int16_t id : k.own)
@@ -96,7 +96,7 @@ TEST(InspectorKinds, EveryKindListsItsOwnPropertiesAndEachOfThemGetsARow)
 TEST(InspectorKinds, AnIdNothingDescribesLosesOnlyItsOwnRow)
 {
     // 330 has no notation name and no record; what follows it still shows.
-    EXPECT_FALSE(PRPtableInfo(330).exists());
+    EXPECT_FALSE(NOTpropertyInfo(330).exists());
     const std::vector<int16_t> rows = rowsOf({1, 330, 401, 0, 402});
     EXPECT_EQ(rows, (std::vector<int16_t>{1, 401}));
 }
