@@ -87,7 +87,7 @@ property describe(int id, fldval& value, bool settable, int ownFirst = 0, int ow
     property p;
     p.id = id;
     p.settable = settable;
-    const PRPinfo info = PRPtableInfo(id);
+    const PRPinfo info = NOTpropertyInfo(id);
     int first = ownFirst, last = ownLast;
     const bool ranged = (ownFirst > 0 || PRPconstantRange(id, first, last)) && first > 0 && last >= first;
     if (info.valueKind == PRPkindColour)

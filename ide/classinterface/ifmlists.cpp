@@ -124,7 +124,7 @@ void notationEntry(int id, std::string& name, std::string& params)
 
 bool isNotationMethod(int id)
 {
-    return PRPtableInfo(id).valueKind == PRPkindMethod || NOTmethodClassOfId(id) != 0;
+    return NOTpropertyInfo(id).valueKind == PRPkindMethod || NOTmethodClassOfId(id) != 0;
 }
 
 // The built-in entries of the class row: the notation ids its kind answers, methods in methods

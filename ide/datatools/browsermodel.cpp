@@ -10,15 +10,22 @@
 #include "datafile/dmforwards.h"
 #include "datafile/filemanager.h"
 #include "datafile/threadctx.h"
+#include "ide/datatools/checklogwindow.h"
+#include "ide/datatools/datamaint.h"
 #include "ide/idenums.h"
+#include "windows/messageboxes.h"
+#include "windows/working.h"
 
 namespace {
 
-constexpr int cmdReorganise = 1130;
-constexpr int cmdCheck = 1171;
-constexpr int cmdCheckRepair = 1172;
-constexpr int cmdReorganiseFull = 1180;
-constexpr int cmdReorganiseForced = 1181;
+constexpr int cmdReorganise = DXMbrowseReorganise;
+constexpr int cmdCheck = DXMbrowseCheckSlots;
+constexpr int cmdCheckRepair = DXMbrowseCheckRepair;
+constexpr int cmdReorganiseFull = DXMbrowseReorganiseFully;
+constexpr int cmdReorganiseForced = DXMbrowseReorganiseForced;
+// The engine's reorganisation modes of the three commands: as due, fully, fully even when nothing
+// is due.
+constexpr int modeAsDue = 3, modeFully = 2, modeForced = 6;
 
 str255 internal(const std::string& s) { return str255(s.c_str(), STRtagInternal); }
 
@@ -97,6 +104,114 @@ int DXMdeleteSlots(DMfileRef* file, const std::vector<int32_t>& slots)
     if (!MSGnoYesIcon(question, MSGiconQuestion))
         return 0;
     return DMdbDeleteSlots(file, slots.data(), int(slots.size()));
+}
+
+namespace {
+
+// Question 12520 with the text that names what is repaired ("$" the count where it has one).
+bool askRepair(int what, std::size_t count)
+{
+    str255 question, part;
+    RESloadStringConv(DXMtextRepairQuestion, question, STRtagInternal);
+    RESloadStringConv(what, part, STRtagInternal);
+    part.insertstr(internal(std::to_string(count)));
+    question.insertstr(part);
+    return MSGnoYesIcon(question, MSGiconQuestion);
+}
+
+// Each selected slot reorganised in turn under the working message; the first error stops.
+int reorganiseSlots(DMfileRef* file, const std::vector<int32_t>& slots, int mode, int indexOption)
+{
+    const bool opened = !PRGisActive() && PRGopenTextNumber(DXMtextWorkingReorganise);
+    int e = 0;
+    for (int32_t slot : slots)
+        if ((e = DXMreorganiseSlot(file, slot, mode, nullptr, indexOption, false)) != 0)
+            break;
+    if (opened)
+        PRGclose();
+    return e == 1 ? 0 : e;
+}
+
+}  // namespace
+
+int DXMslotCommand(DMfileRef* file, int command, const std::vector<int32_t>& slots, int indexOption)
+{
+    if (!DMisOpenFile(file))
+        return 0;
+    const DXMbrowserLevels levels;
+    bool structureOnly = false;
+    if (int e = levels.slotCommandStart(command, int(slots.size()), structureOnly))
+        return e;
+    DMexclusiveGuard work;
+    if (work.take(file->file) != 0)
+        return DXMerrNotExclusive;
+    const bool reorganises = command == cmdReorganise || command == cmdReorganiseFull || command == cmdReorganiseForced;
+    if (reorganises)
+        for (int32_t slot : slots) {
+            str255 name;
+            DMdbSlotName(file, slot, name);
+            libfile* library = nullptr;
+            int32_t number = 0;
+            if (!DXMfindFileClass(nullptr, name, library, number)) {
+                MSGokText(DXMtextNeedsFileClass, false);
+                return 0;
+            }
+        }
+    switch (command) {
+    case cmdReorganise: return reorganiseSlots(file, slots, modeAsDue, indexOption);
+    case cmdReorganiseFull:
+        return askRepair(DXMtextRepairFully, slots.size()) ? reorganiseSlots(file, slots, modeFully, indexOption) : 0;
+    case cmdReorganiseForced:
+        return askRepair(DXMtextRepairForced, slots.size()) ? reorganiseSlots(file, slots, modeForced, indexOption)
+                                                            : 0;
+    case cmdCheck:
+    case cmdCheckRepair: {
+        const bool repair = command == cmdCheckRepair;
+        if (repair) {
+            if (!askRepair(DXMtextRepairSlots, slots.size()))
+                return 0;
+        } else {
+            str255 question;
+            RESloadStringConv(structureOnly ? DXMtextCheckStructureOnly : DXMtextCheckSlots, question, STRtagInternal);
+            if (!structureOnly)
+                question.insertstr(internal(std::to_string(slots.size())));
+            if (!MSGnoYesIcon(question, MSGiconQuestion))
+                return 0;
+        }
+        DXMopenLogWindow(false);
+        // With no slot the engine checks the structure alone.
+        const int e = DMdbCheck(file, slots, true, true, true, repair);
+        return e == 1 ? 0 : e;
+    }
+    default: return 0;
+    }
+}
+
+int DXMrepairStructure(DMfileRef* file)
+{
+    if (!DMisOpenFile(file))
+        return 0;
+    if (DMisFileReadOnly(file))
+        return DXMerrReadOnly;
+    str255 question, name;
+    RESloadStringConv(DXMtextRepairStructure, question, STRtagInternal);
+    DMdataFileName(file, name);
+    name.convertCharset(STRtagInternal);
+    question.insertstr(name);
+    if (!MSGnoYesIcon(question, MSGiconQuestion))
+        return 0;
+    const bool opened = !PRGisActive() && PRGopenTextNumber(DXMtextRepairingStructure);
+    bool clean = false;
+    const int e = DXMcheckStructure(file, true, clean);
+    if (opened)
+        PRGclose();
+    if (e)
+        return e;
+    if (clean)
+        MSGokText(DXMtextStructureRepaired, false);
+    else
+        DXMopenLogWindow(false);
+    return 0;
 }
 
 bool DXMbrowserLevels::down(DMfileRef* file, int group)
@@ -260,6 +375,7 @@ bool DXMbrowserCommandShown(const DXMbrowserState& state, int command)
     if (!state.restricted)
         return true;
     return command != DXMbrowseCloseFile && command != DXMbrowseMakeCurrent && command != DXMbrowseSegments &&
+           command != DXMbrowseRepairStructure &&
            command != DXMbrowseDeleteSlots && command != DXMbrowseToggleUnique && command != DXMbrowseSelectCurrentOnly;
 }
 
@@ -275,10 +391,15 @@ bool DXMbrowserCommandEnabled(const DXMbrowserState& state, int command)
     case DXMbrowseMakeCurrent:
     case DXMbrowseSegments:
     case DXMbrowseCheckStructure: return state.filesOpen;
+    case DXMbrowseRepairStructure: return state.filesOpen && !state.readOnly;
     case DXMbrowseDeleteSlots:
     case DXMbrowseToggleUnique:
     case DXMbrowseSelectCurrentOnly:
-    case DXMbrowseCheckSlots: return state.level == 2 && state.group == 1 && state.filesOpen && !state.readOnly;
+    case DXMbrowseCheckSlots:
+    case DXMbrowseCheckRepair:
+    case DXMbrowseReorganise:
+    case DXMbrowseReorganiseFully:
+    case DXMbrowseReorganiseForced: return state.level == 2 && state.group == 1 && state.filesOpen && !state.readOnly;
     default: return false;
     }
 }

@@ -116,6 +116,7 @@ enum : int {
     DXMbrowseCheckLog = 1005,
     DXMbrowseCloseFile = 1112,
     DXMbrowseMakeCurrent = 1113,
+    DXMbrowseRepairStructure = 1114,
     DXMbrowseSegments = 1115,
     DXMbrowseDeleteSlots = 1131,
     DXMbrowseToggleUnique = 1132,
@@ -123,9 +124,15 @@ enum : int {
     DXMbrowseDown = 1154,
     DXMbrowseCheckStructure = 1170,
     DXMbrowseCheckSlots = 1171,
+    DXMbrowseReorganise = 1130,
+    DXMbrowseCheckRepair = 1172,
+    DXMbrowseReorganiseFully = 1180,
+    DXMbrowseReorganiseForced = 1181,
 };
 inline constexpr int DXMtextNoFindings = 12534, DXMtextCloseQuestion = 14660, DXMtextCheckSlots = 12527,
-                     DXMtextCheckStructureOnly = 12530;
+                     DXMtextCheckStructureOnly = 12530, DXMtextRepairQuestion = 12520, DXMtextRepairFully = 12521,
+                     DXMtextRepairForced = 12522, DXMtextRepairSlots = 12528, DXMtextNeedsFileClass = 14677,
+                     DXMtextRepairStructure = 14674, DXMtextStructureRepaired = 14682, DXMtextRepairingStructure = 14683;
 
 // What the menus' lines depend on at a moment.
 struct DXMbrowserState {
@@ -139,6 +146,16 @@ struct DXMbrowserState {
 // enabled.
 bool DXMbrowserCommandShown(const DXMbrowserState& state, int command);
 bool DXMbrowserCommandEnabled(const DXMbrowserState& state, int command);
+// The slot commands that reorganise (1130, 1180, 1181) or check (1171) and repair (1172) the
+// selected slots of a data file, taken for exclusive work, after their questions: 0 (also when the
+// user said No), or the first error, which the caller shows. Without a selection a check looks at
+// the structure alone and the others answer 12502; a reorganisation needs every slot's file class
+// (a message says so otherwise). The check's findings go to the check log, which opens.
+int DXMslotCommand(DMfileRef* file, int command, const std::vector<int32_t>& slots, int indexOption);
+// Command 1114: after a question, the data file's structure and its slots' records and indexes are
+// checked and repaired; a file whose checks then find nothing more says so, one with findings left
+// opens the check log. 1593 for a read-only data file; 0, or the error, which the caller shows.
+int DXMrepairStructure(DMfileRef* file);
 // Command 1132 on the given slots: each slot's unique flag set to the opposite of what it is;
 // the first error stops.
 int DXMtoggleUnique(DMfileRef* file, const std::vector<int32_t>& slots);

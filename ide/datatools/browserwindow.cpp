@@ -230,7 +230,18 @@ public:
                     DXMopenLogWindow(false);
             }
             break;
-        case DXMbrowseCheckSlots: checkSlots(file); break;
+        case DXMbrowseRepairStructure:
+            report(DXMrepairStructure(file));
+            refreshSlots();
+            break;
+        case DXMbrowseCheckSlots:
+        case DXMbrowseCheckRepair:
+        case DXMbrowseReorganise:
+        case DXMbrowseReorganiseFully:
+        case DXMbrowseReorganiseForced:
+            report(DXMslotCommand(file, number, selectedSlots(), indexOption));
+            refreshSlots();
+            break;
         case DXMbrowseDeleteSlots:
             report(DXMdeleteSlots(file, selectedSlots()));
             refreshSlots();
@@ -245,22 +256,6 @@ public:
             break;
         default: break;
         }
-    }
-
-    // The records and indexes of the selected slots are checked with the structure (the structure
-    // alone without a selection), after a question; the findings go to the check log.
-    void checkSlots(DMfileRef* file)
-    {
-        const std::vector<int32_t> slots = selectedSlots();
-        str255 question;
-        RESloadStringConv(slots.empty() ? DXMtextCheckStructureOnly : DXMtextCheckSlots, question, STRtagInternal);
-        if (!slots.empty())
-            question.insertstr(str255(std::to_string(slots.size()).c_str(), STRtagInternal));
-        if (!MSGnoYesIcon(question, MSGiconQuestion))
-            return;
-        DXMopenLogWindow(false);
-        // With no slot the engine checks the structure alone.
-        report(DMdbCheck(file, slots, true, true, true, false));
     }
 
     // The slots are read again and shown, the current line kept where it can be.
@@ -403,6 +398,8 @@ public:
 
     const bool restricted;
     std::vector<qmenuref> menus;
+    // How a reorganisation treats the indexes (0: the engine's default).
+    int indexOption = 0;
     fldlist* list = nullptr;
     DXMbrowserLevels levels;
     std::vector<DXMfileLine> files;

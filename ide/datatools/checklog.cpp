@@ -25,15 +25,17 @@ struct logLine {
     DXMpacked event{};
 };
 
-struct logState {
+// The check log: its lines (each a text and its packed event), the data files its events name by
+// number, and the last number given.
+struct DXMlog {
     std::vector<logLine> lines;
     std::map<uint32_t, dmdatafile*> files;
     uint32_t lastId = 0;
 };
 
-logState& theLog()
+DXMlog& theLog()
 {
-    static logState s;
+    static DXMlog s;
     return s;
 }
 
@@ -224,7 +226,7 @@ uint32_t DXMfileId(dmdatafile* file)
 {
     if (!file)
         return 0;
-    logState& s = theLog();
+    DXMlog& s = theLog();
     for (const auto& [id, f] : s.files)
         if (f == file)
             return id;
@@ -316,7 +318,7 @@ bool DXMnextEvent(int& position, DXMevent& event)
 
 void DXMforgetDataFile(dmdatafile* file)
 {
-    logState& s = theLog();
+    DXMlog& s = theLog();
     uint32_t id = 0;
     for (const auto& [n, f] : s.files)
         if (f == file)

@@ -54,4 +54,6 @@ int XFRsetLineColumns(seqnrec& line, RECREF& ctx, xfrchannel& channel);
 // The checks of a column set before a transfer (mode 0 export, 1 insert, 2 update).
 int XFRcheckColumns(xfrcolumns& columns, int mode);
 // Whether a column has an index in its data file.
-bool XFRcolumnIsIndexed(const FVALREF& column);
+bool DMisIndexedColumn(const FVALREF& column);
+// Whether the column has an index that can order the file: an indexed column of that file.
+bool DMisIndexFor(const FVALREF& column, const FVALREF& file);

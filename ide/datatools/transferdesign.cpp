@@ -255,8 +255,7 @@ int XFRsetColumnName(xfrcolumns& set, tqappfile* library, int index, const std::
 
 bool XFRcanOrderMainFile(const xfrcolumns& set, const FVALREF& column)
 {
-    return isColumn(column) && !set.mainFile.isNull() && column.getKind() == set.mainFile.getKind() &&
-           column.context.owner == set.mainFile.context.owner && XFRcolumnIsIndexed(column);
+    return isColumn(column) && DMisIndexFor(column, set.mainFile);
 }
 
 void XFRchooseKeyColumn(xfrcolumns& set)

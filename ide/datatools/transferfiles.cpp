@@ -54,16 +54,6 @@ bool sameFile(const FVALREF& a, const FVALREF& b)
     return a.getKind() == b.getKind() && a.context.owner == b.context.owner;
 }
 
-// Whether the column has an index in its file's buffer.
-bool indexed(const FVALREF& column)
-{
-    dmtrans* t = DMcurrentTrans();
-    DMholder* holder = nullptr;
-    dmbuffer* buffer = nullptr;
-    if (!t || column.isNull() || DMbinding(*t, fileOf(column), DMaccessRead, holder, buffer) || !buffer)
-        return false;
-    return buffer->findColumnIndex(column.getNumber()) != nullptr;
-}
 
 // The column of the sequence index, which orders a walk by the order the records were added.
 constexpr int ownOrder = -1;
@@ -236,7 +226,7 @@ std::vector<int> lookUpClasses(const xfrcolumns& set, bool insert)
         seen.push_back(file);
         if (insert && sameFile(file, set.mainFile))
             continue;
-        classes[size_t(c)] = indexed(column) ? lookUp : clearFirst;
+        classes[size_t(c)] = DMisIndexedColumn(column) ? lookUp : clearFirst;
     }
     return classes;
 }
@@ -351,7 +341,7 @@ int XFRexportFile(xfrchannel& writer, const FVALREF* orderColumn, bool trace)
     // Without an order column that orders the main file, the records come in the order they were
     // added: the sequence index, which every file class has.
     int column = ownOrder;
-    if (!order.isNull() && sameFile(fileOf(order), set.mainFile) && indexed(order))
+    if (!order.isNull() && DMisIndexFor(order, set.mainFile))
         column = order.getNumber();
     // Only the selected records: the current record of the main file, when there is one.
     dmblockaddr current;
@@ -443,7 +433,20 @@ int XFRimportFile(xfrchannel& reader, bool trace)
     return r == XFRcancelled ? XFRcancelled : r;
 }
 
-bool XFRcolumnIsIndexed(const FVALREF& column) { return indexed(column); }
+bool DMisIndexedColumn(const FVALREF& column)
+{
+    dmtrans* t = DMcurrentTrans();
+    DMholder* holder = nullptr;
+    dmbuffer* buffer = nullptr;
+    if (!t || column.isNull() || DMbinding(*t, fileOf(column), DMaccessRead, holder, buffer) || !buffer)
+        return false;
+    return buffer->findColumnIndex(column.getNumber()) != nullptr;
+}
+
+bool DMisIndexFor(const FVALREF& column, const FVALREF& file)
+{
+    return !column.isNull() && !file.isNull() && sameFile(fileOf(column), file) && DMisIndexedColumn(column);
+}
 
 int XFRcheckColumns(xfrcolumns& set, int mode)
 {
@@ -461,7 +464,7 @@ int XFRcheckColumns(xfrcolumns& set, int mode)
             set.keyColumn = 0;
         if (set.keyColumn > 0) {
             const FVALREF& key = set.columns[set.keyColumn];
-            if (!sameFile(fileOf(key), set.mainFile) || !indexed(key))
+            if (!DMisIndexFor(key, set.mainFile))
                 return XFRerrKeyNotIndex;
         }
         return count ? 0 : XFRerrNoExportColumns;
@@ -473,7 +476,7 @@ int XFRcheckColumns(xfrcolumns& set, int mode)
             const FVALREF& column = set.columns[c];
             if (column.isNull() || !sameFile(fileOf(column), set.mainFile))
                 continue;
-            return indexed(column) ? 0 : XFRerrNoIndexedColumn;
+            return DMisIndexedColumn(column) ? 0 : XFRerrNoIndexedColumn;
         }
     return 0;
 }

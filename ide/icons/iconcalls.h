@@ -35,8 +35,6 @@ void ICMreturnList(ICMparams& p, int n, fldval& result, std::unique_ptr<qlist> l
 // The current page's picture in the full layout of its kind (960x80 for icon pages; a picture or
 // cell page as stored); null when it has none that fits.
 std::shared_ptr<os::Surface> ICMfullPicture(iconfile& f, bool alpha);
-// The cell of a position (0 to 19) and size class (5: cell k of a cell page) in the full layout.
-qrect ICMcell(int position, int sizeClass);
 
 // The methods on pages and pictures (iconpagemethods.cpp).
 void ICMnewPage(ICMparams& p, fldval& result);

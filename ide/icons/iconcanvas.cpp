@@ -110,9 +110,7 @@ qrect iconpageview::currentCell() const
         return qrect{0, 0, -1, -1};
     if (sizeClass == ICEsizePicture)
         return qrect{0, 0, picture->width() - 1, picture->height() - 1};
-    if (sizeClass == ICEsizeCells)
-        return ICFcellPageRect(cellIndex() - 1);
-    return ICFcellRect(position - 1, sizeClass);
+    return ICFcellRectAny(sizeClass == ICEsizeCells ? cellIndex() - 1 : position - 1, sizeClass);
 }
 
 int iconpageview::positionAt(int32_t x, int32_t y) const

@@ -37,6 +37,11 @@ struct bitmapHolder {
 
 }  // namespace
 
+qrect ICFcellRectAny(int positionIndex, int sizeClass)
+{
+    return sizeClass == ICFsizeClassCells ? ICFcellPageRect(positionIndex) : ICFcellRect(positionIndex, sizeClass);
+}
+
 qrect ICFcellRect(int positionIndex, int sizeClass)
 {
     int32_t p = std::clamp(positionIndex, 0, ICFpositions - 1);

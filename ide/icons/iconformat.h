@@ -46,6 +46,8 @@ inline constexpr int32_t ICFpageHeight = 80;
 inline constexpr int32_t ICFcellPageWidth = 96;
 inline constexpr int32_t ICFcellPageHeight = 128;
 inline constexpr int ICFcellCount = 16;
+// The size class of a cell page's cells (after the three icon sizes and the picture).
+inline constexpr int ICFsizeClassCells = 5;
 inline constexpr uint32_t ICFidMask = 0x0FFFFFFF;
 inline constexpr int ICFhotspotBytes = 16;
 // The transparent green of pages flagged 0x020 (red in the low byte).
@@ -56,6 +58,9 @@ inline constexpr uint32_t ICFgreen = 0x00CC00;
 qrect ICFcellRect(int positionIndex, int sizeClass);
 // Cell k (0 to 15) of a cell page, inclusive.
 qrect ICFcellPageRect(int cell);
+// The cell of a position in any size class: cell page cells for size class 5 (the position is the
+// cell), else as ICFcellRect.
+qrect ICFcellRectAny(int positionIndex, int sizeClass);
 // inner moved so that it is centred in outer (integer halves).
 qrect ICFcentreRect(const qrect& inner, const qrect& outer);
 // The size a page of these flags is stored at (0 x 0 for a page with no picture area; a picture

@@ -88,11 +88,6 @@ std::shared_ptr<os::Surface> ICMfullPicture(iconfile& f, bool alpha)
     return full;
 }
 
-qrect ICMcell(int position, int sizeClass)
-{
-    return sizeClass == 5 ? ICFcellPageRect(position) : ICFcellRect(position, sizeClass);
-}
-
 // "$newpage": kind 1 an icon page, 2 an empty picture page, 3 a cell page, 4 a picture page of a
 // picture; its working pictures are made white and saved as a new page.
 void ICMnewPage(ICMparams& p, fldval& result)
@@ -155,7 +150,7 @@ void ICMgetImage(ICMparams& p, fldval& result)
     int last = std::min<int>(row->colCount(), sizeClass == 5 ? ICFcellCount : ICFpositions);
     for (int k = 1; k <= last; ++k) {
         handle bytes;
-        if (!ICFencodePicture(*cellOf(*full, ICMcell(k - 1, sizeClass), alpha), alpha, bytes))
+        if (!ICFencodePicture(*cellOf(*full, ICFcellRectAny(k - 1, sizeClass), alpha), alpha, bytes))
             continue;
         fldvalbuf v;
         setPicture(v, bytes);
@@ -216,7 +211,7 @@ void ICMsetImage(ICMparams& p, fldval&)
     auto full = ICMfullPicture(*f, alpha);
     if (!full || position < 0 || position >= ICFpositions || (sizeClass != 5 && !rowOf(flags, sizeClass)))
         return;
-    qrect cell = ICMcell(position, sizeClass);
+    qrect cell = ICFcellRectAny(position, sizeClass);
     ICFcopyRect(*picture, qrect{0, 0, cell.right - cell.left, cell.bottom - cell.top}, *full, cell.left, cell.top);
     savePicture(*f, *full, page, alpha);
 }

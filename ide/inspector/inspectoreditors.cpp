@@ -212,9 +212,32 @@ bool PRPcycleValue(PRPgrid& grid)
                         (row->id < 0 || info.has(PRPattrObjectList)) && row->id != propFont;
     if (listed ? !nextListed(grid, *row, info, current, next) : !PRPnextValue(row->id, info, current, next))
         return false;
-    if (info.valueKind == PRPkindConstant && next.type() != fftChar)
-        PRPsetChoiceValue(next, row->id, next.getLong());
-    return PRPassignValue(next, grid, row->id, row->owner, true);
+    if (listed || info.valueKind != PRPkindConstant) {
+        if (info.valueKind == PRPkindConstant && next.type() != fftChar)
+            PRPsetChoiceValue(next, row->id, next.getLong());
+        return PRPassignValue(next, grid, row->id, row->owner, true);
+    }
+    // A constant of the range that the object takes as another (a button's face styles 2 and 3
+    // read back as style 1) left the value where it was, and the next step would find the same
+    // constant again: the step goes on to the constant after it, once round the range at most.
+    const int32_t was = current.isEmpty() ? 0 : current.getLong();
+    int first = 0, last = 0;
+    const int tries = PRPconstantRange(row->id, first, last) ? last - first + 1 : 1;
+    for (int step = 0; step < tries; ++step) {
+        fldvalbuf value;
+        value.setLong(next.getLong());
+        PRPsetChoiceValue(value, row->id, value.getLong());
+        if (!PRPassignValue(value, grid, row->id, row->owner, true))
+            return false;
+        fldvalbuf now;
+        PRPgetValue(now, grid, row->id, row->owner, nullptr);
+        const int32_t read = now.isEmpty() ? 0 : now.getLong();
+        fldvalbuf from;
+        from.setLong(next.getLong());
+        if (read != was || !PRPnextValue(row->id, info, from, next) || next.getLong() == was)
+            return true;
+    }
+    return true;
 }
 
 bool PRPcheckCalculation(const std::string& text, const RECREF& context, int kind, int& error, int32_t& errorStart,
@@ -372,6 +395,13 @@ bool PRPexpandedFieldEvent(PRPexpandedWindow& w, int code, bool fromPopupWindow)
     if (!w.commitOnLeave || PRPexpandedCommit(w))
         return true;
     return false;
+}
+
+bool PRPexpandedWindowEvent(PRPexpandedWindow& w, int code, bool fromPopupWindow)
+{
+    if (code == PRPeventLeave || code == PRPeventBroadcast || (code == PRPeventClose && !fromPopupWindow))
+        return PRPexpandedFieldEvent(w, code, fromPopupWindow);
+    return true;
 }
 
 int PRPwrappedLines(const std::string& text, int32_t width, const std::function<int32_t(const std::string&)>& measure)

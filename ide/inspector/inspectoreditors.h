@@ -152,6 +152,9 @@ void PRPexpandedKey(PRPexpandedWindow& w, const PRPkey& key, int32_t lineHeight,
 // A field event reaching the window (code, and whether the event's window is of kind 60): false
 // when it is cancelled and the window stays open.
 bool PRPexpandedFieldEvent(PRPexpandedWindow& w, int code, bool fromPopupWindow);
+// A field event reaching the window itself: leaving (23), a broadcast (42) and a close (7, unless
+// from a window of kind 60) act as on its field; any other passes it by (true, nothing changed).
+bool PRPexpandedWindowEvent(PRPexpandedWindow& w, int code, bool fromPopupWindow);
 // The number of lines text wraps to in a width (by words, a word wider than the width on a line
 // of its own), measured by measure; at least 1.
 int PRPwrappedLines(const std::string& text, int32_t width, const std::function<int32_t(const std::string&)>& measure);

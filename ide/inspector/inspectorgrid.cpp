@@ -65,20 +65,6 @@ extcomphost* componentHostOf(const PRPentry& entry)
     return entry.field ? dynamic_cast<extcomphost*>(static_cast<fldbasic*>(entry.field)) : nullptr;
 }
 
-std::string nameOf(const PRPgrid& grid, int id)
-{
-    if (id < 0) {
-        std::string name;
-        if (!grid.entries.empty())
-            if (extcomphost* host = componentHostOf(grid.entries.front()))
-                EXTCOMPgetNotationName(host->instance, id, name);
-        return name;
-    }
-    str255 t;
-    NOTgetItemName(id, t);
-    return std::string(reinterpret_cast<const char*>(t.chars()), std::size_t(t.length()));
-}
-
 // Whether an object class and the mode let a row show.
 bool passesFilters(const PRPgrid& grid, const PRPinfo& info)
 {
@@ -159,6 +145,20 @@ void PRPfilterCommonRows(PRPgrid& grid)
 
 }  // namespace
 
+std::string PRPpropertyName(const PRPgrid& grid, int id)
+{
+    if (id < 0) {
+        std::string name;
+        if (!grid.entries.empty())
+            if (extcomphost* host = componentHostOf(grid.entries.front()))
+                EXTCOMPgetNotationName(host->instance, id, name);
+        return name;
+    }
+    str255 t;
+    NOTgetItemName(id, t);
+    return std::string(reinterpret_cast<const char*>(t.chars()), std::size_t(t.length()));
+}
+
 void PRPaddTab(PRPgrid& grid, int group, int16_t id)
 {
     PRPtab tab;
@@ -184,7 +184,8 @@ void PRPbuildTabs(PRPgrid& grid)
 {
     grid.tabs.clear();
     for (const PRProw& row : grid.rows) {
-        if (row.id == 0)
+        // A tab only for a property that shows a line (one with a name).
+        if (row.id == 0 || PRPpropertyName(grid, row.id).empty())
             continue;
         const int group = grid.info(row.id).tabGroup;
         const bool known = std::any_of(grid.tabs.begin(), grid.tabs.end(),
@@ -240,7 +241,7 @@ PRPinfo PRPpropertyInfo(const PRPgrid& grid, void* field, int id, notationitem* 
 {
     (void)grid, (void)item;
     if (id >= 0)
-        return PRPtableInfo(id);
+        return NOTpropertyInfo(id);
     // A component property is described by its component; one it does not describe has no record.
     PRPinfo out;
     PRPentry probe;
@@ -384,9 +385,10 @@ void PRPfillTabLines(PRPgrid& grid, int tab)
             const PRProw& row = grid.rows[r];
             if (row.id == 0 || grid.info(row.id).tabGroup != group)
                 continue;
-            PRPline line{nameOf(grid, row.id), int(r)};
-            // A component that cannot name its property gives it no line.
-            if (line.name.empty() && row.id < 0)
+            PRPline line{PRPpropertyName(grid, row.id), int(r)};
+            // A property without a name (a component's it cannot name, or an id the notation
+            // gives no name) has no line: a blank name could be neither read nor typed.
+            if (line.name.empty())
                 continue;
             auto at = grid.lines.end();
             if (grid.sorted)

@@ -155,6 +155,10 @@ std::vector<int16_t> PRPpropertyListOfField(fldbasic* field, int& objectClass);
 // The member list of an item of a group: ids by the group's flags (used in run-time mode).
 std::vector<int16_t> PRPbuildMemberList(int groupId, int ownerKind, int ownerClassKind);
 
+// The name of a property as the grid sorts it: a component's own name for its property, else the
+// notation name (text 26000 + id up to its first ":"); empty when there is none.
+std::string PRPpropertyName(const PRPgrid& grid, int id);
+
 // ---- values
 struct PRProwState {
     uint8_t method = 0;

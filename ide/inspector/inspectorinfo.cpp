@@ -313,7 +313,7 @@ std::vector<int16_t> withGeneral(std::initializer_list<int16_t> own)
 
 }  // namespace
 
-PRPinfo PRPtableInfo(int id)
+PRPinfo NOTpropertyInfo(int id)
 {
     PRPinfo out;
     if (id < 1 || id > PRPmaxPropertyId)
@@ -329,7 +329,7 @@ PRPinfo PRPtableInfo(int id)
     return out;
 }
 
-int PRPidValueKind(int id) { return PRPtableInfo(id).valueKind; }
+int PRPidValueKind(int id) { return NOTpropertyInfo(id).valueKind; }
 
 bool PRPconstantRange(int id, int& first, int& last)
 {
@@ -388,7 +388,7 @@ std::vector<int16_t> fieldKindList(int baseKind, std::initializer_list<int16_t> 
     std::vector<int16_t> out;
     for (int16_t id : EXTFLDhostPropertyList(false, 0, baseKind, false))
         if (id != 0 && id != propComponentLibrary && id != propComponentName && id != propComponentField &&
-            PRPtableInfo(id).exists())
+            NOTpropertyInfo(id).exists())
             out.push_back(id);
     for (int16_t id : own)
         if (!PRPlistContains(out, id))
@@ -478,7 +478,7 @@ void PRPtabCaptionText(int group, strxxx& out)
 
 void PRPkindAndAttributes(int id, int& valueKind, int& attributes)
 {
-    const PRPinfo info = PRPtableInfo(id);
+    const PRPinfo info = NOTpropertyInfo(id);
     valueKind = info.valueKind;
     attributes = info.attributes;
 }

@@ -77,7 +77,7 @@ struct PRPinfo {
 };
 
 // The record of an id: ids from 1 to PRPmaxPropertyId that the table describes, else all zero.
-PRPinfo PRPtableInfo(int id);
+PRPinfo NOTpropertyInfo(int id);
 // The value kind of an id for the notation (1 and 14 are texts, 4 booleans; 0 when unknown).
 int PRPidValueKind(int id);
 

@@ -250,13 +250,13 @@ void PRPvalueText(const PRPentry& entry, int id, fldval& value, strxxx& out)
     out.set("", STRtagInternal);
     if (!PRPlistContains(entry.ids, id))
         return;
-    const std::string s = PRPvalueTextOf(id, PRPtableInfo(id), value);
+    const std::string s = PRPvalueTextOf(id, NOTpropertyInfo(id), value);
     out.set(s.data(), int(s.size()), STRtagInternal);
 }
 
 void PRPprintedValueText(int id, fldval& value, strxxx& out)
 {
-    const std::string s = PRPvalueTextOf(id, PRPtableInfo(id), value);
+    const std::string s = PRPvalueTextOf(id, NOTpropertyInfo(id), value);
     out.set(s.data(), int(s.size()), STRtagInternal);
 }
 
@@ -269,7 +269,7 @@ std::string PRPdecorateName(int id, bool runtime)
         name.erase(1, 1);
     if (!runtime && !name.empty() && name[0] == '$')
         name.erase(0, 1);
-    if (PRPtableInfo(id).has(PRPattrMethodName))
+    if (NOTpropertyInfo(id).has(PRPattrMethodName))
         name.insert(runtime && !name.empty() && name[0] == '$' ? 1 : 0, "::");
     return name;
 }
@@ -307,7 +307,7 @@ std::string PRPnotationText(const PRPgrid& grid, int line, bool shift)
     if (!grid.runtime)
         text += '$';
     text += PRPdecorateName(row->id, grid.runtime);
-    if (PRPtableInfo(row->id).tabGroup == PRPtabMethods)
+    if (NOTpropertyInfo(row->id).tabGroup == PRPtabMethods)
         text += PRPmethodParams(row->id);
     return text;
 }

@@ -21,6 +21,8 @@
 #include "windows/windesign.h"
 #include "library/classref.h"
 #include "library/libfile.h"
+#include "notation/classitem.h"
+#include "windows/winnums.h"
 
 namespace {
 
@@ -59,6 +61,35 @@ bool canAssign(notationitem* item, const RECREF& ctx, int id)
     if (!ask(item, ctx, id, opCanAssign, 0, nullptr, answer))
         return false;
     return truthy(answer);
+}
+
+// A design window's own colours, pattern, context menu, edge and skin are properties of its
+// window field, which shows them, and of its class, which keeps them: they are read from the class
+// and given to both, else they were gone (or read as the field's defaults) when the window was
+// designed again.
+bool keptByWindowClass(int id)
+{
+    switch (id) {
+    case WRpropForeColour:
+    case WRpropBackColour:
+    case WRpropPattern:
+    case WRpropContextMenu:
+    case WRpropEdgeStyle:
+    case WRpropSkin:
+    case WRpropSkinStyle: return true;
+    default: return false;
+    }
+}
+
+// The class item of a design window whose own field the entry shows, for a property its class
+// keeps; null for anything else.
+std::unique_ptr<notationitem> windowClassItem(const PRPentry& e, int id, int owner)
+{
+    fldwindesign* d = owner == 0 && e.field && FLDisField(e.field) ? WINSTdesignOf(e.field) : nullptr;
+    if (!d || d != e.field || !keptByWindowClass(id) || !CLASSREF::exists(d->cls))
+        return nullptr;
+    return std::unique_ptr<notationitem>(APPFMTnewClassItem(e.context, d->cls.library, d->cls.number,
+                                                            d->cls.library->getClassKind(d->cls.number), nullptr, 0));
 }
 
 bool readsOne(notationitem* item, const RECREF& ctx, int id)
@@ -139,7 +170,8 @@ void PRPgetValue(fldval& result, PRPgrid& grid, int id, int owner, PRProwState* 
         if (!target)
             continue;
         fldvalbuf v;
-        ask(target, e.context, id, opGet, 0, nullptr, v);
+        std::unique_ptr<notationitem> cls = windowClassItem(e, id, owner);
+        ask(cls ? cls.get() : target, e.context, id, opGet, 0, nullptr, v);
         if (first) {
             result.take(v);
             result.makeOwnCopy();
@@ -186,6 +218,8 @@ bool PRPassignValue(fldval& value, PRPgrid& grid, int id, int owner, bool report
         fldvalbuf answer;
         ok = target && ask(target, e.context, id, opAssign, 0, &value, answer) && !answer.isEmpty() &&
              truthy(answer);
+        if (std::unique_ptr<notationitem> cls = ok ? windowClassItem(e, id, owner) : nullptr)
+            ok = ask(cls.get(), e.context, id, opAssign, 0, &value, answer) && truthy(answer);
     }
     if (ok) {
         grid.refresh = true;

@@ -430,7 +430,7 @@ bool PRPgridField::mouseEvent(os::Win win, uint32_t message, const qkey& key, qp
     }
     // A click beside the expanded editor leaves it, committing its text.
     if (cell.expanded && message == FLDmLeftDown && !expandedRect(width).contains(point.x, point.y)) {
-        if (PRPexpandedFieldEvent(*cell.expanded, PRPeventLeave, false)) {
+        if (PRPexpandedWindowEvent(*cell.expanded, PRPeventLeave, false)) {
             PRPexpandedClosed(cell);
             PRPcellRefresh(cell, false);
         }
@@ -574,6 +574,31 @@ void PRPpageShown(PRPwindow& w, int tab)
     g->redrawAll();
 }
 
+namespace {
+
+// The tab pane under the grid: a click on its strip draws the pane again, its page area too, which
+// covered the grid lying over that area until something else redrew it; the grid is drawn again
+// over it.
+class PRPtabPane : public fldtpane {
+public:
+    PRPtabPane(const FLDCREATE* record, PRPwindow& window) : fldtpane(record), window_(window) {}
+    bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override
+    {
+        const bool done = fldtpane::mouseEvent(win, message, key, point, flag);
+        if ((message == FLDmLeftDown || message == FLDmLeftUp) && window_.gridField) {
+            if (os::Win grid = FLDgetHwnd(window_.gridField))
+                WNDbringWindowToTop(grid);
+            window_.gridField->redrawAll();
+        }
+        return done;
+    }
+
+private:
+    PRPwindow& window_;
+};
+
+}  // namespace
+
 xwnd* PRPopenInspectorWindow(PRPgrid& grid)
 {
     if (xwnd* o = liveObject()) {
@@ -605,7 +630,7 @@ xwnd* PRPopenInspectorWindow(PRPgrid& grid)
     t.number = PRPfieldTabPane;
     t.rect = pane;
     t.style |= FLDstyleVisible;
-    auto* tabs = new fldtpane(&t);
+    auto* tabs = new PRPtabPane(&t, *root);
     tabs->setDefaults();
     tabs->createWindow(t);
     root->tabPane = tabs;

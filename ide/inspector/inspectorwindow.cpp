@@ -519,7 +519,7 @@ std::vector<std::string> PRPpropertyNames(notationitem* item)
     int objectClass = 0;
     std::vector<std::string> names;
     for (int16_t id : PRPpropertyListOfItem(item, objectClass, false)) {
-        const PRPinfo info = PRPtableInfo(id);
+        const PRPinfo info = NOTpropertyInfo(id);
         if (!info.exists() || info.has(PRPattrRuntime) || info.valueKind == PRPkindMethod)
             continue;
         str255 n;

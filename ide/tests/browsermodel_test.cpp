@@ -278,6 +278,13 @@ TEST(BrowserMenus, LinesAreEnabledByLevelGroupAndForm)
         {"restricted check structure", restricted, DXMbrowseCheckStructure, true},
         {"restricted up", restricted, DXMbrowseUp, true},
         {"check slots in group 1", slots, DXMbrowseCheckSlots, true},
+        {"reorganise in group 1", slots, DXMbrowseReorganise, true},
+        {"reorganise fully at the groups", groups, DXMbrowseReorganiseFully, false},
+        {"repair in the system slots", system, DXMbrowseCheckRepair, false},
+        {"forced of a read-only file", readOnly, DXMbrowseReorganiseForced, false},
+        {"repair structure at the top", top, DXMbrowseRepairStructure, true},
+        {"repair structure of a read-only file", readOnly, DXMbrowseRepairStructure, false},
+        {"restricted repair structure", restricted, DXMbrowseRepairStructure, false},
         {"check slots of a read-only file", readOnly, DXMbrowseCheckSlots, false},
         {"a command of no menu", slots, 1999, false},
     };

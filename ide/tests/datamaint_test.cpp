@@ -17,7 +17,11 @@
 #include "ide/datatools/checklog.h"
 #include "ide/datatools/datamaint.h"
 #include "ide/idenums.h"
+#include "ide/datatools/browsermodel.h"
 #include "ide/tests/dfmaintfixture.h"
+#include "ide/tests/idefixture.h"
+#include "platform/xwnd.h"
+#include "windows/messageboxes.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
 
@@ -332,6 +336,87 @@ TEST_F(ReorganiseAll, NoToAQuestionChangesNothing)
     answer = true;
     EXPECT_EQ(DXMreorganiseAll(library.get(), &items), 0);
     EXPECT_EQ(columnsOf("Items"), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The browser's slot commands on the selected slots, over the display (the check log opens): the
+// questions answered Yes or No as `answer` says, every message noted.
+class BrowserSlotCommands : public idetest::DisplayOver<ReorganiseAll> {
+protected:
+    void setUpTest() override
+    {
+        MSGsetAnswerer([this](const MSGbox& box) {
+            shown.push_back(box.message);
+            return 1;
+        });
+    }
+    void closeWindows() override { XWNDcloseAll(); }
+    int32_t slot(const std::string& name) { return slotOf(file, name); }
+};
+
+TEST_F(BrowserSlotCommands, ReorganisingTheSelectedSlotsAsksAndNeedsTheirFileClasses)
+{
+    addOlderItems();  // Items is due a full reorganisation; Spare has no file class
+    ASSERT_EQ(columnsOf("Items"), 1);
+    // Nothing selected: nothing to reorganise or repair.
+    for (int command : {DXMbrowseReorganise, DXMbrowseReorganiseFully, DXMbrowseReorganiseForced, DXMbrowseCheckRepair})
+        EXPECT_EQ(DXMslotCommand(file, command, {}, 0), DXMerrNoSlotSelected) << command;
+    // A selected slot without a file class stops it with a message, before any question.
+    EXPECT_EQ(DXMslotCommand(file, DXMbrowseReorganiseFully, {slot("Items"), slot("Spare")}, 0), 0);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], loadedText(DXMtextNeedsFileClass));
+    EXPECT_EQ(columnsOf("Items"), 1);
+    // No to the question leaves the slot; Yes reorganises it.
+    shown.clear();
+    answer = false;
+    EXPECT_EQ(DXMslotCommand(file, DXMbrowseReorganiseFully, {slot("Items")}, 0), 0);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("reorganising them fully"), std::string::npos) << shown[0];
+    EXPECT_EQ(columnsOf("Items"), 1);
+    answer = true;
+    EXPECT_EQ(DXMslotCommand(file, DXMbrowseReorganiseFully, {slot("Items")}, 0), 0);
+    EXPECT_EQ(columnsOf("Items"), 2);
+    bool flag = false;
+    ASSERT_EQ(run(DXMcmdReorganiseFully, "Items", option(1), flag), 0);
+    EXPECT_FALSE(flag) << "nothing more is due";
+}
+
+TEST_F(BrowserSlotCommands, CheckAndRepairRebuildsTheSelectedSlotsEmptiedIndexes)
+{
+    emptyAndCheck();
+    shown.clear();
+    answer = false;
+    EXPECT_EQ(DXMslotCommand(file, DXMbrowseCheckRepair, {slot("Items")}, 0), 0);
+    ASSERT_EQ(shown.size(), 1u) << "asked first";
+    bool flag = false;
+    ASSERT_EQ(run(DXMcmdCheckSlots, "Items", option(4), flag), 0);
+    EXPECT_FALSE(flag) << "No repaired nothing";
+    answer = true;
+    EXPECT_EQ(DXMslotCommand(file, DXMbrowseCheckRepair, {slot("Items")}, 0), 0);
+    ASSERT_EQ(run(DXMcmdCheckSlots, "Items", option(4), flag), 0);
+    EXPECT_TRUE(flag) << "the repair rebuilt the index";
+}
+
+// Repairing the data file's structure asks first, then mends its slots' emptied indexes and says
+// that nothing more is found.
+TEST_F(BrowserSlotCommands, RepairingTheStructureAsksAndLeavesNothingToFind)
+{
+    emptyAndCheck();
+    shown.clear();
+    answer = false;
+    EXPECT_EQ(DXMrepairStructure(file), 0);
+    ASSERT_EQ(shown.size(), 1u) << "asked first";
+    EXPECT_TRUE(DXMhasPending(file->file)) << "No repaired nothing";
+    answer = true;
+    EXPECT_EQ(DXMrepairStructure(file), 0);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[2], loadedText(DXMtextStructureRepaired));
+    bool flag = false;
+    ASSERT_EQ(run(DXMcmdCheckSlots, "Items", option(4), flag), 0);
+    EXPECT_TRUE(flag) << "the index was rebuilt";
 }
 
 }  // namespace

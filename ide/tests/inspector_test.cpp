@@ -72,9 +72,11 @@ TEST_F(Inspector, ClassKindsHaveTheirListsAndTabsInTheOrderTheirGroupsOccur)
         int kind;
         std::vector<std::string> tabs;
     } cases[] = {
-        {&window, 2, {"General", "Methods", "Text", "Appearance"}},
-        {&file, 1, {"General", "Methods"}},
-        {&code, 7, {"General", "Methods"}},
+        // The class's one method (990) has no notation name: it shows no blank line, and so no
+        // Methods tab of its own.
+        {&window, 2, {"General", "Text", "Appearance"}},
+        {&file, 1, {"General"}},
+        {&code, 7, {"General"}},
     };
     for (const auto& c : cases) {
         PRPgrid& g = inspect(*c.number, c.kind);
@@ -106,7 +108,7 @@ TEST_F(Inspector, RowRoomAndTheUnsortedOption)
     std::vector<std::string> names = lineNames(g);
     std::vector<std::string> inListOrder;
     for (const PRProw& r : g.rows)
-        if (r.id && PRPtableInfo(r.id).tabGroup == PRPtabGeneral) {
+        if (r.id && NOTpropertyInfo(r.id).tabGroup == PRPtabGeneral) {
             str255 n;
             NOTgetItemName(r.id, n);
             inListOrder.emplace_back(reinterpret_cast<const char*>(n.chars()), std::size_t(n.length()));
@@ -304,10 +306,10 @@ TEST(InspectorLists, EveryListedPropertyHasARecord)
         lists.push_back(&PROPclassKindList(kind));
     for (const auto* list : lists)
         for (int16_t id : *list)
-            EXPECT_TRUE(PRPtableInfo(id).exists()) << id;
+            EXPECT_TRUE(NOTpropertyInfo(id).exists()) << id;
     EXPECT_TRUE(PROPclassKindList(15).empty());
-    EXPECT_FALSE(PRPtableInfo(0).exists());
-    EXPECT_FALSE(PRPtableInfo(PRPmaxPropertyId + 1).exists());
+    EXPECT_FALSE(NOTpropertyInfo(0).exists());
+    EXPECT_FALSE(NOTpropertyInfo(PRPmaxPropertyId + 1).exists());
 }
 
 TEST(InspectorLists, ConstantRangesAndShownFieldProperty)

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "ide/inspector/inspectorcell.h"
+#include "ide/inspector/inspectoreditors.h"
+#include "ide/inspector/inspectorinfo.h"
 #include "ide/inspector/inspectortypeahead.h"
 #include "ide/tests/inspectorfixture.h"
 #include "values/fldval.h"
@@ -74,7 +76,6 @@ TEST_F(InspectorCell, EachValueKindOpensItsEditor)
         {416, PRPeditorSwatch, true, false},  // a colour: its popup opens from the drop button
         {417, PRPeditorSwatch, true, false},  // a pattern
         {2, PRPeditorEntry, false, false},    // a text
-        {990, PRPeditorEntry, false, true},   // a method is never edited
     };
     for (const auto& c : cases) {
         edit(c.id);
@@ -82,6 +83,12 @@ TEST_F(InspectorCell, EachValueKindOpensItsEditor)
         EXPECT_EQ(cell->placement.dropButton, c.drop) << c.id;
         EXPECT_EQ(cell->placement.readOnly, c.readOnly) << c.id;
     }
+    // A method is never edited, even where it could be assigned. (The class's own method 990 has
+    // no name and so no line to edit it in.)
+    const PRPplacement method = PRPplaceCellEditor(990, NOTpropertyInfo(990), true, false, true, PRPkindNone);
+    EXPECT_EQ(method.editor, PRPeditorEntry);
+    EXPECT_FALSE(method.dropButton);
+    EXPECT_TRUE(method.readOnly);
 }
 
 TEST_F(InspectorCell, TypingCommitsOnReturnAndARepaintNeverOverwritesTyping)
@@ -229,8 +236,15 @@ TEST_F(InspectorCell, TheExpandedEditorGrowsToTenLinesAndCommitsWhenLeft)
     EXPECT_TRUE(PRPexpandedFieldEvent(e, PRPeventPopupClick, true));
     EXPECT_TRUE(e.open);
     EXPECT_TRUE(grid->ignoreNextClick);
+    // The window passes by events other than leaving, a broadcast or a close (a pop-up window's
+    // close among them): it stays open with its text.
+    for (auto [code, fromPopup] : {std::pair{PRPeventPopupClick, false}, std::pair{PRPeventClose, true}}) {
+        EXPECT_TRUE(PRPexpandedWindowEvent(e, code, fromPopup)) << code;
+        EXPECT_TRUE(e.open) << code;
+    }
+    EXPECT_NE(value(2), longText);
     // Leaving it commits.
-    EXPECT_TRUE(PRPexpandedFieldEvent(e, PRPeventLeave, false));
+    EXPECT_TRUE(PRPexpandedWindowEvent(e, PRPeventLeave, false));
     EXPECT_FALSE(e.open);
     EXPECT_FALSE(grid->ignoreNextClick);
     EXPECT_EQ(value(2), longText);

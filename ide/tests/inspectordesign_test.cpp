@@ -30,6 +30,7 @@
 #include "platform/wnd.h"
 #include "platform/wobproc.h"
 #include "platform/xwnd.h"
+#include "ide/inspector/inspectoreditors.h"
 #include "ide/inspector/inspectorinfo.h"
 #include "ide/inspector/inspectortext.h"
 #include "values/fldval.h"
@@ -131,7 +132,7 @@ TEST_F(InspectorDesign, ABackgroundObjectIsShownAndRenamedByItsName)
         // A background object is of the field object kind (it showed the constant of number 0).
         fldvalbuf kind;
         PRPgetValue(kind, *grid, 441, 0, nullptr);
-        EXPECT_EQ(PRPvalueTextOf(441, PRPtableInfo(441), kind), "kFieldObject") << n;
+        EXPECT_EQ(PRPvalueTextOf(441, NOTpropertyInfo(441), kind), "kFieldObject") << n;
     }
     // Renamed in the inspector, the object takes the new name; the other keeps its own.
     FLDMODsend(backgroundField(w, 1), FLDMODinspect, 1);
@@ -250,6 +251,119 @@ TEST_F(InspectorDesign, TheTextStyleChoiceAssignsTheCheckedStylesToTheField)
     PRPgetValue(style, *grid, 467, 0, nullptr);
     EXPECT_EQ(style.getLong(), 5);
     EXPECT_EQ(name->textSpec.style, 5);
+    XWNDcloseAll();
+    XWNDfreePending();
+}
+
+// The design window itself: its class's description and notes, its colours and its background
+// pattern are assignable, read back as assigned, and are still there when the class is designed
+// again (the window's own colours and pattern went to its design field alone, and were lost).
+TEST_F(InspectorDesign, TheWindowClassKeepsTheTextsColoursAndPatternTheInspectorGivesIt)
+{
+    struct change {
+        int id;
+        const char* text;  // null: a number
+        int32_t number;
+    };
+    const change changes[] = {
+        {417, nullptr, 1},
+        {NOTidDesc, "Orders taken", 0},
+        {143, "Kept for the shop", 0},
+        {417, nullptr, 3},
+        {416, nullptr, 0x00204080},
+        {464, nullptr, int32_t(0x80000005u)},
+    };
+    auto inspectWindow = [&]() -> PRPgrid* {
+        fldwindesign* w = design();
+        if (!w)
+            return nullptr;
+        FLDMODsend(w, FLDMODinspect, 1);
+        PRPgrid* grid = PRPcurrent();
+        return grid && grid->entries.size() == 1 ? grid : nullptr;
+    };
+    auto reads = [](PRPgrid& grid, const change& c) {
+        fldvalbuf v;
+        PRPgetValue(v, grid, c.id, 0, nullptr);
+        if (!c.text)
+            return v.getLong() == c.number;
+        str255 t;
+        v.getChar(t);
+        return std::string(t.cstring(STRtagInternal)) == c.text;
+    };
+    PRPgrid* grid = inspectWindow();
+    ASSERT_NE(grid, nullptr);
+    for (const change& c : changes) {
+        SCOPED_TRACE(c.id);
+        PRProwState state;
+        fldvalbuf before;
+        PRPgetValue(before, *grid, c.id, 0, &state);
+        EXPECT_TRUE(state.assignable);
+        fldvalbuf v;
+        if (c.text)
+            v.setChar(str255(c.text, STRtagInternal), 0);
+        else
+            v.setLong(c.number);
+        ASSERT_TRUE(PRPassignValue(v, *grid, c.id, 0, false));
+        EXPECT_TRUE(reads(*grid, c));
+    }
+    XWNDcloseAll();
+    XWNDfreePending();
+    grid = inspectWindow();
+    ASSERT_NE(grid, nullptr);
+    for (std::size_t i = 1; i < std::size(changes); ++i)  // the first pattern was stepped on
+        EXPECT_TRUE(reads(*grid, changes[i])) << "lost: " << changes[i].id;
+    XWNDcloseAll();
+    XWNDfreePending();
+}
+
+// Every kind of field in a design window shows its properties in the inspector, and a double
+// click's step on a line that says it was taken moves the value: a button's face style stepped
+// from System to "System coloured", which the button keeps as System, and so stayed there.
+class InspectorEveryKind : public InspectorDesign {
+protected:
+    InspectorEveryKind() { sources.push_back({"wKinds.cls", "class wKinds\nkind window\nproperty $width 600\nproperty $height 900\nfield entry f1 10 10 20 100\nfield checkbox f2 35 10 20 100\nfield radio f3 60 10 20 100\nfield button f4 85 10 20 100\nfield buttonarea f5 110 10 20 100\nfield list f6 135 10 20 100\nfield picture f7 160 10 20 100\nfield popupmenu f8 185 10 20 100\nfield droplist f9 210 10 20 100\nfield popuplist f10 235 10 20 100\nfield combo f11 260 10 20 100\nfield table f12 285 10 20 100\nfield subwindow f13 310 10 20 100\nfield masked f14 335 10 20 100\nfield multiline f15 360 10 20 100\nfield scrollbox f16 385 10 20 100\nfield tabstrip f17 410 10 20 100\nfield fieldobject f18 435 10 20 100\nfield treelist f19 460 10 20 100\nfield stringgrid f20 485 10 20 100\nfield checklist f21 510 10 20 100\nfield tabpane f22 535 10 20 100\nfield groupbox f23 560 10 20 100\nfield iconarray f24 585 10 20 100\nfield datagrid f25 610 10 20 100\nfield pagepane f26 635 10 20 100\nfield headedlist f27 660 10 20 100\nfield colourpicker f28 685 10 20 100\nfield richtext f29 710 10 20 100\nfield ruler f30 735 10 20 100\nfield statictext f31 760 10 20 100\nfield colourpalette f32 785 10 20 100\nfield patternpalette f33 810 10 20 100\nfield linepalette f34 835 10 20 100\n"}); }
+};
+
+TEST_F(InspectorEveryKind, EachFieldKindsValuesStepOnAndReadBack)
+{
+    fldwindesign* w = idetest::openDesign(*library, "wKinds");
+    ASSERT_NE(w, nullptr);
+    int fields = 0, stepped = 0;
+    for (fldbasic* f = w->firstChild; f; f = f->nextSibling) {
+        if (f->number < 1 || f->number >= FLDMODfirstBackgroundNumber)
+            continue;
+        ++fields;
+        SCOPED_TRACE("field " + std::to_string(f->number));
+        FLDMODsend(f, FLDMODinspect, 1);
+        PRPgrid* grid = PRPcurrent();
+        ASSERT_NE(grid, nullptr);
+        EXPECT_GT(grid->rows.size(), 10u);
+        std::vector<int16_t> ids;
+        for (const PRProw& r : grid->rows)
+            if (r.id > 0 && r.owner == 0)
+                ids.push_back(r.id);
+        for (int16_t id : ids) {
+            const int kind = NOTpropertyInfo(id).valueKind;
+            // The place and size are left alone (the fields would move over each other).
+            if (id >= 401 && id <= 404)
+                continue;
+            if (kind != PRPkindBoolean && kind != PRPkindPattern && kind != PRPkindColour && kind != PRPkindConstant)
+                continue;
+            PRPselectRow(*grid, id);
+            const PRProw* row = PRPlineRow(*grid, grid->currentLine);
+            if (!row || row->id != id)
+                continue;
+            fldvalbuf before, after;
+            PRPgetValue(before, *grid, id, 0, nullptr);
+            if (!PRPcycleValue(*grid))
+                continue;
+            ++stepped;
+            PRPgetValue(after, *grid, id, 0, nullptr);
+            EXPECT_NE(after.getLong(), before.getLong()) << "property " << id << " did not move";
+        }
+    }
+    EXPECT_GE(fields, 30);
+    EXPECT_GT(stepped, 5 * fields);
     XWNDcloseAll();
     XWNDfreePending();
 }

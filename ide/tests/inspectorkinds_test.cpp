@@ -75,7 +75,7 @@ TEST(InspectorKinds, EveryKindListsItsOwnPropertiesAndEachOfThemGetsARow)
         ASSERT_FALSE(list.empty());
         std::set<int16_t> seen;
         for (int16_t id : list) {
-            EXPECT_TRUE(PRPtableInfo(id).exists()) << "id " << id << " has no attribute record";
+            EXPECT_TRUE(NOTpropertyInfo(id).exists()) << "id " << id << " has no attribute record";
             EXPECT_TRUE(seen.insert(id).second) << "id " << id << " listed twice";
         }
         for (int16_t id : k.own)
@@ -96,9 +96,38 @@ TEST(InspectorKinds, EveryKindListsItsOwnPropertiesAndEachOfThemGetsARow)
 TEST(InspectorKinds, AnIdNothingDescribesLosesOnlyItsOwnRow)
 {
     // 330 has no notation name and no record; what follows it still shows.
-    EXPECT_FALSE(PRPtableInfo(330).exists());
+    EXPECT_FALSE(NOTpropertyInfo(330).exists());
     const std::vector<int16_t> rows = rowsOf({1, 330, 401, 0, 402});
     EXPECT_EQ(rows, (std::vector<int16_t>{1, 401}));
+}
+
+// Every line of every tab carries a name; the button's second and third icon, which the notation
+// does not name, take no line (they were two blank lines at the top of its Appearance tab) while
+// its cursor icon beside them keeps its own.
+TEST(InspectorKinds, EveryLineOfAKindsTabsHasANameAndUnnamedIdsHaveNone)
+{
+    for (int kind : {FLDkindPushButton, FLDkindEntry, FLDkindList, FLDkindIconArray}) {
+        SCOPED_TRACE(kind);
+        PRPgrid grid;
+        PRPentry e;
+        e.ids = PROPitemKindList(kind);
+        grid.entries.push_back(e);
+        PRPbuildRowList(grid);
+        ASSERT_FALSE(grid.tabs.empty());
+        std::set<int16_t> shown;
+        for (int tab = 1; tab <= int(grid.tabs.size()); ++tab) {
+            PRPfillTabLines(grid, tab);
+            for (const PRPline& line : grid.lines) {
+                const int16_t id = grid.rows[std::size_t(line.row)].id;
+                EXPECT_FALSE(line.name.empty()) << "id " << id << " on tab " << tab;
+                EXPECT_EQ(line.name, PRPpropertyName(grid, id));
+                shown.insert(id);
+            }
+        }
+        EXPECT_TRUE(shown.count(880));
+        EXPECT_FALSE(shown.count(881));
+        EXPECT_FALSE(shown.count(882));
+    }
 }
 
 // A component with two properties (one replacing the standard top), one hidden, and a method.

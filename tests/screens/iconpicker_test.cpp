@@ -29,7 +29,7 @@ struct Place {
     int dx, dy;
 };
 constexpr int rowHeight = 14;
-constexpr Place namesTop{545, 106}, appearanceTab{726, 89}, iconValue{640, 259}, iconDrop{774, 259};
+constexpr Place namesTop{545, 106}, appearanceTab{670, 89}, iconValue{640, 259}, iconDrop{774, 259};
 constexpr Place pickerIcons{332, 108};
 
 // The caption of the widest inner window (the design window, not the narrower inspector beside

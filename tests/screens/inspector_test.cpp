@@ -233,7 +233,7 @@ TEST_F(Inspector, EachKindOfValueIsChangedInItsLineWithTheMouseAndKeys)
     const auto toAppearance = [&] {
         shot = program->waitFor(*display, appearance, 500);
         for (int tries = 0; tries < 3 && !appearance(shot); ++tries) {
-            display->click(left + 181, corner.top - 17);
+            display->click(left + 130, corner.top - 17);  // the third tab, after General and Text
             shot = program->waitFor(*display, appearance, 3000);
         }
         return appearance(shot);
@@ -303,6 +303,24 @@ TEST_F(Inspector, EachKindOfValueIsChangedInItsLineWithTheMouseAndKeys)
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.count(below(iconid), white) <= whiteUnderIcon + 50; }))
         << keep("icon-sizes-closed");
 
+}
+
+// A click on the tab strip beside its tabs changes nothing: the grid's lines stay in sight.
+TEST_F(Inspector, AClickBesideTheTabsLeavesTheLinesShowing)
+{
+    const Rect area = designed();
+    ASSERT_FALSE(area.empty()) << "no design window: " << keep("none") << program->errors();
+    const Rect design{area.left, area.top - 20, area.right, area.top};
+    display->click(area.left + 300, area.top + 200);
+    Rect corner;
+    const auto names = [&](const Shot& s) { return s.dark(Rect{corner.left + 2, corner.top, corner.left + 88, corner.top + 140}); };
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        corner = gridCorner(s, design);
+        return !corner.empty() && names(s) > 300;
+    })) << keep("window");
+    display->click(corner.left + 220, corner.top - 12);
+    shot = program->waitFor(*display, [&](const Shot& s) { return names(s) < 300; }, 1500);
+    EXPECT_GT(names(shot), 300) << "the lines went: " << keep("beside");
 }
 
 }  // namespace
