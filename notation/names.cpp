@@ -262,43 +262,51 @@ void dataFileProperty(notationparams& params, fldval& result)
         emptyItemRef(result);
 }
 
+// Whether a name p written after property n asks the item n gives: any name of the group, class,
+// library or window (its name, full name, count, members and properties), not what is asked of the
+// property itself (its type, description, whether it can be assigned).
+bool asksReferred(int n, int p)
+{
+    if (p == n || !(n == NOTidGroup || n == NOTidClass || n == NOTidLib || n == NOTidWindow))
+        return false;
+    return p == NOTidName || p == NOTidFullName || p > NOTidAvailable;
+}
+
 // A name after an item-giving property written inline asks that item, as it does of the item kept
-// in a reference (x.$group.$count(), x.$class.$fullname): the request goes to a step of that id
-// below a copy of the item the property gives. False when the property gives no item.
-bool askReferred(notationitem* item, int property, int p, notationparams& params, fldval& result)
+// in a reference (x.$group.$count(), x.$class.$lib.$name): the names go to a chain of steps of their
+// ids (0 ends them) below a copy of the item the property gives, and the last step is invoked.
+// False when the property gives no item.
+bool askReferred(notationitem* item, int property, const int (&ids)[3], notationparams& params, fldval& result)
 {
     fldvalbuf referred;
     if (!item->callMethod(property, 0, 0, params, referred) || referred.type() != fftItemRef)
         return false;
     notationitem* it = referred.getItemRef(false, true);
-    notationitem* copy = it && NOTisItem(it) ? it->clone() : nullptr;
-    if (!copy)
+    notationitem* chain = it && NOTisItem(it) ? it->clone() : nullptr;
+    if (!chain)
         return false;
-    std::unique_ptr<notationitem> step(NOTnewPlainItem(int16_t(p), copy));
+    for (int id : ids)
+        if (id != 0)
+            chain = NOTnewPlainItem(int16_t(id), chain);
+    std::unique_ptr<notationitem> last(chain);
     notationitem* const asked = params.item;
-    const int status = step->invokeWithParams(0, 0, 0, params, result);
+    const int status = last->invokeWithParams(0, 0, 0, params, result);
     params.item = asked;
     return status != 0;
 }
 
-// Whether a name p written after property n asks the item n gives: any name of the group (its
-// name, full name, count and members), the full name of the class, library or window.
-bool asksReferred(int n, int p)
-{
-    if (p == n)
-        return false;
-    if (n == NOTidGroup)
-        return p == NOTidName || p == NOTidFullName || p > NOTidAvailable;
-    return (n == NOTidClass || n == NOTidLib || n == NOTidWindow) && p == NOTidFullName;
-}
-
 }  // namespace
+
+bool NOTasksReferredItem(int property, int name) { return asksReferred(property, name); }
 
 int notationitem::commonMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
 {
+    // x.$class.$lib.$name: the class is asked for its library's name.
+    if (m1 != id() && m2 != 0 && asksReferred(m1, m2) && askReferred(this, m1, {m2, m3, 0}, params, result))
+        return 1;
     shiftIds(this, m1, m2, m3);
     int p = m3, n = m2;
-    if (m1 == id() && asksReferred(n, p) && askReferred(this, n, p, params, result))
+    if (m1 == id() && asksReferred(n, p) && askReferred(this, n, {p, 0, 0}, params, result))
         return 1;
     switch (p) {
     case NOTidValue: result.setEmptyChar(0); return 1;

@@ -39,6 +39,10 @@ int NOTfindNameId(int charset, const unsigned char* name, int32_t length);
 // The same for a value's text.
 int NOTidOfName(fldval& name);
 
+// Whether name N written after property P asks the item P gives (a group, class, library or
+// window): its name, full name, members and properties, not what is asked of P itself.
+bool NOTasksReferredItem(int property, int name);
+
 // Whether the value of an id is an item reference.
 bool NOTidGivesItemRef(int id);
 // The type, subtype and length that id N yields (properties 4, 5 and 6).

@@ -631,6 +631,15 @@ bool evaluation::resolveName(const fldval& name)
         add(new nameitem(name));
         return true;
     }
+    // A name after a group, class, library or window property written inline ($class.$lib.$fields)
+    // is a name of the item the property gives, which only the run knows: it is recorded.
+    const int id = NOTfindNameId(STRtagInternal, reinterpret_cast<const unsigned char*>(name_.data()),
+                                 int32_t(name_.size()));
+    if (id && current_->kind() == NOTkindPlain && NOTasksReferredItem(current_->id(), id)) {
+        add(NOTnewPlainItem(int16_t(id)));
+        allValid_ = false;
+        return true;
+    }
     return fail(NOTerrNotChild, componentStart_, pos_);
 }
 

@@ -147,6 +147,21 @@ bool notationitem::resolveChain(const RECREF& ctx, notationitem*& result, int& e
     return false;
 }
 
+namespace {
+
+// A copy of the item that a property step gives (its value an item reference), or null.
+notationitem* givenItem(notationitem* step, const RECREF& ctx)
+{
+    fldvalbuf value;
+    // Type 127 with subtype 255 asks for the value as it is.
+    if (!step->invoke(0, 0, 0, ctx, 127, 255, nullptr, NOTnoParams, value, false) || value.type() != fftItemRef)
+        return nullptr;
+    notationitem* it = value.getItemRef(false, true);
+    return it && NOTisItem(it) ? it->clone() : nullptr;
+}
+
+}  // namespace
+
 notationitem* notationitem::resolveNext(const RECREF& ctx, notationitem*& soFar, int& error, strxxx& errorText)
 {
     return baseResolveNext(ctx, soFar, error, errorText);
@@ -207,6 +222,15 @@ notationitem* notationitem::baseResolveNext(const RECREF& ctx, notationitem*& so
         return copy;
     }
     notationitem* child = soFar->createChild(ctx, int16_t(id), true);
+    // Below a group, class, library or window property ($class.$lib.$fields) the name is a child of
+    // the item the property gives.
+    if (!child && soFar->kind() == 0 && NOTasksReferredItem(soFar->id(), id))
+        if (notationitem* given = givenItem(soFar, ctx)) {
+            if (NOTisItem(soFar))
+                delete soFar;
+            soFar = given;
+            child = soFar->createChild(ctx, int16_t(id), true);
+        }
     if (!child) {
         error = NOTerrNotChild;
         NOTgetItemName(id, errorText);

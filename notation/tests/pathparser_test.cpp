@@ -166,6 +166,26 @@ TEST(PathText, WhatIsNotAPath)
     EXPECT_TRUE(items[3]->implicit());
 }
 
+// After a property that gives a class, library, window or group, what that item names is only
+// known when the path runs: known names are recorded, unknown ones still refused.
+TEST(PathText, NamesAfterAnItemGivingPropertyWaitForRunTime)
+{
+    for (const std::string& text : {std::string("$libs.$class.$lib.$windowclasses"),
+                                    std::string("$libs.$group.$group.$count"),
+                                    std::string("$libs.$window.$class.$fields")}) {
+        evaluated e;
+        evaluate(e, text);
+        ASSERT_EQ(e.error, 0) << text;
+        ASSERT_NE(e.chain, nullptr) << text;
+        EXPECT_EQ(e.chain->kind(), NOTkindPlain) << text;
+        EXPECT_EQ(nameOf(e.chain->id()), text.substr(text.rfind('.') + 1)) << text;
+    }
+    evaluated unknown;
+    evaluate(unknown, "$libs.$class.$lib.$nosuch");
+    EXPECT_EQ(unknown.error, NOTerrNotChild);
+    EXPECT_EQ(unknown.chain, nullptr);
+}
+
 // With no window open (no window layer here), the current and the top window are steps that wait
 // for run time: the names after them are recorded, not refused.
 TEST(PathText, PathsThroughAWindowNotOpenWaitForRunTime)
