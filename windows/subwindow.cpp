@@ -17,6 +17,9 @@
 #include "platform/wndborder.h"
 #include "values/fldval.h"
 #include "windows/fieldmake.h"
+#include "windows/winbackground.h"
+#include "windows/winfields.h"
+#include "windows/winnums.h"
 #include "windows/winst.h"
 #include "windows/wrfmt.h"
 
@@ -252,6 +255,20 @@ fldwininst* SUBWINwindowOfInstance(appinst* instance)
 {
     auto* s = instance && INSTisValid(instance, 0) ? dynamic_cast<subwininst*>(instance) : nullptr;
     return s ? s->enclosingWindow() : nullptr;
+}
+
+bool SUBWINinstanceAttribute(void* level, int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    if (m1 != WINgroupFields && m1 != WINgroupBackground)
+        return false;
+    auto* l = level && INSTisValid(level, 0) ? static_cast<instlevel*>(level) : nullptr;
+    auto* i = l ? dynamic_cast<subwininst*>(l->instance) : nullptr;
+    subwinfield* f = i ? i->liveHost() : nullptr;
+    fldwininst* w = f && f->hosted == i ? i->enclosingWindow() : nullptr;
+    if (!w || f->inDesign())
+        return false;
+    return m1 == WINgroupFields ? NOTfieldGroupRequest(*w, f, m2, m3, params, result)
+                                : NOTbackgroundGroupRequest(*w, *f, m2, m3, params, result);
 }
 
 // ---- the class and its calculations

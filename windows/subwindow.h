@@ -22,6 +22,7 @@
 
 class wrfmt;
 class fldwininst;
+class notationparams;
 struct WRFMTbuild;
 
 inline constexpr int SUBWINerrUnreadableClass = 4079;
@@ -131,6 +132,10 @@ public:
 subwinfield* SUBWINfieldOf(void* field);
 // The enclosing kind-700 window of the field of a subwindow instance (null for other instances).
 fldwininst* SUBWINwindowOfInstance(appinst* instance);
+// What the instance of a subwindow answers of the window it is: its fields and background
+// objects ($fields, $objs) are those of the subwindow field that shows it. False for other
+// instances and other names.
+bool SUBWINinstanceAttribute(void* level, int m1, int m2, int m3, notationparams& params, fldval& result);
 // The nearest window-level field (window or subwindow) at or above a field.
 subwin* SUBWINwindowLevelOf(fldbasic* field);
 

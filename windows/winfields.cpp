@@ -318,8 +318,9 @@ int fielditem::callMethod(int m1, int m2, int m3, notationparams& params, fldval
     if (f && (m1 == NOTidDesc || m1 == NOTidNote) && m3 == 0 && classProperty(*f, m1, m2, params, result))
         return 1;
     // The fields placed in a container field, as the window's fields group serves the window's; a
-    // table field's are the fields of its rows.
-    if (f && m1 == fieldsGroup && (SUBWINtakesFieldsInside(f) || f->kind == FLDkindTable) && !f->inDesign())
+    // table field's are the fields of its rows, a subwindow's those of the class it shows.
+    if (f && m1 == fieldsGroup && (SUBWINtakesFieldsInside(f) || f->kind == FLDkindTable || f->kind == FLDkindSubwindow) &&
+        !f->inDesign())
         if (fldwininst* w = WINSTof(FLDgetTopParent(f)); w && NOTfieldGroupRequest(*w, f, m2, m3, params, result))
             return 1;
     if (f && m1 == backgroundGroup && !f->inDesign())
