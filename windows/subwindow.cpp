@@ -180,6 +180,13 @@ subwin* SUBWINwindowLevelOf(fldbasic* field)
     return nullptr;
 }
 
+appinst* SUBWINlineOwnerOf(fldbasic* field)
+{
+    subwin* w = field && FLDisField(field) ? SUBWINwindowLevelOf(field->parent) : nullptr;
+    appinst* i = w ? w->liveInstance() : nullptr;
+    return i && INSTisValid(i, 0) ? i : nullptr;
+}
+
 // ---- the instance
 
 subwininst::subwininst(const CLASSREF* ref, const strxxx* name, subwinfield* field, appinst* ownerInstance)

@@ -136,6 +136,9 @@ fldwininst* SUBWINwindowOfInstance(appinst* instance);
 // objects ($fields, $objs) are those of the subwindow field that shows it. False for other
 // instances and other names.
 bool SUBWINinstanceAttribute(void* level, int m1, int m2, int m3, notationparams& params, fldval& result);
+// The instance whose class holds a field's line: that of the window or subwindow the field lies
+// in (a subwindow field's own line is its window's); null without one.
+appinst* SUBWINlineOwnerOf(fldbasic* field);
 // The nearest window-level field (window or subwindow) at or above a field.
 subwin* SUBWINwindowLevelOf(fldbasic* field);
 
