@@ -13,6 +13,7 @@
 #include "notation/item.h"
 #include "notation/params.h"
 #include "values/fldval.h"
+#include "windows/subwindow.h"
 #include "windows/subwinfield.h"
 #include "windows/winfields.h"
 #include "windows/winst.h"
@@ -21,9 +22,8 @@ bool WINSTnamedMethod(notationitem* owner, const fldval& name, int m1, int, int,
                       fldval& result)
 {
     fldbasic* field = NOTgetItemField(owner);
-    fldwininst* w = field ? WINSTof(FLDgetTopParent(field)) : nullptr;
-    wininst* instance = w ? w->windowInstance() : nullptr;
-    if (!instance || !INSTisValid(instance, 0) || !instance->readyForUse())
+    appinst* instance = SUBWINlineOwnerOf(field);
+    if (!instance || !instance->readyForUse())
         return false;
     // The instance maps the field's line to the defining level and its class line.
     return INSTrunNamedMethod(*instance, owner, name, SUBWINinstanceLineOf(*instance, field), m1, params, result);

@@ -14,8 +14,12 @@
 #include "os/message.h"
 #include "os/window.h"
 #include "platform/wnd.h"
+#include "platform/wndborder.h"
 #include "values/fldval.h"
 #include "windows/fieldmake.h"
+#include "windows/winbackground.h"
+#include "windows/winfields.h"
+#include "windows/winnums.h"
 #include "windows/winst.h"
 #include "windows/wrfmt.h"
 
@@ -102,7 +106,7 @@ subwinfield::~subwinfield()
 {
     // Parked states go with the field: their fields and instances are not in the child list.
     while (!parked.empty()) {
-        std::unique_ptr<SUBWINparked> p = std::move(parked.front());
+        std::unique_ptr<subwinstate> p = std::move(parked.front());
         parked.erase(parked.begin());
         for (fldbasic* c = p->firstChild; c;) {
             fldbasic* next = c->nextSibling;
@@ -176,6 +180,13 @@ subwin* SUBWINwindowLevelOf(fldbasic* field)
     return nullptr;
 }
 
+appinst* SUBWINlineOwnerOf(fldbasic* field)
+{
+    subwin* w = field && FLDisField(field) ? SUBWINwindowLevelOf(field->parent) : nullptr;
+    appinst* i = w ? w->liveInstance() : nullptr;
+    return i && INSTisValid(i, 0) ? i : nullptr;
+}
+
 // ---- the instance
 
 subwininst::subwininst(const CLASSREF* ref, const strxxx* name, subwinfield* field, appinst* ownerInstance)
@@ -210,14 +221,21 @@ bool subwininst::requestClose(bool runDestruct, bool check)
         return appinst::requestClose(runDestruct, check);
     if (flags & INSTclosing)
         return true;
+    const uint8_t before = flags;
     flags |= INSTclosing;
     if (!runDestruct)
         flags |= INSTdestructed;
     // A subwindow closes with its window.
     fldwininst* w = enclosingWindow();
-    if (w && !windowClosing(w))
-        return WINSTclose(w, true, check, task, true);
-    return true;
+    if (!w || windowClosing(w))
+        return true;
+    INSTwatcher watch(this);
+    if (WINSTclose(w, true, check, task, true))
+        return true;
+    // The window's close query said no and the window stays: a later request must be heard.
+    if (watch.alive())
+        flags = uint8_t((flags & ~(INSTclosing | INSTdestructed)) | (before & (INSTclosing | INSTdestructed)));
+    return false;
 }
 
 void subwininst::getLineName(int line, strxxx& out)
@@ -244,6 +262,20 @@ fldwininst* SUBWINwindowOfInstance(appinst* instance)
 {
     auto* s = instance && INSTisValid(instance, 0) ? dynamic_cast<subwininst*>(instance) : nullptr;
     return s ? s->enclosingWindow() : nullptr;
+}
+
+bool SUBWINinstanceAttribute(void* level, int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    if (m1 != WINgroupFields && m1 != WINgroupBackground)
+        return false;
+    auto* l = level && INSTisValid(level, 0) ? static_cast<instlevel*>(level) : nullptr;
+    auto* i = l ? dynamic_cast<subwininst*>(l->instance) : nullptr;
+    subwinfield* f = i ? i->liveHost() : nullptr;
+    fldwininst* w = f && f->hosted == i ? i->enclosingWindow() : nullptr;
+    if (!w || f->inDesign())
+        return false;
+    return m1 == WINgroupFields ? NOTfieldGroupRequest(*w, f, m2, m3, params, result)
+                                : NOTbackgroundGroupRequest(*w, *f, m2, m3, params, result);
 }
 
 // ---- the class and its calculations
@@ -367,7 +399,7 @@ bool SUBWINpark(subwinfield* f, bool hide)
         return false;
     if (hide)
         showChildren(f, false);
-    auto p = std::make_unique<SUBWINparked>();
+    auto p = std::make_unique<subwinstate>();
     p->cls = f->cls;
     p->hosted = f->liveInstance();
     p->hostedSerial = p->hosted ? p->hosted->serial : 0;
@@ -393,12 +425,12 @@ bool SUBWINunpark(subwinfield* f, bool show)
 {
     if (!f->keep || f->inDesign() || f->remote)
         return false;
-    auto at = std::find_if(f->parked.begin(), f->parked.end(), [&](const std::unique_ptr<SUBWINparked>& p) {
+    auto at = std::find_if(f->parked.begin(), f->parked.end(), [&](const std::unique_ptr<subwinstate>& p) {
         return p->cls.library == f->cls.library && p->cls.number == f->cls.number;
     });
     if (at == f->parked.end())
         return false;
-    std::unique_ptr<SUBWINparked> p = std::move(*at);
+    std::unique_ptr<subwinstate> p = std::move(*at);
     f->parked.erase(at);
     f->firstChild = p->firstChild;
     f->lastChild = p->lastChild;
@@ -587,7 +619,23 @@ int SUBWINcreateFromFormat(wrfmt& format, FLDCREATE& record, const WRFMTbuild& b
 
 void SUBWINfinishFromFormat(subwinfield* f, wrfmt&)
 {
+    SUBWINapplyBlend(f);
     str255 name;
     name.set(f->instanceName.data(), int(f->instanceName.size()), STRtagInternal);
     SUBWINbuild(f, name);
+}
+
+void SUBWINapplyBlend(subwinfield* f)
+{
+    if (!f || !f->fieldWindow || f->inDesign())
+        return;
+    if (f->blend && !f->holdsOwnBorder) {
+        WNDgetBorderSpec(f->fieldWindow, &f->ownBorder);
+        f->holdsOwnBorder = true;
+        WNDborderStruct none;
+        WNDsetBorderSpec(f->fieldWindow, &none, 1);
+    } else if (!f->blend && f->holdsOwnBorder) {
+        f->holdsOwnBorder = false;
+        WNDsetBorderSpec(f->fieldWindow, &f->ownBorder, 1);
+    }
 }

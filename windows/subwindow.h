@@ -17,10 +17,12 @@
 
 #include "calc/valueref.h"
 #include "library/instance.h"
+#include "platform/wnd.h"
 #include "windows/subwinfield.h"
 
 class wrfmt;
 class fldwininst;
+class notationparams;
 struct WRFMTbuild;
 
 inline constexpr int SUBWINerrUnreadableClass = 4079;
@@ -55,8 +57,9 @@ enum : int {
     SUBWINpropInstance = 1094,
 };
 
-// What a parked class leaves behind until it is shown again.
-struct SUBWINparked {
+// One saved state of a subwindow field: what a parked class leaves behind until it is shown
+// again (its instance, its field tree and the counters of its runtime fields).
+struct subwinstate {
     CLASSREF cls;
     appinst* hosted = nullptr;
     uint32_t hostedSerial = 0;
@@ -86,6 +89,9 @@ public:
     bool runOwnInstance(bool destruct) override;
 
     bool blend = false;
+    // The frame it was made with while blending takes it away (held frame: true).
+    WNDborderStruct ownBorder;
+    bool holdsOwnBorder = false;
     bool remote = false;
     bool keep = false;
     bool keepSize = false;
@@ -96,7 +102,7 @@ public:
     RECREF parameterContext;
     int16_t parameterKind = SUBWINparameterList;
     std::string parameterCalc;
-    std::vector<std::unique_ptr<SUBWINparked>> parked;  // the newest first
+    std::vector<std::unique_ptr<subwinstate>> parked;  // the newest first
     bool discarding = false;
     bool constructed = false;  // the hosted instance's construct has run
     std::string instanceName;
@@ -126,6 +132,13 @@ public:
 subwinfield* SUBWINfieldOf(void* field);
 // The enclosing kind-700 window of the field of a subwindow instance (null for other instances).
 fldwininst* SUBWINwindowOfInstance(appinst* instance);
+// What the instance of a subwindow answers of the window it is: its fields and background
+// objects ($fields, $objs) are those of the subwindow field that shows it. False for other
+// instances and other names.
+bool SUBWINinstanceAttribute(void* level, int m1, int m2, int m3, notationparams& params, fldval& result);
+// The instance whose class holds a field's line: that of the window or subwindow the field lies
+// in (a subwindow field's own line is its window's); null without one.
+appinst* SUBWINlineOwnerOf(fldbasic* field);
 // The nearest window-level field (window or subwindow) at or above a field.
 subwin* SUBWINwindowLevelOf(fldbasic* field);
 
@@ -147,6 +160,9 @@ void SUBWINsetClassCalculation(subwinfield* field, const RECREF& ctx, int16_t ki
                                int32_t length);
 void SUBWINsetParameterCalculation(subwinfield* field, const RECREF& ctx, int16_t kind, const uint8_t* block,
                                    int32_t length);
+// A blended subwindow outside design mode has no frame of its own; unblended it gets back the
+// frame it was made with.
+void SUBWINapplyBlend(subwinfield* field);
 // Sizes the field so that its client area holds its class's window.
 void SUBWINfitToClass(subwinfield* field, bool redraw);
 // Parking the current class (its fields hidden with hide) and bringing back the parked state of

@@ -150,6 +150,7 @@ bool subwinfield::attribute(int id, int op, fldval* value, fldval& result, notat
     case SUBWINpropBlend:
         if (booleanProperty(op, blend, value, result, to) && to != blend) {
             blend = to;
+            SUBWINapplyBlend(this);
             invalidateRect(nullptr);
         }
         return true;

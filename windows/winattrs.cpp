@@ -33,6 +33,7 @@
 #include "windows/winbackground.h"
 #include "windows/winfields.h"
 #include "windows/livefieldgroup.h"
+#include "windows/subwindow.h"
 #include "windows/wingeometry.h"
 #include "windows/winst.h"
 #include "windows/winstatusbar.h"
@@ -396,7 +397,9 @@ bool redrawFlag(notationparams& params, int n, bool absent)
 bool WINSTattribute(void* level, notationitem* item, int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     auto* i = level && INSTisValid(level, 0) ? dynamic_cast<wininst*>(static_cast<instlevel*>(level)) : nullptr;
-    if (!i || !i->isInstance() || !i->window)
+    if (!i)
+        return SUBWINinstanceAttribute(level, m1, m2, m3, params, result);
+    if (!i->isInstance() || !i->window)
         return false;
     fldwininst& w = *i->window;
     if (WINSTgeometryAttribute(w, m1, m2, m3, params, result) || WINSTinstanceGroup(item, m1, m2, m3, params, result))

@@ -2,6 +2,7 @@
 #include "windows/winfields.h"
 #include "fields/tree.h"
 #include "windows/services.h"
+#include "windows/subwindow.h"
 #include "windows/subwinfield.h"
 #include "windows/fieldsatruntime.h"
 #include "windows/livefieldgroup.h"
@@ -318,8 +319,9 @@ int fielditem::callMethod(int m1, int m2, int m3, notationparams& params, fldval
     if (f && (m1 == NOTidDesc || m1 == NOTidNote) && m3 == 0 && classProperty(*f, m1, m2, params, result))
         return 1;
     // The fields placed in a container field, as the window's fields group serves the window's; a
-    // table field's are the fields of its rows.
-    if (f && m1 == fieldsGroup && (SUBWINtakesFieldsInside(f) || f->kind == FLDkindTable) && !f->inDesign())
+    // table field's are the fields of its rows, a subwindow's those of the class it shows.
+    if (f && m1 == fieldsGroup && (SUBWINtakesFieldsInside(f) || f->kind == FLDkindTable || f->kind == FLDkindSubwindow) &&
+        !f->inDesign())
         if (fldwininst* w = WINSTof(FLDgetTopParent(f)); w && NOTfieldGroupRequest(*w, f, m2, m3, params, result))
             return 1;
     if (f && m1 == backgroundGroup && !f->inDesign())
@@ -331,22 +333,20 @@ int fielditem::callMethod(int m1, int m2, int m3, notationparams& params, fldval
             return 1;
     // $method is the field's first method: what $methods.$first() names, and a name after it.
     if (f && m1 == NOTidMethod && m3 == 0 && !f->inDesign())
-        if (fldwininst* w = WINSTof(FLDgetTopParent(f)); w && w->liveInstance())
-            if (wininst* i = w->windowInstance(); i && INSTisValid(i, 0)) {
-                if (m2 == 0)
-                    return INSTlineMethodsGroup(*i, SUBWINinstanceLineOf(*i, f), this, fieldMethods, NOTidFirst, 0,
-                                                params, result);
-                fldval first;
-                if (!INSTlineMethodsGroup(*i, SUBWINinstanceLineOf(*i, f), this, fieldMethods, NOTidFirst, 0, params,
-                                          first))
-                    return 0;
-                return NOTcallReferred(first, m2, 0, params, result);
-            }
+        if (appinst* i = SUBWINlineOwnerOf(f)) {
+            if (m2 == 0)
+                return INSTlineMethodsGroup(*i, SUBWINinstanceLineOf(*i, f), this, fieldMethods, NOTidFirst, 0,
+                                            params, result);
+            fldval first;
+            if (!INSTlineMethodsGroup(*i, SUBWINinstanceLineOf(*i, f), this, fieldMethods, NOTidFirst, 0, params,
+                                      first))
+                return 0;
+            return NOTcallReferred(first, m2, 0, params, result);
+        }
     // The methods of the field's line, at the class level that defines them.
     if (f && m1 == fieldMethods && !f->inDesign())
-        if (fldwininst* w = WINSTof(FLDgetTopParent(f)); w && w->liveInstance())
-            if (wininst* i = w->windowInstance(); i && INSTisValid(i, 0))
-                return INSTlineMethodsGroup(*i, SUBWINinstanceLineOf(*i, f), this, m1, m2, m3, params, result);
+        if (appinst* i = SUBWINlineOwnerOf(f))
+            return INSTlineMethodsGroup(*i, SUBWINinstanceLineOf(*i, f), this, m1, m2, m3, params, result);
     if (f && WINserviceTable().listFieldCall && WINserviceTable().listFieldCall(*f, m1, m2, m3, params, result))
         return 1;
     if (f && (WINfieldHandleAttribute(*f, m1, m2, m3, params, result) ||
