@@ -21,6 +21,7 @@
 #include "platform/services.h"
 #include "ide/debugger/debugcommands.h"
 #include "ide/debugger/debugger.h"
+#include "ide/debugger/remotedebug.h"
 #include "ide/debugger/tracewindow.h"
 #include "ide/classbrowser/designcommands.h"
 #include "ide/documentation/docgen.h"
@@ -128,6 +129,11 @@ void provideDebugger()
     exec.cache.debuggerAllows = DBGtraceOrStepOff;
     exec.debugger.traceWindowOpen = DBGtraceWindowOpen;
     exec.debugger.traceWindowReload = DBGreloadTraceWindow;
+    exec.debugger.remoteStop = RDEremoteStop;
+    exec.debugger.remoteShow = RDEremoteShow;
+    exec.debugger.remoteState = RDEremoteState;
+    exec.debugger.remoteTrace = RDEremoteTrace;
+    exec.debugger.remoteTaskEnds = RDEremoteTaskEnds;
     EXECsetServices(std::move(exec));
     SVCservices core = SVCserviceTable();
     core.debugger.isActive = DBGisActive;
