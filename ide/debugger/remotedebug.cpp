@@ -6,12 +6,16 @@
 
 #include "core/command.h"
 #include "fields/container.h"
+#include "fields/fieldevent.h"
+#include "fields/fldnums.h"
 #include "fields/tree.h"
 #include "ide/debugger/debugger.h"
 #include "ide/debugger/debugoptions.h"
 #include "ide/debugger/debugpanes.h"
 #include "ide/debugger/tracewindow.h"
 #include "ide/methodeditor/medmarks.h"
+#include "menus/fieldcommands.h"
+#include "menus/menu.h"
 #include "core/errnums.h"
 #include "ide/idenums.h"
 #include "ide/methodeditor/medshared.h"
@@ -312,6 +316,14 @@ uint16_t remotedebugeditor::lineMarkState(int line) const
 
 intptr_t remotedebugeditor::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
 {
+    // A toolbar control's command comes as a record (number, two values): the debugger's are
+    // this editor's.
+    if (message == FLDmCommand && wp == 0 && lp)
+        if (const int command = int(reinterpret_cast<const intptr_t*>(lp)[0]); command >= DBGgo) {
+            if (const int result = RDEcommand(*this, command))
+                RDEendModal(*this, result);
+            return 1;
+        }
     if (message == FLDmCommand && wp != 0) {
         const int command = int(wp & 0xFFFF);
         if (command >= RDEoptionFirst && command <= RDEoptionLast) {
@@ -330,6 +342,14 @@ intptr_t remotedebugeditor::eventProc(os::Win win, uint32_t message, uintptr_t w
 
 void remotedebugeditor::handleChildEvent(fldbasic* child, fldevent& event, qevent*& result)
 {
+    // The debugger's shortcut keys answer the client.
+    if (event.code == FLDevKey)
+        if (const int command = DBGshortcutCommand(DBGloadShortcuts(false), event.key)) {
+            if (const int chosen = RDEcommand(*this, command))
+                RDEendModal(*this, chosen);
+            result = &EVTemptyEvent;
+            return;
+        }
     methodeditor::handleChildEvent(child, event, result);
     // A click on a line selects the frame that runs the method now shown.
     if (child && child->number == MEDfieldLineList && stack && !inClick) {
@@ -539,6 +559,59 @@ int RDEcommand(remotedebugeditor& e, int command)
         if (command >= firstFrameCommand && command <= lastFrameCommand)
             RDEselectFrame(e, command - frameCommandBase, false, true);
         return 0;
+    }
+}
+
+void RDEmenuSetup(remotedebugeditor& e, int32_t menu, qmenuref ref)
+{
+    // The lines run as this editor's commands, in this and the going-on-from-a-line menu.
+    if (qmenu* m = MENUfromRef(ref))
+        m->factory = std::make_unique<MNUfieldCommandMaker>(&e);
+    const bool stopped = e.stack && e.selectedFrame >= 1;
+    const bool hasCaller = stopped && e.selectedFrame < frameCount(e);
+    RDEclientPosition cursor;
+    const bool atPoint = stopped && e.executionPointValid && cursorPosition(e, cursor) &&
+                         samePlace(cursor, e.executionPoint);
+    switch (menu) {
+    case DBGmenuDebug: {
+        qmenuref from;
+        if (MENUselect(from, DBGmenuFromLine)) {
+            if (qmenu* m = MENUfromRef(from))
+                m->factory = std::make_unique<MNUfieldCommandMaker>(&e);
+            MENUrelease(from);
+        }
+        for (int32_t c : {DBGgo, DBGstepInto, DBGstepOver, DBGtrace, DBGstop, DBGshowGoPoint})
+            MENUenableCommand(ref, c, stopped);
+        for (int32_t c : {DBGstepOut, DBGtraceOut})
+            MENUenableCommand(ref, c, hasCaller);
+        MENUenableCommand(ref, DBGgoPointHere, stopped && !atPoint);
+        MENUcheckCommand(ref, DBGgoPointHere, atPoint);
+        MENUenableCommand(ref, DBGmenuFromLine, stopped && !atPoint);
+        break;
+    }
+    case DBGmenuStack: {
+        // The client's frames in place of the program's calls (at most 40).
+        const qmenu* m = MENUfromRef(ref);
+        for (int32_t line = 1; m && line <= DBGmenuLines; ++line)
+            if (MENUlineOfCommand(*m, DBGstackLineBase + line))
+                MENUdeleteCommand(ref, DBGstackLineBase + line);
+        MENUenableCommand(ref, DBGstackDown, hasCaller);
+        MENUenableCommand(ref, DBGstackUp, stopped && e.selectedFrame > 1);
+        const int32_t shown = std::min<int32_t>(frameCount(e), RDEmaxStackItems);
+        for (int32_t frame = 1; frame <= shown; ++frame) {
+            RDEclientPosition p;
+            DBGposition at;
+            str255 text;
+            if (e.task && RDEframeAt(*e.stack, frame, p) && RDEfindMethod(*e.task, p, at))
+                DBGmethodLineText(at, false, text, nullptr);
+            if (frame == 1)
+                MENUappendLine(ref, 0, "");
+            MENUappendLine(ref, DBGstackLineBase + frame, text.isEmpty() ? std::to_string(frame) : MEDplain(text), {},
+                           true, frame == e.selectedFrame);
+        }
+        break;
+    }
+    default: break;
     }
 }
 

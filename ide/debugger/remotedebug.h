@@ -14,6 +14,7 @@
 #include <string>
 
 #include "ide/methodeditor/methodeditor.h"
+#include "menus/menu.h"
 #include "server/tracelog.h"
 
 class qlist;
@@ -114,6 +115,8 @@ int RDEcommand(remotedebugeditor& editor, int command);
 // Waits for the developer's choice: the result, with the position the client goes on from.
 int RDErunModal(remotedebugeditor& editor, RDEclientPosition& out);
 void RDEendModal(remotedebugeditor& editor, int result);
+// The debugger's menus as this editor opens them: its commands, the client's stack.
+void RDEmenuSetup(remotedebugeditor& editor, int32_t menu, qmenuref ref);
 // The application's quit command while an editor waits: kept for after the wait (false).
 bool RDEcatchQuit(qcmdevent& command);
 // Adds the rows the client keeps of the debugger (104, 102 and 103, 105): 0 or the list's error.

@@ -10,7 +10,9 @@
 #include "exec/tasks.h"
 #include "fields/tree.h"
 #include "ide/debugger/debugger.h"
+#include "ide/debugger/debugpanes.h"
 #include "ide/debugger/remotedebug.h"
+#include "menus/menu.h"
 #include "ide/tests/idefixture.h"
 #include "core/errnums.h"
 #include "library/libfile.h"
@@ -343,6 +345,60 @@ TEST_F(RemoteDebugTest, TheEditorsCommandsWalkTheStackAndGiveTheClientsResults)
     RDEsetStack(*e, nullptr);
     EXPECT_EQ(e->selectedFrame, 0);
     EXPECT_EQ(e->stack, nullptr);
+}
+
+// The editor's Stack menu lists the client's frames (at most 40), the one looked at ticked, and
+// a chosen line runs as the editor's command; Debug offers the step out only below a caller.
+TEST_F(RemoteDebugTest, TheStackMenuListsTheClientsFramesAndItsLinesAreTheEditorsCommands)
+{
+    DBGposition first;
+    RDEclientPosition top;
+    top.instanceId = form->formId;
+    top.method = 1;
+    top.line = 1;
+    ASSERT_NE(RDEfindMethod(*task, top, first), nullptr);
+    remotedebugeditor* e = RDEcreate(*task, first);
+    ASSERT_NE(e, nullptr);
+    std::vector<std::vector<int32_t>> frames(45, {1, 0, 2, 1});
+    frames[0] = {0, 0, 1, 2};
+    auto stack = stackOf(frames);
+    RDEsetStack(*e, stack.get());
+
+    auto line = [](qmenuref ref, int32_t command) -> const qmenuline* {
+        const qmenu* m = MENUfromRef(ref);
+        const int n = m ? MENUlineOfCommand(*m, command) : 0;
+        return n ? &m->lines[size_t(n)] : nullptr;
+    };
+    qmenuref menu;
+    MENUcreate(menu, DBGmenuStack, "");
+    RDEmenuSetup(*e, DBGmenuStack, menu);
+    for (int32_t frame : {1, 2, 40})
+        ASSERT_NE(line(menu, 3345 + frame), nullptr) << frame;
+    EXPECT_EQ(line(menu, 3345 + 41), nullptr) << "40 frames at most";
+    EXPECT_TRUE(line(menu, 3346)->checked);
+    EXPECT_FALSE(line(menu, 3347)->checked);
+    EXPECT_NE(MENUgetText(menu, 3346).find("rfOrder"), std::string::npos) << MENUgetText(menu, 3346);
+    // The third frame's line, chosen: the editor looks at that frame.
+    qevent* chosen = MENUfromRef(menu)->factory->makeCommand(3348);
+    ASSERT_NE(chosen, nullptr);
+    chosen->run();
+    EXPECT_EQ(e->selectedFrame, 3);
+    MENUrelease(menu);
+
+    qmenuref debug;
+    MENUcreate(debug, DBGmenuDebug, "");
+    DBGmenuSetup(DBGmenuDebug, debug);
+    RDEmenuSetup(*e, DBGmenuDebug, debug);
+    ASSERT_NE(line(debug, 3001), nullptr);
+    EXPECT_FALSE(line(debug, 3001)->disabled);
+    EXPECT_FALSE(line(debug, 3161)->disabled);
+    EXPECT_EQ(RDEcommand(*e, 3345 + 45), 0);
+    EXPECT_EQ(e->selectedFrame, 3) << "a frame past the menu's 40 has no command";
+    RDEselectFrame(*e, 45, false, true);
+    RDEmenuSetup(*e, DBGmenuDebug, debug);
+    EXPECT_TRUE(line(debug, 3161)->disabled) << "the last frame has no caller";
+    MENUrelease(debug);
+    RDEsetStack(*e, nullptr);
 }
 
 // The values of the frame shown are the editor's variables; what the developer changes there
