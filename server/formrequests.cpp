@@ -75,6 +75,13 @@ std::map<const remotetaskinst*, int>& debugStates()
     return *p;
 }
 
+// The tasks whose client asked for debugging when it connected (under platformsLock).
+std::map<const remotetaskinst*, bool>& debugFlags()
+{
+    static auto* p = new std::map<const remotetaskinst*, bool>;
+    return *p;
+}
+
 void putInteger(qlist& list, int32_t row, int col, int32_t n)
 {
     fldvalbuf v;
@@ -285,6 +292,7 @@ void RTforgetTask(const remotetaskinst& task)
         std::lock_guard<std::mutex> hold(platformsLock);
         platforms().erase(&task);
         debugStates().erase(&task);
+        debugFlags().erase(&task);
     }
     SVCtell(EXECserviceTable().debugger.remoteTaskEnds, const_cast<remotetaskinst&>(task));
 }
@@ -301,6 +309,23 @@ void RTsetDebugState(const remotetaskinst& task, int state)
     std::lock_guard<std::mutex> hold(platformsLock);
     debugStates()[&task] = state;
 }
+
+void RTsetDebugFlag(const remotetaskinst& task, bool on)
+{
+    std::lock_guard<std::mutex> hold(platformsLock);
+    debugFlags()[&task] = on;
+}
+
+bool RTdebugFlag(const remotetaskinst& task)
+{
+    std::lock_guard<std::mutex> hold(platformsLock);
+    auto it = debugFlags().find(&task);
+    return it != debugFlags().end() && it->second;
+}
+
+bool RTdebuggingAvailable() { return !APPserverMode() && bool(EXECserviceTable().debugger.remoteStop); }
+
+bool RTclientDebugs(const remotetaskinst& task) { return RTdebugFlag(task) && RTdebuggingAvailable(); }
 
 int RTplatformVariant(char letter, bool unicode)
 {
@@ -787,6 +812,11 @@ void finishEventRequest(eventRequest& q)
         RTsendErrorNumber(q.request, RTtextNoTask);
         return;
     }
+    // A client that debugs learns that the design environment debugs with it.
+    if (RTclientDebugs(*task)) {
+        integerValue debugging(RTdebugStep);
+        FORMaddListRow(*q.reply, RTrowDebugState, {&debugging}, true);
+    }
     task->lastRequestTicks = TIMEticks();
     RTsendList(q.request, q.replyType, *q.reply);
     endRequest(task, q.serial);
@@ -956,6 +986,9 @@ void sendOpenFormReply(srvrequest& request, remotetaskinst& task, openFormReques
             ERRoutOfMemory("RFORM", __LINE__);
     }
     FORMpendingRows(form);
+    // The breakpoints in the new form's methods go to a client that debugs.
+    if (RTclientDebugs(task))
+        SVCask(EXECserviceTable().debugger.remoteState, 0, task, reply, static_cast<appinst*>(&form));
     RTsendList(request, q.subform ? SRVmessROpenSubform : SRVmessROpenAnotherForm, reply);
 }
 

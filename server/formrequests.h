@@ -68,6 +68,12 @@ enum : int {
 enum : int { RTdebugNone = 0, RTdebugStep = 2, RTdebugKeep = 4, RTdebugStop = 6 };
 int RTdebugState(const remotetaskinst& task);
 void RTsetDebugState(const remotetaskinst& task, int state);
+// Whether the task's client asked for debugging when it connected, and whether this program can
+// debug with it (a design environment, not server mode).
+void RTsetDebugFlag(const remotetaskinst& task, bool on);
+bool RTdebugFlag(const remotetaskinst& task);
+bool RTdebuggingAvailable();
+bool RTclientDebugs(const remotetaskinst& task);
 
 // A web component control that clients may download: its library's name, its index in that
 // library, its unique number, the record's columns 4 and 8, its version text and its data.

@@ -71,8 +71,9 @@ int32_t cellInteger(qlist& list, int32_t row, int col)
     return ok ? n : 0;
 }
 
-// The position's values from column first on (the depth and item packed in the last one).
-RDEclientPosition readFrom(qlist& list, int32_t row, int first)
+// The position's values from column first on: in a message row the depth and the item are
+// packed in the last column, in a frame they have a column each.
+RDEclientPosition readFrom(qlist& list, int32_t row, int first, bool packedLevel)
 {
     RDEclientPosition p;
     p.instanceId = cellInteger(list, row, first);
@@ -80,9 +81,14 @@ RDEclientPosition readFrom(qlist& list, int32_t row, int first)
     p.method = cellInteger(list, row, first + 2);
     p.extra = cellInteger(list, row, first + 3);
     p.line = cellInteger(list, row, first + 4);
-    const uint32_t packed = uint32_t(cellInteger(list, row, first + 5));
-    p.depth = int16_t(packed >> 16);
-    p.item = int16_t(packed & 0xFFFF);
+    if (packedLevel) {
+        const uint32_t packed = uint32_t(cellInteger(list, row, first + 5));
+        p.depth = int16_t(packed >> 16);
+        p.item = int16_t(packed & 0xFFFF);
+    } else {
+        p.depth = int16_t(cellInteger(list, row, first + 5));
+        p.item = int16_t(cellInteger(list, row, first + 6));
+    }
     return p;
 }
 
@@ -213,7 +219,7 @@ bool RDEreadPosition(RDEclientPosition& out, qlist& message, int32_t row)
 {
     if (row < 1 || row > message.rowCount())
         return false;
-    out = readFrom(message, row, RDEcolPosition);
+    out = readFrom(message, row, RDEcolPosition, true);
     return true;
 }
 
@@ -236,14 +242,7 @@ bool RDEframeAt(qlist& stack, int32_t frame, RDEclientPosition& out)
 {
     if (frame < 1 || frame > stack.rowCount())
         return false;
-    // Columns 3 to 9: the depth and the item each have a column of their own.
-    out.instanceId = cellInteger(stack, frame, RDEcolFramePosition);
-    out.overallItem = cellInteger(stack, frame, RDEcolFramePosition + 1);
-    out.method = cellInteger(stack, frame, RDEcolFramePosition + 2);
-    out.extra = cellInteger(stack, frame, RDEcolFramePosition + 3);
-    out.line = cellInteger(stack, frame, RDEcolFramePosition + 4);
-    out.depth = int16_t(cellInteger(stack, frame, RDEcolFramePosition + 5));
-    out.item = int16_t(cellInteger(stack, frame, RDEcolFramePosition + 6));
+    out = readFrom(stack, frame, RDEcolFramePosition, false);
     return true;
 }
 

@@ -128,6 +128,17 @@ protected:
         return ref;
     }
 
+    // The task's editor, showing the first method of the form's class.
+    remotedebugeditor* openEditor()
+    {
+        RDEclientPosition top;
+        top.instanceId = form->formId;
+        top.method = 1;
+        top.line = 1;
+        DBGposition first;
+        return RDEfindMethod(*task, top, first) ? RDEcreate(*task, first) : nullptr;
+    }
+
     // A stack of frames, each a position of the form: {depth, item, method, line}.
     std::unique_ptr<qlist> stackOf(const std::vector<std::vector<int32_t>>& frames)
     {
@@ -289,13 +300,7 @@ TEST_F(RemoteDebugTest, TheClientGetsTheBreakpointsOfItsFormsMethodsOnly)
 // the wait give their results.
 TEST_F(RemoteDebugTest, TheEditorsCommandsWalkTheStackAndGiveTheClientsResults)
 {
-    DBGposition first;
-    RDEclientPosition top;
-    top.instanceId = form->formId;
-    top.method = 1;
-    top.line = 1;
-    ASSERT_NE(RDEfindMethod(*task, top, first), nullptr);
-    remotedebugeditor* e = RDEcreate(*task, first);
+    remotedebugeditor* e = openEditor();
     ASSERT_NE(e, nullptr);
     EXPECT_TRUE(e->remoteDebugging);
     EXPECT_EQ(RDEeditorOf(*task), e);
@@ -351,13 +356,7 @@ TEST_F(RemoteDebugTest, TheEditorsCommandsWalkTheStackAndGiveTheClientsResults)
 // a chosen line runs as the editor's command; Debug offers the step out only below a caller.
 TEST_F(RemoteDebugTest, TheStackMenuListsTheClientsFramesAndItsLinesAreTheEditorsCommands)
 {
-    DBGposition first;
-    RDEclientPosition top;
-    top.instanceId = form->formId;
-    top.method = 1;
-    top.line = 1;
-    ASSERT_NE(RDEfindMethod(*task, top, first), nullptr);
-    remotedebugeditor* e = RDEcreate(*task, first);
+    remotedebugeditor* e = openEditor();
     ASSERT_NE(e, nullptr);
     std::vector<std::vector<int32_t>> frames(45, {1, 0, 2, 1});
     frames[0] = {0, 0, 1, 2};
@@ -405,13 +404,7 @@ TEST_F(RemoteDebugTest, TheStackMenuListsTheClientsFramesAndItsLinesAreTheEditor
 // goes back into the frame when another frame is chosen, for the client to go on with.
 TEST_F(RemoteDebugTest, AFramesValuesAreShownAndWhatTheDeveloperChangesGoesBackToTheFrame)
 {
-    DBGposition first;
-    RDEclientPosition top;
-    top.instanceId = form->formId;
-    top.method = 1;
-    top.line = 1;
-    ASSERT_NE(RDEfindMethod(*task, top, first), nullptr);
-    remotedebugeditor* e = RDEcreate(*task, first);
+    remotedebugeditor* e = openEditor();
     ASSERT_NE(e, nullptr);
     auto stack = stackOf({{0, 0, 1, 2}, {1, 0, 2, 1}});
     putValues(*stack, 1, 41, "Ann");
@@ -436,17 +429,14 @@ TEST_F(RemoteDebugTest, AFramesValuesAreShownAndWhatTheDeveloperChangesGoesBackT
 // goes on from are the answer; quitting meanwhile answers stop and the quit comes after.
 TEST_F(RemoteDebugTest, AStopWaitsForTheDevelopersChoiceAndQuittingStopsTheTask)
 {
-    DBGposition first;
-    RDEclientPosition top;
-    top.instanceId = form->formId;
-    top.method = 1;
-    top.line = 1;
-    ASSERT_NE(RDEfindMethod(*task, top, first), nullptr);
-    remotedebugeditor* e = RDEcreate(*task, first);
+    remotedebugeditor* e = openEditor();
     ASSERT_NE(e, nullptr);
 
     // The stop's row: the position and the stack.
     auto message = FORMnewReplyList();
+    RDEclientPosition top;
+    top.instanceId = form->formId;
+    top.method = 1;
     top.line = 2;
     ASSERT_EQ(RDEwritePosition(top, *message, 113), 0);
     {

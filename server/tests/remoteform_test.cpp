@@ -975,6 +975,18 @@ TEST_F(RemoteForms, ADebuggedStopEndedByTheDeveloperClosesTheTask)
         return 0;
     };
     EXECsetServices(s);
+    // A client that asked for debugging learns from each event's answer that it is debugged.
+    EXPECT_FALSE(RTdebugFlag(*task)) << "the connect's client did not ask";
+    for (bool asked : {false, true}) {
+        RTsetDebugFlag(*task, asked);
+        SRVTreply r = request(SRVmessEvent, {taskRow(formId)});
+        ASSERT_EQ(r.type, SRVmessREvent) << r.payload;
+        auto reply = unpacked(r.payload);
+        const bool told = reply->rowCount() >= 1 && integerAt(*reply, 1, 1) == RTrowDebugState;
+        EXPECT_EQ(told, asked);
+        if (told)
+            EXPECT_EQ(integerAt(*reply, 1, 2), int32_t(RTdebugStep));
+    }
     SRVTreply r = request(SRVmessDebug, {taskRow(formId), {RTrowAskDebugRows}});
     ASSERT_EQ(r.type, SRVmessRDebug) << r.payload;
     EXPECT_EQ(kinds(*unpacked(r.payload)), (std::vector<int32_t>{RTrowDebugWindows, RTrowDebugState}));
