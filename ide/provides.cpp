@@ -145,6 +145,7 @@ void provideDebugger()
     core.events.firstHandler = DBGnoteFirstHandler;
     core.commands.debugger = DBGapplicationCommand;
     core.commands.debuggerState = DBGapplicationCommandState;
+    core.commands.debuggerRefusesQuit = RDEcatchQuit;
     core.commands.findCanContinue = FARcanFindNext;
     SVCsetServices(std::move(core));
     PLATservices platform = PLATserviceTable();

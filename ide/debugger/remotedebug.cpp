@@ -26,6 +26,7 @@
 #include "core/queue.h"
 #include "core/services.h"
 #include "calc/valueref.h"
+#include "datafile/dataman.h"
 #include "datafile/dmforwards.h"
 #include "exec/methodcall.h"
 #include "platform/mainloop.h"
@@ -186,8 +187,9 @@ void keepFrameValues(remotedebugeditor& e, int frame, const DBGposition& at)
     e.stack->putColVal(frame, RDEcolFrameLocals, cell);
 }
 
-// The frame's values go into the variables the editor shows.
-void showFrameValues(remotedebugeditor& e, int frame, const DBGposition& at)
+// The frame's values go into the variables the editor shows; a field the client names by its
+// notation ("$clientnotation" and a path) becomes a reference to that field of the form.
+void showFrameValues(remotedebugeditor& e, int frame, const DBGposition& at, appinst* instance)
 {
     std::unique_ptr<qlist> values = frameValues(e, frame);
     if (!values || values->rowCount() < 1)
@@ -207,8 +209,16 @@ void showFrameValues(remotedebugeditor& e, int frame, const DBGposition& at)
             continue;
         fldvalbuf v;
         values->getColVal(1, n, 127, 0, v);
-        DMputFieldVal(ref, v);
+        fldvalbuf item;
+        fftdesc type;
+        auto* form = dynamic_cast<forminst*>(instance);
+        if (form && v.type() == fftChar && DMgetFieldRefName(nullptr, ref, type, nullptr) && type.type == fftItemRef &&
+            RTclientNotation(v, item, *form))
+            DMputFieldVal(ref, item);
+        else
+            DMputFieldVal(ref, v);
     }
+    MEDrefreshValuesPane(e);
 }
 
 }  // namespace
@@ -282,91 +292,110 @@ remotedebugeditor::remotedebugeditor(tqappfile* library, int32_t classNumber, in
     remoteDebugging = true;
 }
 
-remotedebugeditor::~remotedebugeditor()
+remotedebugeditor::~remotedebugeditor() { RDEdestroy(*this); }
+
+void RDEdestroy(remotedebugeditor& e)
 {
-    if (inModalLoop)
-        RDEendModal(*this, RDEresultGo);
-    if (waiting() == this)
+    if (e.inModalLoop)
+        RDEendModal(e, RDEresultGo);
+    if (waiting() == &e)
         waiting() = nullptr;
     for (auto it = editors().begin(); it != editors().end(); ++it)
-        if (it->second == this) {
+        if (it->second == &e) {
             editors().erase(it);
             break;
         }
-    stack = nullptr;
+    if (e.selectedFrame && e.stack && e.task)
+        keepFrameValues(e, e.selectedFrame, RDEframePosition(e));
+    e.stack = nullptr;
+    e.result = RDEresultGo;
 }
 
-uint16_t remotedebugeditor::lineMarkState(int line) const
+uint16_t remotedebugeditor::lineMarkState(int line) const { return RDElineState(*this, line); }
+
+uint16_t RDElineState(const remotedebugeditor& editor, int line)
 {
-    uint16_t state = methodeditor::lineMarkState(line);
-    auto& e = const_cast<remotedebugeditor&>(*this);
+    uint16_t state = editor.methodeditor::lineMarkState(line);
+    auto& e = const_cast<remotedebugeditor&>(editor);
     DBGposition shown;
-    if (!executionPointValid || !framePositionValid || !MEDlinePosition(e, line, shown) || !task)
+    if (!e.executionPointValid || !e.framePositionValid || !MEDlinePosition(e, line, shown) || !e.task)
         return state;
     DBGposition point, frame;
-    RDEfindMethod(*task, executionPoint, point);
-    RDEfindMethod(*task, framePosition, frame);
-    if (sameMethod(point, shown) && point.line == line && executionPoint.instanceId == framePosition.instanceId)
+    RDEfindMethod(*e.task, e.executionPoint, point);
+    RDEfindMethod(*e.task, e.framePosition, frame);
+    if (sameMethod(point, shown) && point.line == line && e.executionPoint.instanceId == e.framePosition.instanceId)
         return uint16_t(state | DBGmarkNewestAtGo);
-    if (executionPoint.extra != framePosition.extra && sameMethod(frame, shown) && frame.line == line)
+    if (e.executionPoint.extra != e.framePosition.extra && sameMethod(frame, shown) && frame.line == line)
         return uint16_t(state | DBGmarkCurrent);
     return state;
 }
 
 intptr_t remotedebugeditor::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
 {
+    return RDEeventProc(*this, win, message, wp, lp, flag);
+}
+
+intptr_t RDEeventProc(remotedebugeditor& e, os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
+{
     // A toolbar control's command comes as a record (number, two values): the debugger's are
     // this editor's.
     if (message == FLDmCommand && wp == 0 && lp)
         if (const int command = int(reinterpret_cast<const intptr_t*>(lp)[0]); command >= DBGgo) {
-            if (const int result = RDEcommand(*this, command))
-                RDEendModal(*this, result);
+            if (const int result = RDEcommand(e, command))
+                RDEendModal(e, result);
             return 1;
         }
     if (message == FLDmCommand && wp != 0) {
         const int command = int(wp & 0xFFFF);
         if (command >= RDEoptionFirst && command <= RDEoptionLast) {
-            DBGoptionCommand(cls.library, command);
+            DBGoptionCommand(e.cls.library, command);
             return 1;
         }
         if (command >= DBGgo && command != DBGshortcutWindow && command != RDEcmdKeptFirst &&
             command != RDEcmdKeptSecond) {
-            if (const int result = RDEcommand(*this, command))
-                RDEendModal(*this, result);
+            if (const int result = RDEcommand(e, command))
+                RDEendModal(e, result);
             return 1;
         }
     }
-    return methodeditor::eventProc(win, message, wp, lp, flag);
+    return e.methodeditor::eventProc(win, message, wp, lp, flag);
 }
 
 void remotedebugeditor::handleChildEvent(fldbasic* child, fldevent& event, qevent*& result)
 {
+    RDEchildEvent(*this, child, event, result);
+}
+
+void RDEchildEvent(remotedebugeditor& e, fldbasic* child, fldevent& event, qevent*& result)
+{
     // The debugger's shortcut keys answer the client.
     if (event.code == FLDevKey)
         if (const int command = DBGshortcutCommand(DBGloadShortcuts(false), event.key)) {
-            if (const int chosen = RDEcommand(*this, command))
-                RDEendModal(*this, chosen);
+            if (const int chosen = RDEcommand(e, command))
+                RDEendModal(e, chosen);
             result = &EVTemptyEvent;
             return;
         }
-    methodeditor::handleChildEvent(child, event, result);
+    e.methodeditor::handleChildEvent(child, event, result);
     // A click on a line selects the frame that runs the method now shown.
-    if (child && child->number == MEDfieldLineList && stack && !inClick) {
-        inClick = true;
+    if (child && child->number == MEDfieldLineList && e.stack && !e.inClick) {
+        e.inClick = true;
         DBGposition here;
-        if (MEDlinePosition(*this, cursorLine(*this), here))
-            if (const int frame = RDEfindFrame(*this, here))
-                RDEselectFrame(*this, frame, false, false);
-        inClick = false;
+        if (MEDlinePosition(e, cursorLine(e), here))
+            if (const int frame = RDEfindFrame(e, here))
+                RDEselectFrame(e, frame, false, false);
+        e.inClick = false;
     }
 }
 
-void remotedebugeditor::activate(bool on)
+void remotedebugeditor::activate(bool on) { RDEreenterFrame(*this, on); }
+
+void RDEreenterFrame(remotedebugeditor& e, bool on)
 {
-    const int frame = selectedFrame;
-    RDEselectFrame(*this, 0, false, false);
-    methodeditor::activate(on);
-    RDEselectFrame(*this, frame, false, false);
+    const int frame = e.selectedFrame;
+    RDEselectFrame(e, 0, false, false);
+    e.methodeditor::activate(on);
+    RDEselectFrame(e, frame, false, false);
 }
 
 remotedebugeditor* RDEcreate(remotetaskinst& task, const DBGposition& position)
@@ -437,7 +466,7 @@ void RDEselectFrame(remotedebugeditor& e, int frame, bool setExecutionPoint, boo
     if (!instance)
         return;
     if (!show) {
-        showFrameValues(e, frame, at);
+        showFrameValues(e, frame, at, instance);
         return;
     }
     MEDsetContextInstance(e, instance);
@@ -451,7 +480,7 @@ void RDEselectFrame(remotedebugeditor& e, int frame, bool setExecutionPoint, boo
                 index >= 0 && DBGgetBreakpoints()[size_t(index)].oneTime)
                 DBGcommand(DBGoneTimeHere, 0, true, false, &here, nullptr);
     }
-    showFrameValues(e, frame, at);
+    showFrameValues(e, frame, at, instance);
     e.broadcast(DBGnoteMarksChanged, 0, 0);
 }
 
@@ -485,6 +514,7 @@ void RDEmoveExecutionPoint(remotedebugeditor& e)
         e.executionPointValid = true;
     }
     e.broadcast(DBGnoteMarksChanged, 0, 0);
+    MEDrefreshValuesPane(e);
 }
 
 void RDEsetTitle(remotedebugeditor& e)
@@ -672,14 +702,14 @@ int RDErunModal(remotedebugeditor& e, RDEclientPosition& out)
     return result;
 }
 
-bool RDEcatchQuit(qcmdevent& command)
+bool RDEcatchQuit()
 {
     remotedebugeditor* e = waiting();
-    if (!e || command.commandId() != quitCommand)
-        return true;
+    if (!e)
+        return false;
     e->quitCaught = true;
     RDEendModal(*e, RDEresultStop);
-    return false;
+    return true;
 }
 
 int RDEsendState(remotedebugeditor* e, remotetaskinst& task, qlist& reply, appinst* instance)

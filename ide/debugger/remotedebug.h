@@ -96,6 +96,19 @@ appinst* RDEfindMethod(remotetaskinst& task, const RDEclientPosition& position, 
 // The frame (from 1) whose method is the position's; 0 when none.
 int RDEfindFrame(remotedebugeditor& editor, const DBGposition& position);
 
+// ---- the editor's operations (its window's event procedure, a child's event, activation, the
+// line marks, the end)
+intptr_t RDEeventProc(remotedebugeditor& editor, os::Win win, uint32_t message, uintptr_t wp, intptr_t lp,
+                      uint32_t flag);
+void RDEchildEvent(remotedebugeditor& editor, fldbasic* child, fldevent& event, qevent*& result);
+// Leaves the frame looked at, activates the editor and enters the frame again.
+void RDEreenterFrame(remotedebugeditor& editor, bool on);
+// The method editor's marks of a line, with the client's execution point (0x8000) and, when the
+// frame looked at is another call's, its line (0x1000).
+uint16_t RDElineState(const remotedebugeditor& editor, int line);
+// The window goes: the wait ends, the frame's values go back to it, the task forgets the editor.
+void RDEdestroy(remotedebugeditor& editor);
+
 // ---- the editor
 // Makes the task's editor, its window showing the position.
 remotedebugeditor* RDEcreate(remotetaskinst& task, const DBGposition& position);
@@ -117,8 +130,9 @@ int RDErunModal(remotedebugeditor& editor, RDEclientPosition& out);
 void RDEendModal(remotedebugeditor& editor, int result);
 // The debugger's menus as this editor opens them: its commands, the client's stack.
 void RDEmenuSetup(remotedebugeditor& editor, int32_t menu, qmenuref ref);
-// The application's quit command while an editor waits: kept for after the wait (false).
-bool RDEcatchQuit(qcmdevent& command);
+// The application's quit command while an editor waits for the developer: the wait ends with
+// stop and the quit is kept for after the client's answer (true: not now).
+bool RDEcatchQuit();
 // Adds the rows the client keeps of the debugger (104, 102 and 103, 105): 0 or the list's error.
 int RDEsendState(remotedebugeditor* editor, remotetaskinst& task, qlist& reply, appinst* instance);
 

@@ -423,6 +423,8 @@ void MEDfillLines(methodeditor& editor, int first, int last, int select);
 // Binds the editor's context to the current method's variables (a fresh naming call each time,
 // so that a changed definition shows); nothing while the context belongs to another call.
 void MEDbindMethodVariables(methodeditor& editor);
+// The values pane reads its variables' values again: false when the editor shows none.
+bool MEDrefreshValuesPane(methodeditor& editor);
 void MEDreleaseMethodVariables(methodeditor& editor);
 // A halt shows its call: the editor's lines and values name and read that call's variables until
 // the halt ends, when every editor goes back to the variables of its current method.

@@ -63,6 +63,18 @@ method $run
   Calculate #1 as 6
 )";
 
+// The application's quit command as the command layer hands it to the design environment.
+struct quitCommand : qevent {
+    quitCommand() : qevent(EVTkindSendMessage) {}
+    void run() override
+    {
+        caught = RDEcatchQuit();
+        dispose();
+    }
+    qevent* clone() const override { return new quitCommand; }
+    static inline bool caught = false;
+};
+
 int32_t cell(qlist& list, int32_t row, int col)
 {
     fldvalbuf v;
@@ -467,6 +479,15 @@ TEST_F(RemoteDebugTest, AStopWaitsForTheDevelopersChoiceAndQuittingStopsTheTask)
     EXPECT_EQ(reply->rowCount(), 0);
     EXPECT_TRUE(APPquitFlag()) << "the program quits after the answer";
     APPresetLoopState();
+
+    // The quit command while the editor waits: held back, and queued again once the wait ended.
+    EXPECT_FALSE(RDEcatchQuit()) << "nothing waits";
+    EVTmainQueue()->insertAfterPending(new quitCommand);
+    reply = FORMnewReplyList();
+    EXPECT_EQ(RDEremoteStop(*task, *message, 1, *reply), RDEresultStop);
+    EXPECT_TRUE(quitCommand::caught);
+    EXPECT_TRUE(EVTmainQueue()->hasCommand(9)) << "the quit waits at the head of the queue";
+    EVTmainQueue()->clear();
     MISCsetInteractive(-1);
 }
 
