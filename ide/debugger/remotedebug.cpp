@@ -816,8 +816,11 @@ int RDEremoteStop(remotetaskinst& task, qlist& message, int32_t row, qlist& repl
     e->task = &task;
     MEDsetContextInstance(*e, instance);
     RDEsetTitle(*e);
-    RDEsetStatus(*e, RDEtextHaltedBreak);
     RDEsetStack(*e, stack.get());
+    // After a step the client stops by itself at the next line; else at a breakpoint (said once
+    // the method is shown, whose description the status line showed).
+    RDEsetStatus(*e, e->result >= RDEresultStepInto && e->result <= RDEresultStopMethod ? RDEtextHaltedStep
+                                                                                       : RDEtextHaltedBreak);
     RDEclientPosition out = stop;
     const int result = RDErunModal(*e, out);
     if (RDEisOpen(e))

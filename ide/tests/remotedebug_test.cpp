@@ -75,6 +75,19 @@ struct quitCommand : qevent {
     static inline bool caught = false;
 };
 
+// Reads the editor's status line while the editor waits.
+struct statusRead : qevent {
+    explicit statusRead(remotedebugeditor& e) : qevent(EVTkindSendMessage), editor(e) {}
+    void run() override
+    {
+        seen = editor.statusText;
+        dispose();
+    }
+    qevent* clone() const override { return new statusRead(editor); }
+    remotedebugeditor& editor;
+    static inline std::string seen;
+};
+
 int32_t cell(qlist& list, int32_t row, int col)
 {
     fldvalbuf v;
@@ -471,6 +484,12 @@ TEST_F(RemoteDebugTest, AStopWaitsForTheDevelopersChoiceAndQuittingStopsTheTask)
     EXPECT_FALSE(e->inModalLoop);
     EXPECT_EQ(e->stack, nullptr) << "the stack is the stop's";
     EXPECT_NE(e->title.find("rfOrder"), std::string::npos) << e->title;
+    // The next stop comes after that step, and the status line says so while it waits.
+    EVTmainQueue()->insertAfterPending(new statusRead(*e));
+    EVTmainQueue()->insertAfterPending(MNUfieldCommandMaker(e).makeCommand(3001));
+    reply = FORMnewReplyList();
+    EXPECT_EQ(RDEremoteStop(*task, *message, 1, *reply), RDEresultGo);
+    EXPECT_EQ(statusRead::seen, "Halted after a step");
 
     // Quitting during the wait: stop, and the quit is there again for the loop above.
     ASSERT_TRUE(os::msgPost(0, os::msg::quit, 0, 0));
