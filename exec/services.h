@@ -180,6 +180,9 @@ struct EXECdebugger {
     std::function<void(int request, bool on)> remoteTrace{};
     // The task ends: its debugging editor closes.
     std::function<void(remotetaskinst& task)> remoteTaskEnds{};
+    // Asks the debugger to stop at the next method line that runs (a web client stepped into the
+    // server), or withdraws the request.
+    std::function<void(bool on)> stepNext{};
 };
 
 // The shell and the web client server.

@@ -134,6 +134,7 @@ void provideDebugger()
     exec.debugger.remoteState = RDEremoteState;
     exec.debugger.remoteTrace = RDEremoteTrace;
     exec.debugger.remoteTaskEnds = RDEremoteTaskEnds;
+    exec.debugger.stepNext = DBGstepNext;
     EXECsetServices(std::move(exec));
     SVCservices core = SVCserviceTable();
     core.debugger.isActive = DBGisActive;

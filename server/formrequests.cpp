@@ -27,6 +27,7 @@
 #include "library/openlibs.h"
 #include "library/systables.h"
 #include "notation/item.h"
+#include "platform/mainloop.h"
 #include "platform/shell.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
@@ -708,6 +709,11 @@ bool startEventRequest(eventRequest& q, int32_t r)
     task.inRequest = 1;
     q.stateBefore = task.counters[0];
     setReplyList(task, q.reply.get());
+    // The client stepped into the server: the first method line the request runs halts.
+    if (RTdebugState(task) == RTdebugStep) {
+        APPflushInput(true, true);
+        SVCtell(EXECserviceTable().debugger.stepNext, true);
+    }
     str255 text;
     TASKsendEvent(q.task, eventRequestStarts, text, false);
     return taskLive(q.task, q.serial);
@@ -806,12 +812,19 @@ void finishEventRequest(eventRequest& q)
     }
     if (FORMisLive(q.named, q.namedSerial))
         FORMpendingRows(*q.named);
+    const auto& debugger = EXECserviceTable().debugger;
+    if (RTdebugState(*task) == RTdebugStep)
+        SVCtell(debugger.stepNext, true);
     str255 text;
     TASKsendEvent(task, eventRequestEnds, text, false);
     if (!taskLive(task, q.serial)) {
+        SVCtell(debugger.stepNext, false);
         RTsendErrorNumber(q.request, RTtextNoTask);
         return;
     }
+    if (RTdebugState(*task) != RTdebugKeep)
+        RTsetDebugState(*task, RTdebugNone);
+    SVCtell(debugger.stepNext, false);
     // A client that debugs learns that the design environment debugs with it.
     if (RTclientDebugs(*task)) {
         integerValue debugging(RTdebugStep);

@@ -987,6 +987,18 @@ TEST_F(RemoteForms, ADebuggedStopEndedByTheDeveloperClosesTheTask)
         if (told)
             EXPECT_EQ(integerAt(*reply, 1, 2), int32_t(RTdebugStep));
     }
+    // After the client stepped into the server, the request's first method line halts; the state
+    // goes back to none after it, unless the client keeps it.
+    std::vector<bool> stepRequests;
+    s.debugger.stepNext = [&](bool on) { stepRequests.push_back(on); };
+    EXECsetServices(s);
+    for (int state : {int(RTdebugStep), int(RTdebugKeep)}) {
+        stepRequests.clear();
+        RTsetDebugState(*task, state);
+        ASSERT_EQ(request(SRVmessEvent, {taskRow(formId)}).type, SRVmessREvent);
+        EXPECT_EQ(stepRequests, state == RTdebugStep ? (std::vector<bool>{true, true, false}) : std::vector<bool>{false});
+        EXPECT_EQ(RTdebugState(*task), state == RTdebugStep ? int(RTdebugNone) : state);
+    }
     SRVTreply r = request(SRVmessDebug, {taskRow(formId), {RTrowAskDebugRows}});
     ASSERT_EQ(r.type, SRVmessRDebug) << r.payload;
     EXPECT_EQ(kinds(*unpacked(r.payload)), (std::vector<int32_t>{RTrowDebugWindows, RTrowDebugState}));
