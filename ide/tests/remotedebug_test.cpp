@@ -329,9 +329,17 @@ TEST_F(RemoteDebugTest, TheEditorsCommandsWalkTheStackAndGiveTheClientsResults)
     ASSERT_NE(e, nullptr);
     EXPECT_TRUE(e->remoteDebugging);
     EXPECT_EQ(RDEeditorOf(*task), e);
+    // The client stopped at a one-time breakpoint: it goes.
+    DBGposition once;
+    once.library = order.library;
+    once.classNumber = order.number;
+    once.method = 0;
+    once.line = 2;
+    ASSERT_TRUE(DBGaddBreakpoint(once, true, false));
     auto stack = stackOf({{0, 0, 1, 2}, {1, 0, 2, 1}, {1, 0, 1, 1}});
     RDEsetStack(*e, stack.get());
     EXPECT_EQ(e->selectedFrame, 1);
+    EXPECT_EQ(DBGfindBreakpoint(once), -1);
     ASSERT_TRUE(e->executionPointValid);
     EXPECT_EQ(e->executionPoint.line, 2);
 
