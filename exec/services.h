@@ -47,6 +47,9 @@ class fldval;
 class strxxx;
 class qevent;
 class methodcall;
+class qlist;
+class remotetaskinst;
+class appinst;
 class seqnrec;
 class recdef;
 class FILELISTwindow;
@@ -161,6 +164,25 @@ struct EXECdebugger {
     // The open trace log window reads the rows again (a row was added on the main thread).
     // Empty: the window shows the rows it had.
     std::function<void()> traceWindowReload{};
+    // From ide/ (the remote debugging editor)
+    // A web client stopped in a method of one of the task's forms (a row 113 of the message, its
+    // stack list in column 8): the developer debugs it and chooses how the client goes on (0 to
+    // 6; 6 stops the task); but for 6 the position to go on from is added to the reply as a row
+    // 101. Empty (no design environment): the client goes on.
+    std::function<int(remotetaskinst& task, qlist& message, int32_t row, qlist& reply)> remoteStop{};
+    // The client reports where it stands (a row 112): the position is shown and added to the
+    // reply as a row 101; 2 when the break key is down, else 0.
+    std::function<int(remotetaskinst& task, qlist& message, int32_t row, qlist& reply)> remoteShow{};
+    // Adds the debugger's rows for the task (104, 102 and 103, 105): 0 or the list's error.
+    std::function<int(remotetaskinst& task, qlist& reply, appinst* form)> remoteState{};
+    // Trace log requests of a client: 108 switches tracing, 109 also opens the trace log, 110
+    // closes it.
+    std::function<void(int request, bool on)> remoteTrace{};
+    // The task ends: its debugging editor closes.
+    std::function<void(remotetaskinst& task)> remoteTaskEnds{};
+    // Asks the debugger to stop at the next method line that runs (a web client stepped into the
+    // server), or withdraws the request.
+    std::function<void(bool on)> stepNext{};
 };
 
 // The shell and the web client server.

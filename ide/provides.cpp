@@ -21,6 +21,7 @@
 #include "platform/services.h"
 #include "ide/debugger/debugcommands.h"
 #include "ide/debugger/debugger.h"
+#include "ide/debugger/remotedebug.h"
 #include "ide/debugger/tracewindow.h"
 #include "ide/classbrowser/designcommands.h"
 #include "ide/documentation/docgen.h"
@@ -128,6 +129,12 @@ void provideDebugger()
     exec.cache.debuggerAllows = DBGtraceOrStepOff;
     exec.debugger.traceWindowOpen = DBGtraceWindowOpen;
     exec.debugger.traceWindowReload = DBGreloadTraceWindow;
+    exec.debugger.remoteStop = RDEremoteStop;
+    exec.debugger.remoteShow = RDEremoteShow;
+    exec.debugger.remoteState = RDEremoteState;
+    exec.debugger.remoteTrace = RDEremoteTrace;
+    exec.debugger.remoteTaskEnds = RDEremoteTaskEnds;
+    exec.debugger.stepNext = DBGstepNext;
     EXECsetServices(std::move(exec));
     SVCservices core = SVCserviceTable();
     core.debugger.isActive = DBGisActive;
@@ -139,6 +146,7 @@ void provideDebugger()
     core.events.firstHandler = DBGnoteFirstHandler;
     core.commands.debugger = DBGapplicationCommand;
     core.commands.debuggerState = DBGapplicationCommandState;
+    core.commands.debuggerRefusesQuit = RDEcatchQuit;
     core.commands.findCanContinue = FARcanFindNext;
     SVCsetServices(std::move(core));
     PLATservices platform = PLATserviceTable();

@@ -435,6 +435,7 @@ void RTconnect(srvrequest& request, RTrows& rows, bool reconnect)
         linkWindow(uint32_t(std::stoul(windowHandle)), *task);
     int32_t taskRow = rows.find(RTrowTask);
     int32_t clientVersion = taskRow ? rows.integer(taskRow, RTcolClientVersion) : 0;
+    RTsetDebugFlag(*task, taskRow && rows.integer(taskRow, RTcolDebug) != 0);
     forminst* form = nullptr;
     if (withForm) {
         auto reply = FORMnewReplyList();

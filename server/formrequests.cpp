@@ -12,11 +12,13 @@
 #include "core/digest.h"
 #include "core/file.h"
 #include "core/errors.h"
+#include "core/services.h"
 #include "core/strings.h"
 #include "core/texts.h"
 #include "core/ticks.h"
 #include "datafile/fileclass.h"
 #include "datafile/records.h"
+#include "exec/services.h"
 #include "exec/tasks.h"
 #include "fields/styletable.h"
 #include "library/classformat.h"
@@ -25,6 +27,7 @@
 #include "library/openlibs.h"
 #include "library/systables.h"
 #include "notation/item.h"
+#include "platform/mainloop.h"
 #include "platform/shell.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
@@ -33,6 +36,7 @@
 #include "server/errnums.h"
 #include "server/remoteform.h"
 #include "server/rtrequest.h"
+#include "server/tracelog.h"
 #include "values/fldval.h"
 #include "windows/wrfmt.h"
 
@@ -62,6 +66,20 @@ std::mutex platformsLock;
 std::map<const remotetaskinst*, clientplatform>& platforms()
 {
     static auto* p = new std::map<const remotetaskinst*, clientplatform>;
+    return *p;
+}
+
+// The debugger state of each task that was debugged (under platformsLock).
+std::map<const remotetaskinst*, int>& debugStates()
+{
+    static auto* p = new std::map<const remotetaskinst*, int>;
+    return *p;
+}
+
+// The tasks whose client asked for debugging when it connected (under platformsLock).
+std::map<const remotetaskinst*, bool>& debugFlags()
+{
+    static auto* p = new std::map<const remotetaskinst*, bool>;
     return *p;
 }
 
@@ -225,6 +243,17 @@ void RTvariablesRow(remotetaskinst&, forminst& form, qlist& reply)
     FORMaddListRow(reply, FORMrowData, {&formId, &values}, true);
 }
 
+// A row 6: column 3, the form's packed values, applied; 0 or the form's refusal.
+int applyDataRow(forminst& form, RTrows& rows, int32_t r)
+{
+    fldvalbuf packed;
+    rows.value(r, 3, packed);
+    unsigned char* data = nullptr;
+    int32_t n = 0;
+    packed.getRaw(data, n);
+    return FORMapplyData(form, std::string(reinterpret_cast<const char*>(data), size_t(n > 0 ? n : 0)));
+}
+
 bool taskLive(remotetaskinst* task, uint32_t serial) { return task && INSTisValid(task, serial); }
 
 void endRequest(remotetaskinst* task, uint32_t serial)
@@ -260,9 +289,44 @@ void RTclientPlatform(const remotetaskinst& task, char& letter, bool& unicode)
 
 void RTforgetTask(const remotetaskinst& task)
 {
-    std::lock_guard<std::mutex> hold(platformsLock);
-    platforms().erase(&task);
+    {
+        std::lock_guard<std::mutex> hold(platformsLock);
+        platforms().erase(&task);
+        debugStates().erase(&task);
+        debugFlags().erase(&task);
+    }
+    SVCtell(EXECserviceTable().debugger.remoteTaskEnds, const_cast<remotetaskinst&>(task));
 }
+
+int RTdebugState(const remotetaskinst& task)
+{
+    std::lock_guard<std::mutex> hold(platformsLock);
+    auto it = debugStates().find(&task);
+    return it == debugStates().end() ? RTdebugNone : it->second;
+}
+
+void RTsetDebugState(const remotetaskinst& task, int state)
+{
+    std::lock_guard<std::mutex> hold(platformsLock);
+    debugStates()[&task] = state;
+}
+
+void RTsetDebugFlag(const remotetaskinst& task, bool on)
+{
+    std::lock_guard<std::mutex> hold(platformsLock);
+    debugFlags()[&task] = on;
+}
+
+bool RTdebugFlag(const remotetaskinst& task)
+{
+    std::lock_guard<std::mutex> hold(platformsLock);
+    auto it = debugFlags().find(&task);
+    return it != debugFlags().end() && it->second;
+}
+
+bool RTdebuggingAvailable() { return !APPserverMode() && bool(EXECserviceTable().debugger.remoteStop); }
+
+bool RTclientDebugs(const remotetaskinst& task) { return RTdebugFlag(task) && RTdebuggingAvailable(); }
 
 int RTplatformVariant(char letter, bool unicode)
 {
@@ -645,6 +709,11 @@ bool startEventRequest(eventRequest& q, int32_t r)
     task.inRequest = 1;
     q.stateBefore = task.counters[0];
     setReplyList(task, q.reply.get());
+    // The client stepped into the server: the first method line the request runs halts.
+    if (RTdebugState(task) == RTdebugStep) {
+        APPflushInput(true, true);
+        SVCtell(EXECserviceTable().debugger.stepNext, true);
+    }
     str255 text;
     TASKsendEvent(q.task, eventRequestStarts, text, false);
     return taskLive(q.task, q.serial);
@@ -668,15 +737,7 @@ void formRow(eventRequest& q, forminst& form, int32_t kind, int32_t& r)
         return;
     }
     switch (kind) {
-    case FORMrowData: {
-        fldvalbuf packed;
-        rows.value(r, 3, packed);
-        unsigned char* data = nullptr;
-        int32_t n = 0;
-        packed.getRaw(data, n);
-        q.error = FORMapplyData(form, std::string(reinterpret_cast<const char*>(data), size_t(n > 0 ? n : 0)));
-        break;
-    }
+    case FORMrowData: q.error = applyDataRow(form, q.rows, r); break;
     case RTrowClick:
     case RTrowChange: {
         FORMsetCurrent(task, &form);
@@ -751,11 +812,23 @@ void finishEventRequest(eventRequest& q)
     }
     if (FORMisLive(q.named, q.namedSerial))
         FORMpendingRows(*q.named);
+    const auto& debugger = EXECserviceTable().debugger;
+    if (RTdebugState(*task) == RTdebugStep)
+        SVCtell(debugger.stepNext, true);
     str255 text;
     TASKsendEvent(task, eventRequestEnds, text, false);
     if (!taskLive(task, q.serial)) {
+        SVCtell(debugger.stepNext, false);
         RTsendErrorNumber(q.request, RTtextNoTask);
         return;
+    }
+    if (RTdebugState(*task) != RTdebugKeep)
+        RTsetDebugState(*task, RTdebugNone);
+    SVCtell(debugger.stepNext, false);
+    // A client that debugs learns that the design environment debugs with it.
+    if (RTclientDebugs(*task)) {
+        integerValue debugging(RTdebugStep);
+        FORMaddListRow(*q.reply, RTrowDebugState, {&debugging}, true);
     }
     task->lastRequestTicks = TIMEticks();
     RTsendList(q.request, q.replyType, *q.reply);
@@ -926,6 +999,9 @@ void sendOpenFormReply(srvrequest& request, remotetaskinst& task, openFormReques
             ERRoutOfMemory("RFORM", __LINE__);
     }
     FORMpendingRows(form);
+    // The breakpoints in the new form's methods go to a client that debugs.
+    if (RTclientDebugs(task))
+        SVCask(EXECserviceTable().debugger.remoteState, 0, task, reply, static_cast<appinst*>(&form));
     RTsendList(request, q.subform ? SRVmessROpenSubform : SRVmessROpenAnotherForm, reply);
 }
 
@@ -1032,13 +1108,129 @@ void RTdownloadControl(srvrequest& request, RTrows& rows)
     endRequest(task, serial);
 }
 
+namespace {
+
+// The client's breakpoint list, given back with the stop's answer as the client sent it.
+struct debugRequest {
+    remotetaskinst* task = nullptr;
+    uint32_t serial = 0;
+    int error = 0;
+    int state = RTdebugNone;
+    bool stopped = false;
+    fldvalbuf breakpoints;
+    std::unique_ptr<qlist> reply = FORMnewReplyList();
+};
+
+// Rows 112 and 113: the form must be the task's, at its index.
+forminst* debugForm(debugRequest& q, RTrows& rows, int32_t r)
+{
+    bool otherForm = false;
+    forminst* form = FORMfind(*q.task, rows.integer(r, 2), &otherForm);
+    if (!form)
+        q.error = otherForm ? RTtextFormMoved : RTtextNoForm;
+    return form;
+}
+
+// A row 101 with the position of request row r.
+void echoPosition(RTrows& rows, int32_t r, qlist& reply)
+{
+    fldvalbuf c[6];
+    for (int col = 2; col <= 7; ++col)
+        rows.value(r, col, c[col - 2]);
+    FORMaddListRow(reply, RTrowDebugPosition, {&c[0], &c[1], &c[2], &c[3], &c[4], &c[5]});
+}
+
+void debugPosition(debugRequest& q, RTrows& rows, int32_t r, bool stop)
+{
+    forminst* form = debugForm(q, rows, r);
+    if (!form || !rows.list())
+        return;
+    const auto& debugger = EXECserviceTable().debugger;
+    if (!stop) {
+        q.state = SVCask(debugger.remoteShow, 0, *q.task, *rows.list(), r, *q.reply);
+        // No debugger to show it in: the client stands where it said.
+        if (!debugger.remoteShow)
+            echoPosition(rows, r, *q.reply);
+        RTsetDebugState(*q.task, q.state);
+        return;
+    }
+    q.stopped = true;
+    q.task->inRequest = 1;
+    if (debugger.remoteStop)
+        q.state = debugger.remoteStop(*q.task, *rows.list(), r, *q.reply);
+    else {
+        // Without the design environment the client goes on from where it stopped.
+        q.state = 1;
+        echoPosition(rows, r, *q.reply);
+    }
+    if (!taskLive(q.task, q.serial))
+        return;
+    RTsetDebugState(*q.task, q.state);
+    if (q.state == RTdebugStop)
+        return;
+    if (int e = SVCask(debugger.remoteState, 0, *q.task, *q.reply, static_cast<appinst*>(form)))
+        q.error = e;
+    FORMaddListRow(*q.reply, RTrowBreakpointList, {&q.breakpoints});
+    RTrefreshForms(*q.task, *q.reply);
+}
+
+}  // namespace
+
 void RTdebugRequest(srvrequest& request, RTrows& rows)
 {
-    remotetaskinst* task = RTnamedTask(rows);
-    if (!task) {
+    debugRequest q;
+    q.task = RTnamedTask(rows);
+    if (!q.task) {
         RTsendErrorNumber(request, RTtextNoTask);
         return;
     }
-    endRequest(task, task->serial);
-    RTsendErrorNumber(request, RTtextNoDebugging);
+    q.serial = q.task->serial;
+    const auto& debugger = EXECserviceTable().debugger;
+    for (int32_t r = 1; r <= rows.rows() && !q.error && taskLive(q.task, q.serial); ++r) {
+        switch (int32_t kind = rows.kind(r)) {
+        case FORMrowData:
+            if (forminst* form = formOfRow(*q.task, rows, r))
+                q.error = applyDataRow(*form, rows, r);
+            break;
+        case FORMrowVariable:
+        case FORMrowCurrentLine:
+        case FORMrowSelection:
+        case FORMrowSelectLine: applyVariableRow(*q.task, rows, r, q.error); break;
+        case RTrowBreakpointList: rows.value(r, 2, q.breakpoints); break;
+        case RTrowTraceSwitch:
+        case RTrowTraceWindowOpen: SVCtell(debugger.remoteTrace, int(kind), rows.integer(r, 2) != 0); break;
+        case RTrowTraceWindowClose: SVCtell(debugger.remoteTrace, int(kind), false); break;
+        case RTrowTraceLine: {
+            std::string t = rows.text(r, 2);
+            str255 text, none;
+            text.set(t.data(), int(std::min<size_t>(t.size(), 255)), STRtagNeutral);
+            DBGtraceTexts(text, none, false, false);
+            if (rows.integer(r, 3))
+                SVCtell(debugger.remoteTrace, int(RTrowTraceWindowOpen), true);
+            break;
+        }
+        case RTrowShowPosition:
+        case RTrowStop: debugPosition(q, rows, r, kind == RTrowStop); break;
+        case RTrowAskDebugRows:
+            if (int e = SVCask(debugger.remoteState, 0, *q.task, *q.reply, static_cast<appinst*>(nullptr)))
+                q.error = e;
+            break;
+        default: break;
+        }
+    }
+    if (!q.error && !taskLive(q.task, q.serial))
+        q.error = RTtextNoTask;
+    if (q.error) {
+        endRequest(q.task, q.serial);
+        RTsendErrorNumber(request, q.error);
+        return;
+    }
+    integerValue state(q.state);
+    FORMaddListRow(*q.reply, RTrowDebugState, {&state});
+    q.task->lastRequestTicks = TIMEticks();
+    RTsendList(request, SRVmessRDebug, *q.reply);
+    endRequest(q.task, q.serial);
+    // The developer stopped the task: it closes once the client has the answer.
+    if (q.state == RTdebugStop && taskLive(q.task, q.serial))
+        q.task->close(true);
 }

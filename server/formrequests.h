@@ -28,7 +28,6 @@ enum : int {
     RTtextNoControlRow = 1704,    // the download named no control
     RTtextControlData = 1705,     // the control's data cannot be read
     RTtextFormFailed = 1708,      // the form could not be made
-    RTtextNoDebugging = 1718,     // remote debugging is not served
     RTtextControlsFile = 15548,   // the controls data file's name, in the program folder
 };
 
@@ -45,7 +44,36 @@ enum : int {
     RTrowMethodErrorSeen = 26,
     RTrowControlAsked = 30,     // download: index, unique number, library name
     RTrowControlData = 31,
+    // Remote debugging (message 25 and its reply 26). A debugger position fills columns 2 to 7:
+    // 2 the form id, 3 the method counted across the form's classes, 4 the method number, 5 a
+    // number the client keeps, 6 the line, 7 the class level times 65536 plus the item number.
+    RTrowDebugPosition = 101,      // reply: where the client goes on from
+    RTrowBreakpoint = 102,         // reply: a breakpoint in a form's method
+    RTrowOneTimeBreakpoint = 103,  // reply: a breakpoint that goes once it stops
+    RTrowRunTo = 104,              // reply: where to stop next
+    RTrowDebugWindows = 105,       // reply: the states of debugger options 1913 and 1901
+    RTrowBreakpointList = 106,     // the client's breakpoints (a list); the reply gives them back
+    RTrowDebugState = 107,         // reply: the task's debugger state, 0 to 6 (6 closes the task)
+    RTrowTraceSwitch = 108,        // column 2 switches tracing on or off
+    RTrowTraceWindowOpen = 109,    // the same, and the trace log opens
+    RTrowTraceWindowClose = 110,   // the trace log closes
+    RTrowTraceLine = 111,          // a trace line: 2 the text, 3 non-zero shows the log
+    RTrowShowPosition = 112,       // where the client stands (shown in the debugger)
+    RTrowStop = 113,               // the client stopped: a position; column 8 the stack list
+    RTrowAskDebugRows = 114,       // send the debugger's rows 102 to 105
 };
+
+// The task's debugger state (the last remote debugging answer: 0 none, 1 to 5 how the client
+// goes on, 6 stop); 2 makes the next event request stop at the first method line it runs.
+enum : int { RTdebugNone = 0, RTdebugStep = 2, RTdebugKeep = 4, RTdebugStop = 6 };
+int RTdebugState(const remotetaskinst& task);
+void RTsetDebugState(const remotetaskinst& task, int state);
+// Whether the task's client asked for debugging when it connected, and whether this program can
+// debug with it (a design environment, not server mode).
+void RTsetDebugFlag(const remotetaskinst& task, bool on);
+bool RTdebugFlag(const remotetaskinst& task);
+bool RTdebuggingAvailable();
+bool RTclientDebugs(const remotetaskinst& task);
 
 // A web component control that clients may download: its library's name, its index in that
 // library, its unique number, the record's columns 4 and 8, its version text and its data.

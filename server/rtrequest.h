@@ -55,6 +55,8 @@ public:
         return std::string(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
     }
     int32_t kind(int32_t row) { return integer(row, 1); }
+    // The list itself (null for an empty request).
+    qlist* list() { return list_.get(); }
     // A cell as it is (empty past the last column).
     void value(int32_t row, int col, fldval& out)
     {

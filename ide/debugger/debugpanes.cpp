@@ -1,5 +1,6 @@
 // The debugger's panes in the method editor: see debugpanes.h.
 #include "ide/debugger/debugpanes.h"
+#include "ide/debugger/remotedebug.h"
 
 #include <algorithm>
 #include <utility>
@@ -788,6 +789,18 @@ bool viewedHasOlder()
 }  // namespace
 
 
+void DBGmenuToDebugger(int32_t menu, qmenuref ref)
+{
+    if (qmenu* m = MENUfromRef(ref))
+        m->factory = std::make_unique<paneCommandMaker>();
+    qmenuref from;
+    if (menu == DBGmenuDebug && MENUselect(from, DBGmenuFromLine)) {
+        if (qmenu* m = MENUfromRef(from))
+            m->factory = std::make_unique<paneCommandMaker>();
+        MENUrelease(from);
+    }
+}
+
 void DBGmenuSetup(int32_t menu, qmenuref ref)
 {
     DBGstate& s = DBGglobal();
@@ -921,6 +934,12 @@ bool DBGpaneBar::prepareTitle(int title)
     DBGposition here;
     if (owner && MEDlinePosition(*owner, owner->currentLine, here))
         DBGsetSelection(here, DBGglobal().viewedCall.get());
-    DBGmenuSetup(menus[title - 1], titles_[size_t(title - 1)].menu);
+    qmenuref ref = titles_[size_t(title - 1)].menu;
+    DBGmenuSetup(menus[title - 1], ref);
+    // A web client's stop: the lines are the remote editor's commands, and its stack the client's.
+    if (owner && owner->remoteDebugging)
+        RDEmenuSetup(static_cast<remotedebugeditor&>(*owner), menus[title - 1], ref);
+    else
+        DBGmenuToDebugger(menus[title - 1], ref);
     return true;
 }

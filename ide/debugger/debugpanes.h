@@ -121,6 +121,9 @@ void DBGbreakMenuCommand(const std::vector<DBGpaneRow>& rows, int current, int c
 // Fills a debugger menu afresh and sets its lines' states: the Debug menu (going on, stepping,
 // the go point), the Breakpoints menu (the selection's breakpoint, clearing, one line per
 // breakpoint) and the Stack menu (down, up, one line per method call, the viewed one ticked).
+// The menu's lines (and the Debug menu's going-on-from-a-line lines) run as the debugger's
+// commands (a remote debugging editor makes them its own while it opens them).
+void DBGmenuToDebugger(int32_t menu, qmenuref ref);
 void DBGmenuSetup(int32_t menu, qmenuref ref);
 // Runs a line of the debugger's menus: a Stack line shows its call, any other is a debugger
 // command on the selection.

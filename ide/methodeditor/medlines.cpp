@@ -220,8 +220,15 @@ void MEDshowHaltedCall(methodeditor& e, methodcall* call)
     // A halted call is debugged: its stack and breakpoints show beside its lines, the values
     // pane the variables of its line (the halt may have come before the editor opened).
     MEDsetViewMode(e, MEDviewDebugger, false);
-    if (varvaluegrid* values = VARvaluesPane(e))
+    MEDrefreshValuesPane(e);
+}
+
+bool MEDrefreshValuesPane(methodeditor& e)
+{
+    varvaluegrid* values = VARvaluesPane(e);
+    if (values)
         values->broadcast(DBGnoteWatchValue, 0, 0);
+    return values != nullptr;
 }
 
 void MEDforgetHaltedCalls()

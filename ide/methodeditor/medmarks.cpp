@@ -271,9 +271,11 @@ void MEDsnapshotSelection(methodeditor& e)
             e.undoSelection.methodRows.push_back(node.id);
 }
 
-uint16_t MEDlineState(const methodeditor& e, int line)
+uint16_t MEDlineState(const methodeditor& e, int line) { return e.lineMarkState(line); }
+
+uint16_t methodeditor::lineMarkState(int line) const
 {
-    return line >= 1 && line <= MEDmaxLines ? e.lineMarkWords[line] : 0;
+    return line >= 1 && line <= MEDmaxLines ? lineMarkWords[line] : 0;
 }
 
 bool methodeditor::undo()

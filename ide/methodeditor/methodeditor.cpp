@@ -218,6 +218,20 @@ methodeditor* MEDeditorOf(xwnd* object)
 
 // ---- opening
 
+namespace {
+
+bool openWindow(methodeditor* e, const methodpos& p, const FINDPOS* found)
+{
+    xwnd* o = WNDopenDialog(e, MEDtemplate);  // deletes the editor when the window cannot be made
+    if (!o)
+        return false;
+    o->id = MEDwindowId;
+    construct(*e, p.method, p.line, found);
+    return true;
+}
+
+}  // namespace
+
 methodeditor* MEDopenMethod(const methodpos& p, const FINDPOS* found, appinst* instance)
 {
     if (!p.library && !p.classNumber) {
@@ -244,17 +258,14 @@ methodeditor* MEDopenMethod(const methodpos& p, const FINDPOS* found, appinst* i
             return e;
         }
     auto* e = new (std::nothrow) methodeditor(p.library, p.classNumber, p.group, p.method, p.line, found);
-    if (!e)
+    if (!e || !openWindow(e, p, found))
         return nullptr;
-    xwnd* o = WNDopenDialog(e, MEDtemplate);  // deletes the editor when the window cannot be made
-    if (!o)
-        return nullptr;
-    o->id = MEDwindowId;
-    construct(*e, p.method, p.line, found);
     if (instance)
         MEDsetContextInstance(*e, instance);
     return e;
 }
+
+methodeditor* MEDopenEditor(methodeditor* e, const methodpos& p) { return e && openWindow(e, p, nullptr) ? e : nullptr; }
 
 int MEDopenFound(const FINDPOS& found, int32_t group, int32_t method, int32_t line)
 {

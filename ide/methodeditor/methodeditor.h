@@ -211,6 +211,9 @@ public:
     // The class changed elsewhere: the editor reads its methods again (notification 11).
     void refresh() override;
     bool canClose(int flag, int option) override;
+    // The line list's marks of a line (1 to 240): the debugger's, which a remote debugging
+    // editor adds to.
+    virtual uint16_t lineMarkState(int line) const;
     // The window's title from the class's kind, library, name and group (and the method while the
     // method list is hidden).
     void updateTitle();
@@ -315,6 +318,8 @@ methodeditor* MEDeditorOf(xwnd* object);
 
 // ---- opening and moving
 methodeditor* MEDopenMethod(const methodpos& position, const FINDPOS* found, appinst* instance);
+// Opens the window of a new editor made for the position (deleted when no window opens).
+methodeditor* MEDopenEditor(methodeditor* editor, const methodpos& position);
 // 0 when an editor opened or came to the front, 1 when none opened, 101 (with the composed text
 // 1551) when the class may not be changed.
 int MEDopenClass(tqappfile* library, int32_t classNumber, const FINDPOS* found);
@@ -418,6 +423,8 @@ void MEDfillLines(methodeditor& editor, int first, int last, int select);
 // Binds the editor's context to the current method's variables (a fresh naming call each time,
 // so that a changed definition shows); nothing while the context belongs to another call.
 void MEDbindMethodVariables(methodeditor& editor);
+// The values pane reads its variables' values again: false when the editor shows none.
+bool MEDrefreshValuesPane(methodeditor& editor);
 void MEDreleaseMethodVariables(methodeditor& editor);
 // A halt shows its call: the editor's lines and values name and read that call's variables until
 // the halt ends, when every editor goes back to the variables of its current method.

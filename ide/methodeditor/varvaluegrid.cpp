@@ -346,11 +346,5 @@ intptr_t varvaluegrid::broadcast(int notification, intptr_t first, intptr_t seco
 
 void VALnotifyDebuggerPane()
 {
-    MEDforEachEditor([](methodeditor& e) {
-        varvaluegrid* pane = VARvaluesPane(e);
-        if (!pane)
-            return true;
-        pane->broadcast(DBGnoteWatchValue, 0, 0);
-        return false;
-    });
+    MEDforEachEditor([](methodeditor& e) { return !MEDrefreshValuesPane(e); });
 }

@@ -16,6 +16,7 @@
 #include "core/byteorder.h"
 #include "core/file.h"
 #include "datafile/fileclass.h"
+#include "exec/services.h"
 #include "datafile/records.h"
 #include "fields/styletable.h"
 #include "library/systables.h"
@@ -31,6 +32,7 @@
 #include "server/errnums.h"
 #include "server/formrequests.h"
 #include "server/remoteform.h"
+#include "server/tracelog.h"
 #include "server/tests/formlists.h"
 #include "server/tests/shopfixture.h"
 #include "values/fldval.h"
@@ -908,10 +910,107 @@ TEST_F(RemoteForms, ControlsForThePlatformAndTheirDownload)
     ASSERT_EQ(integerAt(*reply, 1, 1), RTrowControlData);
     EXPECT_EQ(bytesAt(*reply, 1, 2), "data of 2");
     EXPECT_EQ(bytesAt(*reply, 1, 3).size(), 32u);
+}
 
-    // Remote debugging is not served to clients.
-    r = request(SRVmessDebug, {taskRow(formId), {106}});
-    EXPECT_EQ(r.payload, SRVTtext(RTtextNoDebugging));
+// A web client debugging its methods: trace lines reach the log, a stop is answered with the
+// position to go on from, the client's breakpoints come back and the task's state closes the
+// reply; without a design environment to debug in the client goes on.
+TEST_F(RemoteForms, DebugRequestsOfAClientAreAnsweredWithWhereItGoesOn)
+{
+    ASSERT_TRUE(connect());
+    DBGtraceReset();
+    SRVTreply r = request(SRVmessDebug, {taskRow(formId), {RTrowTraceLine, "client line", 0}});
+    ASSERT_EQ(r.type, SRVmessRDebug) << r.payload;
+    auto reply = unpacked(r.payload);
+    EXPECT_EQ(kinds(*reply), (std::vector<int32_t>{RTrowDebugState}));
+    EXPECT_EQ(integerAt(*reply, 1, 2), 0);
+    ASSERT_EQ(DBGtraceRowCount(), 1);
+    EXPECT_NE(DBGtraceRowText(1).find("client line"), std::string::npos);
+
+    auto breakpoints = makeList({{1, 2}});
+    const Row stop = {RTrowStop, formId, 3, 2, 77, 5, int32_t((1 << 16) | 4)};
+    r = request(SRVmessDebug, {taskRow(formId), {RTrowBreakpointList, Cell::of(breakpoints)}, stop});
+    ASSERT_EQ(r.type, SRVmessRDebug) << r.payload;
+    reply = unpacked(r.payload);
+    EXPECT_EQ(kinds(*reply).back(), RTrowDebugState);
+    int32_t position = 0, listed = 0;
+    for (int32_t row = 1; row <= reply->rowCount(); ++row) {
+        if (integerAt(*reply, row, 1) == RTrowBreakpointList)
+            listed = row;
+        if (integerAt(*reply, row, 1) == RTrowDebugPosition)
+            position = row;
+    }
+    ASSERT_GT(position, 0);
+    // The position as the client sent it, the client's number kept.
+    for (int col = 2; col <= 7; ++col)
+        EXPECT_EQ(integerAt(*reply, position, col), stop[size_t(col - 1)].n) << col;
+    ASSERT_GT(listed, 0);
+    auto back = listAt(*reply, listed, 2);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(integerAt(*back, 1, 2), 2);
+    EXPECT_EQ(integerAt(*reply, reply->rowCount(), 2), 1) << "the client goes on";
+    EXPECT_EQ(RTdebugState(*task), 1);
+
+    // A position in a form the task does not have.
+    r = request(SRVmessDebug, {taskRow(formId), {RTrowShowPosition, formId + 1000, 0, 1, 0, 1, 0}});
+    EXPECT_EQ(r.type, SRVmessError);
+    EXPECT_EQ(task->busy, 0);
+}
+
+// The design environment's answers go to the client: a stop the developer ends with "stop"
+// closes the task once the reply is sent, and row 114 asks for the debugger's rows.
+TEST_F(RemoteForms, ADebuggedStopEndedByTheDeveloperClosesTheTask)
+{
+    ASSERT_TRUE(connect());
+    const EXECservices before = EXECserviceTable();
+    EXECservices s = before;
+    int stops = 0, states = 0;
+    s.debugger.remoteStop = [&](remotetaskinst&, qlist&, int32_t, qlist&) {
+        ++stops;
+        return int(RTdebugStop);
+    };
+    s.debugger.remoteState = [&](remotetaskinst&, qlist& reply, appinst*) {
+        ++states;
+        FORMaddListRow(reply, RTrowDebugWindows, {});
+        return 0;
+    };
+    EXECsetServices(s);
+    // A client that asked for debugging learns from each event's answer that it is debugged.
+    EXPECT_FALSE(RTdebugFlag(*task)) << "the connect's client did not ask";
+    for (bool asked : {false, true}) {
+        RTsetDebugFlag(*task, asked);
+        SRVTreply r = request(SRVmessEvent, {taskRow(formId)});
+        ASSERT_EQ(r.type, SRVmessREvent) << r.payload;
+        auto reply = unpacked(r.payload);
+        const bool told = reply->rowCount() >= 1 && integerAt(*reply, 1, 1) == RTrowDebugState;
+        EXPECT_EQ(told, asked);
+        if (told)
+            EXPECT_EQ(integerAt(*reply, 1, 2), int32_t(RTdebugStep));
+    }
+    // After the client stepped into the server, the request's first method line halts; the state
+    // goes back to none after it, unless the client keeps it.
+    std::vector<bool> stepRequests;
+    s.debugger.stepNext = [&](bool on) { stepRequests.push_back(on); };
+    EXECsetServices(s);
+    for (int state : {int(RTdebugStep), int(RTdebugKeep)}) {
+        stepRequests.clear();
+        RTsetDebugState(*task, state);
+        ASSERT_EQ(request(SRVmessEvent, {taskRow(formId)}).type, SRVmessREvent);
+        EXPECT_EQ(stepRequests, state == RTdebugStep ? (std::vector<bool>{true, true, false}) : std::vector<bool>{false});
+        EXPECT_EQ(RTdebugState(*task), state == RTdebugStep ? int(RTdebugNone) : state);
+    }
+    SRVTreply r = request(SRVmessDebug, {taskRow(formId), {RTrowAskDebugRows}});
+    ASSERT_EQ(r.type, SRVmessRDebug) << r.payload;
+    EXPECT_EQ(kinds(*unpacked(r.payload)), (std::vector<int32_t>{RTrowDebugWindows, RTrowDebugState}));
+    r = request(SRVmessDebug, {taskRow(formId), {RTrowStop, formId, 1, 1, 0, 1, 0}});
+    EXECsetServices(before);
+    ASSERT_EQ(r.type, SRVmessRDebug) << r.payload;
+    auto reply = unpacked(r.payload);
+    EXPECT_EQ(kinds(*reply), (std::vector<int32_t>{RTrowDebugState}));
+    EXPECT_EQ(integerAt(*reply, 1, 2), int32_t(RTdebugStop));
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(states, 1) << "a stopped task sends no rows of the debugger";
+    EXPECT_EQ(TASKfindById(taskId, uint32_t(taskSerial)), nullptr);
 }
 
 }  // namespace
