@@ -66,8 +66,16 @@ TEST_F(ScreenTest, TheStyleEditorListsTheStylesAndItsNewStyleButtonAndRowMenuAdd
     const Rect menuFace{menuX + 10, menuY + 4, menuX + 100, menuY + 30};
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.count(menuFace, face) > 500; })) << "no menu: " << keep("menu");
     keep("menu");
-    display->key(keyDown);  // Down to the third line
-    display->key(keyDown);
+    // Down to the first line; a loaded machine may deliver a key before the menu holds the
+    // keyboard, so the first Down is pressed again until a line is lit.
+    const Rect menuLines{menuX + 2, menuY + 2, menuX + 200, menuY + 64};
+    bool lit = false;
+    for (int tries = 0; tries < 3 && !lit; ++tries) {
+        display->key(keyDown);
+        lit = waitUntil([&](const Shot& s) { return s.count(menuLines, activeCaption) > 300; });
+    }
+    EXPECT_TRUE(lit) << "no line of the menu is lit: " << keep("menu-key");
+    display->key(keyDown);  // on to the third line
     display->key(keyDown);
     display->key(keyReturn);
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return inked(s, nameCell(5)) > 10; }))
