@@ -329,7 +329,7 @@ std::vector<std::string> LSconstantNamesFor(int property)
     return constantsBeginning("k");
 }
 
-bool LSreadProperty(const std::string& text, int line, LSproperty& out, std::string& message)
+bool LSreadProperty(const std::string& text, int line, LSproperty& out, std::string& message, bool componentField)
 {
     std::string t = text;
     size_t a = t.find_first_not_of(" \t");
@@ -347,9 +347,15 @@ bool LSreadProperty(const std::string& text, int line, LSproperty& out, std::str
         return false;
     }
     out.id = LSpropertyIdOfName(out.name);
-    if (out.id <= 0) {
+    // A component's own property by its number in the component: written negative, as the
+    // notation keeps component property ids apart from its own.
+    if (out.name.size() > 1 && out.name.size() <= 6 && out.name[0] == '-' &&
+        out.name.find_first_not_of("0123456789", 1) == std::string::npos && std::stoi(out.name.substr(1)) > 0)
+        out.id = -std::stoi(out.name.substr(1));
+    // A component field's own property by name: the builder looks it up in the component.
+    if (out.id == 0 && !(componentField && out.name.size() > 1 && out.name[0] == '$')) {
         if (out.name[0] != '$') {
-            message = "a property is named by its notation name (\"$backcolor\") or its number, not \"" + out.name + "\"";
+            message = "a property is named by its notation name (\"$backcolor\") or its number (a component's own: its number in the component, negative), not \"" + out.name + "\"";
             return false;
         }
         message = "no property is named \"" + out.name + "\"" +
