@@ -64,7 +64,12 @@ const LSfieldKindName fieldKindNames[] = {
     {"combo", WRkindCombo, "a combo box: an entry with a drop-down list"},
     {"table", WRkindTable, "a table field: fields placed in it repeat for each line of its list"},
     {"subwindow", WRkindSubwindow, "a window class shown inside the window"},
-    {"component", WRkindComponent, "a field of an external component"},
+    {"component", WRkindComponent, "a field of an external component",
+     "Properties 861 and 862 name its component library and component. The component's own properties follow as "
+     "`property` lines too, by the names its library gives them (`property $vertical kFalse`, looked up in the "
+     "web components beside the builder) or by the component's number for them written negative "
+     "(`property -6 0`); the web client gives a web component them, in the order written, when it makes the "
+     "field (a window of the program does not hand them to its components yet)."},
     {"masked", WRkindMasked, "an entry field with an input mask"},
     {"multiline", WRkindMultiLine, "an entry field of several lines"},
     {"scrollbox", WRkindScrollBox, "a box that scrolls the fields inside it"},
