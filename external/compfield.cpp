@@ -1015,6 +1015,7 @@ fldbasic* EXTFLDcreate(wrfmt& format, FLDCREATE& record, fldbasic* container)
     }
     extcomphost& field = *EXTFLDhostOf(made);
     attach(field, found, library, component);
+    row = rowIn(WRFMTcurrentFieldRecord(format), EXTFLDcolComponentRow, false);  // making the field read records
     if (fldval* held = row && row->colCount() >= EXTFLDrowEvents ? row->getFieldVal(EXTFLDrowEvents, false) : nullptr;
         held && held->type() == fftList)
         if (qlist* l = held->getList(true, false, false); l && l->rowCount() > 0)

@@ -24,6 +24,7 @@
 #include "datafile/dmforwards.h"
 #include "datafile/slotmaint.h"
 #include "exec/compiler.h"
+#include "external/compfield.h"
 #include "exec/taskfmt.h"
 #include "library/classformat.h"
 #include "library/errnums.h"
@@ -403,8 +404,31 @@ bool builder::storeWindow(const LSclass& c, int32_t number)
         // The properties first: one of them (a calculated field's) sets how the text is read,
         // and clears a text set before it.
         for (const LSproperty& p : f.properties)
-            if (!setProperty(c, *format, field, p))
+            if (p.id > 0 && !setProperty(c, *format, field, p))
                 return false;
+        // A component's own properties, in the order written, once the field names its library
+        // and component (a name is looked up there) wherever those lines stand.
+        std::vector<LSproperty> ownProperties;
+        for (const LSproperty& p : f.properties) {
+            if (p.id > 0)
+                continue;
+            if (f.kind != LSfieldKindOfName("component"))
+                return failAt(c.file, p.line, "property " + p.name + " is a component's own: only a component field takes it");
+            ownProperties.push_back(p);
+            if (p.id == 0) {
+                std::string why;
+                const int32_t number = LScomponentPropertyNumber(format->fieldColumnBytes(WRfldComponentLibrary),
+                                                                 format->fieldColumnBytes(WRfldComponentName), p.name, why);
+                if (!number)
+                    return failAt(c.file, p.line, why);
+                ownProperties.back().id = -number;
+            }
+        }
+        std::vector<const LSproperty*> ofComponent;
+        for (const LSproperty& p : ownProperties)
+            ofComponent.push_back(&p);
+        if (!ofComponent.empty() && !LSstoreComponentProperties(*format, ofComponent))
+            return failAt(c.file, ofComponent.front()->line, "the component's properties do not fit in the field");
         if (f.hasText &&
             !WRFMTsetFieldText(*format, reinterpret_cast<const unsigned char*>(f.text.data()), int32_t(f.text.size())))
             return failAt(c.file, f.textLine, "the field's text does not read");
@@ -865,4 +889,46 @@ void LSpropertyValue(const LSproperty& p, fldval& value)
         value.setLong(std::stoi(p.value));
     else
         value.setCharData(STRtagInternal, p.value.data(), int32_t(p.value.size()), 0);
+}
+
+bool LSstoreComponentProperties(wrfmt& format, const std::vector<const LSproperty*>& properties)
+{
+    crb* record = WRFMTfieldRecordAt(format, true);
+    if (!record)
+        return false;
+    crb* row = record->heldRow(EXTFLDcolComponentRow, true);
+    if (!row)
+        return false;
+    // A row made here: the field is a plain component field.
+    if (row->colCount() < EXTFLDrowBaseKind || row->getLong(EXTFLDrowBaseKind) == 0)
+        row->setLong(EXTFLDrowBaseKind, EXTbasePlain);
+    // The directory, then one value per id in its order; a property written twice keeps its last value.
+    std::vector<int32_t> ids;
+    std::vector<const LSproperty*> values;
+    for (const LSproperty* p : properties) {
+        const int32_t id = -p->id;
+        auto at = std::find(ids.begin(), ids.end(), id);
+        if (at == ids.end()) {
+            ids.push_back(id);
+            values.push_back(p);
+        } else {
+            values[size_t(at - ids.begin())] = p;
+        }
+    }
+    const std::string directory = EXTFLDdirectoryBytes(ids);
+    fldval* dir = row->getFieldVal(EXTFLDrowDirectory, true);
+    if (!dir)
+        return false;
+    dir->setData(fftBinary, directory.data(), int32_t(directory.size()), 0);
+    for (size_t k = 0; k < values.size(); ++k) {
+        fldval* v = row->getFieldVal(EXTFLDrowDirectory + 1 + int(k), true);
+        if (!v)
+            return false;
+        // The value as the component takes it: a number (a constant gives its value) or text.
+        LSproperty plain = *values[k];
+        plain.constant = 0;
+        LSpropertyValue(plain, *v);
+        v->makeOwnCopy();
+    }
+    return true;
 }

@@ -151,7 +151,8 @@ std::vector<int> LSpropertiesDescribedAlike(int id, const std::vector<int>& amon
 int LSpropertyIdOfName(const std::string& word);
 // "property NAME VALUE" (NAME a notation name or a number; a VALUE that is a constant's name,
 // kGray, becomes its value): false with the message, which offers the nearest known names.
-bool LSreadProperty(const std::string& text, int line, LSproperty& out, std::string& message);
+bool LSreadProperty(const std::string& text, int line, LSproperty& out, std::string& message,
+                    bool componentField = false);
 // The property as the source named it, for messages.
 std::string LSpropertyShown(const LSproperty& p);
 // Whether a word is written as a constant's name (k and a capital), and the value of a
@@ -220,6 +221,16 @@ bool LSstoreMenu(tqappfile& lib, const LSclass& c, int32_t number, std::map<cons
 // A property's value as written: a whole number when it is one, else text.
 class fldval;
 void LSpropertyValue(const LSproperty& p, fldval& value);
+// A component field's own properties (ids negative: the component's numbers) stored in its field
+// record's component data row: the directory of ids (a big-endian count and ids) and a value for
+// each, as the component is given them when its field is made. False when the record takes none.
+class wrfmt;
+bool LSstoreComponentProperties(wrfmt& format, const std::vector<const LSproperty*>& properties);
+// A web component's number for its property of that name ("$vertical"), read from its library
+// in the webcomponents folder beside the program (libcomponentnames.cpp); 0 with the message
+// when the library, the component or the property is not found.
+int32_t LScomponentPropertyNumber(const std::string& library, const std::string& component, const std::string& name,
+                                  std::string& message);
 // The directives of toolbar classes (libtoolsource.cpp): title, control, text, tooltip, icon and
 // property; handled tells whether the word was one of them.
 bool LSreadToolbarDirective(const std::string& word, const std::string& rest, int line, LSclass& out,

@@ -64,7 +64,12 @@ const LSfieldKindName fieldKindNames[] = {
     {"combo", WRkindCombo, "a combo box: an entry with a drop-down list"},
     {"table", WRkindTable, "a table field: fields placed in it repeat for each line of its list"},
     {"subwindow", WRkindSubwindow, "a window class shown inside the window"},
-    {"component", WRkindComponent, "a field of an external component"},
+    {"component", WRkindComponent, "a field of an external component",
+     "Properties 861 and 862 name its component library and component. The component's own properties follow as "
+     "`property` lines too, by the names its library gives them (`property $vertical kFalse`, looked up in the "
+     "web components beside the builder) or by the component's number for them written negative "
+     "(`property -6 0`); the web client gives a web component them, in the order written, when it makes the "
+     "field (a window of the program does not hand them to its components yet)."},
     {"masked", WRkindMasked, "an entry field with an input mask"},
     {"multiline", WRkindMultiLine, "an entry field of several lines"},
     {"scrollbox", WRkindScrollBox, "a box that scrolls the fields inside it"},
@@ -329,7 +334,7 @@ std::vector<std::string> LSconstantNamesFor(int property)
     return constantsBeginning("k");
 }
 
-bool LSreadProperty(const std::string& text, int line, LSproperty& out, std::string& message)
+bool LSreadProperty(const std::string& text, int line, LSproperty& out, std::string& message, bool componentField)
 {
     std::string t = text;
     size_t a = t.find_first_not_of(" \t");
@@ -347,9 +352,15 @@ bool LSreadProperty(const std::string& text, int line, LSproperty& out, std::str
         return false;
     }
     out.id = LSpropertyIdOfName(out.name);
-    if (out.id <= 0) {
+    // A component's own property by its number in the component: written negative, as the
+    // notation keeps component property ids apart from its own.
+    if (out.name.size() > 1 && out.name.size() <= 6 && out.name[0] == '-' &&
+        out.name.find_first_not_of("0123456789", 1) == std::string::npos && std::stoi(out.name.substr(1)) > 0)
+        out.id = -std::stoi(out.name.substr(1));
+    // A component field's own property by name: the builder looks it up in the component.
+    if (out.id == 0 && !(componentField && out.name.size() > 1 && out.name[0] == '$')) {
         if (out.name[0] != '$') {
-            message = "a property is named by its notation name (\"$backcolor\") or its number, not \"" + out.name + "\"";
+            message = "a property is named by its notation name (\"$backcolor\") or its number (a component's own: its number in the component, negative), not \"" + out.name + "\"";
             return false;
         }
         message = "no property is named \"" + out.name + "\"" +

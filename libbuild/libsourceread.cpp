@@ -252,7 +252,7 @@ struct classReader {
             method = nullptr;
         } else if (word == "property") {
             LSproperty p;
-            if (!LSreadProperty(rest, line, p, message))
+            if (!LSreadProperty(rest, line, p, message, field && field->kind == LSfieldKindOfName("component")))
                 return fails(message);
             (field ? field->properties : out.properties).push_back(p);
         } else if (!field) {

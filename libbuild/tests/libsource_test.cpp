@@ -35,6 +35,7 @@
 #include "library/openlibs.h"
 #include "library/linktable.h"
 #include "library/searchfmt.h"
+#include "rows/crb.h"
 #include "rows/recdef.h"
 #include "values/dates.h"
 #include "values/fldval.h"
@@ -1203,4 +1204,70 @@ TEST_F(LibrarySources, DateTypesReadTheirOwnTwoDigitYearsBackOnTheirCentury)
     ASSERT_TRUE(LStypeOfName("time", type, subtype));
     EXPECT_EQ(type, fftDate);
     EXPECT_EQ(subtype & 7, DATEkindTime);
+}
+
+// A component field's own properties (by the component's numbers, written negative) go into the
+// field record's component data row: a big-endian directory of ids and a value for each, in
+// order, a constant as its value and a property written twice with its last value.
+TEST_F(LibrarySources, AComponentFieldKeepsItsComponentsOwnProperties)
+{
+    write("wSlide.cls", "class wSlide\nkind 33\nfield component cSlider 10 10 24 180\nproperty -6 kFalse\n"
+                        "property 861 slider\nproperty 862 Slider\nproperty -2 20\nproperty -1 3\nproperty -2 30\nmethod $event\n  Quit method\n"
+                        "field component cPlain 40 10 24 180\nproperty 861 slider\n");
+    fs::path target = root / "slide.lbs";
+    ASSERT_EQ(build(target), "");
+    tqappfile lib;
+    ASSERT_EQ(open(lib, target), 0);
+    int32_t number = 0;
+    int kind = 0;
+    ASSERT_TRUE(lib.findClassByName(str255("wSlide", STRtagInternal), number, kind, true, true));
+    wrfmt f(&lib, number, false);
+    WRFMTsetCurrentField(f, 1);
+    EXPECT_EQ(f.fieldColumnBytes(WRfldComponentLibrary), "slider");
+    crb* record = WRFMTcurrentFieldRecord(f);
+    ASSERT_NE(record, nullptr);
+    crb* row = record->heldRow(49, false);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->getLong(1), 1);  // a plain component field
+    fldval* directory = row->getFieldVal(101, false);
+    ASSERT_NE(directory, nullptr);
+    unsigned char* bytes = nullptr;
+    int32_t length = 0;
+    directory->getRaw(bytes, length);
+    const unsigned char expected[] = {0, 0, 0, 3, 0, 0, 0, 6, 0, 0, 0, 2, 0, 0, 0, 1};
+    ASSERT_EQ(length, int32_t(sizeof expected));
+    EXPECT_EQ(std::vector<unsigned char>(bytes, bytes + length), std::vector<unsigned char>(expected, expected + length));
+    EXPECT_EQ(row->getLong(102), 0);
+    EXPECT_EQ(row->getLong(103), 30);
+    EXPECT_EQ(row->getLong(104), 3);
+    // A field given none keeps no directory.
+    WRFMTsetCurrentField(f, 2);
+    crb* other = WRFMTcurrentFieldRecord(f);
+    ASSERT_NE(other, nullptr);
+    crb* none = other->heldRow(49, false);
+    EXPECT_TRUE(!none || none->colCount() < 101 || !none->getFieldVal(101, false));
+    lib.close();
+
+    // Errors: a component's own property on another kind of field, a name the component's library
+    // cannot answer (no webcomponents folder beside this test), a name on a field of another kind.
+    struct {
+        std::string field;
+        const char* message;
+    } cases[] = {
+        {"field entry e 10 10 24 100\nproperty -6 0\n", "property -6 is a component's own: only a component field takes it"},
+        {"field component c 10 10 24 100\nproperty 861 slider\nproperty $vertical kFalse\n",
+         "the component library \"slider\" is not in the webcomponents folder beside the builder"},
+        {"field component c 10 10 24 100\nproperty 861 ../slider\nproperty $vertical 0\n",
+         "the component library \"../slider\" is not in the webcomponents folder"},
+        {"field entry e 10 10 24 100\nproperty $vertical 0\n", "no property is named \"$vertical\""},
+    };
+    for (auto& c : cases) {
+        fs::remove_all(root / "src");
+        fs::create_directories(root / "src");
+        write("w.cls", "class w\nkind window\n" + c.field);
+        fs::remove(root / "bad.lbs");
+        const std::string error = build(root / "bad.lbs");
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.field << " -> " << error;
+        EXPECT_FALSE(fs::exists(root / "bad.lbs"));
+    }
 }

@@ -165,12 +165,17 @@ ECOslot* hostWindowTable()
     return table.data();
 }
 
-std::int32_t send(const hostedComponent& c, os::Win win, std::uint32_t message, intptr_t wp, intptr_t lp)
+// A message to the component; a value given (made with new) goes as the entry numbered id.
+std::int32_t send(const hostedComponent& c, os::Win win, std::uint32_t message, intptr_t wp, intptr_t lp,
+                  std::int32_t id = 0, fldval* value = nullptr)
 {
     EXTCompInfo info;
     ECIinit(info, c.lib, nullptr, nullptr, c.componentId);
     info.generalTable = hostGeneralTable();
     info.wndTable = hostWindowTable();
+    if (value)
+        if (EXTParamInfo* p = ECIaddParam(info, nullptr, id, value, nullptr, nullptr))
+            p->memberId = id;
     std::int32_t answer = EXTCOMPsendMessage(*c.lib, intptr_t(win), message, wp, lp, info);
     ECIfree(info);
     return answer;
@@ -278,7 +283,8 @@ void HOSTstopComponents()
 
 std::unique_ptr<hostedComponent, void (*)(hostedComponent*)>
 HOSTshowComponent(const std::string& library, const std::string& component, os::Win parent, std::int32_t left,
-                  std::int32_t top, std::int32_t width, std::int32_t height, tKLPWinst* owner, int field)
+                  std::int32_t top, std::int32_t width, std::int32_t height, tKLPWinst* owner, int field,
+                  const std::vector<std::pair<std::int32_t, std::shared_ptr<fldval>>>& settings)
 {
     std::unique_ptr<hostedComponent, void (*)(hostedComponent*)> none(nullptr, &hide);
     extcomplib* lib = libraryNamed(library);
@@ -305,7 +311,19 @@ HOSTshowComponent(const std::string& library, const std::string& component, os::
         return none;
     }
     byWindow[c->window] = c;
-    send(*c, c->window, eECOmessConstruct, c->background ? backgroundObjectBit : 0, 0);
+    const intptr_t owned = c->background ? backgroundObjectBit : 0;
+    send(*c, c->window, eECOmessConstruct, owned, 0);
+    // The properties its class gives it, between the two loading messages as a window's field
+    // gets them; what the component does with a value it does not take is its own affair.
+    send(*c, c->window, eECOmessLoadingProperties, 0, 0);
+    for (const auto& [id, value] : settings)
+        if (value) {
+            auto* copy = new fldval;
+            copy->assign(*value);
+            copy->makeOwnCopy();
+            send(*c, c->window, eECOmessSetProperty, owned, 0, id, copy);
+        }
+    send(*c, c->window, eECOmessLoadingProperties, 1, 0);
     c->constructed = true;
     os::winInvalidateRect(c->background ? parent : c->window, nullptr, true);
     return std::unique_ptr<hostedComponent, void (*)(hostedComponent*)>(c, &hide);

@@ -13,6 +13,8 @@
 
 #include "os/message.h"
 
+class fldval;
+
 namespace os {
 class Dc;
 }
@@ -36,11 +38,12 @@ void HOSTstartComponents(os::Win frame);
 void HOSTstopComponents();
 // A component of the library in a window over the rectangle of the parent; null (nothing shown)
 // when the library cannot be opened or has no such component. The events it sends go to the
-// form of the owner as events of the field numbered so (HOSTcomponentEvent, hostlib.h).
+// form of the owner as events of the field numbered so (HOSTcomponentEvent, hostlib.h). The
+// settings are the component's own properties its field keeps, given to it once it is made.
 std::unique_ptr<hostedComponent, void (*)(hostedComponent*)>
 HOSTshowComponent(const std::string& library, const std::string& component, os::Win parent, std::int32_t left,
                   std::int32_t top, std::int32_t width, std::int32_t height, tKLPWinst* owner = nullptr,
-                  int field = 0);
+                  int field = 0, const std::vector<std::pair<std::int32_t, std::shared_ptr<fldval>>>& settings = {});
 os::Win HOSTcomponentWindow(const hostedComponent& c);
 // A background object (a component that draws only into what lies behind the fields, such as a
 // colour wash) has no window of its own to paint: the form draws it before its fields.

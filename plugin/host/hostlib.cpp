@@ -16,6 +16,7 @@
 #include "core/keys.h"
 #include "core/strings.h"
 #include "core/unicode.h"
+#include "external/compfield.h"
 #include "guilib/buttons.h"
 #include "guilib/colours.h"
 #include "guilib/fonts.h"
@@ -206,6 +207,26 @@ std::string inflated(const std::string& bytes)
     return out;
 }
 
+// The properties a component field's record keeps for its component, in the order they are given.
+std::vector<std::pair<std::int32_t, std::shared_ptr<fldval>>> componentSettings(crb* field)
+{
+    std::vector<std::pair<std::int32_t, std::shared_ptr<fldval>>> out;
+    crb* row = field->heldRow(EXTFLDcolComponentRow, false);
+    // A row read from the record counts its columns as they are first used: the directory first.
+    if (!row || !row->getFieldVal(EXTFLDrowDirectory, false))
+        return out;
+    const std::vector<std::int32_t> ids = EXTFLDreadDirectory(row);
+    for (std::size_t k = 0; k < ids.size(); ++k) {
+        auto value = std::make_shared<fldval>();
+        if (fldval* stored = row->getFieldVal(EXTFLDrowDirectory + int(k) + 1, false)) {
+            value->assign(*stored);
+            value->makeOwnCopy();
+        }
+        out.emplace_back(ids[k], std::move(value));
+    }
+    return out;
+}
+
 // The fields of a class record, in the order of their numbers.
 std::vector<formField> fieldsOf(const std::string& classData)
 {
@@ -238,6 +259,8 @@ std::vector<formField> fieldsOf(const std::string& classData)
         if (!field)
             continue;
         f.kind = format.fieldKind(field);
+        if (f.kind == WRkindComponent)
+            f.settings = componentSettings(field);
         f.left = format.fieldLong(WRfldLeft, field);
         f.top = format.fieldLong(WRfldTop, field);
         f.width = format.fieldLong(WRfldWidth, field);
@@ -874,7 +897,7 @@ void KLPW_CommsResult(tKLPWinst* inst, std::uint16_t type, const void* data, std
         for (const formField& f : s.fields)
             if (f.kind == WRkindComponent && !f.library.empty())
                 if (auto c = webhost::HOSTshowComponent(f.library, f.component, inst->form, f.left, f.top, f.width,
-                                                        f.height, inst, f.number))
+                                                        f.height, inst, f.number, f.settings))
                     inst->components.push_back(std::move(c));
     }
     redraw(*inst);

@@ -12,7 +12,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "os/message.h"
@@ -35,6 +37,9 @@ struct formField {
     std::int32_t left = 0, top = 0, width = 0, height = 0;
     bool visible = true;
     std::string library, component;  // a component field's library and component
+    // A component field's own properties as its class stores them: the component's number of
+    // each and the value it is given when it is made.
+    std::vector<std::pair<std::int32_t, std::shared_ptr<fldval>>> settings;
 };
 
 // What a test or the host asks of an instance.

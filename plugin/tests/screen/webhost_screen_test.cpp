@@ -31,7 +31,7 @@ struct place {
     int left, top, width, height;
 };
 constexpr place item{20, 10, 200, 24}, quantity{20, 44, 80, 24}, price{120, 44, 100, 24}, note{20, 78, 300, 24},
-    total{20, 112, 100, 24}, slider{330, 40, 24, 110}, wash{240, 10, 100, 24};
+    total{20, 112, 100, 24}, slider{140, 112, 180, 30}, wash{240, 10, 100, 24};
 
 std::string readFile(const std::string& path)
 {
@@ -194,18 +194,36 @@ protected:
         return s;
     }
 
-    // The middle row of the upright slider's thumb, which is drawn in the face colour to the
-    // right of the track; -1 when none shows.
-    static int thumbRow(const Shot& shot, const Rect& s)
+    // The middle column of the slider's thumb (the slider lies across), which is drawn in the
+    // face colour below the track; -1 when none shows.
+    static int thumbColumn(const Shot& shot, const Rect& s)
     {
-        const int column = s.left + s.width() / 2;
+        const int row = s.top + s.height() / 2;
         int sum = 0, n = 0;
-        for (int py = s.top; py < s.bottom; ++py)
-            if (shot.all(Rect{column + 2, py, column + 5, py + 1}, face)) {
-                sum += py;
+        for (int px = s.left; px < s.right; ++px)
+            if (shot.all(Rect{px, row + 2, px + 1, row + 5}, face)) {
+                sum += px;
                 ++n;
             }
         return n ? sum / n : -1;
+    }
+
+    // The thumb's size: its face-coloured columns below the track, and its face-coloured rows
+    // in the column given (the track's own edge is face-coloured too, so one row of it counts).
+    static int thumbWidth(const Shot& shot, const Rect& s)
+    {
+        const int row = s.top + s.height() / 2;
+        int n = 0;
+        for (int px = s.left; px < s.right; ++px)
+            n += shot.all(Rect{px, row + 2, px + 1, row + 5}, face) ? 1 : 0;
+        return n;
+    }
+    static int thumbHeight(const Shot& shot, const Rect& s, int column)
+    {
+        int n = 0;
+        for (int py = s.top; py < s.bottom; ++py)
+            n += shot.at(column, py) == face ? 1 : 0;
+        return n;
     }
 
     // The inside of a field (its edges left out).
@@ -242,12 +260,16 @@ TEST_F(WebHostScreen, TheOrderFormTakesTypingAndShowsTheServersAnswer)
     EXPECT_GT(shot.count(at(price, x, y), face), at(price, x, y).width() * at(price, x, y).height() / 2);
     EXPECT_GT(shot.dark(at(price, x, y)), 0);
     // The web component draws itself in its place: the slider's white ground (where the form
-    // shows its face colour) with its thumb about the middle of its range of 1 to 10.
+    // shows its face colour) with its thumb about the middle of its range of 1 to 10. Its class
+    // lays it across ($vertical kFalse): the thumb stands upright on a track that runs from
+    // left to right, so it is taller than it is wide.
     const Rect s = at(slider, x, y);
-    shot = waitFor([&](const Shot& now) { return thumbRow(now, s) > 0; });
+    shot = waitFor([&](const Shot& now) { return thumbColumn(now, s) > 0; });
     EXPECT_GT(shot.count(s, white), s.width() * s.height() / 2) << failure();
-    const int thumb = thumbRow(shot, s);
-    EXPECT_NEAR(thumb, s.top + s.height() / 2, s.height() / 6) << failure();
+    const int thumb = thumbColumn(shot, s);
+    EXPECT_NEAR(thumb, s.left + s.width() / 2, s.width() / 6) << failure();
+    EXPECT_GT(thumbHeight(shot, s, thumb), thumbWidth(shot, s)) << failure();
+    EXPECT_LT(thumbWidth(shot, s), s.width() / 8);
     const Shot before = shot;
 
     // Typing goes into the entry clicked, and only there.
@@ -304,16 +326,16 @@ TEST_F(WebHostScreen, TheWebComponentsDrawAndTheSlidersEventReachesTheServer)
     for (int py = w.top; py < w.top + wash.height / 2; ++py)
         EXPECT_NE(shot.at(w.left, py), shot.at(w.left, w.bottom - 1)) << "row " << py - w.top;
 
-    // The thumb, about the middle at first, follows a drag down to the slider's foot.
+    // The thumb, about the middle at first, follows a drag to the slider's right end.
     const Rect s = at(slider, x, y);
-    shot = waitFor([&](const Shot& now) { return thumbRow(now, s) > 0; });
-    const int column = s.left + s.width() / 2, middle = thumbRow(shot, s);
+    shot = waitFor([&](const Shot& now) { return thumbColumn(now, s) > 0; });
+    const int row = s.top + s.height() / 2, middle = thumbColumn(shot, s);
     ASSERT_GT(middle, 0);
     const Shot before = shot;
-    display->press(column, middle);
-    for (int py = middle; py <= s.bottom - 8; py += 10)
-        display->moveTo(column, py);
-    display->moveTo(column, s.bottom - 8);
+    display->press(middle, row);
+    for (int px = middle; px <= s.right - 8; px += 10)
+        display->moveTo(px, row);
+    display->moveTo(s.right - 8, row);
     display->release();
     const Rect n = at(note, x, y);
     auto noteChanged = [&](const Shot& now) {
@@ -326,7 +348,7 @@ TEST_F(WebHostScreen, TheWebComponentsDrawAndTheSlidersEventReachesTheServer)
     shot = waitFor([&](const Shot& now) { return noteChanged(now); });
     shot.writePng(pictureFolder() + "/webhost-slider.png");
     EXPECT_TRUE(noteChanged(shot)) << failure();
-    EXPECT_GT(thumbRow(shot, s), s.bottom - s.height() / 6);
+    EXPECT_GT(thumbColumn(shot, s), s.right - s.width() / 6);
     // The longer thank-you text reaches further right than the first note did.
     const Rect farRight{n.left + n.width() * 2 / 3, n.top, n.right, n.bottom};
     EXPECT_GT(shot.dark(farRight), before.dark(farRight));
