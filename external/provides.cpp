@@ -14,6 +14,7 @@
 #include "external/compevents.h"
 #include "external/compfield.h"
 #include "external/compitems.h"
+#include "external/compnames.h"
 #include "external/compprint.h"
 #include "external/complibitems.h"
 #include "external/compobjhost.h"
@@ -67,6 +68,7 @@ void EXTprovideServices()
     EXECservices exec = EXECserviceTable();
     exec.external.commandName = EXTCODEcommandName;
     exec.external.findCommand = EXTCODEfindCommand;
+    exec.catalogues.componentLibraries = EXTlistLibraries;
     EXECsetServices(std::move(exec));
 
     CALCservices calc = CALCserviceTable();
@@ -79,6 +81,7 @@ void EXTprovideServices()
     windows.newComponentField = EXTFLDcreate;
     windows.storeComponentField = EXTFLDstore;
     windows.prepareComponentField = EXTFLDprepareStoredProperties;
+    windows.componentDataType = EXTFLDcomponentDataType;
     WINsetServices(std::move(windows));
 
     LIBservices library = LIBserviceTable();
@@ -106,6 +109,7 @@ void EXTprovideServices()
     notation.componentMemberId = EXTFLDmemberId;
     notation.compLibsGroup = EXTCOMPlibsGroup;
     notation.currentComponentEvent = EXTCOMPcurrentEventItem;
+    notation.isComponentMemberName = EXTCOMPisComponentMemberName;
     NOTsetServices(std::move(notation));
     CALLBACKsetComponentFieldProc(EXTFLDdefaultProc);
 }

@@ -667,6 +667,39 @@ TEST_F(ComponentWindows, AClassFieldWithoutStoredPropertiesGetsThemFromItsCompon
     EXPECT_TRUE(EXTTscript().received.empty());
 }
 
+// A class field's value class follows the base kind its component declares; a component that is
+// not loaded declares none.
+TEST_F(ComponentWindows, AClassFieldTakesTheBaseKindItsComponentDeclares)
+{
+    wrfmt format(library, windowClass, false);
+    int dialLine = 0, lostLine = 0;
+    for (int line = 1; line <= 2; ++line) {
+        WRFMTsetCurrentField(format, line);
+        (name(format, WRfldComponentLibrary) == "SCRIPT" ? dialLine : lostLine) = line;
+    }
+    ASSERT_TRUE(dialLine && lostLine);
+    WRFMTsetCurrentField(format, lostLine);
+    EXPECT_EQ(EXTFLDcomponentDataType(format), -1);
+    EXPECT_EQ(WRFMTfieldDataClass(format), 16) << "character data without its component";
+
+    extcomplib* lib = EXTCOMPfindLibrary(str80("SCRIPT", STRtagOs), true, false, false);
+    ASSERT_NE(lib, nullptr);
+    int32_t id = 0;
+    ASSERT_TRUE(EXTCOMPfindComponentByName(*lib, str80("Dial", STRtagOs), id));
+    extcompentry* dial = EXTCOMPgetComponent(*lib, id, false, true);
+    ASSERT_NE(dial, nullptr);
+    WRFMTsetCurrentField(format, dialLine);
+    struct declared {
+        int baseKind;
+        int valueClass;
+    };
+    for (const declared& d : {declared{EXTbasePicture, 6}, declared{EXTbaseCheckBox, 1}, declared{EXTbaseIconArray, 25}}) {
+        dial->flags = uint8_t((dial->flags & ~0x3f) | d.baseKind);
+        EXPECT_EQ(EXTFLDcomponentDataType(format), d.baseKind);
+        EXPECT_EQ(WRFMTfieldDataClass(format), d.valueClass) << "base kind " << d.baseKind;
+    }
+}
+
 // Whether a property may be assigned, and whether an assignment took, answer as booleans do:
 // kTrue when the component says yes, kFalse when it says no.
 TEST_F(ComponentWindows, AComponentPropertyAnswersCanAssignAndAssignAsBooleans)
