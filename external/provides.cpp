@@ -21,6 +21,7 @@
 #include "external/compstartup.h"
 #include "external/compstore.h"
 #include "external/compusedlibs.h"
+#include "external/compversion.h"
 #include "external/extcode.h"
 #include "external/javahooks.h"
 #include "external/platformcommands.h"
@@ -75,6 +76,7 @@ void EXTprovideServices()
     calc.external.functionName = EXTCODEfunctionName;
     calc.external.functionNumber = EXTCODEfunctionNumber;
     calc.external.callRoutine = EXTCODEcallNamedFunction;
+    calc.external.componentVersionText = EXTCOMPversionText;
     CALCsetServices(std::move(calc));
 
     WINservices windows = WINserviceTable();
