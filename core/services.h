@@ -846,7 +846,7 @@ struct SVCruntime {
         menuClassLine{};
     // From server/
     std::function<bool()> webServerListening{};
-    // Later from external/
+    // From external/
     // The loaded external code entries of a kind ("7CMD" commands, "7EVH" event handlers), and
     // recording with the host the number the command list gave the index-th entry of a kind.
     std::function<int(const char* kind)> countExternalEntries{};

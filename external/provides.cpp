@@ -46,6 +46,8 @@ void EXTprovideServices()
     core.runtime.componentLibraryLoaded = EXTCOMPisLibraryLoaded;
     core.runtime.componentOption = EXTCOMPoption;
     core.events.externalName = EXTCOMPcurrentEventName;
+    core.runtime.countExternalEntries = EXTCODEcountKind;
+    core.runtime.assignExternalNumber = EXTCODEnumberNextCommand;
     SVCsetServices(std::move(core));
 
     PLATservices platform = PLATserviceTable();
