@@ -533,7 +533,7 @@ struct SVCcommands {
     std::function<int(qcmdevent& command)> dataTools{};  // data and property tools
     // Later from print/
     std::function<int(qcmdevent& command)> print{};
-    // Later from external/
+    // From external/ (6005 opens the component library manager; 130 to 133 and 1912 do nothing)
     std::function<int(qcmdevent& command)> external{};    // external components
     // From exec/
     std::function<int(qcmdevent& command)> dde{};         // links of the focused field (134, 9000)

@@ -11,6 +11,7 @@
 #include "core/services.h"
 #include "exec/services.h"
 #include "external/callbacks.h"
+#include "external/compcommands.h"
 #include "external/compevents.h"
 #include "external/compfield.h"
 #include "external/compitems.h"
@@ -47,6 +48,7 @@ void EXTprovideServices()
     core.runtime.componentOption = EXTCOMPoption;
     core.events.externalName = EXTCOMPcurrentEventName;
     core.runtime.countExternalEntries = EXTCODEcountKind;
+    core.commands.external = EXTCOMPcommands;
     core.runtime.assignExternalNumber = EXTCODEnumberNextCommand;
     SVCsetServices(std::move(core));
 

@@ -481,6 +481,10 @@ TEST_F(ComponentFields, TheDefaultProcessingFollowsTheForwardState)
 #include "windows/winfields.h"
 #include "windows/winnums.h"
 #include "windows/wrfmt.h"
+#include "core/command.h"
+#include "external/services.h"
+#include "library/libfile.h"
+#include "library/openlibs.h"
 #include "library/errnums.h"
 
 namespace {
@@ -698,6 +702,33 @@ TEST_F(ComponentWindows, AClassFieldTakesTheBaseKindItsComponentDeclares)
         EXPECT_EQ(EXTFLDcomponentDataType(format), d.baseKind);
         EXPECT_EQ(WRFMTfieldDataClass(format), d.valueClass) << "base kind " << d.baseKind;
     }
+}
+
+// Command 6005 opens the component library manager of the command's library, else of the current
+// library; the other component commands open nothing.
+TEST_F(ComponentWindows, TheComponentLibrariesCommandOpensTheManagerOfItsLibrary)
+{
+    const EXTservices kept = EXTserviceTable();
+    std::vector<tqappfile*> opened;
+    EXTservices fake;
+    fake.openLibrariesWindow = [&](tqappfile& l) {
+        opened.push_back(&l);
+        return 0;
+    };
+    EXTsetServices(fake);
+    for (int32_t id : {130, 131, 132, 133, 1912})
+        CMDdispatch(new qcmdevent(id));
+    EXPECT_TRUE(opened.empty());
+    auto* own = new qcmdevent(6005);
+    own->library = library;
+    CMDdispatch(own);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], library);
+    APPmakeCurrentLibrary(library);
+    CMDdispatch(new qcmdevent(6005));
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[1], library) << "the current library";
+    EXTsetServices(kept);
 }
 
 // Whether a property may be assigned, and whether an assignment took, answer as booleans do:
