@@ -479,7 +479,7 @@ struct NOTservices {
     // of that name of the line runs in its menu or toolbar instance; true when it ran.
     std::function<bool(notationitem* owner, const fldval& name, int m1, notationparams& params, fldval& result)>
         lineNamedMethod;
-    // Later from sql/
+    // From sql/
     // The SQL layer's type texts (DAMtypeText, DAMtypeFromText): the text of a column type, and a
     // column type set from a text (false when the text names none). Empty: an empty text, and no type set from one.
     std::function<void(const fftdesc& type, strxxx& out)> typeText;
