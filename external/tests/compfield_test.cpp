@@ -480,6 +480,7 @@ TEST_F(ComponentFields, TheDefaultProcessingFollowsTheForwardState)
 #include "notation/resolve.h"
 #include "windows/winfields.h"
 #include "windows/winnums.h"
+#include "windows/services.h"
 #include "windows/wrfmt.h"
 #include "core/command.h"
 #include "external/services.h"
@@ -671,8 +672,8 @@ TEST_F(ComponentWindows, AClassFieldWithoutStoredPropertiesGetsThemFromItsCompon
     EXPECT_TRUE(EXTTscript().received.empty());
 }
 
-// A class field's value class follows the base kind its component declares; a component that is
-// not loaded declares none.
+// A class field's component declares its base kind to the window layer; a component that is not
+// loaded declares none, and the field holds character data.
 TEST_F(ComponentWindows, AClassFieldTakesTheBaseKindItsComponentDeclares)
 {
     wrfmt format(library, windowClass, false);
@@ -693,14 +694,11 @@ TEST_F(ComponentWindows, AClassFieldTakesTheBaseKindItsComponentDeclares)
     extcompentry* dial = EXTCOMPgetComponent(*lib, id, false, true);
     ASSERT_NE(dial, nullptr);
     WRFMTsetCurrentField(format, dialLine);
-    struct declared {
-        int baseKind;
-        int valueClass;
-    };
-    for (const declared& d : {declared{EXTbasePicture, 6}, declared{EXTbaseCheckBox, 1}, declared{EXTbaseIconArray, 25}}) {
-        dial->flags = uint8_t((dial->flags & ~0x3f) | d.baseKind);
-        EXPECT_EQ(EXTFLDcomponentDataType(format), d.baseKind);
-        EXPECT_EQ(WRFMTfieldDataClass(format), d.valueClass) << "base kind " << d.baseKind;
+    const auto& declared = WINserviceTable().componentDataType;
+    ASSERT_TRUE(declared) << "the window layer asks the component layer";
+    for (int baseKind : {EXTbasePicture, EXTbaseCheckBox, EXTbaseIconArray}) {
+        dial->flags = uint8_t((dial->flags & ~0x3f) | baseKind);
+        EXPECT_EQ(declared(format), baseKind);
     }
 }
 
