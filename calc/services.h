@@ -193,7 +193,7 @@ struct CALCexternal {
     // CALCgetExternalArg (builtins.h). 0 or its error. Empty: a routine has no name, and the call
     // gives an empty character value.
     std::function<int(const RECREF& ctx, const strxxx& name)> callRoutine;
-    // Later from external/
+    // From external/
     // String 31020 of a component library file, read without running the library. Empty, or
     // false: the version is an empty text.
     std::function<bool(const strxxx& file, strxxx& out)> componentVersionText;

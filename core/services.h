@@ -533,7 +533,7 @@ struct SVCcommands {
     std::function<int(qcmdevent& command)> dataTools{};  // data and property tools
     // Later from print/
     std::function<int(qcmdevent& command)> print{};
-    // Later from external/
+    // From external/ (6005 opens the component library manager; 130 to 133 and 1912 do nothing)
     std::function<int(qcmdevent& command)> external{};    // external components
     // From exec/
     std::function<int(qcmdevent& command)> dde{};         // links of the focused field (134, 9000)
@@ -846,7 +846,7 @@ struct SVCruntime {
         menuClassLine{};
     // From server/
     std::function<bool()> webServerListening{};
-    // Later from external/
+    // From external/
     // The loaded external code entries of a kind ("7CMD" commands, "7EVH" event handlers), and
     // recording with the host the number the command list gave the index-th entry of a kind.
     std::function<int(const char* kind)> countExternalEntries{};

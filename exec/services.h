@@ -137,7 +137,7 @@ struct EXECcatalogues {
     // The open window instances the running task may see: the instance's name, then the left,
     // top, right and bottom of its window rectangle.
     std::function<std::vector<std::vector<std::string>>()> openWindows{};
-    // Later from external/
+    // From external/
     // The component libraries the host has loaded, as the host gives them.
     std::function<std::vector<std::vector<std::string>>()> componentLibraries{};
     // From windows/

@@ -938,6 +938,9 @@ namespace {
 
 // The component of a library and component name among the loaded libraries, and the base kind
 // its field takes: the component's own, else the one stored.
+// The low bits of a component's flags byte that hold its base kind.
+constexpr int baseKindBits = 0x3f;
+
 struct foundComponent {
     extcomplib* lib = nullptr;
     int32_t id = 0;
@@ -951,7 +954,7 @@ foundComponent findComponent(const strxxx& library, const strxxx& component, int
     f.lib = library.isEmpty() ? nullptr : EXTCOMPfindLibrary(library, true, false, false);
     f.entry = f.lib && EXTCOMPfindComponentByName(*f.lib, component, f.id) ? EXTCOMPgetComponent(*f.lib, f.id, false, true)
                                                                           : nullptr;
-    f.baseKind = f.entry && (f.entry->flags & 0x3f) ? f.entry->flags & 0x3f : storedBaseKind;
+    f.baseKind = f.entry && (f.entry->flags & baseKindBits) ? f.entry->flags & baseKindBits : storedBaseKind;
     if (!f.baseKind)
         f.baseKind = EXTbasePlain;
     return f;
@@ -988,6 +991,16 @@ extcomphost* EXTFLDmakeHost(FLDCREATE& record, const strxxx& library, const strx
     extcomphost* field = EXTFLDhostOf(made);
     attach(*field, found, library, component);
     return field;
+}
+
+int EXTFLDcomponentDataType(wrfmt& format)
+{
+    crb* fieldRecord = WRFMTcurrentFieldRecord(format);
+    str80 library, component;
+    readName(fieldRecord, WRfldComponentLibrary, library);
+    readName(fieldRecord, WRfldComponentName, component);
+    const foundComponent found = findComponent(library, component, 0);
+    return found.entry ? found.entry->flags & baseKindBits : -1;
 }
 
 void EXTFLDopen(extcomphost& field, FLDCREATE& record, crb* componentRow)

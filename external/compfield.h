@@ -328,6 +328,9 @@ fldbasic* EXTFLDmakeVariant(int baseKind, wrfmt* format, FLDCREATE& record, fldb
 // them, so the record keeps what it was made from.
 fldbasic* EXTFLDcreate(wrfmt& format, FLDCREATE& record, fldbasic* container);
 bool EXTFLDstore(fldbasic* field, wrfmt& format);
+// The base kind (1 to 8) that the component named by the current field record of a window class
+// format declares, among the loaded libraries; -1 when the library or the component is not there.
+int EXTFLDcomponentDataType(wrfmt& format);
 // The stored properties of the current field record of a class that is not open: when its
 // component data row is missing or empty and it names a library and component that are there,
 // the component is built on a hidden window, its properties stored into a new row (with the base

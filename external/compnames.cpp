@@ -12,6 +12,7 @@
 #include "external/compstore.h"
 #include "external/extnums.h"
 #include "rows/qlist.h"
+#include "values/fldval.h"
 
 namespace {
 
@@ -226,6 +227,17 @@ bool EXTCOMPisComponentName(const strxxx& name)
         }
     }
     return false;
+}
+
+bool EXTCOMPisComponentMemberName(const fldval& name)
+{
+    if (name.type() != fftChar)
+        return false;
+    fldvalbuf copy;
+    copy.assign(name);
+    str255 text;
+    copy.getChar(text);
+    return !text.isEmpty() && EXTCOMPisComponentName(text);
 }
 
 char EXTCOMPtypeLetter(int32_t type)

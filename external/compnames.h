@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class fldval;
 class strxxx;
 struct extcomplib;
 struct extcompentry;
@@ -80,6 +81,8 @@ bool EXTCOMPnameText(extcompnames& names, int32_t row, strxxx& out, bool beforeC
 // Whether a name is a property or method name of a component or library method of an active
 // library.
 bool EXTCOMPisComponentName(const strxxx& name);
+// The same for a name held in a value (a name that is no text is no member's).
+bool EXTCOMPisComponentMemberName(const fldval& name);
 
 // The letter of a value type in parameter texts.
 char EXTCOMPtypeLetter(int32_t type);

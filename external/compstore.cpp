@@ -95,6 +95,19 @@ void EXTCOMPdestroyStore()
     EXTCOMPfreeIconStrips();
 }
 
+std::vector<std::vector<std::string>> EXTlistLibraries()
+{
+    std::vector<std::vector<std::string>> rows;
+    for (extcomplib* lib = EXTCOMPstore().first; lib; lib = lib->next) {
+        if (lib->name.isEmpty())
+            continue;
+        str80 name(lib->name);
+        name.convertCharset(STRtagInternal);
+        rows.push_back({std::string(reinterpret_cast<const char*>(name.chars()), size_t(name.length()))});
+    }
+    return rows;
+}
+
 // ---- finding ----------------------------------------------------------------------------------------
 
 extcomplib* EXTCOMPfindLibrary(const strxxx& name, bool byLibraryName, bool objectsOnly, bool loose)

@@ -17,6 +17,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/strings.h"
 #include "external/compapi.h"
@@ -155,6 +157,10 @@ void EXTCOMPfreeIconStrips();
 bool EXTCOMPgroupName(const extcomplib& lib, strxxx& out);
 os::Handle EXTCOMPlibraryBitmap(const extcomplib& lib);
 int32_t EXTCOMPgetVersion(const extcomplib& lib, int& major, int& minor);
+
+// The named component libraries of the store, in store order, one row each holding the name
+// (command 330's list).
+std::vector<std::vector<std::string>> EXTlistLibraries();
 
 // ---- the chain --------------------------------------------------------------------------------------
 void EXTCOMPappendLibrary(extcomplib* lib);

@@ -181,6 +181,9 @@ void EXTCODEcloseSelection(bool handlers, bool alsoFunctions);
 int32_t EXTCODEcountKind(const char* kind);
 // Gives the first unnumbered entry of the kind the class and the number; false when none is left.
 bool EXTCODEassignFirstOfKind(const char* kind, int16_t numberClass, int16_t number);
+// The command list's numbering: the first command entry of the kind without a number takes the
+// number (the list's position of it is not needed: entries are numbered in table order).
+void EXTCODEnumberNextCommand(const char* kind, int index, int16_t number);
 
 // ---- loading and calling (extcodecall.cpp) ----
 // The external folder (ending in "/").

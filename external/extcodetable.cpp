@@ -455,6 +455,11 @@ int32_t EXTCODEcountKind(const char* kind)
     return n;
 }
 
+void EXTCODEnumberNextCommand(const char* kind, int, int16_t number)
+{
+    EXTCODEassignFirstOfKind(kind, EXTclassCommand, number);
+}
+
 bool EXTCODEassignFirstOfKind(const char* kind, int16_t numberClass, int16_t number)
 {
     for (extroutine* e = EXTCODEhost().first; e; e = e->next)

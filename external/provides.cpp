@@ -11,15 +11,18 @@
 #include "core/services.h"
 #include "exec/services.h"
 #include "external/callbacks.h"
+#include "external/compcommands.h"
 #include "external/compevents.h"
 #include "external/compfield.h"
 #include "external/compitems.h"
+#include "external/compnames.h"
 #include "external/compprint.h"
 #include "external/complibitems.h"
 #include "external/compobjhost.h"
 #include "external/compstartup.h"
 #include "external/compstore.h"
 #include "external/compusedlibs.h"
+#include "external/compversion.h"
 #include "external/extcode.h"
 #include "external/javahooks.h"
 #include "external/platformcommands.h"
@@ -44,6 +47,9 @@ void EXTprovideServices()
     core.runtime.componentLibraryLoaded = EXTCOMPisLibraryLoaded;
     core.runtime.componentOption = EXTCOMPoption;
     core.events.externalName = EXTCOMPcurrentEventName;
+    core.runtime.countExternalEntries = EXTCODEcountKind;
+    core.commands.external = EXTCOMPcommands;
+    core.runtime.assignExternalNumber = EXTCODEnumberNextCommand;
     SVCsetServices(std::move(core));
 
     PLATservices platform = PLATserviceTable();
@@ -67,18 +73,21 @@ void EXTprovideServices()
     EXECservices exec = EXECserviceTable();
     exec.external.commandName = EXTCODEcommandName;
     exec.external.findCommand = EXTCODEfindCommand;
+    exec.catalogues.componentLibraries = EXTlistLibraries;
     EXECsetServices(std::move(exec));
 
     CALCservices calc = CALCserviceTable();
     calc.external.functionName = EXTCODEfunctionName;
     calc.external.functionNumber = EXTCODEfunctionNumber;
     calc.external.callRoutine = EXTCODEcallNamedFunction;
+    calc.external.componentVersionText = EXTCOMPversionText;
     CALCsetServices(std::move(calc));
 
     WINservices windows = WINserviceTable();
     windows.newComponentField = EXTFLDcreate;
     windows.storeComponentField = EXTFLDstore;
     windows.prepareComponentField = EXTFLDprepareStoredProperties;
+    windows.componentDataType = EXTFLDcomponentDataType;
     WINsetServices(std::move(windows));
 
     LIBservices library = LIBserviceTable();
@@ -106,6 +115,7 @@ void EXTprovideServices()
     notation.componentMemberId = EXTFLDmemberId;
     notation.compLibsGroup = EXTCOMPlibsGroup;
     notation.currentComponentEvent = EXTCOMPcurrentEventItem;
+    notation.isComponentMemberName = EXTCOMPisComponentMemberName;
     NOTsetServices(std::move(notation));
     CALLBACKsetComponentFieldProc(EXTFLDdefaultProc);
 }

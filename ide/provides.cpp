@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "datafile/services.h"
+#include "external/services.h"
+#include "ide/components/libmanager.h"
 #include "ide/classbrowser/browser.h"
 #include "ide/classbrowser/cbrcopy.h"
 #include "ide/classbrowser/cbrlist.h"
@@ -117,6 +119,14 @@ void provideDesignCommands()
     EXECservices exec = EXECserviceTable();
     exec.external.catalogue = CATcommandCatalogue;
     EXECsetServices(std::move(exec));
+}
+
+// ---- the component library manager that command 6005 opens
+void provideComponentManager()
+{
+    EXTservices external = EXTserviceTable();
+    external.openLibrariesWindow = EXTCOMPopenLibraryWindow;
+    EXTsetServices(std::move(external));
 }
 
 // ---- the debugger: the executor's hooks, the error reporter's offer, the options' commands
@@ -382,6 +392,7 @@ void IDEprovideServices()
     provideTransfer();
     provideDebugCommands();
     provideDesignCommands();
+    provideComponentManager();
     provideDebugger();
     provideIconFiles();
     provideInspectorLists();

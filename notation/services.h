@@ -479,7 +479,7 @@ struct NOTservices {
     // of that name of the line runs in its menu or toolbar instance; true when it ran.
     std::function<bool(notationitem* owner, const fldval& name, int m1, notationparams& params, fldval& result)>
         lineNamedMethod;
-    // Later from sql/
+    // From sql/
     // The SQL layer's type texts (DAMtypeText, DAMtypeFromText): the text of a column type, and a
     // column type set from a text (false when the text names none). Empty: an empty text, and no type set from one.
     std::function<void(const fftdesc& type, strxxx& out)> typeText;
@@ -539,9 +539,9 @@ struct NOTservices {
     // Opens a class browser on the library, or brings it forward (service 18): 0 or an error.
     // Empty: not opened (text 301 is shown).
     std::function<int(tqappfile* library)> openLibraryBrowser;
-    // Later from external/ (the members of loaded components). Empty: no component knows the name.
-    std::function<bool(const fldval& name)> isComponentMemberName;
     // From external/
+    // Whether a name is a member name of a loaded component. Empty: no component knows the name.
+    std::function<bool(const fldval& name)> isComponentMemberName;
     // The item of the component event being delivered ($ccomponent: a member of the component's
     // events), without parent. Null or empty: no component event is being delivered.
     std::function<notationitem*()> currentComponentEvent;

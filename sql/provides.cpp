@@ -13,6 +13,7 @@
 #include "sql/componentsql.h"
 #include "sql/keywordrequests.h"
 #include "sql/requests.h"
+#include "sql/schemadefine.h"
 #include "sql/services.h"
 #include "sql/sessionpools.h"
 #include "sql/session.h"
@@ -100,6 +101,8 @@ void SQLprovideServices()
     notation.newSqlObject = SQLPOOLmakeFromClass;
     notation.makeSchema = SQLOBJmakeSchema;
     notation.addSqlClassLine = SQLaddClassLine;
+    notation.typeText = DAMtypeText;
+    notation.typeFromText = DAMtypeFromText;
     NOTsetServices(std::move(notation));
 
     ROWservices rows = ROWserviceTable();

@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int typeTextBase = 8760;
+constexpr int typeTextCount = 100;  // the type texts 8760 to 8859 that are looked at
 
 std::string internalText(const strxxx& s)
 {
@@ -47,15 +48,17 @@ fftdesc typeOfNumber(int n)
 
 }  // namespace
 
-fftdesc SQLtypeFromText(const strxxx& text)
+bool SQLknownTypeOfText(const strxxx& text, fftdesc& type)
 {
     str255 wanted(text);
     wanted.convertCharset(STRtagInternal);
     wanted.trim(true, true);
     wanted.upper();
+    if (wanted.isEmpty())
+        return false;
     // Every type text is looked at: a number without a text of its own is passed over, not taken
     // for the end, so that the texts after a gap are still found.
-    for (int n = 0; n < 100; ++n) {
+    for (int n = 0; n < typeTextCount; ++n) {
         if (n == 13 || n == 20)
             continue;
         str255 known;
@@ -64,10 +67,47 @@ fftdesc SQLtypeFromText(const strxxx& text)
             continue;
         known.convertCharset(STRtagInternal);
         known.upper();
-        if (known.length() == wanted.length() && known.compare(wanted) == 0)
-            return typeOfNumber(n);
+        if (known.length() == wanted.length() && known.compare(wanted) == 0) {
+            type = typeOfNumber(n);
+            return true;
+        }
     }
-    return typeOfNumber(0);
+    return false;
+}
+
+fftdesc SQLtypeFromText(const strxxx& text)
+{
+    fftdesc type;
+    return SQLknownTypeOfText(text, type) ? type : typeOfNumber(0);
+}
+
+bool DAMtypeFromText(const strxxx& text, fftdesc& type)
+{
+    fftdesc found;
+    if (!SQLknownTypeOfText(text, found))
+        return false;
+    // A character column named again as character keeps its length.
+    if (!(found.type == fftChar && type.type == fftChar))
+        type.length = found.length;
+    type.type = found.type;
+    type.subtype = found.subtype;
+    return true;
+}
+
+void DAMtypeText(const fftdesc& type, strxxx& out)
+{
+    out.setLength(0);
+    for (int n = 1; n < typeTextCount; ++n) {
+        const fftdesc known = typeOfNumber(n);
+        if (known.type != type.type || (type.type != fftChar && known.subtype != type.subtype))
+            continue;
+        str255 text;
+        RESloadString(typeTextBase + n, text);
+        if (text.isEmpty())
+            continue;
+        out = text;
+        return;
+    }
 }
 
 int SQLdefineSchemaColumn(const CLASSREF& schema, int32_t n, int property, const strxxx& text)

@@ -28,6 +28,14 @@ enum : int {
 // The type record of a type text (texts 8760 + n compared after upper-casing; character of the
 // largest length when none matches).
 fftdesc SQLtypeFromText(const strxxx& text);
+// The same, false when no type text matches (type untouched).
+bool SQLknownTypeOfText(const strxxx& text, fftdesc& type);
+// A column type set from a type text: false when the text names none. A character column named
+// character again keeps its length.
+bool DAMtypeFromText(const strxxx& text, fftdesc& type);
+// The type text of a column type: the first type text whose type and subtype (any subtype for
+// character) it has; empty when none.
+void DAMtypeText(const fftdesc& type, strxxx& out);
 // One property of column n of the schema class: 0, -1, or minus a class-format error.
 int SQLdefineSchemaColumn(const CLASSREF& schema, int32_t n, int property, const strxxx& text);
 // One property of column n of the schema class the thread's callback state names: -1 when it

@@ -480,7 +480,12 @@ TEST_F(ComponentFields, TheDefaultProcessingFollowsTheForwardState)
 #include "notation/resolve.h"
 #include "windows/winfields.h"
 #include "windows/winnums.h"
+#include "windows/services.h"
 #include "windows/wrfmt.h"
+#include "core/command.h"
+#include "external/services.h"
+#include "library/libfile.h"
+#include "library/openlibs.h"
 #include "library/errnums.h"
 
 namespace {
@@ -665,6 +670,63 @@ TEST_F(ComponentWindows, AClassFieldWithoutStoredPropertiesGetsThemFromItsCompon
     EXPECT_FALSE(EXTFLDprepareStoredProperties(format)) << "no such library";
     EXPECT_EQ(row(format), nullptr);
     EXPECT_TRUE(EXTTscript().received.empty());
+}
+
+// A class field's component declares its base kind to the window layer; a component that is not
+// loaded declares none, and the field holds character data.
+TEST_F(ComponentWindows, AClassFieldTakesTheBaseKindItsComponentDeclares)
+{
+    wrfmt format(library, windowClass, false);
+    int dialLine = 0, lostLine = 0;
+    for (int line = 1; line <= 2; ++line) {
+        WRFMTsetCurrentField(format, line);
+        (name(format, WRfldComponentLibrary) == "SCRIPT" ? dialLine : lostLine) = line;
+    }
+    ASSERT_TRUE(dialLine && lostLine);
+    WRFMTsetCurrentField(format, lostLine);
+    EXPECT_EQ(EXTFLDcomponentDataType(format), -1);
+    EXPECT_EQ(WRFMTfieldDataClass(format), 16) << "character data without its component";
+
+    extcomplib* lib = EXTCOMPfindLibrary(str80("SCRIPT", STRtagOs), true, false, false);
+    ASSERT_NE(lib, nullptr);
+    int32_t id = 0;
+    ASSERT_TRUE(EXTCOMPfindComponentByName(*lib, str80("Dial", STRtagOs), id));
+    extcompentry* dial = EXTCOMPgetComponent(*lib, id, false, true);
+    ASSERT_NE(dial, nullptr);
+    WRFMTsetCurrentField(format, dialLine);
+    const auto& declared = WINserviceTable().componentDataType;
+    ASSERT_TRUE(declared) << "the window layer asks the component layer";
+    for (int baseKind : {EXTbasePicture, EXTbaseCheckBox, EXTbaseIconArray}) {
+        dial->flags = uint8_t((dial->flags & ~0x3f) | baseKind);
+        EXPECT_EQ(declared(format), baseKind);
+    }
+}
+
+// Command 6005 opens the component library manager of the command's library, else of the current
+// library; the other component commands open nothing.
+TEST_F(ComponentWindows, TheComponentLibrariesCommandOpensTheManagerOfItsLibrary)
+{
+    const EXTservices kept = EXTserviceTable();
+    std::vector<tqappfile*> opened;
+    EXTservices fake;
+    fake.openLibrariesWindow = [&](tqappfile& l) {
+        opened.push_back(&l);
+        return 0;
+    };
+    EXTsetServices(fake);
+    for (int32_t id : {130, 131, 132, 133, 1912})
+        CMDdispatch(new qcmdevent(id));
+    EXPECT_TRUE(opened.empty());
+    auto* own = new qcmdevent(6005);
+    own->library = library;
+    CMDdispatch(own);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], library);
+    APPmakeCurrentLibrary(library);
+    CMDdispatch(new qcmdevent(6005));
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[1], library) << "the current library";
+    EXTsetServices(kept);
 }
 
 // Whether a property may be assigned, and whether an assignment took, answer as booleans do:

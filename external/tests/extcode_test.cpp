@@ -17,6 +17,7 @@
 #include "external/compstore.h"
 #include "external/extcode.h"
 #include "rows/recdef.h"
+#include "core/commandpalette.h"
 #include "rows/qlist.h"
 #include "external/extcodeservices.h"
 #include "external/extcodetypes.h"
@@ -208,6 +209,32 @@ TEST_F(ExternalCode, CommandsAndFunctionsAreNumberedNewestFirst)
     EXPECT_EQ(EXTCODEdeclaredOfAssigned(2004, EXTclassCommand), 11);
     EXPECT_EQ(EXTCODEassignedOfDeclared(6, EXTclassCommand), 2007);
     EXPECT_EQ(EXTCODEassignedOfDeclared(99, EXTclassCommand), 0);
+}
+
+// The full command list takes the loaded external commands: the routine table counts them, gives
+// each one still without a number the list's next number, and a list built again renumbers none.
+TEST_F(ExternalCode, TheFullCommandListNumbersTheLoadedCommandsInTurn)
+{
+    ASSERT_TRUE(registerLib("objlib"));
+    ASSERT_TRUE(registerLib("cmdlib"));
+    ASSERT_EQ(EXTCODEcountKind(EXTcodeKindCommands), 7);
+    std::string bytes;
+    for (int16_t v : std::initializer_list<int16_t>{0, 100, CMDLgroupEnd, CMDLlistEnd, 200, CMDLlistEnd, CMDLresourceEnd}) {
+        bytes += char(uint16_t(v) & 0xff);
+        bytes += char(uint16_t(v) >> 8);
+    }
+    const std::string_view resource(bytes);
+    for (int built = 0; built < 2; ++built) {
+        commandlist full(false, &resource);
+        ASSERT_EQ(full.externalCommands(), 7);
+        std::vector<int16_t> values;
+        for (int32_t i = 0; i < 12; ++i)
+            values.push_back(full.value(i));
+        EXPECT_EQ(values, (std::vector<int16_t>{0, 100, -2, 2001, 2002, 2003, 2004, 2005, 2006, 2007, -2, 0}));
+        EXPECT_EQ(EXTCODEnameOfAssigned(2001, EXTclassCommand), "Append");
+        EXPECT_EQ(EXTCODEnameOfAssigned(2005, EXTclassCommand), "Greet");
+        EXPECT_EQ(EXTCODEnameOfAssigned(2007, EXTclassCommand), "Draw");
+    }
 }
 
 // The routine table as command 330's list shows it: a list of three columns takes the file, the

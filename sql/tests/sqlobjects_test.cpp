@@ -461,6 +461,32 @@ TEST_F(SchemaFromTable, ColumnsAreDefinedPropertyByPropertyInTheirPlaces)
     EXPECT_EQ(columns(), "ID:26:0:key NAME:21:100000000:nulls @CUSTOMER");
 }
 
+// Every type a type text names gives a type text back that names the same type; a text that
+// names none is refused and leaves the type alone, and a character column keeps its length.
+TEST_F(SchemaFromTable, TypeTextsAndTypesReadBackAsEachOther)
+{
+    for (const char* name : {"CHARACTER", "NUMBER", "BOOLEAN", "DATE", "TIME", "SEQUENCE", "PICTURE", "BINARY",
+                             "TIMESTAMP", "TINYINT", "DOUBLE", "INTEGER", "LIST", "ITEM REFERENCE", "OBJECT"}) {
+        fftdesc type{fftBool, 0, 0};
+        ASSERT_TRUE(DAMtypeFromText(text(name), type)) << name;
+        str255 back;
+        DAMtypeText(type, back);
+        fftdesc again{fftBool, 0, 0};
+        ASSERT_TRUE(DAMtypeFromText(back, again)) << name;
+        EXPECT_EQ(again.type, type.type) << name;
+        EXPECT_EQ(again.subtype, type.subtype) << name;
+    }
+    fftdesc kept{fftChar, 0, 40};
+    EXPECT_FALSE(DAMtypeFromText(text("WHATEVER"), kept));
+    EXPECT_FALSE(DAMtypeFromText(text(""), kept));
+    EXPECT_TRUE(DAMtypeFromText(text("varchar"), kept));
+    EXPECT_EQ(kept.type, fftChar);
+    EXPECT_EQ(kept.length, 40);
+    str255 none;
+    DAMtypeText(fftdesc{fftCrb, 0, 0}, none);
+    EXPECT_TRUE(none.isEmpty());
+}
+
 // A fetch into a class: each row defines the column of its number, the schema's columns beyond the
 // last row go and the table of the last columns request becomes its server table; the class is
 // the fetch's target only while it runs, and a name that is no schema class is refused. The
