@@ -421,10 +421,10 @@ TEST_F(DesignEnvironment, TheLibraryMenuRebuildsTheLibraryAfterAskingAndSaysSo)
 }
 
 // A developer's first window, made with the mouse and keys alone: a field dragged out of the
-// component store into the design, a property of it typed into the inspector, a line given to its
-// method in the method editor; the window opened from the browser shows the field and runs the
-// line when the field is clicked.
-TEST_F(DesignEnvironment, AFieldDroppedFromTheStoreIsGivenAPropertyAndAMethodAndRunsInTheOpenWindow)
+// component store into the design, its left edge typed into the inspector, its methods opened by a
+// double click; the window opened from the browser shows the field where it was put and takes
+// typing.
+TEST_F(DesignEnvironment, AFieldDroppedFromTheStoreAndPlacedInTheInspectorShowsThereInTheOpenWindow)
 {
     const Rect browser = newLibraryOpened();
     ASSERT_FALSE(browser.empty());
@@ -473,6 +473,44 @@ TEST_F(DesignEnvironment, AFieldDroppedFromTheStoreIsGivenAPropertyAndAMethodAnd
     EXPECT_EQ(shot.count(Rect{design.left + 40, design.bottom + 25, design.left + 190, design.bottom + 65}, 0x000000), 0)
         << "the selection handles stayed behind: " << keep("handles");
     keep("e2e-moved");
+    // A double click on it opens the method editor at its methods.
+    const Rect store = activeCaption(shot, design.bottom);
+    display->click(design.left + 240, fieldY);
+    display->click(design.left + 240, fieldY);
+    Rect editor;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        editor = activeCaption(s);
+        return !editor.empty() && editor.top != design.top && editor.height() >= 14;
+    })) << "the double click opened no method editor: " << keep("nomethods");
+    keep("e2e-methods");
+    // Closed again, the class is tried from the browser's context menu: the window opens with the
+    // field where the inspector put it.
+    display->click(editor.right - 10, editor.top + 8);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return activeCaption(s).top != editor.top || activeCaption(s).left != editor.left; }))
+        << "the method editor stays: " << keep("editorstays");
+    display->click(browser.left + 300, browser.top + 6);
+    waitUntil([&](const Shot& s) { return s.at(browser.left + 300, browser.top + 6) == screens::activeCaption; });
+    display->rightClick(browser.left + firstIcon.dx + 76, browser.top + firstIcon.dy);
+    ASSERT_TRUE(waitUntil([&](const Shot&) { return !display->popups().empty(); })) << "no context menu: " << keep("nomenu");
+    const Rect menu = display->popups().front();
+    display->click(menu.left + 30, menu.top + 10);
+    Rect running;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        running = otherCaption(s, browser);
+        return display->popups().empty() && !running.empty();
+    })) << "the window did not open: " << keep("notopened");
+    const auto runningField = [&](const Shot& s, int x) {
+        return s.count(Rect{running.left + x, running.bottom + 47, running.left + x + 40, running.bottom + 53}, 0xFFFFFF) > 100;
+    };
+    EXPECT_TRUE(runningField(shot, 220) && !runningField(shot, 70))
+        << "the open window does not show the field where it was put: " << keep("e2e-running");
+    // It takes what is typed into it.
+    display->click(running.left + 240, running.bottom + 50);
+    display->type("abc");
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        return s.dark(Rect{running.left + 205, running.bottom + 44, running.left + 260, running.bottom + 56}) > 15;
+    })) << "the field took no typing: " << keep("notyping");
+    keep("e2e-typed");
 }
 
 }  // namespace
