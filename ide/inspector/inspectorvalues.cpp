@@ -227,6 +227,12 @@ bool PRPassignValue(fldval& value, PRPgrid& grid, int id, int owner, bool report
         for (const PRPentry& e : grid.entries)
             if (e.field && FLDisField(e.field))
                 WNDFLobjectChanged(static_cast<fldbasic*>(e.field));
+        // A design window's selection handles follow its fields to the place or size given (they
+        // stayed where the fields had been); the window itself has none.
+        const PRPentry& first = grid.entries.front();
+        if (first.field && FLDisField(first.field))
+            if (fldwindow* w = FLDMODwindowOf(static_cast<fldbasic*>(first.field)); w && w != first.field && WINSTdesignOf(w))
+                FLDMODrefreshSelection(w, false);
         // The design windows that label their fields with this property show the new value.
         CLASSREF cls;
         if (PRPfindClass(grid.entries.front(), cls) && CLASSREF::exists(cls)) {

@@ -25,6 +25,7 @@
 #include "fields/styletableitems.h"
 #include "fields/tree.h"
 #include "ide/inspector/inspectorgrid.h"
+#include "ide/inspector/inspectorwin.h"
 #include "library/classref.h"
 #include "library/filefmt.h"
 #include "library/libfile.h"
@@ -523,7 +524,9 @@ void fldstyleeditor::updateInspector(int id)
     if (!inspector->entries.empty())
         inspector->entries.back().ids = STYLEpropertyIdsOfItem(inspector->entries.back().item);
     PRPresumeRows(*inspector);
-    PRPinvalidate();
+    // The strip shows the tabs of the rows just built (it showed one empty tab from while they
+    // were held), the lines below it.
+    PRPwindowChanged();
 }
 
 void fldstyleeditor::newEntry(bool isStyle)

@@ -420,5 +420,98 @@ TEST_F(DesignEnvironment, TheLibraryMenuRebuildsTheLibraryAfterAskingAndSaysSo)
     keep("after");
 }
 
+// A developer's first window, made with the mouse and keys alone: a field dragged out of the
+// component store into the design, its left edge typed into the inspector, its methods opened by a
+// double click; the window opened from the browser shows the field where it was put and takes
+// typing.
+TEST_F(DesignEnvironment, AFieldDroppedFromTheStoreAndPlacedInTheInspectorShowsThereInTheOpenWindow)
+{
+    const Rect browser = newLibraryOpened();
+    ASSERT_FALSE(browser.empty());
+    ASSERT_TRUE(newClass(browser, newWindowLine, 1)) << keep("nowindow");
+    doubleClick(browser, Place{firstIcon.dx + 76, firstIcon.dy});
+    const Rect below{browser.left, browser.top + 30, browser.right, browser.bottom};
+    waitUntil([&](const Shot& s) { return !otherCaption(s, below).empty() && activeCaption(s, below.top).top > below.top; });
+    const Rect design = activeCaption(shot, below.top);
+    ASSERT_FALSE(design.empty()) << "no design window: " << keep("design");
+    const auto at = [&](const Shot& s, Place p, int width = 40) {
+        return s.dark(Rect{browser.left + p.dx, browser.top + p.dy - 6, browser.left + p.dx + width, browser.top + p.dy + 6});
+    };
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return at(s, storeFirstGroup) > 10 && at(s, storeEntry) > 10; }))
+        << "no component store: " << keep("nostore");
+    keep("e2e-store");
+    // Pressed on the first template and let go inside the design, the template's field lands there.
+    const Rect inside{design.left + 40, design.bottom + 20, design.right - 40, design.bottom + 120};
+    const int empty = shot.count(inside, face);
+    display->press(browser.left + storeEntry.dx, browser.top + storeEntry.dy);
+    // The press chooses it: its name on the highlight.
+    waitUntil([&](const Shot& s) {
+        return s.count(Rect{browser.left + storeEntry.dx - 10, browser.top + storeEntry.dy - 6,
+                            browser.left + storeEntry.dx + 30, browser.top + storeEntry.dy + 6},
+                       screens::activeCaption) > 40;
+    });
+    display->moveTo(browser.left + storeEntry.dx + 10, browser.top + storeEntry.dy - 10);
+    display->moveTo(design.left + 60, design.bottom + 40);
+    display->release();
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.count(inside, face) < empty - 200; }))
+        << "the dropped template put no field in: " << keep("nodrop");
+    keep("e2e-dropped");
+    // The inspector shows the new field's properties; its left edge typed over the value moves it.
+    const Rect leftValue{browser.right + 150, browser.top + 488, browser.right + 240, browser.top + 500};
+    const int fieldY = design.bottom + 50;
+    const auto fieldAt = [&](const Shot& s, int x) { return s.count(Rect{x, fieldY - 2, x + 40, fieldY + 2}, 0xFFFFFF) > 100; };
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.dark(leftValue) > 10 && fieldAt(s, design.left + 70); }))
+        << "the inspector does not show the field's left edge: " << keep("noleft");
+    const Shot before = shot;
+    display->click(leftValue.left + 20, leftValue.top + 6);
+    waitUntil([&](const Shot& s) { return !(s == before); });
+    display->type("200");
+    display->key(keyReturn);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return fieldAt(s, design.left + 220) && !fieldAt(s, design.left + 70); }))
+        << "the field did not move to the left edge typed: " << keep("notmoved");
+    // Its handles went with it: none stayed black where it had been.
+    EXPECT_EQ(shot.count(Rect{design.left + 40, design.bottom + 25, design.left + 190, design.bottom + 65}, 0x000000), 0)
+        << "the selection handles stayed behind: " << keep("handles");
+    keep("e2e-moved");
+    // A double click on it opens the method editor at its methods.
+    const Rect store = activeCaption(shot, design.bottom);
+    display->click(design.left + 240, fieldY);
+    display->click(design.left + 240, fieldY);
+    Rect editor;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        editor = activeCaption(s);
+        return !editor.empty() && editor.top != design.top && editor.height() >= 14;
+    })) << "the double click opened no method editor: " << keep("nomethods");
+    keep("e2e-methods");
+    // Closed again, the class is tried from the browser's context menu: the window opens with the
+    // field where the inspector put it.
+    display->click(editor.right - 10, editor.top + 8);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return activeCaption(s).top != editor.top || activeCaption(s).left != editor.left; }))
+        << "the method editor stays: " << keep("editorstays");
+    display->click(browser.left + 300, browser.top + 6);
+    waitUntil([&](const Shot& s) { return s.at(browser.left + 300, browser.top + 6) == screens::activeCaption; });
+    display->rightClick(browser.left + firstIcon.dx + 76, browser.top + firstIcon.dy);
+    ASSERT_TRUE(waitUntil([&](const Shot&) { return !display->popups().empty(); })) << "no context menu: " << keep("nomenu");
+    const Rect menu = display->popups().front();
+    display->click(menu.left + 30, menu.top + 10);
+    Rect running;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        running = otherCaption(s, browser);
+        return display->popups().empty() && !running.empty();
+    })) << "the window did not open: " << keep("notopened");
+    const auto runningField = [&](const Shot& s, int x) {
+        return s.count(Rect{running.left + x, running.bottom + 47, running.left + x + 40, running.bottom + 53}, 0xFFFFFF) > 100;
+    };
+    EXPECT_TRUE(runningField(shot, 220) && !runningField(shot, 70))
+        << "the open window does not show the field where it was put: " << keep("e2e-running");
+    // It takes what is typed into it.
+    display->click(running.left + 240, running.bottom + 50);
+    display->type("abc");
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        return s.dark(Rect{running.left + 205, running.bottom + 44, running.left + 260, running.bottom + 56}) > 15;
+    })) << "the field took no typing: " << keep("notyping");
+    keep("e2e-typed");
+}
+
 }  // namespace
 }  // namespace screens

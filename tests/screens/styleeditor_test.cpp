@@ -49,6 +49,10 @@ TEST_F(ScreenTest, TheStyleEditorListsTheStylesAndItsNewStyleButtonAndRowMenuAdd
     EXPECT_GT(shot.dark(nameCell(1)), 10) << "the headings: " << keep("editor");
     EXPECT_EQ(shot.dark(nameCell(4)), 0) << "the empty row for a new style: " << keep("editor");
     keep("editor");
+    // The inspector beside it shows the first style's properties under their tab, named.
+    const Rect inspectorTab{area.left + 536, area.top + 12, area.left + 600, area.top + 26};
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(inspectorTab) > 50; }))
+        << "the inspector's tab has no caption: " << keep("tab") << " " << shot.dark(inspectorTab);
 
     // New style: a third style's row at once, and a new empty row under it.
     display->click(area.left + 404, area.top + 224);
