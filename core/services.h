@@ -604,7 +604,7 @@ struct SVCcommands {
     std::function<void()> closeWindowsForQuit{};
     std::function<bool(int32_t windowId)> windowOpen{};
     std::function<void()> redrawAll{};
-    // Later from ide/
+    // From ide/
     // The debugger: refusing a quit, and its command states.
     std::function<bool()> debuggerRefusesQuit{};
     // From ide/ (the debugger)

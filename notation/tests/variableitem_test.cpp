@@ -394,6 +394,11 @@ TEST_F(VariableGroups, TypeTextComesFromTheSqlLayer)
     auto integer = textValue("INTEGER"), nonsense = textValue("NONSENSE");
 
     // Without the layer: an empty text, and no type is set from one.
+    const NOTservices provided = NOTserviceTable();
+    NOTservices none = provided;
+    none.typeText = {};
+    none.typeFromText = {};
+    NOTsetServices(none);
     ask(first.get(), 607, 0, 0, out);
     EXPECT_EQ(text(out), "");
     call(first.get(), 607, 9, 0, {integer.get()}, out);
@@ -429,6 +434,7 @@ TEST_F(VariableGroups, TypeTextComesFromTheSqlLayer)
     EXPECT_EQ(type.subtype, 32);
     ask(first.get(), 607, 0, 0, out);
     EXPECT_EQ(text(out), "INTEGER");
+    NOTsetServices(provided);
 }
 
 TEST_F(VariableGroups, HiddenClassRefusesDefinitionChanges)
