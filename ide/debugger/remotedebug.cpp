@@ -852,11 +852,18 @@ int RDEremoteState(remotetaskinst& task, qlist& reply, appinst* form)
 
 void RDEremoteTrace(int request, bool on)
 {
-    constexpr int switchTrace = 108, openLog = 109;
-    if (request == switchTrace || request == openLog)
+    constexpr int switchTrace = 108, openWindow = 109, closeWindow = 110, traceLine = 111;
+    if (request == openWindow || request == closeWindow) {
+        // Toggling the trace-always window sets tracing from it; the row's own switch comes after.
+        if (DBGwindowIsOpen(DBGoptTraceAlways) != (request == openWindow))
+            DBGtoggleWindow(DBGoptTraceAlways);
+    }
+    if (request == switchTrace || request == openWindow)
         DBGglobal().tracing = on;
-    if (request == openLog && on)
+    if ((request == openWindow || request == traceLine) && on)
         DBGshowTraceLog(0);
+    else if (request == switchTrace && DBGtraceWindowOpen())
+        DBGreloadTraceWindow();
 }
 
 void RDEremoteTaskEnds(remotetaskinst& task)
