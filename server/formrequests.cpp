@@ -1206,7 +1206,7 @@ void RTdebugRequest(srvrequest& request, RTrows& rows)
             text.set(t.data(), int(std::min<size_t>(t.size(), 255)), STRtagNeutral);
             DBGtraceTexts(text, none, false, false);
             if (rows.integer(r, 3))
-                SVCtell(debugger.remoteTrace, int(RTrowTraceWindowOpen), true);
+                SVCtell(debugger.remoteTrace, int(kind), true);
             break;
         }
         case RTrowShowPosition:

@@ -55,8 +55,8 @@ enum : int {
     RTrowBreakpointList = 106,     // the client's breakpoints (a list); the reply gives them back
     RTrowDebugState = 107,         // reply: the task's debugger state, 0 to 6 (6 closes the task)
     RTrowTraceSwitch = 108,        // column 2 switches tracing on or off
-    RTrowTraceWindowOpen = 109,    // the same, and the trace log opens
-    RTrowTraceWindowClose = 110,   // the trace log closes
+    RTrowTraceWindowOpen = 109,    // the same, and the debugger's trace-always option goes on
+    RTrowTraceWindowClose = 110,   // the trace-always option goes off
     RTrowTraceLine = 111,          // a trace line: 2 the text, 3 non-zero shows the log
     RTrowShowPosition = 112,       // where the client stands (shown in the debugger)
     RTrowStop = 113,               // the client stopped: a position; column 8 the stack list

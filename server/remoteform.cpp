@@ -482,6 +482,29 @@ forminst* RTfindFormByName(const remotetaskinst& task, const std::string& name)
     return nullptr;
 }
 
+int FORMclassLevel(forminst& form, const CLASSREF& cls)
+{
+    int d = 0;
+    for (instlevel* l = &form; l; l = l->next.get(), ++d)
+        if (l->cls.library == cls.library && l->cls.number == cls.number)
+            return d;
+    return -1;
+}
+
+forminst* RTfindFormOfClass(const remotetaskinst& task, const CLASSREF& cls, int* level)
+{
+    std::vector<forminst*> forms = FORMall(task);
+    if (forminst* current = FORMcurrent(task))
+        forms.insert(forms.begin(), current);
+    for (forminst* f : forms)
+        if (int d = FORMclassLevel(*f, cls); d >= 0) {
+            if (level)
+                *level = d;
+            return f;
+        }
+    return nullptr;
+}
+
 void FORMurlRow(forminst& form)
 {
     formreply& r = *form.reply;

@@ -187,6 +187,12 @@ forminst* FORMcurrent(const remotetaskinst& task);
 // The task's first form, not closing, whose class has the name; null when none has.
 forminst* RTfindFormByName(const remotetaskinst& task, const std::string& name);
 void FORMsetCurrent(remotetaskinst& task, forminst* form);
+// The task's current form when the class is one of its levels (its own class or a superclass),
+// else the first form of the table that has it; level (when given) is where: 0 for the form's
+// own class, 1 for its superclass, and so on. Null when no form has the class.
+forminst* RTfindFormOfClass(const remotetaskinst& task, const CLASSREF& cls, int* level = nullptr);
+// The level at which the form has the class (0 its own class, 1 its superclass...), or -1.
+int FORMclassLevel(forminst& form, const CLASSREF& cls);
 
 // ---- making and closing
 // Creates a form of the class in the task (for a subform, inside the parent form's field),

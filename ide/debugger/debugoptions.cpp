@@ -181,6 +181,21 @@ void DBGoptionState(int line, bool& checked, bool& disabled, bool& unavailable)
     checked = s ? *s : line == DBGoptEventBreak && eventBreak;
 }
 
+bool DBGwindowIsOpen(int window)
+{
+    if (window != DBGoptTraceAlways && window != DBGoptEventBreak)
+        return false;
+    bool open = false, disabled = false, unavailable = false;
+    DBGoptionState(window, open, disabled, unavailable);
+    return open;
+}
+
+void DBGtoggleWindow(int window)
+{
+    if (window == DBGoptTraceAlways || window == DBGoptEventBreak)
+        DBGoptionCommand(nullptr, window);
+}
+
 // ---- shortcut keys
 
 const int DBGshortcutCommands[DBGshortcutCount] = {DBGgo,        DBGgoPointHere, DBGstepInto,

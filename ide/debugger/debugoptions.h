@@ -47,6 +47,12 @@ int DBGoptionCommand(tqappfile* library, int line);
 // Whether the line shows a tick; the two further states are always clear.
 void DBGoptionState(int line, bool& checked, bool& disabled, bool& unavailable);
 
+// The two debugger windows a web client asks about and is told of (1901, trace always, and 1913,
+// the event break): a window is open while its option is ticked. Other ids are never open and
+// do not toggle.
+bool DBGwindowIsOpen(int window);
+void DBGtoggleWindow(int window);
+
 // ---- the nine debugger shortcut keys (Go, set go point, step into, step over, trace, breakpoint,
 // one-time breakpoint, clear breakpoints, clear watch flags), kept as setting 5/1102: nine 16-bit
 // values, the character (or with bit 11 the virtual key) in the low byte, bit 8 Shift, 9 Alt,

@@ -724,22 +724,14 @@ int RDEsendState(remotedebugeditor* e, remotetaskinst& task, qlist& reply, appin
         if (b.disabled || !library || b.line < 1 || b.method < 0 ||
             library->getClassKind(b.classNumber) != LIBkindRemoteForm)
             continue;
-        // The form of that class: the given one when it is, else the first of the task.
+        // The form of that class: the given one when it is, else the task's.
+        const CLASSREF cls{library, b.classNumber};
         forminst* form = nullptr;
         int depth = 0;
-        std::vector<forminst*> forms = FORMall(task);
-        if (auto* given = dynamic_cast<forminst*>(instance))
-            forms.insert(forms.begin(), given);
-        for (forminst* f : forms) {
-            int d = 0;
-            for (instlevel* l = f; l && !form; l = l->next.get(), ++d)
-                if (l->cls.library == library && l->cls.number == b.classNumber) {
-                    form = f;
-                    depth = d;
-                }
-            if (form)
-                break;
-        }
+        if (auto* given = dynamic_cast<forminst*>(instance); given && (depth = FORMclassLevel(*given, cls)) >= 0)
+            form = given;
+        else
+            form = RTfindFormOfClass(task, cls, &depth);
         if (!form)
             continue;
         RDEclientPosition p;
@@ -852,11 +844,18 @@ int RDEremoteState(remotetaskinst& task, qlist& reply, appinst* form)
 
 void RDEremoteTrace(int request, bool on)
 {
-    constexpr int switchTrace = 108, openLog = 109;
-    if (request == switchTrace || request == openLog)
+    constexpr int switchTrace = 108, openWindow = 109, closeWindow = 110, traceLine = 111;
+    if (request == openWindow || request == closeWindow) {
+        // Toggling the trace-always window sets tracing from it; the row's own switch comes after.
+        if (DBGwindowIsOpen(DBGoptTraceAlways) != (request == openWindow))
+            DBGtoggleWindow(DBGoptTraceAlways);
+    }
+    if (request == switchTrace || request == openWindow)
         DBGglobal().tracing = on;
-    if (request == openLog && on)
+    if ((request == openWindow || request == traceLine) && on)
         DBGshowTraceLog(0);
+    else if (request == switchTrace && DBGtraceWindowOpen())
+        DBGreloadTraceWindow();
 }
 
 void RDEremoteTaskEnds(remotetaskinst& task)

@@ -140,5 +140,7 @@ int RDEsendState(remotedebugeditor* editor, remotetaskinst& task, qlist& reply, 
 int RDEremoteStop(remotetaskinst& task, qlist& message, int32_t row, qlist& reply);
 int RDEremoteShow(remotetaskinst& task, qlist& message, int32_t row, qlist& reply);
 int RDEremoteState(remotetaskinst& task, qlist& reply, appinst* form);
+// 108 switches tracing (the open trace log shows it), 109 switches it and opens the trace-always
+// window (1901) and the trace log, 110 closes that window, 111 with on shows the trace log.
 void RDEremoteTrace(int request, bool on);
 void RDEremoteTaskEnds(remotetaskinst& task);

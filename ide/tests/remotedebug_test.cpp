@@ -10,6 +10,8 @@
 #include "exec/tasks.h"
 #include "fields/tree.h"
 #include "ide/debugger/debugger.h"
+#include "ide/debugger/debugoptions.h"
+#include "ide/idenums.h"
 #include "ide/debugger/debugpanes.h"
 #include "ide/debugger/remotedebug.h"
 #include "menus/menu.h"
@@ -519,3 +521,44 @@ TEST_F(RemoteDebugTest, AStopWaitsForTheDevelopersChoiceAndQuittingStopsTheTask)
 }
 
 }  // namespace
+
+// The client's trace rows: 109 and 110 open and close the trace-always window (1901), which the
+// client is told of in the second column of row 105; 108 switches tracing alone. A wish that the
+// window already meets leaves it as it is.
+TEST_F(RemoteDebugTest, TheClientOpensAndClosesTheTraceAlwaysWindowAndIsToldOfIt)
+{
+    DBGresetOptions();
+    DBGeventBreak() = false;
+    struct step {
+        int request;
+        bool on;
+        bool windowOpen, tracing;
+    };
+    const step steps[] = {
+        {108, true, false, true},  {109, true, true, true},  {109, true, true, true},
+        {108, false, true, false}, {110, false, false, false}, {110, false, false, false},
+        {109, false, true, false},
+    };
+    for (const step& s : steps) {
+        SCOPED_TRACE(testing::Message() << "request " << s.request << " on " << s.on);
+        RDEremoteTrace(s.request, s.on);
+        EXPECT_EQ(DBGwindowIsOpen(DBGoptTraceAlways), s.windowOpen);
+        EXPECT_EQ(DBGglobal().tracing, s.tracing);
+        auto reply = FORMnewReplyList();
+        ASSERT_EQ(RDEsendState(nullptr, *task, *reply, nullptr), 0);
+        ASSERT_EQ(kinds(*reply), (std::vector<int32_t>{105}));
+        EXPECT_EQ(cell(*reply, 1, 2), 0);
+        EXPECT_EQ(cell(*reply, 1, 3), s.windowOpen ? 1 : 0);
+    }
+    // The event break window answers its option; any other id is never open and does not toggle.
+    DBGtoggleWindow(DBGoptEventBreak);
+    EXPECT_TRUE(DBGwindowIsOpen(DBGoptEventBreak));
+    DBGtoggleWindow(DBGoptEventBreak);
+    EXPECT_FALSE(DBGwindowIsOpen(DBGoptEventBreak));
+    const bool ignoring = DBGoptions().ignoreErrors;
+    DBGtoggleWindow(DBGoptIgnoreErrors);
+    EXPECT_EQ(DBGoptions().ignoreErrors, ignoring);
+    EXPECT_FALSE(DBGwindowIsOpen(DBGoptIgnoreErrors));
+    DBGresetOptions();
+    DBGglobal().tracing = false;
+}

@@ -822,6 +822,48 @@ TEST_F(RemoteForms, OpeningFormsAndSubforms)
     EXPECT_EQ(TASKfindById(taskId, uint32_t(taskSerial)), nullptr);
 }
 
+// A form of a class is looked for first in the current form, then in table order, at any of
+// its levels.
+TEST_F(RemoteForms, TheFormOfAClassIsTheCurrentOneWhenItHasTheClass)
+{
+    ASSERT_TRUE(connect());
+    auto open = [&](const char* name) {
+        SRVTreply r = request(SRVmessOpenAnotherForm,
+                              {taskRow(formId), {3, "ZarvoLibrary", "SHOP"}, {3, "ZarvoClass", name}});
+        auto reply = unpacked(r.payload);
+        int32_t row = rowOf(*reply, RTrowFormData);
+        return row ? form(integerAt(*reply, row, 2)) : nullptr;
+    };
+    forminst* first = form(formId);  // an Order
+    forminst* second = open("Order");
+    forminst* another = open("Other");
+    ASSERT_TRUE(first && second && another);
+    ASSERT_EQ(FORMcurrent(*task), another);
+    struct lookup {
+        int32_t cls;
+        forminst* current;
+        forminst* found;
+        int level;
+    };
+    const lookup cases[] = {
+        {order, another, first, 0},    // not the current one: the first of the table
+        {order, second, second, 0},    // the current one has it
+        {base, second, second, 1},     // as its superclass
+        {base, another, first, 1},
+        {other, first, another, 0},
+        {remote, first, nullptr, -1},  // the task class: no form has it
+    };
+    for (const lookup& c : cases) {
+        SCOPED_TRACE(testing::Message() << "class " << c.cls);
+        FORMsetCurrent(*task, c.current);
+        int level = -1;
+        EXPECT_EQ(RTfindFormOfClass(*task, CLASSREF{shop, c.cls}, &level), c.found);
+        EXPECT_EQ(level, c.level);
+        if (c.found)
+            EXPECT_EQ(FORMclassLevel(*c.found, CLASSREF{shop, c.cls}), c.level);
+    }
+}
+
 // A reconnect keeps the client's task and opens the form it names afresh, its old forms closed;
 // when the task is gone, or the class belongs to another task class, a new task answers.
 TEST_F(RemoteForms, AReconnectKeepsTheTaskAndOpensTheFormAgain)

@@ -378,6 +378,11 @@ void showRow(webclient& c, const cells& row)
         line = "subform " + row.show(4) + " in field " + row.show(3) + " of form " + row.show(2);
         break;
     case RTrowServerVersion: line = "server version " + row.show(2); break;
+    case RTrowDebugWindows:
+        line = "debugger: break at events " + std::to_string(row.integer(2)) + ", trace always " +
+               std::to_string(row.integer(3));
+        break;
+    case RTrowDebugState: line = "debugger state " + std::to_string(row.integer(2)); break;
     default:
         line = "row " + std::to_string(kind);
         int last = row.list.colCnt();
@@ -668,6 +673,21 @@ void downloadRequest(webclient& c, const std::vector<std::string>& w)
     request(c, SRVmessDownloadControl, *list);
 }
 
+// A debug request of one row: its kind and its integer columns from 2 on.
+void debugRequest(webclient& c, const std::vector<std::string>& w)
+{
+    std::unique_ptr<qlist> list = FORMnewReplyList();
+    taskRow(*list, c);
+    std::vector<fldvalbuf> values(w.size() - 2);
+    std::vector<fldval*> columns;
+    for (size_t i = 2; i < w.size(); ++i) {
+        putWord(values[i - 2], w[i]);
+        columns.push_back(&values[i - 2]);
+    }
+    addRow(*list, std::atoi(w[1].c_str()), columns);
+    request(c, SRVmessDebug, *list);
+}
+
 // ---- the script -------------------------------------------------------------------------------
 
 std::vector<std::string> wordsOf(const std::string& line)
@@ -713,6 +733,8 @@ bool runLine(std::map<std::string, webclient>& clients, std::string& current, co
         callRequest(c, w);
     else if (verb == "methoderror" && w.size() == 5)
         methodErrorRequest(c, w);
+    else if (verb == "debug" && w.size() >= 2)
+        debugRequest(c, w);
     else if (verb == "download" && w.size() == 4)
         downloadRequest(c, w);
     else if (verb == "closesubform" && w.size() == 1) {
