@@ -345,6 +345,28 @@ TEST_F(Subwindows, BlendingInSetByAMethodTakesAwayTheScrollBarsAndClearingItGive
             EXPECT_EQ(bars(f), on ? 0u : both) << f->instanceName << " blend " << on;
         }
     }
+    // A bar taken away or asked for while it blends in shows only once it stops.
+    auto setBar = [](subwinfield* f, int id, bool on) {
+        fldval value, result;
+        value.setBool(on ? fvbYes : fvbNo, 0);
+        return FLDattribute(f, id, FLDopAssign, &value, result);
+    };
+    auto hasBar = [](subwinfield* f, int id) {
+        fldval result;
+        return FLDattribute(f, id, FLDopGet, nullptr, result) && result.getBool() == fvbYes;
+    };
+    ASSERT_TRUE(setBlend(shown, true));
+    ASSERT_TRUE(setBar(shown, FLDpropVertScrollBar, false));
+    EXPECT_EQ(bars(shown), 0u);
+    EXPECT_FALSE(hasBar(shown, FLDpropVertScrollBar));
+    EXPECT_TRUE(hasBar(shown, FLDpropHorzScrollBar));
+    ASSERT_TRUE(setBlend(shown, false));
+    EXPECT_EQ(bars(shown), uint32_t(os::ws::hScroll));
+    ASSERT_TRUE(setBlend(shown, true));
+    ASSERT_TRUE(setBar(shown, FLDpropVertScrollBar, true));
+    EXPECT_EQ(bars(shown), 0u);
+    ASSERT_TRUE(setBlend(shown, false));
+    EXPECT_EQ(bars(shown), both);
 }
 
 }  // namespace
