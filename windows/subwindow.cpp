@@ -598,12 +598,10 @@ int SUBWINcreateFromFormat(wrfmt& format, FLDCREATE& record, const WRFMTbuild& b
     f->keep = bit(flags2, SUBWINbitKeep);
     f->blend = bit(flags2, SUBWINbitBlend);
     f->keepSize = bit(flags2, SUBWINbitKeepSize);
-    if (!f->blend) {
-        if (bit(flags, SUBWINbitHorzBar))
-            record.style |= os::ws::hScroll;
-        if (bit(flags, SUBWINbitVertBar))
-            record.style |= os::ws::vScroll;
-    }
+    f->ownScrollBars = (bit(flags, SUBWINbitHorzBar) ? uint32_t(os::ws::hScroll) : 0u) |
+                       (bit(flags, SUBWINbitVertBar) ? uint32_t(os::ws::vScroll) : 0u);
+    if (!f->blend)
+        record.style |= f->ownScrollBars;
     SUBWINsetClassCalculation(f, ctx, classKind, reinterpret_cast<const uint8_t*>(classCalc.data()),
                               int32_t(classCalc.size()));
     std::string parameters = WRFMTgetFieldTextData(format);
@@ -629,6 +627,12 @@ void SUBWINapplyBlend(subwinfield* f)
 {
     if (!f || !f->fieldWindow || f->inDesign())
         return;
+    // A subwindow that blends in has no scroll bars of its own; it gets back the class's when it stops.
+    const uint32_t bars = uint32_t(os::ws::hScroll) | uint32_t(os::ws::vScroll);
+    const uint32_t style = uint32_t(WNDgetWindowLong(f->fieldWindow, -16));
+    const uint32_t wanted = f->blend ? style & ~bars : (style & ~bars) | f->ownScrollBars;
+    if (wanted != style)
+        WNDsetWindowLong(f->fieldWindow, -16, wanted);
     if (f->blend && !f->holdsOwnBorder) {
         WNDgetBorderSpec(f->fieldWindow, &f->ownBorder);
         f->holdsOwnBorder = true;

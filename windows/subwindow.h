@@ -92,6 +92,8 @@ public:
     // The frame it was made with while blending takes it away (held frame: true).
     WNDborderStruct ownBorder;
     bool holdsOwnBorder = false;
+    // The scroll bars the class gives it, put back when it stops blending in.
+    uint32_t ownScrollBars = 0;
     bool remote = false;
     bool keep = false;
     bool keepSize = false;

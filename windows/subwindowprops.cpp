@@ -154,6 +154,17 @@ bool subwinfield::attribute(int id, int op, fldval* value, fldval& result, notat
             invalidateRect(nullptr);
         }
         return true;
+    case FLDpropHorzScrollBar:
+    case FLDpropVertScrollBar: {
+        // While it blends in, a bar asked for is kept for when it stops, not shown.
+        const uint32_t bar = id == FLDpropHorzScrollBar ? uint32_t(os::ws::hScroll) : uint32_t(os::ws::vScroll);
+        if (op == FLDopAssign && value)
+            ownScrollBars = value->getBool() == fvbYes ? ownScrollBars | bar : ownScrollBars & ~bar;
+        if (!blend || inDesign() || (op != FLDopGet && op != FLDopAssign))
+            break;
+        NOTsetBool(result, op == FLDopAssign || (ownScrollBars & bar) != 0);
+        return true;
+    }
     case SUBWINpropKeep:
         if (booleanProperty(op, keep, value, result, to) && to != keep) {
             // Clearing it lets go of the classes parked so far (with the flag still set).

@@ -1,6 +1,7 @@
 // The background objects of an open window; see winbackground.h.
 #include "windows/winbackground.h"
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "notation/params.h"
 #include "notation/instanceitem.h"
 #include "values/fldval.h"
+#include "windows/subwin.h"
 #include "windows/subwinfield.h"
 #include "windows/livefieldgroup.h"
 #include "windows/winfields.h"
@@ -311,10 +313,15 @@ fldbobj* SUBWINaddBackgroundObjectOfKind(fldwininst& window, fldbasic& holder, i
         return nullptr;
     fldbobj* o = newObject(window, holder, *array, at);
     o->kind = int16_t(kind);
+    // Edges are worked out wide and kept within what a window shows, so extreme numbers cannot wrap.
+    auto edge = [](int64_t v) {
+        return int32_t(std::clamp<int64_t>(v, -BOBJlargestCoordinate, BOBJlargestCoordinate));
+    };
+    const int64_t x = edge(left), y = edge(top);
     if (o->isLine())
-        o->setRect(qrect{left, top, left + width, top + height});
+        o->setRect(qrect{int32_t(x), int32_t(y), edge(x + width), edge(y + height)});
     else
-        o->rect = qrect{left, top, left + std::max(width, 1) - 1, top + std::max(height, 1) - 1};
+        o->rect = qrect{int32_t(x), int32_t(y), edge(x + std::max(width, 1) - 1), edge(y + std::max(height, 1) - 1)};
     if (settings & hiddenSetting)
         o->moreFlags |= BOBJhidden;
     return o;
@@ -461,7 +468,12 @@ bool NOTbackgroundGroupRequest(fldwininst& window, fldbasic& w, int m2, int m3, 
         const int32_t ident = SUBWINlongParam(params, 1, 0, ok);
         const bool nested = SUBWINlongParam(params, 2, 0, ok) != 0;
         fldbasic* holder = &w;
-        fldbobj* found = ok ? SUBWINfindBackgroundObject(w, ident, nested, &holder) : nullptr;
+        fldbobj* found = nullptr;
+        // As with fields, a number up to the last field number is a place in the group; above it an ident.
+        if (ok && ident >= 1 && ident <= SUBWINlastFieldNumber)
+            found = size_t(ident) <= array->size() ? (*array)[size_t(ident) - 1].get() : nullptr;
+        else if (ok)
+            found = SUBWINfindBackgroundObject(w, ident, nested, &holder);
         answerObject(result, params, *holder, found);
         return true;
     }

@@ -55,8 +55,41 @@ void confineTo(os::Win win)
     os::cursorSetClip(&clip);
 }
 
+// The window that shows the drop highlight, kept with its serial so a window that went is never drawn on.
+struct highlightHolder {
+    fldwindow* window = nullptr;
+    uint32_t serial = 0;
+};
+highlightHolder& highlighted()
+{
+    static highlightHolder h;
+    return h;
+}
+
+// Inverts the frame along the inside of the window's client area; a second call puts it back.
+void invertHighlight(fldwindow* w)
+{
+    os::Win win = FLDgetHwnd(w);
+    os::Rect c;
+    if (!win || !os::winClientRect(win, c))
+        return;
+    const int32_t b = FLDMODhighlightWidth;
+    if (c.right - c.left <= 2 * b || c.bottom - c.top <= 2 * b)
+        return;
+    const qrect strips[4] = {{c.left, c.top, c.right, c.top + b},
+                             {c.left, c.bottom - b, c.right, c.bottom},
+                             {c.left, c.top + b, c.left + b, c.bottom - b},
+                             {c.right - b, c.top + b, c.right, c.bottom - b}};
+    if (os::Dc* dc = WNDstartDraw(win)) {
+        for (const qrect& r : strips)
+            GDIinvertRect(dc, &r);
+        WNDendDraw(win, dc);
+    }
+}
+
 void finish(FLDMODtracking& t)
 {
+    FLDMODclearHighlight();
     os::cursorSetClip(nullptr);
     if (t.captured && os::captureGet() == t.captured)
         os::captureRelease();
@@ -154,6 +187,17 @@ int32_t containerNumber(fldwindow* w, fldbasic* container)
     return int32_t(container->classWord & 0xFFFF);
 }
 
+// The design window under a screen point that takes the source's selection as it is: one in design
+// mode, not read-only, of the source's kind.
+fldwindow* dropTarget(fldwindow* source, os::Point at)
+{
+    fldbasic* under = FLDfromHwnd(os::winFromPoint(at));
+    fldwindow* target = under ? FLDMODwindowOf(under) : nullptr;
+    if (!target || !target->inDesign() || (target->designBits & FLDdReadOnly) || target->kind != source->kind)
+        return nullptr;
+    return target;
+}
+
 bool moveSelection(fldwindow* w, fldbasic* container, int32_t dx, int32_t dy)
 {
     FLDMODoperation op;
@@ -212,12 +256,8 @@ bool FLDMODdrop(fldwindow* source, os::Point start, os::Point at, uint32_t start
     const int32_t dx = at.x - start.x, dy = at.y - start.y;
     if (std::abs(dx) < FLDMODclickSlop && std::abs(dy) < FLDMODclickSlop && ticksNow() - startTick < FLDMODclickTicks)
         return false;
-    fldbasic* under = FLDfromHwnd(os::winFromPoint(at));
-    fldwindow* target = under ? FLDMODwindowOf(under) : nullptr;
-    if (!target || !target->inDesign() || (target->designBits & FLDdReadOnly))
-        return false;
-    // Only a window of the same kind takes fields as they are.
-    if (target->kind != source->kind)
+    fldwindow* target = dropTarget(source, at);
+    if (!target)
         return false;
     fldbasic* container = FLDMODdropContainer(target, at);
     if (target == source && !copy) {
@@ -246,8 +286,35 @@ bool FLDMODdrop(fldwindow* source, os::Point start, os::Point at, uint32_t start
     return pasted;
 }
 
+void FLDMODhighlight(fldwindow* w)
+{
+    highlightHolder& h = highlighted();
+    if (w && h.window == w && FLDisSame(h.window, h.serial))
+        return;
+    FLDMODclearHighlight();
+    if (!w)
+        return;
+    invertHighlight(w);
+    h = highlightHolder{w, FLDserialOf(w)};
+}
+
+void FLDMODclearHighlight()
+{
+    highlightHolder& h = highlighted();
+    if (h.window && FLDisSame(h.window, h.serial))
+        invertHighlight(h.window);
+    h = highlightHolder{};
+}
+
+void FLDMODunhighlight(fldwindow* w)
+{
+    if (w && highlighted().window == w)
+        FLDMODclearHighlight();
+}
+
 void FLDMODcancelTracking(fldwindow* w)
 {
+    FLDMODunhighlight(w);
     FLDMODtracking& t = FLDMODtrack();
     if (t.kind != FLDMODtrackNone && (!w || t.window == w))
         finish(t);
@@ -346,8 +413,17 @@ bool FLDMODtrackMouse(uint32_t message, os::Point screen)
         return true;
     }
     if (t.kind == FLDMODtrackFields) {
-        if (message == FLDmLeftUp)
+        if (message == FLDmLeftUp) {
             endFieldDrag(t, screen);
+            return true;
+        }
+        // Another window that would take the fields shows it; within the source window it is a move.
+        fldwindow* source = FLDisSame(t.window, t.windowSerial) ? t.window : nullptr;
+        fldwindow* target = source ? dropTarget(source, screen) : nullptr;
+        if (target && target != source)
+            FLDMODhighlight(target);
+        else
+            FLDMODclearHighlight();
         return true;
     }
     int32_t deltas[4];

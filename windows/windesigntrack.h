@@ -68,6 +68,14 @@ bool FLDMODdrop(fldwindow* source, os::Point start, os::Point at, uint32_t start
 fldbasic* FLDMODdropContainer(fldwindow* window, os::Point screen);
 // Ends a tracking without its release (its window goes): the capture and the cursor are freed.
 void FLDMODcancelTracking(fldwindow* window);
+// The drop highlight: while a selection is dragged over another design window that takes it, that
+// window's client area shows an inverted frame FLDMODhighlightWidth pixels wide. One window at a
+// time shows it; highlighting another, or clearing, takes it away from the one before.
+inline constexpr int32_t FLDMODhighlightWidth = 2;
+void FLDMODhighlight(fldwindow* window);
+void FLDMODclearHighlight();
+// The highlight is taken away when that window shows it (the window goes or stops being a target).
+void FLDMODunhighlight(fldwindow* window);
 // The status line's text of a pointer position over a design window: text 21237 with the x and y
 // of the point in the window's coordinates, its scrolling included.
 std::string FLDMODpositionText(fldwindow* window, os::Point screen);

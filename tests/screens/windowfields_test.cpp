@@ -343,5 +343,51 @@ TEST_F(ScreenTest, TheWindowMenusLastLineListsEveryOpenWindow)
     EXPECT_EQ(shown, 11) << keep("list");
 }
 
+// Two window classes open for design; a field of the front one dragged over the other shows a
+// frame inside that window until the field is dropped there as a copy.
+TEST_F(ScreenTest, AFieldDraggedOverAnotherDesignWindowLightsItUpUntilItIsDropped)
+{
+    ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n  Modify class {wNote}\n"
+                                     "  Modify class {wDesk}\n"},
+                     {"wDesk.cls", desk},
+                     {"wNote.cls", note}}));
+    Rect caption;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = wideCaption(s);
+        return !caption.empty() && s.at(caption.left + 100, caption.bottom + 250) == face;
+    })) << "no design window came: " << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    const Rect entry{area.left + 10 + 10, area.top + 10 + 30, area.left + 10 + 160, area.top + 10 + 50};
+    // The note's design window stands behind, cascaded: a strip of it shows right of the desk's.
+    const int row = caption.bottom + 130;
+    int edge = caption.right + 4;
+    while (edge < caption.right + 200 && shot.at(edge, row) == face)
+        ++edge;
+    ASSERT_LT(edge, caption.right + 200) << keep("two");
+    const Rect strip{edge - 8, row - 40, edge, row + 40};
+    const int faceBefore = shot.count(strip, face);
+    ASSERT_GT(faceBefore, strip.width() * strip.height() / 2) << keep("two");
+    const auto settled = [](const Shot&) { return true; };
+    display->press(entry.left + 100, entry.top + 10);
+    waitUntil(settled);
+    const int toX = caption.right + 15, toY = row;
+    for (int step = 1; step <= 4; ++step) {
+        display->moveTo(entry.left + 100 + (toX - entry.left - 100) * step / 4, entry.top + 10 + (toY - entry.top - 10) * step / 4);
+        waitUntil(settled);
+    }
+    // Over it, the note's window shows the frame inside its edge: the strip is no longer plain.
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.count(strip, face) < faceBefore - strip.height(); }))
+        << "no highlight: " << keep("over");
+    keep("over");
+    // Released there, the copy stands at the drop in the note's window, which comes to the front
+    // with its edge plain again.
+    display->release();
+    const Rect copy{toX - 90, toY - 8, toX, toY + 8};
+    const Rect below{edge - 8, row + 30, edge, row + 45};
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.count(copy, white) > 800 && s.all(below, face); }))
+        << "no copy, or the highlight stayed: " << keep("dropped");
+    keep("dropped");
+}
+
 }  // namespace
 }  // namespace screens

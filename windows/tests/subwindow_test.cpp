@@ -66,6 +66,12 @@ protected:
             << "class wHost\nkind window\nproperty 403 300\nproperty 404 300\n"
                "field subwindow swPage 10 10 120 260\nproperty 539 wPageA\nproperty 1042 1\ntext 'Leeds'\n"
                "field subwindow swPlain 150 10 120 260\nproperty 539 [#S5]wPageB\ntext 'York'\n";
+        // Subwindows with both scroll bars, one blended from the start.
+        std::ofstream(root / "src" / "wBars.cls", std::ios::binary)
+            << "class wBars\nkind window\nproperty 403 300\nproperty 404 300\n"
+               "field subwindow swBars 10 10 120 260\nproperty 539 wPageA\nproperty 409 1\nproperty 410 1\n"
+               "field subwindow swBlended 150 10 120 260\nproperty 539 wPageB\nproperty 409 1\nproperty 410 1\n"
+               "property 536 1\n";
         std::ofstream(root / "src" / "wSelf.cls", std::ios::binary)
             << "class wSelf\nkind window\nfield subwindow swSelf 10 10 50 50\nproperty 539 wSelf\n";
         std::ofstream(root / "src" / "wPageA.cls", std::ios::binary) << pageClass("wPageA");
@@ -313,6 +319,54 @@ TEST_F(Subwindows, ABlendedSubwindowShowsTheBackgroundBeneathAndPassesTheMouseOn
     page->eventProc(page->fieldWindow, os::msg::mouseMove, 0, (100 << 16) | 30, 0);
     EXPECT_EQ(seen.message, 0u);
     EXPECT_EQ(pixel(), blue);
+}
+
+TEST_F(Subwindows, BlendingInSetByAMethodTakesAwayTheScrollBarsAndClearingItGivesTheClasssBack)
+{
+    fldwininst* w = open("wBars");
+    ASSERT_NE(w, nullptr);
+    const uint32_t both = uint32_t(os::ws::hScroll) | uint32_t(os::ws::vScroll);
+    auto bars = [both](subwinfield* f) { return uint32_t(WNDgetWindowLong(f->fieldWindow, -16)) & both; };
+    auto setBlend = [](subwinfield* f, bool on) {
+        fldval value, result;
+        value.setBool(on ? fvbYes : fvbNo, 0);
+        return FLDattribute(f, SUBWINpropBlend, FLDopAssign, &value, result);
+    };
+    subwinfield* shown = field(w, "swBars");
+    subwinfield* blended = field(w, "swBlended");
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(blended, nullptr);
+    EXPECT_EQ(bars(shown), both);
+    EXPECT_EQ(bars(blended), 0u);
+    // Each way round, twice: setting the state it already has changes nothing.
+    for (subwinfield* f : {shown, blended}) {
+        for (bool on : {true, true, false, false}) {
+            ASSERT_TRUE(setBlend(f, on));
+            EXPECT_EQ(bars(f), on ? 0u : both) << f->instanceName << " blend " << on;
+        }
+    }
+    // A bar taken away or asked for while it blends in shows only once it stops.
+    auto setBar = [](subwinfield* f, int id, bool on) {
+        fldval value, result;
+        value.setBool(on ? fvbYes : fvbNo, 0);
+        return FLDattribute(f, id, FLDopAssign, &value, result);
+    };
+    auto hasBar = [](subwinfield* f, int id) {
+        fldval result;
+        return FLDattribute(f, id, FLDopGet, nullptr, result) && result.getBool() == fvbYes;
+    };
+    ASSERT_TRUE(setBlend(shown, true));
+    ASSERT_TRUE(setBar(shown, FLDpropVertScrollBar, false));
+    EXPECT_EQ(bars(shown), 0u);
+    EXPECT_FALSE(hasBar(shown, FLDpropVertScrollBar));
+    EXPECT_TRUE(hasBar(shown, FLDpropHorzScrollBar));
+    ASSERT_TRUE(setBlend(shown, false));
+    EXPECT_EQ(bars(shown), uint32_t(os::ws::hScroll));
+    ASSERT_TRUE(setBlend(shown, true));
+    ASSERT_TRUE(setBar(shown, FLDpropVertScrollBar, true));
+    EXPECT_EQ(bars(shown), 0u);
+    ASSERT_TRUE(setBlend(shown, false));
+    EXPECT_EQ(bars(shown), both);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -30,6 +31,7 @@
 #include "notation/params.h"
 #include "platform/xwnd.h"
 #include "values/fldval.h"
+#include "windows/subwin.h"
 #include "windows/subwinfield.h"
 #include "windows/winbackground.h"
 #include "windows/winnums.h"
@@ -186,6 +188,48 @@ TEST_F(WindowBackground, TheWalkAndTheSearchByIdentGiveTheLiveObjects)
     bool answered = false;
     EXPECT_EQ(call(NOTidMember, nullptr, {rule->identifier + 500}, &answered), nullptr);
     EXPECT_TRUE(answered);  // an empty reference, not a failed request
+}
+
+TEST_F(WindowBackground, ASmallNumberIsAPlaceInTheGroupAndALargeOneAnIdent)
+{
+    // $backgroundobjs.2 is the second object; numbers past the last place find nothing.
+    ASSERT_EQ(window->background.size(), 3u);
+    for (int32_t place = 1; place <= 3; ++place)
+        EXPECT_EQ(call(NOTidMember, nullptr, {place}), window->background[size_t(place) - 1].get()) << place;
+    const std::vector<int32_t> none = {0, -1, 4, SUBWINlastFieldNumber};
+    for (int32_t n : none) {
+        bool answered = false;
+        EXPECT_EQ(call(NOTidMember, nullptr, {n}, &answered), nullptr) << n;
+        EXPECT_TRUE(answered) << n;
+    }
+    // The objects' idents lie above the place numbers, so both ways reach every object.
+    for (auto& o : window->background)
+        EXPECT_GT(o->identifier, SUBWINlastFieldNumber);
+}
+
+TEST_F(WindowBackground, ExtremePlacesAndSizesAreKeptWithinTheWindowsRange)
+{
+    const int32_t most = std::numeric_limits<int32_t>::max(), least = std::numeric_limits<int32_t>::min();
+    struct place {
+        int32_t kind, left, top, width, height;
+    };
+    const std::vector<place> cases = {{BOBJkindRect, most, most, most, most},
+                                      {BOBJkindRect, most - 5, 10, 100, 20},
+                                      {BOBJkindOval, least, least, most, most},
+                                      {BOBJkindLine, most, least, most, most}};
+    for (const place& c : cases) {
+        fldbobj* o = call(NOTidAdd, nullptr, {c.kind, c.left, c.top, c.width, c.height});
+        ASSERT_NE(o, nullptr) << c.left;
+        const qrect r = o->rect;
+        for (int32_t edge : {r.left, r.top, r.right, r.bottom}) {
+            EXPECT_LE(edge, BOBJlargestCoordinate) << c.left;
+            EXPECT_GE(edge, -BOBJlargestCoordinate) << c.left;
+        }
+        if (c.kind != BOBJkindLine) {
+            EXPECT_GE(r.right, r.left) << c.left;
+            EXPECT_GE(r.bottom, r.top) << c.left;
+        }
+    }
 }
 
 TEST_F(WindowBackground, ObjectsAddedByKindTakeTheirPlaceAndANewIdent)

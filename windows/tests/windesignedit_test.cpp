@@ -20,6 +20,7 @@
 #include "windows/windesignmove.h"
 #include "windows/windesigntrack.h"
 #include "os/clock.h"
+#include "os/display.h"
 #include "os/input.h"
 #include "os/message.h"
 
@@ -689,6 +690,51 @@ TEST_F(DesignEditing, FieldsDroppedOnAnotherDesignWindowAreCopiedThere)
     EXPECT_EQ(stored[3].top, 200);
     EXPECT_EQ(stored[3].container, 0);
     EXPECT_NE(named(boxes, "bSave"), nullptr);
+}
+
+TEST_F(DesignEditing, AnotherDesignWindowShowsADropHighlightWhileTheSelectionIsDraggedOverIt)
+{
+    fldwindesign* orders = design("wOrders");
+    fldwindesign* boxes = design("wBoxes");
+    ASSERT_NE(orders, nullptr);
+    ASSERT_NE(boxes, nullptr);
+    WNDmoveWindow(orders->frame()->window, 0, 0, 300, 200, 1);
+    WNDmoveWindow(boxes->frame()->window, 400, 0, 300, 300, 1);
+    for (os::Msg m; os::msgPeek(m);)
+        os::msgDispatch(m);
+    os::Win into = FLDgetHwnd(boxes);
+    os::Win top = into;
+    while (os::winParent(top))
+        top = os::winParent(top);
+    // A pixel of the target's client area, on its edge (inside the highlight) and well inside it.
+    auto pixel = [&](os::Point client) {
+        const os::Point p = os::winClientToScreen(into, client);
+        os::Rect r;
+        os::winRect(top, r);
+        return os::displayWindowSurface(top)->get(p.x - r.left, p.y - r.top) & 0xFFFFFF;
+    };
+    const os::Point edge{0, 100}, inner{150, 250};
+    const uint32_t edgeBefore = pixel(edge), innerBefore = pixel(inner);
+    selectOnly(orders, "bSave");
+    const qrect save = rectOf(named(orders, "bSave"));
+    const os::Point start = os::winClientToScreen(FLDgetHwnd(orders), os::Point{save.left + 2, save.top + 2});
+    FLDMODstartFieldDrag(orders, start);
+    const os::Point over = os::winClientToScreen(into, os::Point{200, 200});
+    // Over the target, again over it (drawn once, not twice), back in its own window, over it again.
+    struct step {
+        os::Point at;
+        bool lit;
+    };
+    const step steps[] = {{over, true}, {os::Point{over.x + 5, over.y}, true}, {start, false}, {over, true}};
+    for (const step& s : steps) {
+        ASSERT_TRUE(FLDMODtrackMouse(FLDmMouseMove, s.at));
+        EXPECT_EQ(pixel(edge) != edgeBefore, s.lit) << s.at.x;
+        EXPECT_EQ(pixel(inner), innerBefore) << s.at.x;
+    }
+    // The release drops the copy and takes the highlight away.
+    ASSERT_TRUE(FLDMODtrackMouse(FLDmLeftUp, over));
+    EXPECT_NE(named(boxes, "bSave"), nullptr);
+    EXPECT_EQ(pixel(edge), edgeBefore);
 }
 
 TEST(DesignDrops, ANewFieldTakesTheRectangleOfItsType)
