@@ -843,6 +843,10 @@ notationitem* EXECinstanceStep(int id, const RECREF& ctx, notationitem*&, bool)
     constexpr int eventField = 84;
     constexpr int currentObject = 62;
     constexpr int fieldOfEvent = 89;
+    // A field's own method called on the field has that field as $cfield.
+    if (id == eventField)
+        if (methodcall* running = EXECcallOf(ctx); running && running->fieldItem())
+            return running->fieldItem()->clone();
     if (id == eventField || id == currentObject || id == fieldOfEvent) {
         // The event being handled: its field while it is not finished; $cfield and $cobject
         // otherwise take the object the event is for.

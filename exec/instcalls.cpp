@@ -195,6 +195,16 @@ bool EXECrunInstanceMethod(instlevel& level, INSTcall& call)
     auto* mc = new methodcall(&level, level.cls.library, level.cls.number, runLine, runLine, int16_t(method));
     if (ownLine)
         held.giveTo(*mc);
+    // A method of a field of an open window, called on the field (or on a name below it): the
+    // field is the method's $cfield, whatever event is being handled.
+    if (auto* on = static_cast<notationitem*>(call.item)) {
+        notationitem* above = on->parent();
+        notationitem* field = on->kind() == NOTkindLiveField                  ? on
+                              : above && above->kind() == NOTkindLiveField ? above
+                                                                           : nullptr;
+        if (field)
+            mc->setFieldItem(field->clone());
+    }
     // A call by number that no notation call started (the construct of an object as it is made,
     // a destruct, an event) gets a block of its own that names it, so that the commands that
     // re-route a call (the superclass's definition above all) reach it with its values.

@@ -34,6 +34,7 @@
 #include "exec/services.h"
 #include "os/quitsignal.h"
 #include "library/classref.h"
+#include "notation/item.h"
 #include "notation/params.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
@@ -458,6 +459,8 @@ void methodcall::assignErrorParameters(int number, const strxxx& text)
     handledError = number;
     handledText = text;
 }
+
+void methodcall::setFieldItem(notationitem* item) { fieldItem_.reset(item); }
 
 void methodcall::setParameterSource(const notationparams* source)
 {

@@ -145,6 +145,10 @@ public:
     qlist* parameterList();
     // The caller's notation parameters, when the call has them (held or not).
     const notationparams* parameterSource() const { return paramSource_; }
+    // The field of an open window whose own method the call runs (null: none); the call keeps a
+    // copy of the item, which names nothing once the field is gone.
+    void setFieldItem(notationitem* item);
+    notationitem* fieldItem() const { return fieldItem_.get(); }
 
     // Parameters given before the call runs: assigned through the library layer on the first run
     // (count values), copied now.
@@ -289,6 +293,7 @@ private:
     std::vector<std::unique_ptr<fldval>> pendingParams_;
     std::vector<FVALREF> pendingRefs_;
     const notationparams* paramSource_ = nullptr;
+    std::unique_ptr<notationitem> fieldItem_;
     std::unique_ptr<heldparams> heldParams_;
     struct ExitAction {
         EXECexitRoutine routine;

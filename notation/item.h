@@ -45,6 +45,8 @@ inline constexpr int32_t NOTkindVariable = 26;
 inline constexpr int32_t NOTkindDataFile = 30;
 inline constexpr int32_t NOTkindMemberName = 53;
 inline constexpr int32_t NOTkindListLine = 57;
+// A field of an open window (the window layer's item).
+inline constexpr int32_t NOTkindLiveField = 25;
 
 // Token kinds of stored notation (tokenwriter.h).
 inline constexpr int NOTtokenId = 0;

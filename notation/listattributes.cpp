@@ -645,6 +645,12 @@ int LSTlistAttribute(notationitem* item, qlist& list, int m1, int m2, int m3, no
         setting->handler.read(list, result);
         return 1;
     }
+    // A list's line is its current line, read only: what a user reads after a search or in a
+    // loop over the list (every other item answers 0 for it).
+    if (m1 == NOTidLine) {
+        result.setLong(ofList(list, list.curRow()));
+        return 1;
+    }
     if (const NOTidRow<listMethodFn>* method = NOTfindRow(listMethods, m1))
         return method->handler(item, list, m1, params, result);
     if (smartMethod(item, list, m1, params, result))

@@ -747,7 +747,10 @@ int variableitem::fallback(int m1, int m2, int m3, notationparams& params, fldva
         fldvalbuf copy;
         if (!place)
             DMgetFieldVal(target, 0, 0, copy);
-        if (s.listCall(place ? *place : copy, m1, m2, m3, params, result))
+        // A list's $line written after the variable (the step the variable item carries) is
+        // the list's own, its current line.
+        const int asked = m1 == 0 && m2 == 0 && m3 == 0 && id() == NOTidLine ? NOTidLine : m1;
+        if (s.listCall(place ? *place : copy, asked, m2, m3, params, result))
             return 1;
     }
     if (object && INSTisValid(object, 0) && INSTattribute(*object, this, m1, m2, m3, params, result))

@@ -21,7 +21,7 @@ struct LIBfontTable;
 struct RECREF;
 struct CLASSREF;
 
-inline constexpr int32_t WINkindFieldItem = 25;
+inline constexpr int32_t WINkindFieldItem = NOTkindLiveField;
 
 class fielditem : public notationitem {
 public:

@@ -146,9 +146,9 @@ TEST_F(FieldRefParams, AListThatNamesNothingIsChangedCellByCellAndItsLinesOutliv
 
 TEST_F(FieldRefParams, AListPassedByReferenceAnswersItsLineNamesAsTheCallersListDoes)
 {
-    // The current line set through the parameter is the caller's list's; $line, a name every
-    // item answers, reads 0 and takes no value through the parameter as on the list itself.
-    EXPECT_EQ(run("currentLine"), "0 2screws / 0 2screws");
+    // The current line set through the parameter is the caller's list's; $line reads that line
+    // and takes no value, through the parameter as on the list itself.
+    EXPECT_EQ(run("currentLine"), "2 2screws / 2 2screws");
 }
 
 TEST_F(FieldRefParams, CallsOfTheInstanceWrittenAsALineReachTheCallersFields)

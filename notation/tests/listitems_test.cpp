@@ -429,6 +429,25 @@ TEST(ListNotation, PropertiesAddingAndWalkingRows)
     EXPECT_EQ(result.getLong(), 1) << "a row has one row";
 }
 
+TEST(ListNotation, TheLineOfAListIsItsCurrentLineAndTakesNoValue)
+{
+    heldList h({"a", "b", "c"});
+    fldvalbuf result, one;
+    ASSERT_EQ(h.call(NOTidLine, 0, {}, result), 1);
+    EXPECT_EQ(result.getLong(), 0) << "no current line yet";
+    h.list->setCurRow(2);
+    ASSERT_EQ(h.call(NOTidLine, 0, {}, result), 1);
+    EXPECT_EQ(result.getLong(), 2);
+    // Neither an assignment nor the question whether it takes one is the list's to answer.
+    one.setLong(3);
+    EXPECT_EQ(h.call(NOTidLine, 9, {&one}, result), 0);
+    EXPECT_EQ(h.call(NOTidLine, 10, {}, result), 0);
+    EXPECT_EQ(h.list->curRow(), 2);
+    h.list->setIsRow(true);
+    ASSERT_EQ(h.call(NOTidLine, 0, {}, result), 1);
+    EXPECT_EQ(result.getLong(), 1) << "a row is its own line";
+}
+
 // A column, a row and a cell take the ids their handlers answer as the next step of a path.
 TEST(ListNotation, ColumnsRowsAndCellsTakeTheirOwnIds)
 {
