@@ -12,6 +12,25 @@ const std::map<std::string, std::string> searchLibrary = {
     {"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n  Modify class {BigOrRed}\n"},
 };
 
+// The first line's value "50" put aside in the value entry, and a path to the library's classes
+// with a "B" typed in its place.
+void typeClassesPath(const Display& display, const Rect& valueEntry)
+{
+    constexpr uint32_t keyEnd = 0xFF57, keyBackSpace = 0xFF08;
+    display.click(valueEntry.left + 100, valueEntry.top + 7);
+    display.key(keyEnd);
+    display.key(keyBackSpace);
+    display.key(keyBackSpace);
+    const auto dollar = [&] { display.keyWith(keyShift, '4'); };
+    dollar();
+    display.type("clib");
+    display.key('.');
+    dollar();
+    display.type("classes");
+    display.key('.');
+    display.type("B");
+}
+
 TEST_F(ScreenTest, TheSearchClassEditorShowsTheLinesAndAnOperatorButtonChangesTheCurrentOne)
 {
     ASSERT_TRUE(run(searchLibrary));
@@ -64,20 +83,8 @@ TEST_F(ScreenTest, TheSearchClassEditorsValueEntryOffersTheNamesThatMayFollowWha
     ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.dark(valueEntry) > 5; })) << keep("editor");
     EXPECT_FALSE(listShown(shot)) << keep("editor");
 
-    // The first line's value "50" put aside, a path to the library's classes and a "B" typed.
-    constexpr uint32_t keyEnd = 0xFF57, keyBackSpace = 0xFF08;
-    display->click(valueEntry.left + 100, valueEntry.top + 7);
-    display->key(keyEnd);
-    display->key(keyBackSpace);
-    display->key(keyBackSpace);
+    typeClassesPath(*display, valueEntry);
     const auto dollar = [&] { display->keyWith(keyShift, '4'); };
-    dollar();
-    display->type("clib");
-    display->key('.');
-    dollar();
-    display->type("classes");
-    display->key('.');
-    display->type("B");
     ASSERT_TRUE(waitUntil(listShown)) << "no names after the pause: " << keep("typed");
     keep("names");
     const int typed = shot.dark(valueEntry);
@@ -119,19 +126,7 @@ TEST_F(ScreenTest, AClickOnANameInTheSearchClassEditorsListOfNamesTakesIt)
     const Rect below{area.left + 384, area.top + 239, area.left + 900, area.top + 249};
     const auto listShown = [&](const Shot& s) { return s.count(below, white) > 300; };
     ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.dark(valueEntry) > 5; })) << keep("editor");
-    constexpr uint32_t keyEnd = 0xFF57, keyBackSpace = 0xFF08;
-    display->click(valueEntry.left + 100, valueEntry.top + 7);
-    display->key(keyEnd);
-    display->key(keyBackSpace);
-    display->key(keyBackSpace);
-    const auto dollar = [&] { display->keyWith(keyShift, '4'); };
-    dollar();
-    display->type("clib");
-    display->key('.');
-    dollar();
-    display->type("classes");
-    display->key('.');
-    display->type("B");
+    typeClassesPath(*display, valueEntry);
     ASSERT_TRUE(waitUntil(listShown)) << "no names after the pause: " << keep("typed");
     const int typed = shot.dark(valueEntry);
     // The list's first line: where its white begins under the entry.
