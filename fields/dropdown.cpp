@@ -410,7 +410,12 @@ bool fldpopupwindow::keyEvent(os::Win win, uint32_t message, const qkey& key, bo
 
 bool fldpopupwindow::sendEventToOwner(fldevent& event, qevent*& result)
 {
-    if (!result && (event.code == FLDevClose || event.code == FLDevWindowActivate))
+    // It ends when it closes or another window takes the activation, not when it is activated
+    // itself.
+    const bool ends = event.code == FLDevClose ||
+                      (event.code == FLDevWindowActivate &&
+                       !(controller && controller->window && XWNDactiveHwnd() == controller->window->window));
+    if (!result && ends)
         if (auto* c = dynamic_cast<fldpopuplines*>(controller); c && c->owner)
             c->finish(0, true);
     return fldwindow::sendEventToOwner(event, result);

@@ -194,7 +194,7 @@ public:
 };
 
 // The drop-down's window field: Escape closes it, and it takes every key while it passes none;
-// its window going inactive or closing closes it.
+// its window closing, or another window taking the activation, closes it.
 class fldpopupwindow : public fldwindow {
 public:
     fldpopupwindow(const FLDCREATE* record, fldpopup* controller);

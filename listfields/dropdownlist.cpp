@@ -96,10 +96,21 @@ bool popupKey(fldlist& list, LSTpopupState& s, const qkey& key, bool headed)
     return false;
 }
 
-// A click or double click of the popup list itself goes nowhere.
+// A click or double click of the popup list itself goes nowhere. A press on the list neither
+// raises the drop-down's window nor moves the focus: the owner keeps both (its window losing the
+// activation, or the owner the focus, would close the drop-down before the release chose a line),
+// and the list takes the press at once as its own.
 bool popupOwnEvent(fldbasic* list, fldevent& event, qevent*& result)
 {
-    if (result || event.field() != list || (event.code != FLDevClick && event.code != FLDevDoubleClick))
+    if (result || event.field() != list)
+        return false;
+    if (event.code == FLDevActivateFocus) {
+        if (event.message == FLDmLeftDown && event.window == FLDgetHwnd(list))
+            list->mouseEvent(event.window, FLDmLeftDown, event.key, event.point, true);
+        EVTassignOwned(result, &EVTemptyEvent);
+        return true;
+    }
+    if (event.code != FLDevClick && event.code != FLDevDoubleClick)
         return false;
     EVTassignOwned(result, &EVTemptyEvent);
     return true;

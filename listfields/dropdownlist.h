@@ -2,9 +2,10 @@
 // drop lists, the plain one combo boxes; both show their controller's list through the owner's
 // lines, fill the drop-down's window and hold the mouse while it is open.
 //
-// The mouse: the release of the click that opened the drop-down chooses nothing; with hot
-// tracking the line under a move becomes current; a release over the list chooses the current
-// line, a press outside the drop-down cancels it. The list's own line events reach no methods:
+// The mouse: a press on the list leaves the focus and the activation with the owner's window (the
+// owner losing either closes the drop-down); the release of the click that opened the drop-down
+// chooses nothing; with hot tracking the line under a move becomes current; a release over the
+// list chooses the current line, a press outside the drop-down cancels it. The list's own line events reach no methods:
 // the drop-down's owner reports what was chosen. Keys: Return (and keypad Enter for the plain
 // list) choose the current line; the others move as in any list. Either end closes the drop-down
 // and tells the owner (message 1032).

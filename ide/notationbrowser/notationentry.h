@@ -1,9 +1,8 @@
 // ide/notationbrowser/notationentry: the design environment's entry for calculations and notation
 // paths. After a pause in typing it opens a small list under the word being typed with the names
 // that may follow what was typed (notationcandidates.h); typing on narrows the open list without
-// building it again; Up and Down move in it, Return takes the current name, Tab the first name
-// that begins with the typed word, Escape closes it (and so does a click: the drop-down's window,
-// raised by it, ends itself unchosen). A taken name replaces the word
+// building it again; Up and Down move in it, Return or a click on a name takes it, Tab the first
+// name that begins with the typed word, Escape or a click outside closes it. A taken name replaces the word
 // before the caret. The focus stays in the entry throughout: the list shows without taking it.
 //
 // UI thread only. At most one list is open at a time, for all such entries.

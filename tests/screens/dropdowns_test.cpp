@@ -55,36 +55,17 @@ protected:
         area = fieldArea(caption);
         return true;
     }
-    // The drop-down hanging under a field's box (empty when none shows): a window in the frame,
-    // found as what covers the window's face colour below the box.
-    static Rect dropUnder(const Shot& s, const Rect& box)
-    {
-        const int x = box.left + 20;
-        int top = box.bottom - 3;
-        while (top < box.bottom + 6 && s.at(x, top) == face)
-            ++top;
-        if (s.at(x, box.bottom + 8) == face)
-            return Rect{};
-        int bottom = box.bottom + 8;
-        while (bottom < box.bottom + 400 && s.at(x, bottom) != face)
-            ++bottom;
-        const int middle = (box.bottom + 8 + bottom) / 2;
-        int right = box.right + 20;
-        while (right > x && s.at(right - 1, middle) == face)
-            --right;
-        return Rect{box.left, box.bottom + 1, right, bottom};
-    }
     Rect waitForDrop(const Rect& box)
     {
         waitUntil([&](const Shot& s) {
-            const Rect drop = dropUnder(s, box);
+            const Rect drop = dropDownUnder(s, box);
             return !drop.empty() && s.dark(drop) > 20;
         });
-        return dropUnder(shot, box);
+        return dropDownUnder(shot, box);
     }
     bool waitGone(const Rect& box)
     {
-        return waitUntil([&](const Shot& s) { return dropUnder(s, box).empty(); });
+        return waitUntil([&](const Shot& s) { return dropDownUnder(s, box).empty(); });
     }
 };
 

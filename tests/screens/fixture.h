@@ -105,4 +105,24 @@ inline std::string startup(const std::string& window, int left = 40, int top = 3
            std::to_string(left) + "/" + std::to_string(top) + "\n" + more;
 }
 
+// The drop-down hanging under a field's box (empty when none shows): a window in the frame, found
+// as what covers the window's face colour below the box.
+inline Rect dropDownUnder(const Shot& s, const Rect& box)
+{
+    const int x = box.left + 20;
+    int top = box.bottom - 3;
+    while (top < box.bottom + 6 && s.at(x, top) == face)
+        ++top;
+    if (s.at(x, box.bottom + 8) == face)
+        return Rect{};
+    int bottom = box.bottom + 8;
+    while (bottom < box.bottom + 400 && s.at(x, bottom) != face)
+        ++bottom;
+    const int middle = (box.bottom + 8 + bottom) / 2;
+    int right = box.right + 20;
+    while (right > x && s.at(right - 1, middle) == face)
+        --right;
+    return Rect{box.left, box.bottom + 1, right, bottom};
+}
+
 }  // namespace screens

@@ -12,6 +12,25 @@ const std::map<std::string, std::string> searchLibrary = {
     {"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n  Modify class {BigOrRed}\n"},
 };
 
+// The first line's value "50" put aside in the value entry, and a path to the library's classes
+// with a "B" typed in its place.
+void typeClassesPath(const Display& display, const Rect& valueEntry)
+{
+    constexpr uint32_t keyEnd = 0xFF57, keyBackSpace = 0xFF08;
+    display.click(valueEntry.left + 100, valueEntry.top + 7);
+    display.key(keyEnd);
+    display.key(keyBackSpace);
+    display.key(keyBackSpace);
+    const auto dollar = [&] { display.keyWith(keyShift, '4'); };
+    dollar();
+    display.type("clib");
+    display.key('.');
+    dollar();
+    display.type("classes");
+    display.key('.');
+    display.type("B");
+}
+
 TEST_F(ScreenTest, TheSearchClassEditorShowsTheLinesAndAnOperatorButtonChangesTheCurrentOne)
 {
     ASSERT_TRUE(run(searchLibrary));
@@ -64,20 +83,8 @@ TEST_F(ScreenTest, TheSearchClassEditorsValueEntryOffersTheNamesThatMayFollowWha
     ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.dark(valueEntry) > 5; })) << keep("editor");
     EXPECT_FALSE(listShown(shot)) << keep("editor");
 
-    // The first line's value "50" put aside, a path to the library's classes and a "B" typed.
-    constexpr uint32_t keyEnd = 0xFF57, keyBackSpace = 0xFF08;
-    display->click(valueEntry.left + 100, valueEntry.top + 7);
-    display->key(keyEnd);
-    display->key(keyBackSpace);
-    display->key(keyBackSpace);
+    typeClassesPath(*display, valueEntry);
     const auto dollar = [&] { display->keyWith(keyShift, '4'); };
-    dollar();
-    display->type("clib");
-    display->key('.');
-    dollar();
-    display->type("classes");
-    display->key('.');
-    display->type("B");
     ASSERT_TRUE(waitUntil(listShown)) << "no names after the pause: " << keep("typed");
     keep("names");
     const int typed = shot.dark(valueEntry);
@@ -105,6 +112,37 @@ TEST_F(ScreenTest, TheSearchClassEditorsValueEntryOffersTheNamesThatMayFollowWha
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return !listShown(s) && s.dark(valueEntry) > taken + 30; }))
         << "Tab did not complete the name: " << keep("tab");
     keep("tab");
+}
+
+// A click on a name in the value entry's list takes it as Return would: the list goes, the name
+// stands in place of the typed word and the entry keeps the focus (typing goes on there).
+TEST_F(ScreenTest, AClickOnANameInTheSearchClassEditorsListOfNamesTakesIt)
+{
+    ASSERT_TRUE(run(searchLibrary));
+    const Rect caption = waitForWindow(300, 80, white);
+    ASSERT_FALSE(caption.empty()) << "no search class editor: " << keep("editor") << program->errors();
+    const Rect area = fieldArea(caption);
+    const Rect valueEntry{area.left + 384, area.top + 221, area.left + 622, area.top + 235};
+    const Rect below{area.left + 384, area.top + 239, area.left + 900, area.top + 249};
+    const auto listShown = [&](const Shot& s) { return s.count(below, white) > 300; };
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.dark(valueEntry) > 5; })) << keep("editor");
+    typeClassesPath(*display, valueEntry);
+    ASSERT_TRUE(waitUntil(listShown)) << "no names after the pause: " << keep("typed");
+    const int typed = shot.dark(valueEntry);
+    // The list's first line: where its white begins under the entry.
+    const int y = below.top + 5;
+    int x = below.left;
+    while (x < below.right && shot.at(x, y) != white)
+        ++x;
+    display->click(x + 20, y);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return !listShown(s) && s.dark(valueEntry) > typed + 20; }))
+        << "the click did not put the class's name in: " << keep("clicked");
+    keep("clicked");
+    // The focus stayed in the entry: a dot typed now follows the name.
+    const int taken = shot.dark(valueEntry);
+    display->key('.');
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(valueEntry) > taken; }))
+        << "the entry lost the focus: " << keep("dot");
 }
 
 }  // namespace
