@@ -181,7 +181,11 @@ void LANGwriteSections(std::ostringstream& md)
           "output is paged (see Print destinations).\n\n"
           "    method $construct\n    local lSort itemref\n"
           "      Do $cinst.$sortfields.$add('Customer') Returns lSort\n"
-          "      Do lSort.$subtotals.$assign(kTrue)\n\n";
+          "      Do lSort.$subtotals.$assign(kTrue)\n\n"
+          "While a subtotal or the totals section prints, a value that a field of the report totals (`$effect` "
+          "1 to 5) answers `$total()`, `$count()`, `$average()`, `$smallest()` and `$largest()` for the group "
+          "that ends (or for every record), and so does `$cinst.$printedrecords` for the records; at other "
+          "times they answer nothing: `Total [#1.$total()] in [#1.$count()] sales`.\n\n";
     md << "| Section | Value | Name | When it prints |\n|---|---|---|---|\n";
     std::vector<int> ids;
     constantsOfGroup("sections", ids);

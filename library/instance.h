@@ -180,6 +180,8 @@ public:
     virtual void getLineName(int line, strxxx& out);
     virtual int findLineByName(const strxxx& name);
     virtual void* lineItem(int) { return nullptr; }
+    // A method of the instance run on a value (method id, value, two words passed on); false: none.
+    virtual bool fieldMethod(int, const FVALREF&, int32_t, int32_t, fldval&) { return false; }
     virtual bool construct(void* variables, fldval* values, int count, fldval* result, bool linesToo);
     virtual void destruct(bool linesToo);
     virtual void close(bool runDestruct);

@@ -505,6 +505,11 @@ int variableitem::callMethod(int m1, int m2, int m3, notationparams& params, fld
         result.setEmptyChar(0);
         return 1;
     }
+    // The aggregate methods are the running instance's (a report's totals of the value).
+    if (auto* l = static_cast<instlevel*>(NOTcallContext(params).getInstance());
+        m3 == 0 && m2 == 0 && call.usable && !call.bound && !holdsList && !object && l && l->instance &&
+        (m1 == NOTidCount || (m1 >= NOTidTotal && m1 <= NOTidLargest)) && l->instance->fieldMethod(m1, call.r, 0, 0, result))
+        return 1;
     if (m3 == 0)
         if (const NOTidRow<propertyFn>* row = NOTfindRow(properties, m1))
             if (int answered = (this->*row->handler)(call, m1, m2, params, result))

@@ -3,6 +3,7 @@
 
 #include "library/services.h"
 #include "notation/item.h"
+#include "print/repinstnotation.h"
 #include "print/repitems.h"
 #include "print/reportprinter.h"
 
@@ -24,6 +25,11 @@ repinst::~repinst()
 void repinst::close(bool runDestruct) { repinstClose(*this, runDestruct); }
 
 void* repinst::lineItem(int n) { return repinstLineItem(*this, n); }
+
+bool repinst::fieldMethod(int id, const FVALREF& ref, int32_t a, int32_t b, fldval& result)
+{
+    return repinstFieldMethod(*this, id, ref, a, b, result);
+}
 
 void repinstClose(repinst& i, bool runDestruct)
 {

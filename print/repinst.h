@@ -20,6 +20,8 @@ public:
     void close(bool runDestruct) override;
     // The report field item of line (field) n.
     void* lineItem(int n) override;
+    // The aggregate methods (ids 53, 615-618) on a totalled value while subtotals or totals print.
+    bool fieldMethod(int id, const FVALREF& ref, int32_t a, int32_t b, fldval& result) override;
 
     repprintobj* printer = nullptr;
 };

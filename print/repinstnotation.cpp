@@ -23,8 +23,13 @@
 #include "print/units.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
+#include "calc/valueref.h"
 
 namespace {
+
+// The record count is the hash variable #62 to the aggregate methods.
+constexpr int32_t REPrecordCounterKind = REFkindHash;
+constexpr int16_t REPrecordCounterNumber = 62;
 
 // The section constants: 201 to 226 stand for the section types 1 to 26.
 constexpr int sectionConstFirst = REPsectionConstFirst + 1, sectionConstLast = REPsectionConstFirst + 26;
@@ -497,9 +502,8 @@ bool isAggregateOp(int op)
     return op == NOTidCount || op == NOTidTotal || op == NOTidAverage || op == NOTidSmallest || op == NOTidLargest;
 }
 
-// The aggregate methods (count, total, average, smallest, largest) of the record count: while a subtotal or the totals print, the records of the
-// group that ends (or of all); false at any other time.
-bool repinstFieldMethod(repprintobj& p, int op, int subcode, fldval& result)
+// The record count's aggregate methods are the instance's own, run on the record counter.
+bool recordCountAggregate(repinst& instance, int op, int subcode, fldval& result)
 {
     if (subcode == 2 && op == NOTidCount) {
         str255 text;
@@ -509,17 +513,28 @@ bool repinstFieldMethod(repprintobj& p, int op, int subcode, fldval& result)
     }
     if (subcode != 0)
         return false;
-    const int kind = op == NOTidTotal     ? REPaggTotal
-                     : op == NOTidAverage ? REPaggAverage
-                     : op == NOTidCount   ? REPaggCount
-                     : op == NOTidSmallest ? REPaggMinimum
-                                          : REPaggMaximum;
-    if (!p.getCounterAggregate(kind, result))
+    FVALREF counter(REPrecordCounterKind, REPrecordCounterNumber);
+    if (!instance.fieldMethod(op, counter, 0, 0, result))
         NOTsetBool(result, false);
     return true;
 }
 
 }  // namespace
+
+bool repinstFieldMethod(repinst& instance, int id, const FVALREF& ref, int32_t, int32_t, fldval& result)
+{
+    if (!isAggregateOp(id) || !instance.printer || !REPisActivePrinter(instance.printer))
+        return false;
+    const int kind = id == NOTidTotal     ? REPaggTotal
+                     : id == NOTidAverage ? REPaggAverage
+                     : id == NOTidCount   ? REPaggCount
+                     : id == NOTidSmallest ? REPaggMinimum
+                                          : REPaggMaximum;
+    repprintobj& p = *instance.printer;
+    if (ref.kind == REPrecordCounterKind && ref.number == REPrecordCounterNumber)
+        return p.getCounterAggregate(kind, result);
+    return p.getAggregate(ref, kind, 0, result);
+}
 
 repprintobj* REPprinterOfLevel(void* level)
 {
@@ -544,7 +559,7 @@ bool repinstAttribute(void* level, notationitem*, int m1, int m2, int m3, notati
     if (m1 >= REPidSectionArea && m1 <= REPidSectionEnd && m2 != REPopGet)
         return sectionArea(*p, m1, m2, m3, params, result);
     if (m1 == REPidRecordCount && isAggregateOp(m2))
-        return repinstFieldMethod(*p, m2, m3, result);
+        return recordCountAggregate(*static_cast<repinst*>(static_cast<instlevel*>(level)->instance), m2, m3, result);
     if (m3 != 0)
         return false;
     if (isMethod(m1)) {

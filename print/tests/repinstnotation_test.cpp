@@ -277,6 +277,32 @@ TEST_F(ReportNotationTest, TheRecordCountsAggregatesAnswerOnlyWhileTotalsPrint)
     EXPECT_FALSE(result.isEmpty());
 }
 
+// The aggregate methods reach the instance as its own method on a value (what the notation asks of
+// the running instance for a variable): only for the aggregate ids, only while totals print, and
+// only for a value the report totals.
+TEST_F(ReportNotationTest, TheInstancesAggregateMethodsAnswerForTotalledValuesWhileTotalsPrint)
+{
+    ASSERT_TRUE(printer->printRecord(true));
+    ASSERT_TRUE(printer->printRecord(true));
+    ASSERT_TRUE(printer->printRecord(true));
+    appinst& instance = *printer->instance;
+    const FVALREF counter(REFkindHash, 62), untotalled(REFkindHash, 5);
+    fldvalbuf result;
+    EXPECT_FALSE(instance.fieldMethod(NOTidTotal, counter, 0, 0, result)) << "no totals print now";
+    printer->subtotalSection = REPsecTotals;
+    const struct {
+        int id;
+        double value;
+    } cases[] = {{NOTidCount, 3}, {NOTidTotal, 3}, {NOTidAverage, 1}, {NOTidSmallest, 1}, {NOTidLargest, 1}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(instance.fieldMethod(c.id, counter, 0, 0, result)) << c.id;
+        EXPECT_EQ(result.getNum(), c.value) << c.id;
+    }
+    EXPECT_FALSE(instance.fieldMethod(NOTidTotal, untotalled, 0, 0, result)) << "no field totals it";
+    EXPECT_FALSE(instance.fieldMethod(NOTidName, counter, 0, 0, result)) << "not an aggregate method";
+    printer->subtotalSection = 0;
+}
+
 TEST_F(ReportNotationTest, PageSetupValuesGoToTheReportsOwnPageSetup)
 {
     EXPECT_TRUE(assign(REPidOrientation, 2));
