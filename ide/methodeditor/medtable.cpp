@@ -7,6 +7,7 @@
 // class. Group 32000 is the class's own method list alone.
 #include <algorithm>
 #include <cctype>
+#include <string>
 
 #include "ide/methodeditor/medshared.h"
 #include "ide/methodeditor/methodeditor.h"
@@ -57,15 +58,18 @@ void buildGroupTable(methodeditor& e)
     if (error || !format.hasRecord())
         return;
     const int32_t lines = std::min<int32_t>(format.lineCount(false), MEDgroupLastField);
+    // Every field of the class is a group, with methods or not yet: a developer adds a field's
+    // first method under its row.
     for (int32_t line = 1; line <= lines; ++line) {
-        if (format.getMethodCount(line) <= 0)
-            continue;
         str255 name;
         format.getLineName(line, name);
         MEDgroupRow row;
         row.cls = e.cls;
         row.group = int16_t(line);
         row.name = MEDplain(name);
+        // A field without a name yet is shown by its number, as the editor's title names it.
+        if (row.name.empty())
+            row.name = std::to_string(line);
         e.groupTable.push_back(row);
     }
 }

@@ -482,6 +482,11 @@ TEST_F(DesignEnvironment, AFieldDroppedFromTheStoreAndPlacedInTheInspectorShowsT
         editor = activeCaption(s);
         return !editor.empty() && editor.top != design.top && editor.height() >= 14;
     })) << "the double click opened no method editor: " << keep("nomethods");
+    // The new field, with no method yet, has its row under the class's in the method list (by its
+    // number while it has no name), where its first method is added.
+    const Rect fieldRow{editor.left + 2, editor.bottom + 44, editor.left + 130, editor.bottom + 60};
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(fieldRow) > 5; }))
+        << "the method list has no row for the new field: " << keep("e2e-methods");
     keep("e2e-methods");
     // Closed again, the class is tried from the browser's context menu: the window opens with the
     // field where the inspector put it.
