@@ -87,7 +87,6 @@ void EXTprovideServices()
     windows.newComponentField = EXTFLDcreate;
     windows.storeComponentField = EXTFLDstore;
     windows.prepareComponentField = EXTFLDprepareStoredProperties;
-    windows.componentDataType = EXTFLDcomponentDataType;
     WINsetServices(std::move(windows));
 
     LIBservices library = LIBserviceTable();

@@ -36,7 +36,7 @@ class qevent;
 struct qkey;
 
 struct WINservices {
-    // From external/
+    // Later from external/
     // The data type an external component field's component declares (1 to 8), or -1 when the
     // component is not found. Empty: no component is found (the field holds character data).
     std::function<int(wrfmt& format)> componentDataType{};

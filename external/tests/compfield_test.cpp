@@ -672,9 +672,11 @@ TEST_F(ComponentWindows, AClassFieldWithoutStoredPropertiesGetsThemFromItsCompon
     EXPECT_TRUE(EXTTscript().received.empty());
 }
 
-// A class field's component declares its base kind to the window layer; a component that is not
-// loaded declares none, and the field holds character data.
-TEST_F(ComponentWindows, AClassFieldTakesTheBaseKindItsComponentDeclares)
+// A class field's component declares its base kind; a component that is not loaded declares none,
+// and the field holds character data. (The window layer does not ask yet: the kinds it maps are
+// data types, which a base kind is not, and a button's text read through such a mapping was
+// garbled.)
+TEST_F(ComponentWindows, AClassFieldsComponentDeclaresItsBaseKind)
 {
     wrfmt format(library, windowClass, false);
     int dialLine = 0, lostLine = 0;
@@ -694,11 +696,9 @@ TEST_F(ComponentWindows, AClassFieldTakesTheBaseKindItsComponentDeclares)
     extcompentry* dial = EXTCOMPgetComponent(*lib, id, false, true);
     ASSERT_NE(dial, nullptr);
     WRFMTsetCurrentField(format, dialLine);
-    const auto& declared = WINserviceTable().componentDataType;
-    ASSERT_TRUE(declared) << "the window layer asks the component layer";
     for (int baseKind : {EXTbasePicture, EXTbaseCheckBox, EXTbaseIconArray}) {
         dial->flags = uint8_t((dial->flags & ~0x3f) | baseKind);
-        EXPECT_EQ(declared(format), baseKind);
+        EXPECT_EQ(EXTFLDcomponentDataType(format), baseKind);
     }
 }
 
