@@ -74,7 +74,14 @@ struct property {
     int id = 0;
     std::string type, shown, constants;
     bool settable = false;
+    std::string what;  // said of it here in place of its notation description
 };
+
+// A report field's property that says what it totals, which a window field's same number does not.
+constexpr int reportTotalProperty = 535;
+constexpr char reportTotalWhat[] =
+    "What the field prints in a subtotal or totals section of the values of its data name: 0 the value itself, 1 "
+    "their total, 2 their average, 3 their count, 4 the smallest, 5 the largest";
 
 // The field kinds' constants: the inspector's range for the kind property also holds the column
 // types and the toolbar controls, which a window field's kind never is.
@@ -191,7 +198,8 @@ void writeTable(std::ostringstream& md, const std::vector<property>& props)
     md << "| Property | Type | Default | What it is | Constants |\n|---|---|---|---|---|\n";
     for (const property& p : props)
         md << "| " << codeText(LSnotationName(p.id)) << (p.settable ? "" : " (read only)") << " | " << p.type << " | "
-           << cell(p.shown) << " | " << cell(LSnotationDescription(p.id)) << " | " << cell(p.constants) << " |\n";
+           << cell(p.shown) << " | " << cell(p.what.empty() ? LSnotationDescription(p.id) : p.what) << " | "
+           << cell(p.constants) << " |\n";
     md << "\n";
 }
 
@@ -334,6 +342,10 @@ bool LANGwriteClassKinds(std::ostringstream& md, tqappfile* lib, std::string& er
         !probeKinds(lib, LIBkindReport, report, reportClass, error) ||
         !probeKinds(lib, LIBkindRemoteForm, remote, remoteClass, error))
         return false;
+    for (kindProperties& k : report)
+        for (property& p : k.props)
+            if (p.id == reportTotalProperty)
+                p.what = reportTotalWhat;
     md << "### Window class properties\n\nA `property` line before the first `field` of a window class sets these:\n\n";
     writeTable(md, windowClass);
     md << "### Report class properties\n\nA `property` line before the first `field` of a report class sets these:\n\n";
