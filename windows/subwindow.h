@@ -42,8 +42,8 @@ enum : int {
     SUBWINbitBlend = 11,
     SUBWINbitKeep = 26,
     SUBWINbitKeepSize = 28,
-    SUBWINbitHorzBar = 14,
-    SUBWINbitVertBar = 13,
+    SUBWINbitHorzBar = 13,
+    SUBWINbitVertBar = 14,
 };
 // Notation ids the field answers itself.
 enum : int {

@@ -71,7 +71,8 @@ protected:
             << "class wBars\nkind window\nproperty 403 300\nproperty 404 300\n"
                "field subwindow swBars 10 10 120 260\nproperty 539 wPageA\nproperty 409 1\nproperty 410 1\n"
                "field subwindow swBlended 150 10 120 260\nproperty 539 wPageB\nproperty 409 1\nproperty 410 1\n"
-               "property 536 1\n";
+               "property 536 1\n"
+               "field subwindow swAcross 280 10 60 100\nproperty 539 wPageA\nproperty 409 1\n";
         std::ofstream(root / "src" / "wSelf.cls", std::ios::binary)
             << "class wSelf\nkind window\nfield subwindow swSelf 10 10 50 50\nproperty 539 wSelf\n";
         std::ofstream(root / "src" / "wPageA.cls", std::ios::binary) << pageClass("wPageA");
@@ -319,6 +320,17 @@ TEST_F(Subwindows, ABlendedSubwindowShowsTheBackgroundBeneathAndPassesTheMouseOn
     page->eventProc(page->fieldWindow, os::msg::mouseMove, 0, (100 << 16) | 30, 0);
     EXPECT_EQ(seen.message, 0u);
     EXPECT_EQ(pixel(), blue);
+}
+
+// The class's horizontal bar ($horzscroll, 409) is the horizontal one, as in every other field.
+TEST_F(Subwindows, AClassAskingForTheHorizontalBarAloneGetsThatBar)
+{
+    fldwininst* w = open("wBars");
+    ASSERT_NE(w, nullptr);
+    subwinfield* across = field(w, "swAcross");
+    ASSERT_NE(across, nullptr);
+    const uint32_t both = uint32_t(os::ws::hScroll) | uint32_t(os::ws::vScroll);
+    EXPECT_EQ(uint32_t(WNDgetWindowLong(across->fieldWindow, -16)) & both, uint32_t(os::ws::hScroll));
 }
 
 TEST_F(Subwindows, BlendingInSetByAMethodTakesAwayTheScrollBarsAndClearingItGivesTheClasssBack)
