@@ -173,6 +173,10 @@ int LIBinsertClassRow(tqappfile& library, dmtrans& t, const strxxx& name, int ki
     b->setLong(LIBcolFlags, 0);
     b->setLong(LIBcolCheck, LIBflagsCheck(library.identityStamp, number, 0));
     int e = DMinsertRecord(t, *b, uint32_t(number));
+    // A damaged number index can take the row where no search finds it: the class would be made
+    // and lost at once, so the insert fails and the transaction takes it back.
+    if (!e && library.seekRow(t, number) != 0)
+        e = LIBerrClassTableDamaged;
     if (!e && uint32_t(number) > table.lastSequence) {
         table.lastSequence = uint32_t(number);
         table.descriptorChanged = 1;
