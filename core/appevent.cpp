@@ -29,8 +29,7 @@ qappevent::qappevent(uint16_t command, int32_t c, void* w, int32_t px, int32_t p
 qappevent::qappevent(int32_t c, void* w, int32_t px, int32_t py, const void* bytes, int32_t length)
     : qappevent(c, w, px, py, uint32_t(0), uint8_t(0))
 {
-    if (bytes && length > 0)
-        data.assign(static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + length);
+    data.set(bytes, length);
 }
 
 qevent* qappevent::clone() const

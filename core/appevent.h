@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/ownedbytes.h"
+
 #include "core/queue.h"
 #include "core/strings.h"
 
@@ -76,7 +78,7 @@ public:
     uint8_t shellFirst = 0;  // the shell sees the event before the root object
     uint8_t clickFlags[2] = {};
     uint16_t commandId = 0;
-    std::vector<uint8_t> data;
+    ownedbytes data;
 };
 
 // The field event an application event becomes (0: none); withField is false for the codes whose
