@@ -36,6 +36,7 @@ struct hlcolumn {
     hlcolumn(const std::string& title, int32_t width, bool pressed);
     // At most 80 characters; an empty title cannot be hidden by the user.
     void setTitle(const std::string& text);
+    const std::string& getTitle() const { return title; }
     void setVisible(bool on);
     bool visible() const { return flags & HLcolVisible; }
 
@@ -105,6 +106,9 @@ inline constexpr int HLtextColumnMenu = 25040;
 class fldhlist : public fldboundlist {
 public:
     explicit fldhlist(const FLDCREATE* record);
+    // Steps over the escape sequence at position (its escape byte): past its code and parameters,
+    // appended to out when given. Answers the column of a column jump, -1 for any other sequence.
+    static int32_t stepEscape(const std::string& text, size_t& position, bool styled, std::string* out);
 
     void createWindow(FLDCREATE& record) override;
     bool paint(os::Win win, WNDpaintStruct& ps) override;
@@ -270,10 +274,6 @@ protected:
 };
 
 fldhlist* LSTasHeadedList(fldbasic* field);
-
-// Steps over the escape sequence at position (its escape byte): past its code and parameters,
-// appended to out when given. Answers the column of a column jump, -1 for any other sequence.
-int32_t HLstepEscape(const std::string& text, size_t& position, bool styled, std::string* out);
 
 // The headed list of a window class's current field record (kind 30), in its container.
 fldhlist* LSTmakeHeadedList(wrfmt& format, FLDCREATE& record, fldbasic* container);

@@ -272,6 +272,23 @@ void fldlist::setLineSelected(int32_t n, bool on)
         drawLines(n, n, false);
 }
 
+void fldlist::setLineSelectedRedraw(int32_t n, bool on, bool invalidate)
+{
+    if (n < 1 || n > listLineCount() || isLineSelected(n) == on)
+        return;
+    selectLine(n, on);
+    drawLines(n, n, false);
+    if (!invalidate && FLDgetHwnd(this))
+        WNDupdateWindow(FLDgetHwnd(this));
+}
+
+void fldlist::setModeFlags(bool invalidate, bool suspend, bool fixedList)
+{
+    const uint8_t kept = modeFlags & uint8_t(~(LSTmInvalidate | LSTmSuspended | LSTmFixedList));
+    modeFlags = uint8_t(kept | (invalidate ? LSTmInvalidate : 0) | (suspend ? LSTmSuspended : 0) |
+                        (fixedList ? LSTmFixedList : 0));
+}
+
 bool fldlist::isSelectedOrCurrent(int32_t n)
 {
     // While drop feedback shows, the line under the drag counts as chosen.
