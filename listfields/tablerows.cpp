@@ -9,6 +9,7 @@
 #include "fields/drag.h"
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
+#include "fields/names.h"
 #include "fields/tree.h"
 #include "listfields/grid.h"
 #include "listfields/gridnums.h"
@@ -297,7 +298,7 @@ std::vector<fldbasic*> fldtable::focusableBodyFields()
 {
     std::vector<fldbasic*> fields = bodyFields();
     fields.erase(std::remove_if(fields.begin(), fields.end(),
-                                [](fldbasic* f) { return (f->windowFlags & FLDwNoFocus) || FLDisDisabled(f); }),
+                                [](fldbasic* f) { return (f->windowFlags & FLDwNoFocus) || FLDinheritedDisabled(f); }),
                  fields.end());
     return fields;
 }
