@@ -176,6 +176,9 @@ public:
     int32_t horizontalUnits() const;
     // The text of a cell (line and column from 1); strip removes the styled escape sequences.
     std::string getCellText(int32_t line, int32_t column, bool strip);
+    // The text a class field's own method named like the cell text property gives a cell (line,
+    // column and the strip flag as its parameters); false when the field's line has no such method.
+    bool cellTextOfMethod(const HLcellRecord& cell, std::string& text);
     // The 1-based divider within 3 pixels of x (content coordinates), -1 when none.
     int32_t edgeAt(int32_t x) const;
     void setColumnCount(int32_t count);
