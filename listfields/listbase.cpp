@@ -277,9 +277,17 @@ void fldlist::setLineSelectedRedraw(int32_t n, bool on, bool invalidate)
     if (n < 1 || n > listLineCount() || isLineSelected(n) == on)
         return;
     selectLine(n, on);
+    if (invalidate)
+        drawLines(n, n, false);
+    else
+        paintLine(n);
+}
+
+void fldlist::paintLine(int32_t n)
+{
     drawLines(n, n, false);
-    if (!invalidate && FLDgetHwnd(this))
-        WNDupdateWindow(FLDgetHwnd(this));
+    if (os::Win win = FLDgetHwnd(this))
+        WNDupdateWindow(win);
 }
 
 void fldlist::setModeFlags(bool invalidate, bool suspend, bool fixedList)

@@ -203,6 +203,8 @@ public:
     // Invalidates the lines first to last that are in view (only the current and selected lines
     // with onlyChosen).
     void drawLines(int32_t first, int32_t last, bool onlyChosen);
+    // Paints line n at once (when it is in view).
+    void paintLine(int32_t n);
 
     // ---- type-ahead
     void setTypeAheadSink(LSTtypeAheadSink* sink) { typeAheadSink = sink; }
