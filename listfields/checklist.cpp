@@ -69,8 +69,7 @@ void fldchecklist::toggle(int32_t line)
 {
     const bool on = !isLineSelected(line);
     checkHook(line, on);
-    selectLine(line, on);
-    drawLines(line, line, false);
+    setLineSelectedRedraw(line, on, true);
 }
 
 intptr_t fldchecklist::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)

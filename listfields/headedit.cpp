@@ -3,6 +3,7 @@
 // events 69 to 71 for a class field. See headedlist.h.
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 #include "core/keys.h"
 #include "core/ticks.h"
@@ -10,18 +11,56 @@
 #include "fields/fldnums.h"
 #include "fields/inplaceedit.h"
 #include "fields/tree.h"
+#include "library/instance.h"
 #include "listfields/grid.h"
 #include "listfields/headedlist.h"
 #include "os/scrollbar.h"
 #include "platform/gdifonts.h"
 #include "platform/wnd.h"
+#include "notation/item.h"
+#include "notation/instanceitem.h"
+#include "notation/params.h"
 #include "values/fldval.h"
+#include "windows/fieldmethods.h"
+#include "windows/subwindow.h"
+#include "windows/subwinfield.h"
+#include "windows/winfields.h"
+#include "windows/winnums.h"
 
 namespace {
 
 constexpr int32_t moveSlop = 3;
 
 }  // namespace
+
+bool fldhlist::cellTextOfMethod(const HLcellRecord& cell, std::string& text)
+{
+    appinst* instance = SUBWINlineOwnerOf(this);
+    if (!instance || !instance->readyForUse())
+        return false;
+    notationitem* fields = NOTnewPlainItem(WINgroupFields, INSTnewItemRef(instance, nullptr, 0));
+    std::unique_ptr<notationitem> item(fields ? new fielditem(this, fields, 0) : nullptr);
+    if (!item)
+        return false;
+    fldval line, column, strip, result;
+    line.setLong(cell.line);
+    column.setLong(cell.column);
+    NOTsetBool(strip, cell.strip);
+    fldval* values[] = {&line, &column, &strip};
+    notationparams block(item.get(), nullptr, values, -3);
+    str255 name;
+    NOTgetItemName(HLpropCellText, name);
+    fldvalbuf method;
+    method.setChar(name, 0);
+    const uint32_t serial = serialNumber;
+    if (!WINSTnamedMethod(item.get(), method, HLpropCellText, 0, 0, block, result) || !FLDisSame(this, serial))
+        return false;
+    const unsigned char* chars = nullptr;
+    int32_t length = 0;
+    result.getCharData(STRtagOs, chars, length);
+    text.assign(chars && length > 0 ? reinterpret_cast<const char*>(chars) : "", size_t(std::max(length, 0)));
+    return true;
+}
 
 bool fldhlist::sendCellEvent(int32_t code, int32_t line, int32_t column, const std::string* text)
 {
@@ -48,7 +87,13 @@ intptr_t fldhlist::answerOwner(uintptr_t code, intptr_t lp)
         auto* cell = reinterpret_cast<HLcellRecord*>(lp);
         if (!cell)
             return 0;
-        cell->text = getCellText(cell->line, cell->column, cell->strip);
+        // A class field's own method of the cell text's name gives the editor its text.
+        const uint32_t serial = serialNumber;
+        if (!(reports && cellTextOfMethod(*cell, cell->text))) {
+            if (!FLDisSame(this, serial))
+                return 0;
+            cell->text = getCellText(cell->line, cell->column, cell->strip);
+        }
         if (cell->strip && editLength > 0 && cell->text.size() > size_t(editLength))
             cell->text.resize(size_t(editLength));
         return 1;

@@ -231,7 +231,7 @@ int32_t fldhlist::columnAt(int32_t x) const
 
 // ---- texts
 
-int32_t HLstepEscape(const std::string& text, size_t& position, bool styled, std::string* out)
+int32_t fldhlist::stepEscape(const std::string& text, size_t& position, bool styled, std::string* out)
 {
     const size_t start = position;
     if (position + 1 >= text.size()) {
@@ -322,7 +322,7 @@ std::string fldhlist::getCellText(int32_t line, int32_t column, bool strip)
             ++passed;
             ++p;
         } else if (text[p] == HLescape) {
-            if (HLstepEscape(text, p, styled, nullptr) == column - 1)
+            if (stepEscape(text, p, styled, nullptr) == column - 1)
                 break;
         } else {
             ++p;
@@ -336,7 +336,7 @@ std::string fldhlist::getCellText(int32_t line, int32_t column, bool strip)
             continue;
         }
         const size_t at = p;
-        const int32_t jump = HLstepEscape(text, p, styled, &out);
+        const int32_t jump = stepEscape(text, p, styled, &out);
         // A jump ends the cell, unless it opens the cell and jumps to this very column.
         if (jump >= 0 && !(at == first && jump == column - 1))
             break;
@@ -473,7 +473,7 @@ void fldhlist::paintHeading(os::Dc* dc, qrect r, int32_t column)
     GDIdrawHeadingButton(dc, &r, ownTextColour, headerColour, flags);
     // A narrow heading or one without a title shows no sort indicator; a wider one keeps its
     // right end for it.
-    if (!(flags & headingNoSort) && (c.title.empty() || r.right - r.left + 1 < HLsortMinimumWidth))
+    if (!(flags & headingNoSort) && (c.getTitle().empty() || r.right - r.left + 1 < HLsortMinimumWidth))
         flags |= headingNoSort;
     qrect box{r.left + 2, r.top, r.right - 2, r.bottom};
     if (!(flags & headingNoSort))
@@ -485,15 +485,15 @@ void fldhlist::paintHeading(os::Dc* dc, qrect r, int32_t column)
     os::Handle styled = own ? GDIcreateFont(&font, uint8_t(textSpec.style | (boldHeader ? 1 : 0) | own)) : 0;
     os::Handle before = styled ? dc->selectObject(styled) : 0;
     const int32_t shift = (c.flags & HLcolPressed) ? 1 : 0;
-    const int32_t width = GDItextWidth(c.title.data(), uint16_t(c.title.size()), &font);
+    const int32_t width = GDItextWidth(c.getTitle().data(), uint16_t(c.getTitle().size()), &font);
     const uint8_t a = alignmentOf(i, true);
     int32_t x = box.left;
     if (a == HLalignRight)
         x = box.right - width;
     else if (a == HLalignCentre)
         x = box.left + (box.right - box.left + 1 - width) / 2;
-    GDIdrawText(dc, x + shift, r.top + (headerHeight - GDIfontHeight(&font) + 1) / 2 + shift, c.title.data(),
-                uint16_t(c.title.size()), 0);
+    GDIdrawText(dc, x + shift, r.top + (headerHeight - GDIfontHeight(&font) + 1) / 2 + shift, c.getTitle().data(),
+                uint16_t(c.getTitle().size()), 0);
     if (!(flags & headingNoSort)) {
         // Directly after a left or centred title that leaves room, else in the box at the right.
         const int32_t room = box.right - box.left + 1;

@@ -36,6 +36,7 @@ struct hlcolumn {
     hlcolumn(const std::string& title, int32_t width, bool pressed);
     // At most 80 characters; an empty title cannot be hidden by the user.
     void setTitle(const std::string& text);
+    const std::string& getTitle() const { return title; }
     void setVisible(bool on);
     bool visible() const { return flags & HLcolVisible; }
 
@@ -105,6 +106,9 @@ inline constexpr int HLtextColumnMenu = 25040;
 class fldhlist : public fldboundlist {
 public:
     explicit fldhlist(const FLDCREATE* record);
+    // Steps over the escape sequence at position (its escape byte): past its code and parameters,
+    // appended to out when given. Answers the column of a column jump, -1 for any other sequence.
+    static int32_t stepEscape(const std::string& text, size_t& position, bool styled, std::string* out);
 
     void createWindow(FLDCREATE& record) override;
     bool paint(os::Win win, WNDpaintStruct& ps) override;
@@ -172,6 +176,9 @@ public:
     int32_t horizontalUnits() const;
     // The text of a cell (line and column from 1); strip removes the styled escape sequences.
     std::string getCellText(int32_t line, int32_t column, bool strip);
+    // The text a class field's own method named like the cell text property gives a cell (line,
+    // column and the strip flag as its parameters); false when the field's line has no such method.
+    bool cellTextOfMethod(const HLcellRecord& cell, std::string& text);
     // The 1-based divider within 3 pixels of x (content coordinates), -1 when none.
     int32_t edgeAt(int32_t x) const;
     void setColumnCount(int32_t count);
@@ -270,10 +277,6 @@ protected:
 };
 
 fldhlist* LSTasHeadedList(fldbasic* field);
-
-// Steps over the escape sequence at position (its escape byte): past its code and parameters,
-// appended to out when given. Answers the column of a column jump, -1 for any other sequence.
-int32_t HLstepEscape(const std::string& text, size_t& position, bool styled, std::string* out);
 
 // The headed list of a window class's current field record (kind 30), in its container.
 fldhlist* LSTmakeHeadedList(wrfmt& format, FLDCREATE& record, fldbasic* container);

@@ -268,8 +268,8 @@ bool fldhlist::columnMenu(std::string& title, std::vector<LSTmenuLine>& lines) c
     lines.clear();
     for (size_t i = 0; i < columns.size(); ++i) {
         const hlcolumn& c = *columns[i];
-        if (!c.title.empty())
-            lines.push_back(LSTmenuLine{int32_t(i) + 1, LSTwithoutStyleMarks(c.title), bool(c.flags & HLcolMayHide),
+        if (!c.getTitle().empty())
+            lines.push_back(LSTmenuLine{int32_t(i) + 1, LSTwithoutStyleMarks(c.getTitle()), bool(c.flags & HLcolMayHide),
                                         c.visible()});
     }
     return true;
@@ -403,7 +403,7 @@ void fldhlist::setColumnCount(int32_t count)
 
 std::string fldhlist::titlesText() const
 {
-    return LSTtitlesText(columns, [](const hlcolumn& c) { return c.title; });
+    return LSTtitlesText(columns, [](const hlcolumn& c) { return c.getTitle(); });
 }
 
 void fldhlist::setTitles(const std::string& text)

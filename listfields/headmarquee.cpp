@@ -92,8 +92,7 @@ void fldhlist::trackMarquee(os::Win win, qpoint point)
     int32_t last = 0;
     for (int32_t n = from; n <= to && n <= getLineCount(); ++n) {
         const bool in = isLineInMarquee(now, n);
-        if (in != isLineSelected(n))
-            setLineSelected(n, in);
+        setLineSelectedRedraw(n, in, true);
         if (in)
             last = n;
     }

@@ -475,13 +475,33 @@ bool fldicons::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint
     }
     if (win != FLDgetHwnd(this) || inDesign() || (message != FLDmLeftDown && message != FLDmLeftDouble))
         return fldcontainer::mouseEvent(win, message, key, point, flag);
+    if (message == FLDmLeftDouble)
+        doubleClick(key, point);
+    else
+        buttonDown(win, key, point);
+    return true;
+}
+
+void fldicons::doubleClick(const qkey& key, qpoint point)
+{
     if (FLDisDisabled(this))
-        return true;
+        return;
+    FLDclearTypeAheadOf(this);
+    downPoint = point;
+    if (const int32_t n = hitTest(point); n && isSelected(n))
+        sendLineEvent(FLDevDoubleClick, n);
+    (void)key;
+}
+
+void fldicons::buttonDown(os::Win win, const qkey& key, qpoint point)
+{
+    if (FLDisDisabled(this))
+        return;
     FLDclearTypeAheadOf(this);
     downPoint = point;
     int32_t n = hitTest(point);
     // With labels, a press in an item's cell but on neither its icon nor its label is beside it.
-    if (n && labels() && message == FLDmLeftDown) {
+    if (n && labels()) {
         int32_t row = 0, col = 0;
         qrect item{}, icon{}, text{};
         if (lineToView(n, row, col)) {
@@ -493,7 +513,7 @@ bool fldicons::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint
     if (!n) {
         // A press beside the items deselects them (several lines); with labels it starts the
         // selection rectangle.
-        if (multiple() && message == FLDmLeftDown && !key.isShift() && !key.isCtrl()) {
+        if (multiple() && !key.isShift() && !key.isCtrl()) {
             if (labels())
                 startMarquee(win, point);
             else {
@@ -501,15 +521,9 @@ bool fldicons::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint
                 invalidateRect(nullptr);
             }
         }
-        return true;
-    }
-    if (message == FLDmLeftDouble) {
-        if (isSelected(n))
-            sendLineEvent(FLDevDoubleClick, n);
-        return true;
+        return;
     }
     applyClick(n, key);
-    return true;
 }
 
 bool fldicons::isOffItem(int32_t line, qrect text, const qrect& icon, qpoint point)

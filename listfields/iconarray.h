@@ -190,6 +190,10 @@ public:
     // Whether a point of a line's cell lies off the item: on neither its icon nor its label (in
     // small mode the label only as wide as its text) and left or right of the icon.
     bool isOffItem(int32_t line, qrect text, const qrect& icon, qpoint point);
+    // A left press on the field's window: a click on an item (with Shift and Ctrl as a list's), a
+    // selection rectangle started beside the items; a double click on a selected item opens it.
+    void buttonDown(os::Win win, const qkey& key, qpoint point);
+    void doubleClick(const qkey& key, qpoint point);
     // ---- hot tracking, only in the button look without labels: the item under the pointer shows
     // a raised frame. The field holds the mouse while the pointer is over its window; leaving it,
     // or a press, ends the tracking.

@@ -272,6 +272,31 @@ void fldlist::setLineSelected(int32_t n, bool on)
         drawLines(n, n, false);
 }
 
+void fldlist::setLineSelectedRedraw(int32_t n, bool on, bool invalidate)
+{
+    if (n < 1 || n > listLineCount() || isLineSelected(n) == on)
+        return;
+    selectLine(n, on);
+    if (invalidate)
+        drawLines(n, n, false);
+    else
+        paintLine(n);
+}
+
+void fldlist::paintLine(int32_t n)
+{
+    drawLines(n, n, false);
+    if (os::Win win = FLDgetHwnd(this))
+        WNDupdateWindow(win);
+}
+
+void fldlist::setModeFlags(bool invalidate, bool suspend, bool fixedList)
+{
+    const uint8_t kept = modeFlags & uint8_t(~(LSTmInvalidate | LSTmSuspended | LSTmFixedList));
+    modeFlags = uint8_t(kept | (invalidate ? LSTmInvalidate : 0) | (suspend ? LSTmSuspended : 0) |
+                        (fixedList ? LSTmFixedList : 0));
+}
+
 bool fldlist::isSelectedOrCurrent(int32_t n)
 {
     // While drop feedback shows, the line under the drag counts as chosen.

@@ -172,6 +172,9 @@ public:
     void setCurrentLine(int32_t n, bool only);
     void setCurrentLineCore(int32_t n, bool scroll, bool upward);
     void setLineSelected(int32_t n, bool on);
+    // Sets a line's selection when it differs, and draws the line again (invalidate: by
+    // invalidating it; otherwise at once).
+    void setLineSelectedRedraw(int32_t n, bool on, bool invalidate);
     bool isSelectedOrCurrent(int32_t n);
     void selectAll(bool on);
     // The selected lines, in order.
@@ -200,9 +203,20 @@ public:
     // Invalidates the lines first to last that are in view (only the current and selected lines
     // with onlyChosen).
     void drawLines(int32_t first, int32_t last, bool onlyChosen);
+    // Paints line n at once (when it is in view).
+    void paintLine(int32_t n);
 
     // ---- type-ahead
     void setTypeAheadSink(LSTtypeAheadSink* sink) { typeAheadSink = sink; }
+    // The program's one type-ahead text made this field's (at most 255 characters), the sink told.
+    void setTypeAheadText(const std::string& text);
+    // The type-ahead text, whichever field it belongs to.
+    static const std::string& getTypeAheadText();
+    // Mode flags: redraw by invalidation, drawing suspended, the list not to be changed.
+    void setModeFlags(bool invalidate, bool suspend, bool fixedList);
+    // Scrolling that follows the mouse and the current line on again when it was off; with
+    // scrollNow the current line is then scrolled into view.
+    void enableScrolling(bool scrollNow);
 
     uint8_t optionsA = 0, optionsB = 0, optionsC = 0, optionsD = 0;
     uint8_t modeFlags = 0, drawingFlags = 0;
@@ -273,8 +287,7 @@ inline constexpr int32_t LSTsearchLinesPerTurn = 500;
 bool FLDtypeAhead(fldlist* field, uint32_t character);
 // Empties the type-ahead text (all) or takes its last character off, and tells the sink.
 void FLDclearTypeAhead(bool all, LSTtypeAheadSink* sink);
-// The type-ahead text and the serial of the field it belongs to.
-const std::string& FLDtypeAheadText();
+// The serial of the field the type-ahead text belongs to.
 uint32_t FLDtypeAheadOwner();
 // Empties the type-ahead text when it belongs to the field.
 void FLDclearTypeAheadOf(fldbasic* field);

@@ -61,8 +61,24 @@ constexpr int32_t dragSlop = 3;
 
 // ---- type-ahead
 
-const std::string& FLDtypeAheadText() { return typing().text; }
+const std::string& fldlist::getTypeAheadText() { return typing().text; }
 uint32_t FLDtypeAheadOwner() { return typing().owner; }
+
+void fldlist::setTypeAheadText(const std::string& text)
+{
+    typing().text = text.substr(0, LSTtypeAheadMost);
+    typing().owner = serialNumber;
+    tell(typeAheadSink);
+}
+
+void fldlist::enableScrolling(bool scrollNow)
+{
+    if (drawingFlags & LSTdrawScrolling)
+        return;
+    drawingFlags |= LSTdrawScrolling;
+    if (scrollNow)
+        scrollToLine(current, false);
+}
 
 void FLDclearTypeAhead(bool all, LSTtypeAheadSink* sink)
 {
@@ -110,11 +126,8 @@ bool FLDmatchTerms(const std::string& text, const std::vector<std::string>& term
 bool FLDtypeAhead(fldlist* f, uint32_t c)
 {
     typeAheadState& t = typing();
-    if (t.owner != f->serialNumber) {
-        t.text.clear();
-        t.owner = f->serialNumber;
-        tell(f->typeAheadSink);
-    }
+    if (t.owner != f->serialNumber)
+        f->setTypeAheadText({});
     if (c < 32 || c > 255 || t.text.size() >= LSTtypeAheadMost)
         return false;
     const bool again = c == '+' || c == '-';
@@ -122,10 +135,8 @@ bool FLDtypeAhead(fldlist* f, uint32_t c)
         SYSbeep();
         return false;
     }
-    if (!again) {
-        t.text += char(std::toupper(int(c)));
-        tell(f->typeAheadSink);
-    }
+    if (!again)
+        f->setTypeAheadText(t.text + char(std::toupper(int(c))));
     const std::vector<std::string> terms = FLDtypeAheadTerms(t.text);
     if (std::all_of(terms.begin(), terms.end(), [](const std::string& s) { return s.empty(); }))
         return false;
@@ -295,7 +306,7 @@ void fldlist::leftUp(os::Win win)
             deselectAllBut(n);
         setCurrentLineCore(n, true, false);
     }
-    drawingFlags |= LSTdrawScrolling;
+    enableScrolling(false);
     sendLineEvent(FLDevClick, current);
 }
 
@@ -535,7 +546,7 @@ bool fldlist::listKey(os::Win win, const qkey& key)
         return key.isVirtual() && FLDscrollByKey(this, key.getVChar(), true);
     if (key.isCharacter()) {
         const uint32_t c = key.getChar();
-        if (c == ' ' && FLDtypeAheadText().empty()) {
+        if (c == ' ' && getTypeAheadText().empty()) {
             const int32_t n = current ? current : 1;
             if (n > listLineCount())
                 return true;
@@ -569,7 +580,7 @@ bool fldlist::keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag
 {
     if (message != FLDmKeyDown || inDesign())
         return fldcontainer::keyEvent(win, message, key, flag);
-    drawingFlags |= LSTdrawScrolling;
+    enableScrolling(false);
     const bool enter = key.isVirtual() && key.getVChar() == VCHenter;
     bool isListKey = false;
     if (enter)

@@ -333,6 +333,12 @@ public:
     // Focus to the next (or previous) body field across rows, with the events of the move;
     // null when the focus leaves the table.
     fldbasic* nextFocusableInRows(fldbasic* from, bool forward);
+    // The field after (before) from among the rows' fields that take the focus, moving the edit
+    // row to the next (previous) line that has one when from is the last (first) of its line;
+    // from itself when the line may not change, null when the focus leaves the rows.
+    fldbasic* focusAcrossRows(fldbasic* from, bool forward);
+    // The fields of the rows that take the focus on the line the edit row stands on, in order.
+    std::vector<fldbasic*> focusableBodyFields();
 
     // ---- line-specific attributes (tablerowattrs.cpp)
     // The list of the values stored per line, following the shown list's rows (made with make).

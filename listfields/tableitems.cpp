@@ -301,8 +301,13 @@ int tblcellitem::callMethod(int m1, int m2, int m3, notationparams& params, fldv
             return 1;
         }
         if (m2 == FLDopGet && t && f) {
-            if (t->getRowAttribute(f, line_, m1, result))
+            if (t->getRowAttribute(f, line_, m1, result)) {
+                // A yes-or-no property is kept for the line as a number: it reads as the field's does.
+                fldval own;
+                if (result.type() == fftInteger && FLDattribute(f, m1, FLDopGet, nullptr, own) && own.type() == fftBool)
+                    result.setBool(result.getLong() ? fvbYes : fvbNo, 0);
                 return 1;
+            }
             // Without a value of its own for the line: the field's own.
             if (FLDattribute(f, m1, FLDopGet, nullptr, result))
                 return 1;

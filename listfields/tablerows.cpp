@@ -9,6 +9,7 @@
 #include "fields/drag.h"
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
+#include "fields/names.h"
 #include "fields/tree.h"
 #include "listfields/grid.h"
 #include "listfields/gridnums.h"
@@ -293,38 +294,56 @@ fldbasic* TBLnextFieldInRows(fldbasic* table, fldbasic* after, bool forward, boo
     return stop ? nullptr : next;
 }
 
-fldbasic* fldtable::nextFocusableInRows(fldbasic* from, bool forward)
+std::vector<fldbasic*> fldtable::focusableBodyFields()
 {
-    bool stop = false;
-    (void)stop;
-    if (!editRows() || design)
-        return nullptr;
     std::vector<fldbasic*> fields = bodyFields();
     fields.erase(std::remove_if(fields.begin(), fields.end(),
-                                [](fldbasic* f) { return (f->windowFlags & FLDwNoFocus) || FLDisDisabled(f); }),
+                                [](fldbasic* f) { return (f->windowFlags & FLDwNoFocus) || FLDinheritedDisabled(f); }),
                  fields.end());
-    if (fields.empty())
+    return fields;
+}
+
+fldbasic* fldtable::nextFocusableInRows(fldbasic* from, bool forward)
+{
+    if (!editRows() || design || !getLineCount())
         return nullptr;
+    return focusAcrossRows(from, forward);
+}
+
+fldbasic* fldtable::focusAcrossRows(fldbasic* from, bool forward)
+{
+    // The fields that take the focus differ from line to line (a field disabled on one line by
+    // the line's own attributes), so they are asked again on each line the edit row moves to.
+    std::vector<fldbasic*> fields = focusableBodyFields();
     auto at = std::find(fields.begin(), fields.end(), from);
-    int32_t line = std::max(getCurrentLine(), 1);
-    if (at == fields.end())
-        return getLineCount() ? (forward ? fields.front() : fields.back()) : nullptr;
-    if (forward && at + 1 != fields.end())
-        return *(at + 1);
-    if (!forward && at != fields.begin())
-        return *(at - 1);
-    if (forward) {
-        if (line >= getLineCount()) {
+    if (at == fields.end() && !fields.empty())
+        return forward ? fields.front() : fields.back();
+    if (at != fields.end()) {
+        if (forward && at + 1 != fields.end())
+            return *(at + 1);
+        if (!forward && at != fields.begin())
+            return *(at - 1);
+    }
+    // Past the last (before the first) field of the line: to the next (previous) line on which a
+    // field takes the focus. A line appended for it is the last one tried.
+    for (int32_t line = std::max(getCurrentLine(), 1);;) {
+        bool appended = false;
+        if (forward && line >= getLineCount()) {
             if (!props.flag(TBLflagAppend) || !appendLineWithEvent())
                 return nullptr;
+            appended = true;
         }
-        if (!setCurrentLineWithEvent(line + 1, false))
+        if (!forward && line <= 1)
+            return nullptr;
+        line += forward ? 1 : -1;
+        if (!setCurrentLineWithEvent(line, false))
             return from;
-        return fields.front();
+        fields = focusableBodyFields();
+        if (!fields.empty())
+            return forward ? fields.front() : fields.back();
+        if (appended)
+            return nullptr;
     }
-    if (line <= 1 || !setCurrentLineWithEvent(line - 1, false))
-        return line <= 1 ? nullptr : from;
-    return fields.back();
 }
 
 // ---- drags over the rows

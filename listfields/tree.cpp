@@ -602,19 +602,28 @@ int32_t fldtree::toggleRow(int32_t row, bool doNotAsk)
     TREEnode* node = nodeOfRow(row);
     if (!node || !node->canExpand() || (node->extra & TREExDisabled))
         return 0;
-    TREEnode* remembered = nodeOfRow(rowCurrent);
+    const TREEnode* remembered = nodeOfRow(rowCurrent);
+    const uint32_t rememberedSerial = remembered ? remembered->serial : 0;
     const uint8_t savedDisplay = drawingFlags & LSTdrawTabStops;
     drawingFlags &= uint8_t(~LSTdrawTabStops);
     expanding = true;
     const uint32_t serial = serialNumber;
     bool changed = false, collapsed = false;
     int32_t adjusted = rowCurrent, inserted = 0;
+    // The owner's methods may remove the node, empty it or change the rows before they answer: the
+    // node is found again by its number and its rows counted after they do.
+    const uint32_t nodeSerial = node->serial;
     if (node->expanded()) {
-        const int32_t count = countShownDescendants(node);
         const bool agreed = askOwner(TREEaskCollapse, node);
         if (!FLDisSame(this, serial))
             return 0;
-        if (agreed) {
+        node = findNodeBySerial(nodeSerial);
+        row = node ? rowOfNode(node) : 0;
+        if (agreed && node && !row)
+            node->state &= uint8_t(~TREEnExpanded);
+        if (agreed && row && node->expanded()) {
+            const int32_t count = countShownDescendants(node);
+            adjusted = rowCurrent;
             removeRows(row + 1, count);
             node->state &= uint8_t(~TREEnExpanded);
             if (adjusted > row && adjusted <= row + count)
@@ -629,8 +638,8 @@ int32_t fldtree::toggleRow(int32_t row, bool doNotAsk)
         if (!FLDisSame(this, serial))
             return 0;
         expanding = true;
-        if (agreed && TREEnode::isValid(node)) {
-            // The event's method may have changed the rows.
+        node = findNodeBySerial(nodeSerial);
+        if (agreed && node) {
             row = rowOfNode(node);
             if (row)
                 inserted = insertShownDescendants(node, row);
@@ -645,8 +654,8 @@ int32_t fldtree::toggleRow(int32_t row, bool doNotAsk)
     if (!changed)
         return 0;
     bool usedAdjusted = false;
-    if (collapsed && remembered) {
-        if (const int32_t again = rowOfNode(remembered))
+    if (collapsed && rememberedSerial) {
+        if (const int32_t again = rowOfNode(findNodeBySerial(rememberedSerial)))
             setCurrentLine(again, false);
         else {
             setCurrentLine(adjusted, false);
@@ -656,7 +665,7 @@ int32_t fldtree::toggleRow(int32_t row, bool doNotAsk)
     rowsChanged();
     if (usedAdjusted) {
         sendClick(rowCurrent);
-        if (!FLDisSame(this, serial))
+        if (!FLDisSame(this, serial) || !(node = findNodeBySerial(nodeSerial)))
             return 0;
     }
     askOwner(TREEaskToggled, node);

@@ -302,7 +302,6 @@ public:
     void exportPathList(TREEnode* start, qlist& list);
     void exportLevelList(TREEnode* start, qlist& list, bool storedEditable, bool withColumnValues);
     static void rowToColumnText(qlist& row, fldval& out);
-    static void columnTextToRow(const std::string& values, fldval& out);
 
     bool sortChildren = false, sortIgnoresCase = false;
     bool newNodeEditable = false;
@@ -378,6 +377,10 @@ private:
 // Expands (expand true) or collapses the node on a shown line, when it is not so already; the
 // owner is asked only before a collapse. Answers the rows added or taken away.
 int32_t TREEexpandLine(fldtree& tree, int32_t line, bool expand);
+
+// A node's column values (a tab-separated text, one leading tab dropped) as a one-row list of
+// character columns, one per part.
+void TREEvalueToList(const std::string& values, fldval& out);
 
 // The tree list a field is, or null.
 fldtree* TREEasTree(fldbasic* field);

@@ -39,6 +39,7 @@ bool fldtreeentry::finish(bool byFocus, bool* reopened)
     treeeditor* ed = t->editor;
     TREEnode* node = TREEnode::isValid(ed->node) && ed->node->serial == ed->nodeSerial ? ed->node : nullptr;
     const int16_t column = ed->column;
+    const uint32_t nodeSerial = ed->nodeSerial;
     const std::string typed = str();
     ending = true;
     const uint32_t serial = FLDserialOf(t);
@@ -52,7 +53,10 @@ bool fldtreeentry::finish(bool byFocus, bool* reopened)
         ending = false;
         return false;
     }
-    if (node && TREEnode::isValid(node)) {
+    // The methods that agreed may have removed the node (and made others): it is found again by
+    // its number, so that the text never goes into a node made where it was.
+    node = node ? t->findNodeBySerial(nodeSerial) : nullptr;
+    if (node) {
         if (column <= 1)
             node->text = typed.substr(0, 255);
         else if (node->columnValues || !byFocus || !typed.empty())

@@ -205,7 +205,7 @@ void fldtree::buildFromPathList(TREEnode* parent, qlist& list)
 bool fldtree::holdRows()
 {
     const bool held = modeFlags & LSTmSuspended;
-    modeFlags |= LSTmSuspended;
+    setModeFlags(modeFlags & LSTmInvalidate, true, modeFlags & LSTmFixedList);
     return held;
 }
 
@@ -213,7 +213,7 @@ void fldtree::releaseRows(bool wasHeld, bool changed)
 {
     if (wasHeld)
         return;
-    modeFlags &= uint8_t(~LSTmSuspended);
+    setModeFlags(modeFlags & LSTmInvalidate, false, modeFlags & LSTmFixedList);
     if (changed)
         rowsChanged();
 }
@@ -314,7 +314,7 @@ void fldtree::exportLevelList(TREEnode* start, qlist& list, bool storedEditable,
         const int32_t row = addPathRow(list, node, start);
         if (withColumnValues && node->columnValues) {
             fldval values;
-            columnTextToRow(node->columnValuesText(), values);
+            TREEvalueToList(node->columnValuesText(), values);
             list.putColVal(row, depth + 1, values);
         }
         putLong(list, row, attrs + 1, node->icon);
@@ -337,7 +337,7 @@ void fldtree::rowToColumnText(qlist& row, fldval& out)
     out.setCharData(STRtagOs, text.data(), int32_t(text.size()), 0);
 }
 
-void fldtree::columnTextToRow(const std::string& values, fldval& out)
+void TREEvalueToList(const std::string& values, fldval& out)
 {
     std::string rest = !values.empty() && values[0] == '\t' ? values.substr(1) : values;
     std::vector<std::string> parts;

@@ -94,6 +94,8 @@ int answered(fldval& result, int32_t n)
 }
 
 void redraw(fldtree& tree) { tree.invalidateRect(nullptr); }
+// Only the node's own line is drawn again for a change to the node alone.
+void redrawNode(TREEnode& node) { node.tree->redrawNode(&node); }
 
 // A state bit of a node read or assigned (1 sets it), redrawn when asked.
 int stateBit(TREEnode* node, uint8_t bit, bool assign, bool redrawn, notationparams& params, fldval& result)
@@ -103,7 +105,7 @@ int stateBit(TREEnode* node, uint8_t bit, bool assign, bool redrawn, notationpar
     if (node) {
         node->state = uint8_t(paramLong(params, 1) == 1 ? node->state | bit : node->state & ~bit);
         if (redrawn)
-            redraw(*node->tree);
+            redrawNode(*node);
     }
     return answered(result, 1);
 }
@@ -126,7 +128,7 @@ int nodeValue(int m1, bool assign, TREEnode* node, notationparams& params, fldva
     if (m1 == idValues) {
         if (!node || !node->columnValues)
             return 0;
-        fldtree::columnTextToRow(node->columnValuesText(), result);
+        TREEvalueToList(node->columnValuesText(), result);
         return 1;
     }
     if (assign) {
@@ -257,7 +259,7 @@ int assignNode(int m1, TREEnode* node, notationparams& params, fldval& result)
     case idText:
         if (node) {
             node->text = paramText(params, 1).substr(0, 255);
-            redraw(*node->tree);
+            redrawNode(*node);
         }
         return answered(result, 1);
     case idIdent:
@@ -267,13 +269,13 @@ int assignNode(int m1, TREEnode* node, notationparams& params, fldval& result)
     case idIcon:
         if (node && node->icon != paramLong(params, 1)) {
             node->icon = paramLong(params, 1);
-            redraw(*node->tree);
+            redrawNode(*node);
         }
         return answered(result, 1);
     case idColour:
         if (node) {
             node->colour = uint32_t(paramLong(params, 1));
-            redraw(*node->tree);
+            redrawNode(*node);
         }
         return answered(result, 1);
     case idExpandable:
@@ -296,7 +298,7 @@ int assignNode(int m1, TREEnode* node, notationparams& params, fldval& result)
         const bool on = paramLong(params, 1) != 0;
         if (node && bool(node->extra & TREExDisabled) != on) {
             node->extra = uint8_t(on ? node->extra | TREExDisabled : node->extra & ~TREExDisabled);
-            redraw(*node->tree);
+            redrawNode(*node);
         }
         return answered(result, 1);
     }
@@ -433,17 +435,9 @@ int treenodeitem::request(int m1, int m2, notationparams& params, fldval& result
         return node ? 1 : 0;
     case idIdent: return answered(result, node ? node->ident : 0);
     case idPath: return nodePath(node, params, result);
-    case idFindText: {
-        TREEnode* found = nullptr;
-        const std::string text = paramText(params, 1);
-        for (TREEnode* c : node ? node->children : std::vector<TREEnode*>{})
-            if (c->text == text) {
-                found = c;
-                break;
-            }
-        TREEsetNodeResult(result, found);
+    case idFindText:
+        TREEsetNodeResult(result, node ? node->tree->findNodeByText(node, paramText(params, 1), false, false) : nullptr);
         return 1;
-    }
     case idFindIdent:
         TREEsetNodeResult(result, node ? node->tree->findNodeByIdent(node, paramLong(params, 1), false) : nullptr);
         return 1;

@@ -678,3 +678,37 @@ TEST_F(Icons, AnItemsTipIsItsLabelWhenLabelsAreHiddenOrTheLabelIsCut)
     EXPECT_FALSE(none.ready);
     delete f;
 }
+
+TEST_F(Icons, TypingALabelMakesItsItemTheOnlySelectedOneAndBringsItIntoView)
+{
+    std::vector<std::string> names = lines(60);
+    names[44] = "plum";
+    fldicons* f = make(names, 200, 100, false, true);
+    f->updateFlags |= FLDuClassField;
+    f->iconMode |= ICONSmLabels;
+    f->layout(true, true);
+    const os::Win w = FLDgetHwnd(f);
+    f->setLineSelected(1, true);
+    f->setLineSelected(2, true);
+    f->setCurrentLine(1, false);
+    int32_t firstCol = 0, lastCol = 0, firstRow = 0, lastRow = 0;
+    f->visibleRange(firstCol, lastCol, firstRow, lastRow);
+    const int32_t plumRow = 44 / f->columns + 1;
+    ASSERT_GT(plumRow, lastRow) << "the item must start out of view";
+    seen.clear();
+    for (char c : std::string("pl"))
+        f->keyEvent(w, FLDmKeyDown, qkey::qkeyChar(uint32_t(c), false, false, false), true);
+    EXPECT_EQ(f->getCurrentLine(), 45);
+    EXPECT_EQ(selected(f), std::vector<int32_t>{45});
+    f->visibleRange(firstCol, lastCol, firstRow, lastRow);
+    EXPECT_GE(plumRow, firstRow);
+    EXPECT_LT(plumRow, lastRow) << "the whole item is in view";
+    int clicks = 0;
+    for (const fldtest::Seen& s : seen)
+        clicks += s.code == FLDevClick;
+    EXPECT_EQ(clicks, 1) << "the methods hear the new item once";
+    // A text no label starts with changes nothing.
+    f->keyEvent(w, FLDmKeyDown, qkey::qkeyChar('x', false, false, false), true);
+    EXPECT_EQ(selected(f), std::vector<int32_t>{45});
+    delete f;
+}

@@ -125,7 +125,7 @@ TEST_F(Lists, TypingFindsTheLineThatStartsWithTheFirstTermAndHoldsTheRestAndMinu
     EXPECT_EQ(f->current, 2);  // "abbey cd" holds C: it stays, and nothing new is sent
     type(f, "D");
     EXPECT_EQ(f->current, 2);
-    EXPECT_EQ(FLDtypeAheadText(), "AB*CD");
+    EXPECT_EQ(fldlist::getTypeAheadText(), "AB*CD");
     // "+" goes on forward from the current line, "-" back.
     type(f, "+");
     EXPECT_EQ(f->current, 4);
@@ -144,7 +144,7 @@ TEST_F(Lists, AFailedTypeAheadCharacterBeepsAndIsTakenOff)
     FLDsetFocusField(f);
     settle();
     type(f, "GRQ");
-    EXPECT_EQ(FLDtypeAheadText(), "GR");
+    EXPECT_EQ(fldlist::getTypeAheadText(), "GR");
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(f->current, 2);
     type(f, "E");
@@ -152,7 +152,7 @@ TEST_F(Lists, AFailedTypeAheadCharacterBeepsAndIsTakenOff)
     EXPECT_EQ(f->current, 3);
     // Searching again with nothing typed only beeps; a click empties the text.
     click(f, 1);
-    EXPECT_EQ(FLDtypeAheadText(), "");
+    EXPECT_EQ(fldlist::getTypeAheadText(), "");
     type(f, "-");
     EXPECT_EQ(beeps, 2);
     EXPECT_EQ(f->current, 1);
@@ -160,7 +160,7 @@ TEST_F(Lists, AFailedTypeAheadCharacterBeepsAndIsTakenOff)
     fldlist* other = make({"gamma"}, 0);
     type(f, "G");
     type(other, "G");
-    EXPECT_EQ(FLDtypeAheadText(), "G");
+    EXPECT_EQ(fldlist::getTypeAheadText(), "G");
     EXPECT_EQ(FLDtypeAheadOwner(), other->serialNumber);
     delete other;
     delete f;
@@ -652,7 +652,7 @@ TEST_F(Lists, ALongTypeAheadSearchLetsTheUserBreakItOff)
     type(f, "Z");
     EXPECT_EQ(f->current, 1);
     // The broken-off character was taken off again; typed anew it is found at the far end.
-    EXPECT_EQ(FLDtypeAheadText(), "");
+    EXPECT_EQ(fldlist::getTypeAheadText(), "");
     type(f, "Z");
     EXPECT_EQ(f->current, 3000);
     delete f;

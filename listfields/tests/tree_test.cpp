@@ -542,7 +542,7 @@ TEST_F(Tree, ColumnTextsArePartsOfTheTabSeparatedValues)
     TREEnode* m = t->addNode("m", 0, 0, false, nullptr, 0, &lv, nullptr, false);
     EXPECT_EQ(m->columnValuesText(), "\tone\ttwo");
     fldval back;
-    fldtree::columnTextToRow(m->columnValuesText(), back);
+    TREEvalueToList(m->columnValuesText(), back);
     qlist* l = back.getList(false, false, false);
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(l->rowCount(), 1);
