@@ -146,7 +146,7 @@ void sortRuns(std::vector<qrepsortrec>& recs)
         for (std::size_t k = runStart; k < i; ++k) {
             qrepsortrec& s = recs[k];
             if (s.kind < 65 || s.kind == REPkindTextField) {
-                s.key = std::int32_t(s.line) * 65536 + s.offset;
+                s.key = std::int64_t(s.line) * 65536 + s.offset;
             } else {
                 s.key = 0;
                 s.secondary = n++;

@@ -15,7 +15,7 @@ struct qrepsortrec {
     std::int16_t type = 0;  // section type of a marker, else 0
     std::int16_t line = 0, oldLine = 0;
     std::int32_t offset = 0;  // pixels
-    std::int32_t key = 0;
+    std::int64_t key = 0;  // line and offset: a damaged offset must not wrap into another line
     std::int32_t secondary = 0;  // starts as the left edge in pixels
 };
 
