@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "core/texts.h"
 #include "fields/buttons.h"
@@ -452,6 +453,11 @@ fldprintdialog* PRIopenPrintDialog() { return openDialog(); }
 
 namespace {
 
+// The paper numbers offered when there is no printer to ask, with the names people know them by.
+constexpr std::pair<int, const char*> commonPapers[] = {
+    {9, "A4"}, {8, "A3"}, {11, "A5"}, {1, "Letter"}, {5, "Legal"}, {7, "Executive"}, {13, "B5"},
+};
+
 class pagesetupwindow final : public fldprintdialog {
 public:
     using fldprintdialog::fldprintdialog;
@@ -496,17 +502,27 @@ public:
         std::vector<std::string> shown;
         papers.clear();
         std::int32_t chosen = 0;
-        if (i >= 0 && os::printerDetails(names[std::size_t(i)], p, why)) {
-            std::int32_t w = job_->width, l = job_->length;
-            if (w <= 0 || l <= 0)
-                PRIpaperSize(job_->paper & PRIpaperNumberMask, w, l);
+        std::int32_t w = job_->width, l = job_->length;
+        if (w <= 0 || l <= 0)
+            PRIpaperSize(job_->paper & PRIpaperNumberMask, w, l);
+        if (i >= 0 && os::printerDetails(names[std::size_t(i)], p, why) && !p.papers.empty()) {
             const int now = os::printerPaperOfSize(p, w, l);
             chosen = now >= 0 ? now : std::max(0, p.defaultPaper);
-            for (const os::PrinterPaper& paper : p.papers) {
-                shown.push_back(paper.displayName);
+            papers = p.papers;
+        } else {
+            // Without a printer (or one that names no paper) the common sheets are offered, so
+            // that pages printed into a file or shown on the screen still have their paper.
+            for (const auto& [number, name] : commonPapers) {
+                os::PrinterPaper paper;
+                paper.displayName = name;
+                PRIpaperSize(number, paper.width, paper.length);
+                if (std::abs(paper.width - w) <= 1000 && std::abs(paper.length - l) <= 1000)
+                    chosen = std::int32_t(papers.size());
                 papers.push_back(paper);
             }
         }
+        for (const os::PrinterPaper& paper : papers)
+            shown.push_back(paper.displayName);
         papers_->setLines(shown, chosen);
     }
     void showOrientation()

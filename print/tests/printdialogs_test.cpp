@@ -179,6 +179,44 @@ TEST_F(PrintDialogs, ThePageSetupTakesTheOrientationAndCopies)
     EXPECT_EQ(job->copies, 3);
 }
 
+// Without a scheduler to ask there is no printer, but the common sheets are still offered, the
+// job's own chosen: another one chosen becomes the job's paper by its number and size.
+TEST_F(PrintDialogs, WithoutAPrinterThePageSetupOffersTheCommonPapers)
+{
+    os::printerUseServer("127.0.0.1:9");
+    PRIreplaceJob();
+    PRIjob* job = PRIcurrentJob();
+    ASSERT_TRUE(job);
+    job->paper = 9;
+    job->width = 210000;
+    job->length = 297000;
+    std::vector<std::string> printers, papers;
+    std::int32_t chosenFirst = -1;
+    whenOpen([&](fldprintdialog* d) {
+        printers = d->list(PRIpsPrinters)->lines();
+        papers = d->list(PRIpsPapers)->lines();
+        chosenFirst = d->list(PRIpsPapers)->chosen();
+        press(d, os::vk::tab);
+        for (int i = 0; i < 3; ++i)
+            press(d, os::vk::down);
+        press(d, os::vk::enter);
+    });
+    bool changed = false;
+    const int answer = PRIsetupDialog(nullptr, changed);
+    os::printerUseServer("");
+    ASSERT_EQ(answer, 0);
+    EXPECT_TRUE(printers.empty());
+    ASSERT_GE(papers.size(), 4u);
+    ASSERT_GE(chosenFirst, 0);
+    EXPECT_EQ(papers[size_t(chosenFirst)], "A4");
+    EXPECT_EQ(papers[size_t(chosenFirst) + 3], "Letter");
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(job->paper, 1);
+    EXPECT_EQ(job->width, 215900);
+    EXPECT_EQ(job->length, 279400);
+    PRIreplaceJob();
+}
+
 // With a print server of the tests' own: its printer is listed, and choosing one of its papers
 // makes it the job's paper.
 TEST_F(PrintDialogs, ThePageSetupListsThePrintersAndTheirPapers)
