@@ -434,6 +434,10 @@ void fldprintdialog::chooseOption(std::int32_t number)
     fldprintoption* chosen = option(number);
     if (!chosen)
         return;
+    if (chosen->first == chosen->last) {
+        chosen->setOn(!chosen->on());
+        return;
+    }
     for (std::int32_t n = chosen->first; n <= chosen->last; ++n)
         if (fldprintoption* o = option(n))
             o->setOn(n == number);
@@ -642,8 +646,8 @@ public:
     void showFile()
     {
         file_->setValue(textOf(fileOf(chosenNumber())));
-        // Only the port has a settings window of its own.
-        FLDenable(WNDfieldByNumber(this, PRIddSettings), chosenNumber() == PRDport);
+        // The port has its settings window, the clipboard and the text file their text output.
+        FLDenable(WNDfieldByNumber(this, PRIddSettings), chosenNumber() == PRDport || takesTextOutput());
     }
     void chosenChanged(std::int32_t number) override
     {
@@ -655,6 +659,8 @@ public:
         if (event.code == FLDevClick && child && child->number == PRIddSettings) {
             if (chosenNumber() == PRDport)
                 PRIrunPortSettings(copy_.port);
+            else if (takesTextOutput())
+                PRIrunTextOutputSettings(copy_);
             return;
         }
         fldprintdialog::handleChildEvent(child, event, result);
@@ -672,6 +678,11 @@ public:
     }
 
 private:
+    bool takesTextOutput() const
+    {
+        const int n = chosenNumber();
+        return n == PRDclipboard || n == PRDtextFile;
+    }
     PRIsettings* caller_ = nullptr;
     PRIsettings copy_;
     std::vector<int> numbers_;
@@ -884,19 +895,89 @@ void PRIOUTupdatePortFields(fldprintdialog& w)
             os::winInvalidateRect(f->fieldWindow, nullptr, true);
 }
 
-bool PRIrunPortSettings(PRIportSettings& settings)
+
+namespace {
+
+class textoutputwindow final : public fldprintdialog {
+public:
+    using fldprintdialog::fldprintdialog;
+    void build(PRIsettings& settings)
+    {
+        caller_ = &settings;
+        realButtons(*this, {PRIdlgOk, PRIdlgCancel});
+        faceLabels(*this, {PRItoPageLengthLabel, PRItoPageWidthLabel});
+        for (std::int32_t n : {PRItoPaged, PRItoFormFeed, PRItoCutLines})
+            makeOptions(*this, n, n);
+        length_ = replace<fldprinttyped>(*this, PRItoPageLength);
+        width_ = replace<fldprinttyped>(*this, PRItoPageWidth);
+        length_->digitsOnly = width_->digitsOnly = true;
+        setFocusOrder({length_, width_});
+        option(PRItoPaged)->setOn(settings.flags1 & PRIflagPaged);
+        option(PRItoFormFeed)->setOn(settings.flags1 & PRIflagFormFeed);
+        option(PRItoCutLines)->setOn(settings.flags1 & PRIflagCutLines);
+        length_->setValue(std::to_string(settings.pageLength));
+        width_->setValue(std::to_string(settings.pageWidth));
+        showEnabled();
+        focus(length_);
+    }
+    // The form feed goes with paged output; the two numbers may be typed at any time.
+    void showEnabled()
+    {
+        fldprintoption* formFeed = option(PRItoFormFeed);
+        FLDenable(formFeed, option(PRItoPaged)->on());
+        if (formFeed->fieldWindow)
+            os::winInvalidateRect(formFeed->fieldWindow, nullptr, true);
+    }
+    void chosenChanged(std::int32_t number) override
+    {
+        if (number == PRItoPaged)
+            showEnabled();
+    }
+    bool confirm() override
+    {
+        PRIsettings& s = *caller_;
+        const auto set = [&](std::uint8_t bit, std::int32_t number) {
+            s.flags1 = std::uint8_t(option(number)->on() ? s.flags1 | bit : s.flags1 & ~bit);
+        };
+        set(PRIflagPaged, PRItoPaged);
+        set(PRIflagFormFeed, PRItoFormFeed);
+        set(PRIflagCutLines, PRItoCutLines);
+        // An empty or too large number keeps what was there.
+        const auto number = [](const std::string& text, std::uint16_t& out) {
+            const long n = std::strtol(text.c_str(), nullptr, 10);
+            if (!text.empty() && n >= 0 && n <= 0xFFFF)
+                out = std::uint16_t(n);
+        };
+        number(length_->value(), s.pageLength);
+        number(width_->value(), s.pageWidth);
+        return true;
+    }
+
+private:
+    PRIsettings* caller_ = nullptr;
+    fldprinttyped* length_ = nullptr;
+    fldprinttyped* width_ = nullptr;
+};
+
+}  // namespace
+
+namespace {
+
+// Runs a settings window of a kind opened from the destination dialog, whose loop goes on when
+// this one ends: true when the user confirmed.
+template <class Window, class Settings>
+bool runNested(std::uint32_t kind, Settings& settings)
 {
     if (!MISCinteractive())
         return false;
-    // Opened from the destination dialog, whose loop goes on when this one ends.
     fldprintdialog* opener = openDialog();
     FLDCREATE rec;
-    rec.kind = std::int32_t(PRIwindowPortSettings);
-    auto* w = new portsettingswindow(&rec);
-    xwnd* o = WNDopenDialog(w, PRIwindowPortSettings);
+    rec.kind = std::int32_t(kind);
+    auto* w = new Window(&rec);
+    xwnd* o = WNDopenDialog(w, kind);
     if (!o)
         return false;
-    o->id = std::int32_t(PRIwindowPortSettings);
+    o->id = std::int32_t(kind);
     w->build(settings);
     lastConfirmed() = false;
     w->nested = opener != nullptr;
@@ -910,6 +991,18 @@ bool PRIrunPortSettings(PRIportSettings& settings)
     }
     lastConfirmed() = false;
     return confirmed;
+}
+
+}  // namespace
+
+bool PRIrunPortSettings(PRIportSettings& settings)
+{
+    return runNested<portsettingswindow>(PRIwindowPortSettings, settings);
+}
+
+bool PRIrunTextOutputSettings(PRIsettings& settings)
+{
+    return runNested<textoutputwindow>(PRIwindowTextOutput, settings);
 }
 
 bool PRIrunPageSetup(PRIjob* given, priobj* object, bool& changed)

@@ -179,6 +179,37 @@ TEST_F(PrintDialogs, ThePageSetupTakesTheOrientationAndCopies)
     EXPECT_EQ(job->copies, 3);
 }
 
+// The text output of the clipboard and the text file: paging turned on by its option brings the
+// form feed and the page length with it; the lengths typed become the settings' own.
+TEST_F(PrintDialogs, TheTextOutputWindowTakesPagingAndTheLengthsTyped)
+{
+    PRIsettings settings;
+    settings.flags1 = PRIflagFormFeed;  // kept, though it shows only with paging
+    settings.pageLength = 66;
+    bool formFeedOffBefore = false, formFeedOnAfter = false;
+    whenOpen([&](fldprintdialog* d) {
+        formFeedOffBefore = FLDisDisabled(d->option(PRItoFormFeed));
+        d->click(d->option(PRItoPaged)->fieldWindow, 0);
+        formFeedOnAfter = !FLDisDisabled(d->option(PRItoFormFeed));
+        // The form feed turned off again, the page length typed anew, the lines cut at 80.
+        d->click(d->option(PRItoFormFeed)->fieldWindow, 0);
+        press(d, os::vk::back);
+        press(d, os::vk::back);
+        typeText(d, "60");
+        d->click(d->option(PRItoCutLines)->fieldWindow, 0);
+        press(d, os::vk::tab);
+        press(d, os::vk::back);
+        typeText(d, "80");
+        press(d, os::vk::enter);
+    });
+    ASSERT_TRUE(PRIrunTextOutputSettings(settings));
+    EXPECT_TRUE(formFeedOffBefore);
+    EXPECT_TRUE(formFeedOnAfter);
+    EXPECT_EQ(settings.flags1 & (PRIflagPaged | PRIflagFormFeed | PRIflagCutLines), PRIflagPaged | PRIflagCutLines);
+    EXPECT_EQ(settings.pageLength, 60);
+    EXPECT_EQ(settings.pageWidth, 80);
+}
+
 // Without a scheduler to ask there is no printer, but the common sheets are still offered, the
 // job's own chosen: another one chosen becomes the job's paper by its number and size.
 TEST_F(PrintDialogs, WithoutAPrinterThePageSetupOffersTheCommonPapers)
