@@ -905,18 +905,23 @@ public:
     {
         caller_ = &settings;
         realButtons(*this, {PRIdlgOk, PRIdlgCancel});
-        faceLabels(*this, {PRItoPageLengthLabel, PRItoPageWidthLabel});
+        faceLabels(*this, {PRItoPageLengthLabel, PRItoPageWidthLabel, PRItoCellWidthLabel, PRItoCellHeightLabel});
         for (std::int32_t n : {PRItoPaged, PRItoFormFeed, PRItoCutLines})
             makeOptions(*this, n, n);
         length_ = replace<fldprinttyped>(*this, PRItoPageLength);
         width_ = replace<fldprinttyped>(*this, PRItoPageWidth);
-        length_->digitsOnly = width_->digitsOnly = true;
-        setFocusOrder({length_, width_});
+        perInch_[0] = replace<fldprinttyped>(*this, PRItoCharsPerInch);
+        perInch_[1] = replace<fldprinttyped>(*this, PRItoLinesPerInch);
+        length_->digitsOnly = width_->digitsOnly = perInch_[0]->digitsOnly = perInch_[1]->digitsOnly = true;
+        setFocusOrder({length_, width_, perInch_[0], perInch_[1]});
         option(PRItoPaged)->setOn(settings.flags1 & PRIflagPaged);
         option(PRItoFormFeed)->setOn(settings.flags1 & PRIflagFormFeed);
         option(PRItoCutLines)->setOn(settings.flags1 & PRIflagCutLines);
         length_->setValue(std::to_string(settings.pageLength));
         width_->setValue(std::to_string(settings.pageWidth));
+        // A cell of 0 is measured from the system font: the numbers stay empty then.
+        perInch_[0]->setValue(settings.charWidth > 0 ? std::to_string(micronsPerInch / settings.charWidth) : "");
+        perInch_[1]->setValue(settings.lineHeight > 0 ? std::to_string(micronsPerInch / settings.lineHeight) : "");
         showEnabled();
         focus(length_);
     }
@@ -950,13 +955,24 @@ public:
         };
         number(length_->value(), s.pageLength);
         number(width_->value(), s.pageWidth);
+        // So many per inch is a cell of an inch's share; below 1, ten characters and six lines.
+        const auto cell = [](const std::string& text, std::int32_t fallback, std::int32_t& out) {
+            if (text.empty())
+                return;
+            const long n = std::strtol(text.c_str(), nullptr, 10);
+            out = n >= 1 && n <= micronsPerInch ? std::int32_t(micronsPerInch / n) : fallback;
+        };
+        cell(perInch_[0]->value(), defaultCellWidth, s.charWidth);
+        cell(perInch_[1]->value(), defaultCellHeight, s.lineHeight);
         return true;
     }
 
 private:
+    static constexpr std::int32_t micronsPerInch = 25400, defaultCellWidth = 2540, defaultCellHeight = 4233;
     PRIsettings* caller_ = nullptr;
     fldprinttyped* length_ = nullptr;
     fldprinttyped* width_ = nullptr;
+    fldprinttyped* perInch_[2] = {};
 };
 
 }  // namespace

@@ -56,8 +56,8 @@ enum : std::int32_t {
     PRIpwProfiles = 1060,
 };
 // The text output window of the clipboard and the text file: paged output with a form feed and
-// a page length, lines cut at a width. An option alone in its group turns on and off; the form
-// feed is there only with paged output.
+// a page length, lines cut at a width, and the character cell as characters and lines per inch.
+// An option alone in its group turns on and off; the form feed is there only with paged output.
 inline constexpr std::uint32_t PRIwindowTextOutput = 96;
 enum : std::int32_t {
     PRItoPaged = 311,
@@ -67,6 +67,10 @@ enum : std::int32_t {
     PRItoCutLines = 321,
     PRItoPageWidth = 322,
     PRItoPageWidthLabel = 1054,
+    PRItoCellWidthLabel = 5,
+    PRItoCellHeightLabel = 6,
+    PRItoCharsPerInch = 11,
+    PRItoLinesPerInch = 12,
 };
 inline constexpr int PRItextNoProfile = 242, PRItextPortRates = 10350;
 inline constexpr std::int32_t PRIdlgOk = 254, PRIdlgCancel = 255;

@@ -200,9 +200,16 @@ TEST_F(PrintDialogs, TheTextOutputWindowTakesPagingAndTheLengthsTyped)
         press(d, os::vk::tab);
         press(d, os::vk::back);
         typeText(d, "80");
+        // Twelve characters an inch; the lines per inch typed as 0 take the six of a plain cell.
+        press(d, os::vk::tab);
+        typeText(d, "12");
+        press(d, os::vk::tab);
+        typeText(d, "0");
         press(d, os::vk::enter);
     });
     ASSERT_TRUE(PRIrunTextOutputSettings(settings));
+    EXPECT_EQ(settings.charWidth, 25400 / 12);
+    EXPECT_EQ(settings.lineHeight, 4233);
     EXPECT_TRUE(formFeedOffBefore);
     EXPECT_TRUE(formFeedOnAfter);
     EXPECT_EQ(settings.flags1 & (PRIflagPaged | PRIflagFormFeed | PRIflagCutLines), PRIflagPaged | PRIflagCutLines);
