@@ -153,7 +153,7 @@ bool fldrepscreen::attribute(int id, int op, fldval* value, fldval& result, nota
     return fldbasic::attribute(id, op, value, result, params);
 }
 
-fldrepscreen* FLDnewReportScreen(FLDCREATE& record, int32_t column3)
+fldrepscreen* fldrepscreen::createFromRecord(FLDCREATE& record, int32_t column3)
 {
     record.kind = FLDkindReportScreen;
     auto* f = new fldrepscreen(&record);

@@ -43,20 +43,20 @@ public:
     // The field record's column 3: bit 0 the current target, bit 1 the second setting.
     void storeProperties(int32_t& column3) const;
 
+    // The field of a window-class field record (field type 29) with its record's column 3; the
+    // window is made by the caller.
+    static fldrepscreen* createFromRecord(FLDCREATE& record, int32_t column3);
+
     void* output() const { return output_; }
     bool currentTarget() const { return (screenFlags_ & currentTargetBit) != 0; }
 
 private:
     enum : uint8_t { currentTargetBit = 1, secondSettingBit = 2 };
-    friend fldrepscreen* FLDnewReportScreen(FLDCREATE& record, int32_t column3);
     void* output_ = nullptr;
     uint32_t outputValue_ = 0;
     uint8_t screenFlags_ = 0;
 };
 
-// The field of a window-class field record (field type 29) with its record's column 3; the window
-// is made by the caller.
-fldrepscreen* FLDnewReportScreen(FLDCREATE& record, int32_t column3);
 // The thread's current screen report field (where output to the screen goes when the field asks
 // for it), or null.
 fldrepscreen*& FLDcurrentReportScreen();

@@ -185,7 +185,8 @@ void LANGwriteSections(std::ostringstream& md)
           "While a subtotal or the totals section prints, a value that a field of the report totals (`$effect` "
           "1 to 5) answers `$total()`, `$count()`, `$average()`, `$smallest()` and `$largest()` for the group "
           "that ends (or for every record), and so does `$cinst.$printedrecords` for the records; at other "
-          "times they answer nothing: `Total [#1.$total()] in [#1.$count()] sales`.\n\n";
+          "times they answer nothing: `Total [#1.$total()] in [#1.$count()] sales`. The field and the method "
+          "may name the value either way, by its name or by its path: `$ctask.tFare.$total()`.\n\n";
     md << "| Section | Value | Name | When it prints |\n|---|---|---|---|\n";
     std::vector<int> ids;
     constantsOfGroup("sections", ids);

@@ -145,7 +145,7 @@ fmtprintobj::fmtprintobj(const CLASSREF& c, const strxxx& documentName, int& err
         kind = cls.library->getClassKind(cls.number);
 }
 
-int fmtprintobj::printHeading(const strxxx* text)
+int fmtprintobj::setClassTitle(const strxxx* text)
 {
     if (text) {
         setTitle(*text);
@@ -167,7 +167,7 @@ int fmtprintobj::printHeading(const strxxx* text)
 
 int fmtprintobj::printClass(bool withMethods)
 {
-    if (int e = printHeading(nullptr))
+    if (int e = setClassTitle(nullptr))
         return e;
     if (kind == FMTkindSystemTable)
         return FMTprintStyles(*this);
@@ -358,7 +358,7 @@ bool FMTprintMethods(const CLASSREF& cls, void* context, int item, const std::ve
         return false;
     if ((error = printer->openMade(error)) != 0)
         return false;
-    error = printer->printHeading(nullptr);
+    error = printer->setClassTitle(nullptr);
     if (error == 0)
         error = FMTprintMethodList(*printer, item, methods, all, "");
     error = printer->closeDeleting(error);
@@ -441,7 +441,12 @@ int FMTprintClassInto(const CLASSREF& cls, void* context, bool withMethods, FMTs
     return error;
 }
 
-void FMTyesNoText(bool flag, strxxx& out) { RESloadString(flag ? textYes : textNo, out); }
+str255 FMTyesNo(bool flag)
+{
+    str255 out;
+    RESloadString(flag ? textYes : textNo, out);
+    return out;
+}
 
 void FMTmaskText(uint32_t mask, strxxx& out)
 {

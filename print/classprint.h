@@ -37,7 +37,9 @@ public:
 
     // The document title: the given text, or text 5100 with the kind's name and the class's full
     // name. Error 7 for a kind without a name (nothing is set).
-    int printHeading(const strxxx* text);
+    int setClassTitle(const strxxx* text);
+    // The same under the name the field layer's class printers call it by.
+    int printHeading(const strxxx* text) { return setClassTitle(text); }
     // Title and property table; the first error of the text printer or the job.
     int printClass(bool withMethods);
     // The fields selected in a window or report design window (its root field), each under a
@@ -74,7 +76,8 @@ int FMTdrawSample(os::Dc* dc, const PRIobject& object);
 // Whether a property kind prints as a drawn sample: colours, patterns and lines.
 bool FMTisSampleKind(int propertyKind);
 // Text 3269 (set) or 3268.
-void FMTyesNoText(bool flag, strxxx& out);
+str255 FMTyesNo(bool flag);
+inline void FMTyesNoText(bool flag, strxxx& out) { out = FMTyesNo(flag); }
 // The numbers of the set bits 1 to 32 of a mask, runs as "first-last", separated by a space.
 void FMTmaskText(uint32_t mask, strxxx& out);
 

@@ -37,12 +37,7 @@ str255 internal(const std::string& s)
     return t;
 }
 
-std::string yesNo(bool flag)
-{
-    str255 t;
-    FMTyesNoText(flag, t);
-    return plain(t);
-}
+std::string yesNo(bool flag) { return plain(FMTyesNo(flag)); }
 
 int printColumns(fmtprintobj& printer, filefmt& format)
 {

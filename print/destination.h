@@ -166,6 +166,18 @@ int PRDsendData(int number, const void* data, std::int32_t length);
 int PRDflush(int number, PRIdocument* document);
 int PRDlineEnd(int number, std::string& out);
 
+// ---- what the notation's destination items call ----
+// The same operations by number as the notation reaches them: 0 on success, 2 for a number that
+// is no destination; closing one that is not open answers 16, sending to it 18.
+inline int PRIOUTgetDestInfo(int number, PRDinfo& info) { return PRDgetInfo(number, info); }
+inline int PRIOUTsetDestInfo(int number, const PRDinfo& info) { return PRDsetInfo(number, info); }
+inline int PRIOUTgetDestName(int number, strxxx& out) { return PRDgetName(number, out); }
+inline int PRIOUTcloseDest(int number) { return PRDunprepare(number); }
+inline int PRIOUTsendData(int number, const void* data, std::int32_t length)
+{
+    return PRDsendData(number, data, length);
+}
+
 // The table's objects of the built-in numbers, and their end.
 void PRIinitDestinations();
 void PRIfreeDestinations();

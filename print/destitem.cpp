@@ -72,7 +72,7 @@ private:
     {
         return notationitem::callMethod(m1, m2, m3, params, result);
     }
-    bool info(PRDinfo& out) const { return PRDgetInfo(destination_, out) == 0; }
+    bool info(PRDinfo& out) const { return PRIOUTgetDestInfo(destination_, out) == 0; }
     bool assign(notationparams& params);
     int sendText(notationparams& params);
     int sendData(notationparams& params);
@@ -120,7 +120,7 @@ bool printdestitem::assign(notationparams& params)
         bool ok = true;
         const std::int32_t n = v.getLongConv(ok);
         PRDinfo found;
-        if (ok && PRDgetInfo(n, found) == 0)
+        if (ok && PRIOUTgetDestInfo(n, found) == 0)
             chosen = n;
     }
     if (chosen == 0)
@@ -173,7 +173,7 @@ int printdestitem::sendData(notationparams& params)
         fldvalbuf v;
         params.get(n, v);
         const std::string bytes = bytesOf(v, false);
-        error = PRDsendData(destination_, bytes.data(), std::int32_t(bytes.size()));
+        error = PRIOUTsendData(destination_, bytes.data(), std::int32_t(bytes.size()));
     }
     return error;
 }
@@ -252,7 +252,7 @@ int printdestitem::nameAndIcon(int m1, int m2, int m3, notationparams& params, f
     } else {
         in.flags2 = std::uint8_t(v.getLong() != 0 ? in.flags2 | PRDi2Offered : in.flags2 & ~PRDi2Offered);
     }
-    answerOk(result, PRDsetInfo(destination_, in));
+    answerOk(result, PRIOUTsetDestInfo(destination_, in));
     return 1;
 }
 
@@ -267,7 +267,7 @@ int printdestitem::callMethod(int m1, int m2, int m3, notationparams& params, fl
     case idName:
         if (m2 == opGet && m3 == 0) {
             str255 name;
-            PRDgetName(destination_, name);
+            PRIOUTgetDestName(destination_, name);
             result.setChar(name, 0);
             return 1;
         }
@@ -356,7 +356,7 @@ int printdestitem::callMethod(int m1, int m2, int m3, notationparams& params, fl
         answerOk(result, PRIOUTopenDest(copy));
         return 1;
     }
-    case idClose: answerOk(result, PRDunprepare(destination_)); return 1;
+    case idClose: answerOk(result, PRIOUTcloseDest(destination_)); return 1;
     default:
         // Numbered values go only to registered destinations.
         if ((m1 != idGetValue && m1 != idSetValues) || !PRDisRegistered(destination_))
@@ -417,7 +417,7 @@ bool PRDdestsGroup(notationitem*, int m1, int m2, int m3, notationparams& params
         NOTparamText(params, 1, name);
         for (int n = next(0); n; n = next(n)) {
             str255 own;
-            PRDgetName(n, own);
+            PRIOUTgetDestName(n, own);
             own.convertCharset(STRtagInternal);
             if (name.length() && own.compare(name, true) == 0)
                 return member(n);

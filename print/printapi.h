@@ -33,6 +33,8 @@ int PRIerrorText(std::int32_t error, strxxx& out, std::int32_t* detail = nullptr
 // Shows an error's message; 0 and 23 show nothing. Serious errors are reported without ending
 // the program: the document keeps them as its sticky error.
 void PRIreportError(std::int32_t error);
+// The same, as the design environment's inspector calls it.
+inline void PRIshowError(std::int32_t error) { PRIreportError(error); }
 // A method's error number: 0, 3 for a cancelled output, else the heading's number with the
 // message set as the thread's error code.
 int PRIerrorNumber(std::int32_t error);

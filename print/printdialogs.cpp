@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "core/texts.h"
 #include "fields/buttons.h"
@@ -433,6 +434,10 @@ void fldprintdialog::chooseOption(std::int32_t number)
     fldprintoption* chosen = option(number);
     if (!chosen)
         return;
+    if (chosen->first == chosen->last) {
+        chosen->setOn(!chosen->on());
+        return;
+    }
     for (std::int32_t n = chosen->first; n <= chosen->last; ++n)
         if (fldprintoption* o = option(n))
             o->setOn(n == number);
@@ -451,6 +456,11 @@ fldprintdialog* PRIopenPrintDialog() { return openDialog(); }
 // ---- the page setup window ----
 
 namespace {
+
+// The paper numbers offered when there is no printer to ask, with the names people know them by.
+constexpr std::pair<int, const char*> commonPapers[] = {
+    {9, "A4"}, {8, "A3"}, {11, "A5"}, {1, "Letter"}, {5, "Legal"}, {7, "Executive"}, {13, "B5"},
+};
 
 class pagesetupwindow final : public fldprintdialog {
 public:
@@ -496,17 +506,27 @@ public:
         std::vector<std::string> shown;
         papers.clear();
         std::int32_t chosen = 0;
-        if (i >= 0 && os::printerDetails(names[std::size_t(i)], p, why)) {
-            std::int32_t w = job_->width, l = job_->length;
-            if (w <= 0 || l <= 0)
-                PRIpaperSize(job_->paper & PRIpaperNumberMask, w, l);
+        std::int32_t w = job_->width, l = job_->length;
+        if (w <= 0 || l <= 0)
+            PRIpaperSize(job_->paper & PRIpaperNumberMask, w, l);
+        if (i >= 0 && os::printerDetails(names[std::size_t(i)], p, why) && !p.papers.empty()) {
             const int now = os::printerPaperOfSize(p, w, l);
             chosen = now >= 0 ? now : std::max(0, p.defaultPaper);
-            for (const os::PrinterPaper& paper : p.papers) {
-                shown.push_back(paper.displayName);
+            papers = p.papers;
+        } else {
+            // Without a printer (or one that names no paper) the common sheets are offered, so
+            // that pages printed into a file or shown on the screen still have their paper.
+            for (const auto& [number, name] : commonPapers) {
+                os::PrinterPaper paper;
+                paper.displayName = name;
+                PRIpaperSize(number, paper.width, paper.length);
+                if (std::abs(paper.width - w) <= 1000 && std::abs(paper.length - l) <= 1000)
+                    chosen = std::int32_t(papers.size());
                 papers.push_back(paper);
             }
         }
+        for (const os::PrinterPaper& paper : papers)
+            shown.push_back(paper.displayName);
         papers_->setLines(shown, chosen);
     }
     void showOrientation()
@@ -626,8 +646,8 @@ public:
     void showFile()
     {
         file_->setValue(textOf(fileOf(chosenNumber())));
-        // Only the port has a settings window of its own.
-        FLDenable(WNDfieldByNumber(this, PRIddSettings), chosenNumber() == PRDport);
+        // The port has its settings window, the clipboard and the text file their text output.
+        FLDenable(WNDfieldByNumber(this, PRIddSettings), chosenNumber() == PRDport || takesTextOutput());
     }
     void chosenChanged(std::int32_t number) override
     {
@@ -639,6 +659,8 @@ public:
         if (event.code == FLDevClick && child && child->number == PRIddSettings) {
             if (chosenNumber() == PRDport)
                 PRIrunPortSettings(copy_.port);
+            else if (takesTextOutput())
+                PRIrunTextOutputSettings(copy_);
             return;
         }
         fldprintdialog::handleChildEvent(child, event, result);
@@ -656,6 +678,11 @@ public:
     }
 
 private:
+    bool takesTextOutput() const
+    {
+        const int n = chosenNumber();
+        return n == PRDclipboard || n == PRDtextFile;
+    }
     PRIsettings* caller_ = nullptr;
     PRIsettings copy_;
     std::vector<int> numbers_;
@@ -868,19 +895,105 @@ void PRIOUTupdatePortFields(fldprintdialog& w)
             os::winInvalidateRect(f->fieldWindow, nullptr, true);
 }
 
-bool PRIrunPortSettings(PRIportSettings& settings)
+
+namespace {
+
+class textoutputwindow final : public fldprintdialog {
+public:
+    using fldprintdialog::fldprintdialog;
+    void build(PRIsettings& settings)
+    {
+        caller_ = &settings;
+        realButtons(*this, {PRIdlgOk, PRIdlgCancel});
+        faceLabels(*this, {PRItoPageLengthLabel, PRItoPageWidthLabel, PRItoCellWidthLabel, PRItoCellHeightLabel});
+        for (std::int32_t n : {PRItoPaged, PRItoFormFeed, PRItoCutLines})
+            makeOptions(*this, n, n);
+        length_ = replace<fldprinttyped>(*this, PRItoPageLength);
+        width_ = replace<fldprinttyped>(*this, PRItoPageWidth);
+        perInch_[0] = replace<fldprinttyped>(*this, PRItoCharsPerInch);
+        perInch_[1] = replace<fldprinttyped>(*this, PRItoLinesPerInch);
+        length_->digitsOnly = width_->digitsOnly = perInch_[0]->digitsOnly = perInch_[1]->digitsOnly = true;
+        setFocusOrder({length_, width_, perInch_[0], perInch_[1]});
+        option(PRItoPaged)->setOn(settings.flags1 & PRIflagPaged);
+        option(PRItoFormFeed)->setOn(settings.flags1 & PRIflagFormFeed);
+        option(PRItoCutLines)->setOn(settings.flags1 & PRIflagCutLines);
+        length_->setValue(std::to_string(settings.pageLength));
+        width_->setValue(std::to_string(settings.pageWidth));
+        // A cell of 0 is measured from the system font: the numbers stay empty then.
+        perInch_[0]->setValue(settings.charWidth > 0 ? std::to_string(micronsPerInch / settings.charWidth) : "");
+        perInch_[1]->setValue(settings.lineHeight > 0 ? std::to_string(micronsPerInch / settings.lineHeight) : "");
+        showEnabled();
+        focus(length_);
+    }
+    // The form feed goes with paged output; the two numbers may be typed at any time.
+    void showEnabled()
+    {
+        fldprintoption* formFeed = option(PRItoFormFeed);
+        FLDenable(formFeed, option(PRItoPaged)->on());
+        if (formFeed->fieldWindow)
+            os::winInvalidateRect(formFeed->fieldWindow, nullptr, true);
+    }
+    void chosenChanged(std::int32_t number) override
+    {
+        if (number == PRItoPaged)
+            showEnabled();
+    }
+    bool confirm() override
+    {
+        PRIsettings& s = *caller_;
+        const auto set = [&](std::uint8_t bit, std::int32_t number) {
+            s.flags1 = std::uint8_t(option(number)->on() ? s.flags1 | bit : s.flags1 & ~bit);
+        };
+        set(PRIflagPaged, PRItoPaged);
+        set(PRIflagFormFeed, PRItoFormFeed);
+        set(PRIflagCutLines, PRItoCutLines);
+        // An empty or too large number keeps what was there.
+        const auto number = [](const std::string& text, std::uint16_t& out) {
+            const long n = std::strtol(text.c_str(), nullptr, 10);
+            if (!text.empty() && n >= 0 && n <= 0xFFFF)
+                out = std::uint16_t(n);
+        };
+        number(length_->value(), s.pageLength);
+        number(width_->value(), s.pageWidth);
+        // So many per inch is a cell of an inch's share; below 1, ten characters and six lines.
+        const auto cell = [](const std::string& text, std::int32_t fallback, std::int32_t& out) {
+            if (text.empty())
+                return;
+            const long n = std::strtol(text.c_str(), nullptr, 10);
+            out = n >= 1 && n <= micronsPerInch ? std::int32_t(micronsPerInch / n) : fallback;
+        };
+        cell(perInch_[0]->value(), defaultCellWidth, s.charWidth);
+        cell(perInch_[1]->value(), defaultCellHeight, s.lineHeight);
+        return true;
+    }
+
+private:
+    static constexpr std::int32_t micronsPerInch = 25400, defaultCellWidth = 2540, defaultCellHeight = 4233;
+    PRIsettings* caller_ = nullptr;
+    fldprinttyped* length_ = nullptr;
+    fldprinttyped* width_ = nullptr;
+    fldprinttyped* perInch_[2] = {};
+};
+
+}  // namespace
+
+namespace {
+
+// Runs a settings window of a kind opened from the destination dialog, whose loop goes on when
+// this one ends: true when the user confirmed.
+template <class Window, class Settings>
+bool runNested(std::uint32_t kind, Settings& settings)
 {
     if (!MISCinteractive())
         return false;
-    // Opened from the destination dialog, whose loop goes on when this one ends.
     fldprintdialog* opener = openDialog();
     FLDCREATE rec;
-    rec.kind = std::int32_t(PRIwindowPortSettings);
-    auto* w = new portsettingswindow(&rec);
-    xwnd* o = WNDopenDialog(w, PRIwindowPortSettings);
+    rec.kind = std::int32_t(kind);
+    auto* w = new Window(&rec);
+    xwnd* o = WNDopenDialog(w, kind);
     if (!o)
         return false;
-    o->id = std::int32_t(PRIwindowPortSettings);
+    o->id = std::int32_t(kind);
     w->build(settings);
     lastConfirmed() = false;
     w->nested = opener != nullptr;
@@ -894,6 +1007,18 @@ bool PRIrunPortSettings(PRIportSettings& settings)
     }
     lastConfirmed() = false;
     return confirmed;
+}
+
+}  // namespace
+
+bool PRIrunPortSettings(PRIportSettings& settings)
+{
+    return runNested<portsettingswindow>(PRIwindowPortSettings, settings);
+}
+
+bool PRIrunTextOutputSettings(PRIsettings& settings)
+{
+    return runNested<textoutputwindow>(PRIwindowTextOutput, settings);
 }
 
 bool PRIrunPageSetup(PRIjob* given, priobj* object, bool& changed)

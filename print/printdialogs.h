@@ -55,6 +55,23 @@ enum : std::int32_t {
     PRIpwHandshakeHardware = 123,
     PRIpwProfiles = 1060,
 };
+// The text output window of the clipboard and the text file: paged output with a form feed and
+// a page length, lines cut at a width, and the character cell as characters and lines per inch.
+// An option alone in its group turns on and off; the form feed is there only with paged output.
+inline constexpr std::uint32_t PRIwindowTextOutput = 96;
+enum : std::int32_t {
+    PRItoPaged = 311,
+    PRItoFormFeed = 312,
+    PRItoPageLength = 313,
+    PRItoPageLengthLabel = 1050,
+    PRItoCutLines = 321,
+    PRItoPageWidth = 322,
+    PRItoPageWidthLabel = 1054,
+    PRItoCellWidthLabel = 5,
+    PRItoCellHeightLabel = 6,
+    PRItoCharsPerInch = 11,
+    PRItoLinesPerInch = 12,
+};
 inline constexpr int PRItextNoProfile = 242, PRItextPortRates = 10350;
 inline constexpr std::int32_t PRIdlgOk = 254, PRIdlgCancel = 255;
 inline constexpr int PRItextPortrait = 29012, PRItextLandscape = 29013;
@@ -155,6 +172,9 @@ bool PRIrunDestinationDialog(PRIsettings& settings, bool parametersOnly);
 // The port settings window on the settings of a port: true when confirmed and the settings took
 // the choice.
 bool PRIrunPortSettings(PRIportSettings& settings);
+// The text output window on settings (opened from the destination dialog): true when the user
+// confirmed; the settings then hold the paging and the widths chosen.
+bool PRIrunTextOutputSettings(PRIsettings& settings);
 // The port settings window's parts: its fields made (the lists filled with the ports and the
 // rates), the settings shown in it and read back from it, the profile list filled and read, and
 // which fields may be used for the port and profile chosen.

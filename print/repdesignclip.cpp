@@ -25,15 +25,6 @@ namespace {
 
 constexpr std::uint32_t flagLocked = 1u << 6;  // flag word B
 
-std::unique_ptr<wrfmt> openFormat(const CLASSREF& cls)
-{
-    if (!CLASSREF::exists(cls))
-        return nullptr;
-    int error = 0;
-    auto f = std::make_unique<wrfmt>(cls.library, cls.number, true, &error);
-    return error || !f->hasRecord() ? nullptr : std::move(f);
-}
-
 std::int32_t heightPixels(const REPlayout& l, wrfmt& f, crb* r)
 {
     const std::int32_t h = r->getLong(WRfldHeight);
@@ -133,7 +124,7 @@ qrect REPboundingRect(const REPlayout& l, wrfmt& f, bool reportUnits)
 std::string REPcopySelection(repdesignbody& b, bool put)
 {
     REPlayout& l = b.layout;
-    std::unique_ptr<wrfmt> edit = openFormat(l.edited);
+    std::unique_ptr<wrfmt> edit = WRFMTconstructFromData(l.edited);
     if (!edit)
         return {};
     int error = 0;
@@ -169,7 +160,7 @@ std::string REPcopySelection(repdesignbody& b, bool put)
 bool REPpasteClass(repdesignbody& b, const std::string& bytes, std::int32_t x, std::int32_t y)
 {
     REPlayout& l = b.layout;
-    std::unique_ptr<wrfmt> real = openFormat(l.real);
+    std::unique_ptr<wrfmt> real = WRFMTconstructFromData(l.real);
     if (!real || bytes.empty())
         return false;
     int error = 0;
@@ -237,7 +228,7 @@ void REPdeleteSelection(repdesignbody& b, bool forced)
         return;
     if (w && w->embedded() && !forced && !REPownerAllowsDelete(*w))
         return;
-    std::unique_ptr<wrfmt> real = openFormat(l.real);
+    std::unique_ptr<wrfmt> real = WRFMTconstructFromData(l.real);
     if (!real)
         return;
     auto* current = dynamic_cast<repsectionmarker*>(b.objectOf(l.current));
@@ -249,7 +240,7 @@ void REPdeleteSelection(repdesignbody& b, bool forced)
     if (current) {
         idents.push_back(current->fieldIdent);
         l.current = l.highlighted = 0;
-    } else if (std::unique_ptr<wrfmt> edit = openFormat(l.edited)) {
+    } else if (std::unique_ptr<wrfmt> edit = WRFMTconstructFromData(l.edited)) {
         for (WRFMTsetCurrentField(*edit, 0); WRFMTnextField(*edit);) {
             if (!WRFMTisFieldSelected(*edit))
                 continue;

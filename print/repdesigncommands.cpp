@@ -25,15 +25,6 @@
 
 namespace {
 
-std::unique_ptr<wrfmt> openFormat(const CLASSREF& cls)
-{
-    if (!CLASSREF::exists(cls))
-        return nullptr;
-    int error = 0;
-    auto f = std::make_unique<wrfmt>(cls.library, cls.number, true, &error);
-    return error || !f->hasRecord() ? nullptr : std::move(f);
-}
-
 bool passable(int kind) { return kind >= REPkindFirstShape && kind <= REPkindLastShape; }
 
 // The section type of a section property id (213 to 229, 237 to 244); 0 for other ids.
@@ -60,7 +51,7 @@ void REPrestackSelected(repdesignwin& w, int command)
 {
     if (!w.body)
         return;
-    std::unique_ptr<wrfmt> f = openFormat(w.body->layout.real);
+    std::unique_ptr<wrfmt> f = WRFMTconstructFromData(w.body->layout.real);
     if (!f)
         return;
     const bool forward = command == REPcmdStackForward || command == REPcmdStackForwardOne;
@@ -104,7 +95,7 @@ void REPpageSetupChanged(repdesignbody& body)
         return;
     }
     int error = 0;
-    std::unique_ptr<wrfmt> f = openFormat(body.layout.real);
+    std::unique_ptr<wrfmt> f = WRFMTconstructFromData(body.layout.real);
     std::unique_ptr<PRIjob> job;
     if (!f)
         error = PRIerrNoMemory;
@@ -195,7 +186,7 @@ bool repdesignwin::attribute(int id, int op, fldval* value, fldval& result, nota
     const bool margin = id == WRpropTopMargin || id == WRpropLeftMargin || id == WRpropBottomMargin ||
                         id == WRpropRightMargin;
     if (margin && body && (op == REPopGet || op == REPopAssign || op == REPopCanAssign)) {
-        std::unique_ptr<wrfmt> f = openFormat(cls);
+        std::unique_ptr<wrfmt> f = WRFMTconstructFromData(cls);
         if (!f)
             return false;
         if (op == REPopAssign) {
@@ -214,7 +205,7 @@ bool repdesignwin::attribute(int id, int op, fldval* value, fldval& result, nota
     }
     if (id == WRpropColumnWidth && op == REPopAssign && value && body) {
         std::int32_t mils = 0;
-        std::unique_ptr<wrfmt> f = openFormat(cls);
+        std::unique_ptr<wrfmt> f = WRFMTconstructFromData(cls);
         if (!f || !WRFMTnumberToMeasure(3, value->getNum(), mils, false)) {
             result.setLong(0);
             return true;
@@ -258,7 +249,7 @@ intptr_t repdesignwin::broadcast(int notification, intptr_t first, intptr_t seco
         REPreloadWindow(*this);
         break;
     case REPnoteStacking:
-        if (std::unique_ptr<wrfmt> f = openFormat(cls))
+        if (std::unique_ptr<wrfmt> f = WRFMTconstructFromData(cls))
             body->layout.stateFlags = (f->windowFlags() & REPclassStackingFlag)
                                           ? body->layout.stateFlags | REPstateStacking
                                           : body->layout.stateFlags & ~REPstateStacking;
@@ -290,7 +281,7 @@ intptr_t repdesignwin::eventProc(os::Win win, uint32_t message, uintptr_t wp, in
             return 1;
         case REPdesignPointer: return 1;
         case REPdesignDeleteField: {
-            std::unique_ptr<wrfmt> f = openFormat(cls);
+            std::unique_ptr<wrfmt> f = WRFMTconstructFromData(cls);
             if (f && WRFMTselectFieldByNumberOrIdent(*f, std::int32_t(lp)) && WRFMTcurrentFieldIdent(*f) == std::int32_t(lp)) {
                 WRFMTdeleteField(*f);
                 body->layout.stateFlags |= REPstateStructure;

@@ -29,15 +29,6 @@ constexpr std::uint32_t flagAtOffset = 0x4000000u;
 constexpr std::uint32_t flagLocked = 1u << 6;  // flag word B
 constexpr int vkLeftButton = 1;
 
-std::unique_ptr<wrfmt> openFormat(const CLASSREF& cls)
-{
-    if (!CLASSREF::exists(cls))
-        return nullptr;
-    int error = 0;
-    auto f = std::make_unique<wrfmt>(cls.library, cls.number, true, &error);
-    return error || !f->hasRecord() ? nullptr : std::move(f);
-}
-
 bool isMarkerLine(const REPlayout& l, std::int32_t line)
 {
     return line >= 0 && line <= l.last() && l.lines[std::size_t(line)].marker != 0;
@@ -111,7 +102,7 @@ bool movable(repdesignobject& o, wrfmt& f)
 std::int32_t REPaddFieldAt(repdesignbody& b, int kind, const qrect& rect, bool sized)
 {
     REPlayout& l = b.layout;
-    std::unique_ptr<wrfmt> real = openFormat(l.real);
+    std::unique_ptr<wrfmt> real = WRFMTconstructFromData(l.real);
     if (!real || l.lines.empty())
         return 0;
     std::int32_t line = 0, offset = 0;
@@ -218,7 +209,7 @@ bool REParrowKey(repdesignbody& b, int key, bool shift, bool ctrl)
     const int sign = key == os::vk::left || key == os::vk::up ? -1 : 1;
     const std::int32_t hStep = (snapLines || shift) && w ? (w->gridH * l.resolutionX + 500) / 1000 : 1;
     const std::int32_t vStep = (snapLines || shift) && w ? REPpointsToPixels(l, w->gridV) : 1;
-    std::unique_ptr<wrfmt> f = openFormat(l.edited);
+    std::unique_ptr<wrfmt> f = WRFMTconstructFromData(l.edited);
     if (!f)
         return true;
     std::vector<repdesignobject*> moving;
@@ -313,7 +304,7 @@ void REPdeleteMarkedLines(repdesignbody& b)
     if (!REPhasMarkedLines(b) || (b.window && b.window->readOnly))
         return;
     REPlayout& l = b.layout;
-    std::unique_ptr<wrfmt> real = openFormat(l.real);
+    std::unique_ptr<wrfmt> real = WRFMTconstructFromData(l.real);
     if (!real)
         return;
     for (std::int32_t i = std::min<std::int32_t>(b.surface->markedLast, l.last()); i >= b.surface->markedFirst; --i) {
@@ -333,7 +324,7 @@ void REPinsertMarkedLine(repdesignbody& b)
     if (!REPhasMarkedLines(b) || (b.window && b.window->readOnly))
         return;
     REPlayout& l = b.layout;
-    std::unique_ptr<wrfmt> real = openFormat(l.real);
+    std::unique_ptr<wrfmt> real = WRFMTconstructFromData(l.real);
     if (!real)
         return;
     REPinsertLine(*real, l.lines[std::size_t(b.surface->markedFirst)].classLine);
@@ -405,7 +396,7 @@ void REPdesignFieldMoved(repdesignobject& o)
         return;
     REPlayout& l = b->layout;
     {
-        std::unique_ptr<wrfmt> f = openFormat(l.edited);
+        std::unique_ptr<wrfmt> f = WRFMTconstructFromData(l.edited);
         if (!f || !movable(o, *f))
             return;
     }
@@ -466,7 +457,7 @@ void REPdesignFieldPressed(repdesignobject& o, bool left)
     REPsetCurrentMarker(*b, nullptr);
     REPlayout& l = b->layout;
     if (left && o.fieldNumber > 0)
-        if (std::unique_ptr<wrfmt> f = openFormat(l.edited)) {
+        if (std::unique_ptr<wrfmt> f = WRFMTconstructFromData(l.edited)) {
             WRFMTsetCurrentField(*f, o.fieldNumber);
             if (WRFMTisFieldSelected(*f)) {
                 // Only the fields of the pressed field's section stay selected.
@@ -525,7 +516,7 @@ bool REPdesignFieldMouse(repdesignobject& o, uint32_t message, const qkey& key, 
     case FLDmRightDown: REPdesignFieldPressed(o, false); return true;
     case FLDmLeftDown: {
         REPdesignFieldPressed(o, true);
-        std::unique_ptr<wrfmt> f = openFormat(b->layout.edited);
+        std::unique_ptr<wrfmt> f = WRFMTconstructFromData(b->layout.edited);
         if (!f)
             return true;
         for (WRFMTsetCurrentField(*f, 0); WRFMTnextField(*f);) {

@@ -28,15 +28,6 @@ int levelOfRow(wrfmt& f, int row) { return int((std::uint32_t(f.getLineOrigin(ro
 
 bool isSectionType(int t) { return t >= REPsecReportHeading && t <= REPsecEnd; }
 
-std::unique_ptr<wrfmt> openFormat(const CLASSREF& cls)
-{
-    if (!CLASSREF::exists(cls))
-        return nullptr;
-    int error = 0;
-    auto f = std::make_unique<wrfmt>(cls.library, cls.number, true, &error);
-    return error || !f->hasRecord() ? nullptr : std::move(f);
-}
-
 // Pass one: each field's contribution to its line.
 void collectFields(REPlayout& layout, wrfmt& f)
 {
@@ -248,7 +239,7 @@ bool REPbuildLineTable(REPlayout& layout, bool remakeCopy, repdesignwin* window)
         REPmakeEditCopy(layout, true);
         changed = remakeCopy;
     }
-    std::unique_ptr<wrfmt> f = openFormat(layout.edited);
+    std::unique_ptr<wrfmt> f = WRFMTconstructFromData(layout.edited);
     if (!f)
         return changed;
     if (!remakeCopy)
@@ -424,7 +415,7 @@ bool repcollapsedset::decode(const std::string& bytes)
 
 void REPsaveCollapsed(REPlayout& layout)
 {
-    std::unique_ptr<wrfmt> f = openFormat(layout.real);
+    std::unique_ptr<wrfmt> f = WRFMTconstructFromData(layout.real);
     if (!f)
         return;
     crb* main = f->mainRecord();
@@ -452,7 +443,7 @@ void REPsaveCollapsed(REPlayout& layout)
 
 void REPloadCollapsed(REPlayout& layout)
 {
-    std::unique_ptr<wrfmt> f = openFormat(layout.real);
+    std::unique_ptr<wrfmt> f = WRFMTconstructFromData(layout.real);
     crb* main = f ? f->mainRecord() : nullptr;
     fldval* v = main ? main->getFieldVal(WRmainCollapsed, false) : nullptr;
     if (!v)

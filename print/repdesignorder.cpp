@@ -27,15 +27,6 @@ constexpr std::int32_t maxLine = 1000;
 int levelOfRow(wrfmt& f, int row) { return int((std::uint32_t(f.getLineOrigin(row)) >> 16) & 0x7FFF); }
 bool isSectionType(int t) { return t >= REPsecReportHeading && t <= REPsecEnd; }
 
-std::unique_ptr<wrfmt> openFormat(const CLASSREF& cls)
-{
-    if (!CLASSREF::exists(cls))
-        return nullptr;
-    int error = 0;
-    auto f = std::make_unique<wrfmt>(cls.library, cls.number, true, &error);
-    return error || !f->hasRecord() ? nullptr : std::move(f);
-}
-
 // Step 1 and 2: the records as read; a second marker of a section type is deleted at once.
 std::vector<qrepsortrec> readRecords(wrfmt& f)
 {
@@ -246,7 +237,7 @@ void REPmakeEditCopy(REPlayout& layout, bool normalise)
 {
     layout.stateFlags &= ~REPstateStructure;
     if (normalise)
-        if (std::unique_ptr<wrfmt> real = openFormat(layout.real))
+        if (std::unique_ptr<wrfmt> real = WRFMTconstructFromData(layout.real))
             REPnormaliseFields(*real, nullptr, 0);
     tqappfile* library = layout.real.library;
     libfile* owner = nullptr;
@@ -319,7 +310,7 @@ int repfieldaccess::realFieldNumber()
 {
     if (!isCopy() || field_ == 0)
         return field_;
-    std::unique_ptr<wrfmt> real = openFormat(body_->real);
+    std::unique_ptr<wrfmt> real = WRFMTconstructFromData(body_->real);
     WRFMTsetCurrentField(*this, field_);
     if (!real || !WRFMTselectFieldByNumberOrIdent(*real, WRFMTcurrentFieldIdent(*this)))
         return 0;
@@ -330,7 +321,7 @@ void REPwriteBack(repfieldaccess& a)
 {
     if (!a.writeBack_ || !a.isCopy() || a.field_ == 0 || !a.fieldExists(a.field_))
         return;
-    std::unique_ptr<wrfmt> real = openFormat(a.body_->real);
+    std::unique_ptr<wrfmt> real = WRFMTconstructFromData(a.body_->real);
     WRFMTsetCurrentField(a, a.field_);
     const std::int32_t ident = WRFMTcurrentFieldIdent(a);
     if (!real || !WRFMTselectFieldByNumberOrIdent(*real, ident) || WRFMTcurrentFieldIdent(*real) != ident)
@@ -375,7 +366,7 @@ void repfieldaccess::REPmoveMarkerToLine(std::int32_t target)
         (void)ident;
     };
     if (isCopy()) {
-        if (std::unique_ptr<wrfmt> real = openFormat(body_->real)) {
+        if (std::unique_ptr<wrfmt> real = WRFMTconstructFromData(body_->real)) {
             const std::int32_t i = n >= 0 && n <= body_->last() ? body_->lines[std::size_t(n)].classLine : n;
             shift(*real, ident, i, b + i - n);
             real->saveClass(false);

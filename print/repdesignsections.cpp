@@ -15,15 +15,6 @@ namespace {
 
 constexpr std::int32_t maxLine = 1000;
 
-std::unique_ptr<wrfmt> openFormat(const CLASSREF& cls)
-{
-    if (!CLASSREF::exists(cls))
-        return nullptr;
-    int error = 0;
-    auto f = std::make_unique<wrfmt>(cls.library, cls.number, true, &error);
-    return error || !f->hasRecord() ? nullptr : std::move(f);
-}
-
 bool isSectionType(int t) { return t >= REPsecReportHeading && t <= REPsecEnd; }
 
 // A marker of a type on a line, named after its section: 0 or the class format's error.
@@ -104,7 +95,7 @@ bool removeSection(REPlayout& layout, int type, repdesignwin* window)
             lastAboveInherited = e.level > 0;
         }
     }
-    std::unique_ptr<wrfmt> real = openFormat(layout.real);
+    std::unique_ptr<wrfmt> real = WRFMTconstructFromData(layout.real);
     if (k < 0 || !real)
         return false;
     const std::int32_t ident = layout.lines[std::size_t(k)].marker;
@@ -151,7 +142,7 @@ void REPdeleteLines(wrfmt& f, std::int32_t first, std::int32_t last)
 
 void REPensureMandatorySections(const CLASSREF& cls)
 {
-    std::unique_ptr<wrfmt> f = openFormat(cls);
+    std::unique_ptr<wrfmt> f = WRFMTconstructFromData(cls);
     if (!f)
         return;
     std::int32_t largest = 0, smallest = -1;
@@ -196,7 +187,7 @@ bool REPsetSection(REPlayout& layout, int type, bool add, repdesignwin* window)
         if (layout.lines[std::size_t(i)].marker && isSectionType(layout.lines[std::size_t(i)].type) &&
             layout.lines[std::size_t(i)].type > type)
             at = i;
-    std::unique_ptr<wrfmt> real = openFormat(layout.real);
+    std::unique_ptr<wrfmt> real = WRFMTconstructFromData(layout.real);
     if (at < 0 || !real)
         return false;
     const std::int32_t classLine = layout.lines[std::size_t(at)].classLine;

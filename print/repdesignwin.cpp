@@ -57,15 +57,6 @@ FLDCREATE recordOf(std::int32_t kind)
     return r;
 }
 
-std::unique_ptr<wrfmt> openFormat(const CLASSREF& cls)
-{
-    if (!CLASSREF::exists(cls))
-        return nullptr;
-    int error = 0;
-    auto f = std::make_unique<wrfmt>(cls.library, cls.number, true, &error);
-    return error || !f->hasRecord() ? nullptr : std::move(f);
-}
-
 // The paper and printable rectangles (micrometres) of the class's own page setup, or of the
 // default printer's settings when it has none; false while there is no printer to print on.
 bool printerPage(const CLASSREF& cls, PRIrect& paper, PRIrect& printable)
@@ -73,7 +64,7 @@ bool printerPage(const CLASSREF& cls, PRIrect& paper, PRIrect& printable)
     if (PRIgetJob() != 0)
         return false;
     std::unique_ptr<PRIjob> job;
-    std::unique_ptr<wrfmt> f = openFormat(cls);
+    std::unique_ptr<wrfmt> f = WRFMTconstructFromData(cls);
     if (!f || !WRFMTreadPrinterSettings(*f, job))
         PRIdefaultSettings(job);
     const bool ok = job && PRIprinterInfo(&job->printer) && PRIpageRects(job.get(), paper, printable) == 0 &&
@@ -109,7 +100,7 @@ void REPcomputePage(repdesignbody& b)
 
 void REPreadMargins(repdesignbody& b)
 {
-    std::unique_ptr<wrfmt> f = openFormat(b.layout.real);
+    std::unique_ptr<wrfmt> f = WRFMTconstructFromData(b.layout.real);
     if (!f)
         return;
     WRFMTreportProps p;
@@ -149,7 +140,7 @@ bool REPmarginFits(repdesignbody& b, int property, std::int32_t mils)
 
 void REPmakeMarginsPrintable(repdesignwin& w)
 {
-    std::unique_ptr<wrfmt> f = openFormat(w.cls);
+    std::unique_ptr<wrfmt> f = WRFMTconstructFromData(w.cls);
     if (!f || !w.body || !(f->windowFlags() & REPclassPrintableMargins))
         return;
     f->setWindowFlag(REPclassPrintableMargins, false);
@@ -370,7 +361,7 @@ repdesignwin::repdesignwin(const CLASSREF& ref, bool embedded) : fldwindow(nullp
     if (embedded)
         winFlags |= REPwinEmbedded;
     readOnly = !embedded && FMTcheckChange(cls) != 0;
-    if (std::unique_ptr<wrfmt> f = openFormat(cls))
+    if (std::unique_ptr<wrfmt> f = WRFMTconstructFromData(cls))
         REPreadDesignGrid(*this, *f);
     winFlags |= REPwinConstructed;
 }
@@ -438,7 +429,7 @@ void repdesignwin::save(bool flag)
     if ((winFlags & REPwinClosing) || !flag || readOnly || !body)
         return;
     REPsaveCollapsed(body->layout);
-    if (std::unique_ptr<wrfmt> f = openFormat(cls))
+    if (std::unique_ptr<wrfmt> f = WRFMTconstructFromData(cls))
         f->saveClass(true);
 }
 
@@ -464,7 +455,7 @@ bool repdesignwin::showField(std::int32_t ident)
 {
     if (!body || !body->objectOf(ident))
         return false;
-    if (std::unique_ptr<wrfmt> f = openFormat(body->layout.edited)) {
+    if (std::unique_ptr<wrfmt> f = WRFMTconstructFromData(body->layout.edited)) {
         for (WRFMTsetCurrentField(*f, 0); WRFMTnextField(*f);)
             WRFMTsetFieldSelected(*f, WRFMTcurrentFieldIdent(*f) == ident);
     }
@@ -639,7 +630,7 @@ qrect REPfieldRect(const REPlayout& l, wrfmt& f, crb* r)
 
 void REPbuildDesignObjects(repdesignbody& b, bool selectFirst)
 {
-    std::unique_ptr<wrfmt> f = openFormat(b.layout.edited);
+    std::unique_ptr<wrfmt> f = WRFMTconstructFromData(b.layout.edited);
     if (!f || !b.surface)
         return;
     bool firstTime = false;
@@ -672,7 +663,7 @@ void REPrestackObjects(repdesignwin& w, bool all)
 {
     if (!w.body)
         return;
-    std::unique_ptr<wrfmt> f = openFormat(w.body->layout.edited);
+    std::unique_ptr<wrfmt> f = WRFMTconstructFromData(w.body->layout.edited);
     if (!f)
         return;
     // From the last field to the first: each object goes behind the one of the field after it.
@@ -791,7 +782,7 @@ int REPopenDesignWindow(const CLASSREF& cls, std::int32_t showField)
     }
     w->setTitle();
     REPmakeMarginsPrintable(*w);
-    if (std::unique_ptr<wrfmt> f = openFormat(cls)) {
+    if (std::unique_ptr<wrfmt> f = WRFMTconstructFromData(cls)) {
         w->body->layout.stateFlags = (f->windowFlags() & REPclassStackingFlag)
                                          ? w->body->layout.stateFlags | REPstateStacking
                                          : w->body->layout.stateFlags & ~REPstateStacking;

@@ -447,8 +447,14 @@ bool repprintobj::aggregateOf(const FVALREF* ref, int kind, int sectionType, fld
     const int level = accumLevel[sectionType];
     if (level == 0)
         return false;
+    // Asked by its path, the value is the variable the path reaches, as its totals are kept.
+    FVALREF asked;
+    if (ref) {
+        asked = *ref;
+        asked.refresh();
+    }
     for (repaccumcolumn& c : accumulators) {
-        if (c.recordCounter != (ref == nullptr) || (ref && !c.ref.equals(*ref, false)) ||
+        if (c.recordCounter != (ref == nullptr) || (ref && !c.ref.equals(asked, false)) ||
             std::size_t(level) >= c.levels.size())
             continue;
         if (kind >= REPaggTotal && kind <= REPaggMaximum)

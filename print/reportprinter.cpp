@@ -239,8 +239,12 @@ void repprintobj::REPcollectRefs(const FVALREF* ref, const repfield* calculation
     }
 }
 
-void repprintobj::addAccumulator(const FVALREF& ref)
+void repprintobj::addAccumulator(const FVALREF& given)
 {
+    // A value named by its path ($ctask.tFare) is kept as the variable the path reaches, so that
+    // the variable's own aggregate methods find its totals whichever way they name it.
+    FVALREF ref = given;
+    ref.refresh();
     for (const repaccumcolumn& c : accumulators)
         if (!c.recordCounter && c.ref.equals(ref, false))
             return;

@@ -1179,7 +1179,7 @@ fldbasic* makeOfKind(int kind, bool secondList, wrfmt& format, FLDCREATE& record
         made = makeReportDesign(format, record, build.container);
     } else if (!build.error && kind == WRkindReportScreen) {
         // Its settings are bits 0 and 1 of the record's third column.
-        made = FLDnewReportScreen(record, format.fieldLong(WRfldFrame));
+        made = fldrepscreen::createFromRecord(record, format.fieldLong(WRfldFrame));
     } else if (!build.error && kind == WRkindColourPicker && WINserviceTable().newColourPicker) {
         made = WINserviceTable().newColourPicker(format, record, build.container);
     } else if (!build.error && kind == WRkindComponent && WINserviceTable().newComponentField) {

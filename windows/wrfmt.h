@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 
 class crb;
 struct FVALREF;
+struct CLASSREF;
 struct RECREF;
 class fldval;
 class qlist;
@@ -359,6 +361,9 @@ void WRFMTsetFieldContainer(wrfmt& f, int number, int pane);
 std::string WRFMTgetFieldTextData(wrfmt& f);
 void WRFMTsetFieldTextData(wrfmt& f, const std::string& bytes);
 bool WRFMTsetFieldText(wrfmt& f, const unsigned char* text, int32_t length);
+// The format of a report class, built from the class; none for a class that is not there or
+// whose record cannot be read.
+std::unique_ptr<wrfmt> WRFMTconstructFromData(const CLASSREF& cls);
 // Report settings as a whole, and the line operations of the report designer (report formats only).
 void WRFMTgetReportProperties(wrfmt& f, WRFMTreportProps& out);
 void WRFMTsetReportProperties(wrfmt& f, const WRFMTreportProps& in);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "calc/fieldref.h"
+#include "library/classref.h"
 #include "library/qspec.h"
 #include "rows/crb.h"
 #include "rows/qlist.h"
@@ -108,6 +109,15 @@ bool WRFMTnumberToMeasure(int, double number, int32_t& out, bool allowNegative)
     }
     out = int32_t(std::lround(x));
     return true;
+}
+
+std::unique_ptr<wrfmt> WRFMTconstructFromData(const CLASSREF& cls)
+{
+    if (!CLASSREF::exists(cls))
+        return nullptr;
+    int error = 0;
+    auto f = std::make_unique<wrfmt>(cls.library, cls.number, true, &error);
+    return error || !f->hasRecord() ? nullptr : std::move(f);
 }
 
 void WRFMTgetReportProperties(wrfmt& f, WRFMTreportProps& out)

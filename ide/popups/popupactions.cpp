@@ -121,7 +121,7 @@ intptr_t POPpageSetupAction(qpropedit& record)
     } else if (inspectedReport(record)) {
         // The print system is entered for the dialog and left whatever it answers.
         if (int e = PRIgetJob()) {
-            PRIreportError(e);
+            PRIshowError(e);
             return 0;
         }
         confirmed = reportPageSetup(record);

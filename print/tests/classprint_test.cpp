@@ -503,9 +503,9 @@ TEST_F(ClassPrint, AKindWithoutANameGivesNoTitle)
     int error = -1;
     fmtprintobj printer(gone, internal("x"), error);
     ASSERT_EQ(error, 0);
-    EXPECT_EQ(printer.printHeading(nullptr), 7);
+    EXPECT_EQ(printer.setClassTitle(nullptr), 7);
     const str255 given = internal("Given");
-    EXPECT_EQ(printer.printHeading(&given), 0);
+    EXPECT_EQ(printer.setClassTitle(&given), 0);
 }
 
 TEST(ClassPrintTexts, PasswordsInMethodLinesPrintMasked)

@@ -179,6 +179,82 @@ TEST_F(PrintDialogs, ThePageSetupTakesTheOrientationAndCopies)
     EXPECT_EQ(job->copies, 3);
 }
 
+// The text output of the clipboard and the text file: paging turned on by its option brings the
+// form feed and the page length with it; the lengths typed become the settings' own.
+TEST_F(PrintDialogs, TheTextOutputWindowTakesPagingAndTheLengthsTyped)
+{
+    PRIsettings settings;
+    settings.flags1 = PRIflagFormFeed;  // kept, though it shows only with paging
+    settings.pageLength = 66;
+    bool formFeedOffBefore = false, formFeedOnAfter = false;
+    whenOpen([&](fldprintdialog* d) {
+        formFeedOffBefore = FLDisDisabled(d->option(PRItoFormFeed));
+        d->click(d->option(PRItoPaged)->fieldWindow, 0);
+        formFeedOnAfter = !FLDisDisabled(d->option(PRItoFormFeed));
+        // The form feed turned off again, the page length typed anew, the lines cut at 80.
+        d->click(d->option(PRItoFormFeed)->fieldWindow, 0);
+        press(d, os::vk::back);
+        press(d, os::vk::back);
+        typeText(d, "60");
+        d->click(d->option(PRItoCutLines)->fieldWindow, 0);
+        press(d, os::vk::tab);
+        press(d, os::vk::back);
+        typeText(d, "80");
+        // Twelve characters an inch; the lines per inch typed as 0 take the six of a plain cell.
+        press(d, os::vk::tab);
+        typeText(d, "12");
+        press(d, os::vk::tab);
+        typeText(d, "0");
+        press(d, os::vk::enter);
+    });
+    ASSERT_TRUE(PRIrunTextOutputSettings(settings));
+    EXPECT_EQ(settings.charWidth, 25400 / 12);
+    EXPECT_EQ(settings.lineHeight, 4233);
+    EXPECT_TRUE(formFeedOffBefore);
+    EXPECT_TRUE(formFeedOnAfter);
+    EXPECT_EQ(settings.flags1 & (PRIflagPaged | PRIflagFormFeed | PRIflagCutLines), PRIflagPaged | PRIflagCutLines);
+    EXPECT_EQ(settings.pageLength, 60);
+    EXPECT_EQ(settings.pageWidth, 80);
+}
+
+// Without a scheduler to ask there is no printer, but the common sheets are still offered, the
+// job's own chosen: another one chosen becomes the job's paper by its number and size.
+TEST_F(PrintDialogs, WithoutAPrinterThePageSetupOffersTheCommonPapers)
+{
+    os::printerUseServer("127.0.0.1:9");
+    PRIreplaceJob();
+    PRIjob* job = PRIcurrentJob();
+    ASSERT_TRUE(job);
+    job->paper = 9;
+    job->width = 210000;
+    job->length = 297000;
+    std::vector<std::string> printers, papers;
+    std::int32_t chosenFirst = -1;
+    whenOpen([&](fldprintdialog* d) {
+        printers = d->list(PRIpsPrinters)->lines();
+        papers = d->list(PRIpsPapers)->lines();
+        chosenFirst = d->list(PRIpsPapers)->chosen();
+        press(d, os::vk::tab);
+        for (int i = 0; i < 3; ++i)
+            press(d, os::vk::down);
+        press(d, os::vk::enter);
+    });
+    bool changed = false;
+    const int answer = PRIsetupDialog(nullptr, changed);
+    os::printerUseServer("");
+    ASSERT_EQ(answer, 0);
+    EXPECT_TRUE(printers.empty());
+    ASSERT_GE(papers.size(), 4u);
+    ASSERT_GE(chosenFirst, 0);
+    EXPECT_EQ(papers[size_t(chosenFirst)], "A4");
+    EXPECT_EQ(papers[size_t(chosenFirst) + 3], "Letter");
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(job->paper, 1);
+    EXPECT_EQ(job->width, 215900);
+    EXPECT_EQ(job->length, 279400);
+    PRIreplaceJob();
+}
+
 // With a print server of the tests' own: its printer is listed, and choosing one of its papers
 // makes it the job's paper.
 TEST_F(PrintDialogs, ThePageSetupListsThePrintersAndTheirPapers)

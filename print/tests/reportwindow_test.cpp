@@ -341,7 +341,7 @@ TEST_F(ReportWindow, AScreenReportFieldShowsTheOutputAndClosesTheOneBefore)
     FLDCREATE rec;
     rec.initFromParent(window, nullptr);
     rec.rect = qrect{0, 0, 399, 399};
-    fldrepscreen* field = FLDnewReportScreen(rec, 0);
+    fldrepscreen* field = fldrepscreen::createFromRecord(rec, 0);
     field->setDefaults();
     field->createWindow(rec);
     PRIdocument* first = document(1);

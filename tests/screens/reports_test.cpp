@@ -437,5 +437,58 @@ TEST_F(AnswerTest, ThePortSettingsOpenFromTheDestinationDialogAndTakeARateAndSto
     EXPECT_TRUE(answered()) << keep("answer") << program->errors();
 }
 
+// The text file's settings: from the destination dialog the text output window opens over it,
+// takes paging by its option and a page length typed, and gives them back.
+TEST_F(AnswerTest, TheTextOutputOpensFromTheDestinationDialogAndTakesPagingAndALength)
+{
+    ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\nlocal lOk boolean\n"
+                                     "  Do $cdest.$assign(8) Returns lOk\n  Prompt for destination\n  Calculate lOk as #F\n"
+                                     "  Open window wAnswer/40/30 (lOk & $prefs.$paged & $prefs.$pagelines = 60)\n"},
+                     {"wAnswer.cls", answerWindow}}));
+    Rect list;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return !(list = whiteArea(s, 250)).empty(); }))
+        << "no destination dialog came: " << keep("none") << program->errors();
+    list = framed(shot, list);
+    const Rect caption = captionOver(shot, Rect{list.left, list.top - 30, list.right, list.bottom});
+    ASSERT_FALSE(caption.empty()) << keep("destination");
+    // Dialog units, as the list's size and place give them (204 by 100, 8 in and 18 down).
+    const double fx = list.width() / 204.0, fy = list.height() / 100.0;
+    const double dx = list.left - 8 * fx - caption.left, dy = list.top - 18 * fy - caption.bottom;
+    auto at = [&](const Rect& c, double ux, double uy) {
+        return std::pair<int, int>{int(c.left + dx + ux * fx), int(c.bottom + dy + uy * fy)};
+    };
+    const auto [bx, by] = at(caption, 35, 159);
+    display->click(bx, by);
+    // It comes over the list, its caption in the same colour below the dialog's own.
+    const int titleX = caption.left + 200;
+    const uint32_t title = shot.at(titleX, (caption.top + caption.bottom) / 2);
+    Rect text;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        int top = caption.bottom + 1;
+        while (top < list.bottom && s.at(titleX, top) != title)
+            ++top;
+        int bottom = top;
+        while (bottom < list.bottom && s.at(titleX, bottom) == title)
+            ++bottom;
+        text = Rect{caption.left, top, caption.right, bottom};
+        return top < list.bottom && bottom - top >= caption.height() - 2;
+    })) << "no text output came: " << keep("notext") << program->errors();
+    // "In pages" has no dot until it is clicked.
+    const auto [ox, oy] = at(text, 8, 13.5);
+    auto dot = [&](const Shot& s) { return s.dark(Rect{ox + 4, oy - 2, ox + 9, oy + 3}); };
+    EXPECT_EQ(dot(shot), 0) << keep("text");
+    display->click(ox + 6, oy);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return dot(s) > 10; })) << "the option took no click: " << keep("paged");
+    // The page length has the focus: what it holds goes, 60 comes.
+    for (int i = 0; i < 4; ++i)
+        display->key(0xFF08);
+    display->type("60");
+    display->key(keyReturn);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.at(titleX, text.top + 1) != title; }))
+        << "the text output stayed: " << keep("stayed") << program->errors();
+    display->key(keyReturn);
+    EXPECT_TRUE(answered()) << keep("answer") << program->errors();
+}
+
 }  // namespace
 }  // namespace screens
