@@ -221,9 +221,9 @@ void fldgbox::borderSpec(os::Win win, WNDborderStruct& out)
 
 void fldgbox::captionInset(os::Win win, qrect& r, bool outward)
 {
-    WNDborderStruct spec;
-    borderSpec(win, spec);
-    const WNDborderInsets t = WNDborderThickness(win, spec);
+    WNDborderStruct edge;
+    borderSpec(win, edge);
+    const WNDborderInsets t = WNDborderThickness(win, edge);
     qfnt q = FLDfontOf(this);
     const int32_t h = GDIfontHeight(&q);
     // The border's top lies in the middle of the band; what lies inside starts below both.
@@ -240,9 +240,9 @@ qrect fldgbox::captionRect(const qrect& box)
         return qrect{box.left, box.top, box.left - 1, box.top - 1};
     qfnt q = FLDfontOf(this);
     int32_t w = GDItextWidth(caption.cstring(STRtagOs), uint16_t(caption.length()), &q);
-    WNDborderStruct spec;
-    borderSpec(fieldWindow, spec);
-    const int32_t thick = WNDborderThickness(fieldWindow, spec).left;
+    WNDborderStruct edge;
+    borderSpec(fieldWindow, edge);
+    const int32_t thick = WNDborderThickness(fieldWindow, edge).left;
     int32_t left = box.left + captionLeft + std::max(0, thick - captionBorderAllowance);
     return qrect{left, box.top, left + w + captionPadding - 1, box.top + GDIfontHeight(&q) - 1};
 }
@@ -251,15 +251,15 @@ void fldgbox::paintFrame(os::Win win, os::Dc* dc, const qrect& r, bool innerOnly
 {
     if (!dc)
         return;
-    WNDborderStruct spec;
-    borderSpec(win, spec);
+    WNDborderStruct edge;
+    borderSpec(win, edge);
     qrect border = r;
     if (!innerOnly) {
         qfnt q = FLDfontOf(this);
-        const int32_t h = GDIfontHeight(&q), t = WNDborderThickness(win, spec).top;
+        const int32_t h = GDIfontHeight(&q), t = WNDborderThickness(win, edge).top;
         border.top = r.top + std::max(0, (h - t) / 2);
     }
-    WNDpaintBorder(win, dc, &border, &spec);
+    WNDpaintBorder(win, dc, &border, &edge);
     qrect caption = captionRect(r);
     if (innerOnly || caption.right < caption.left)
         return;
