@@ -231,6 +231,17 @@ void fldwindow::fitToWindowObject(xwnd* o)
                     os::swp::noZOrder | os::swp::noMove);
 }
 
+bool fldwindow::showForMode(int mode)
+{
+    xwnd* o = windowObject;
+    if (!fieldWindow || !o || !XWNDisObject(o) || o->closed || detached())
+        return o && XWNDisObject(o) && XWNDisVisible(o);
+    const bool show = (modeWord & mode) != 0;
+    if (bool(XWNDisVisible(o)) != show)
+        XWNDshow(o, show ? 1 : 0);
+    return show;
+}
+
 bool FLDcloseWindow(fldwindow* w, bool freeNow, int option)
 {
     if (!w || !w->windowObject || !XWNDisObject(w->windowObject))

@@ -101,6 +101,10 @@ public:
 
     // Sizes the field's window to the client area of its window object.
     void fitToWindowObject(xwnd* object);
+    // Shows or hides the window object as the program's run mode asks: shown while the mode word
+    // has a bit of the mode. Nothing for a detached or closed window or one without its own
+    // window. True when the window is shown afterwards.
+    bool showForMode(int mode);
     // Design undo: a change is recorded (kind 5 starts the list again), undone (the moves and
     // sizes go back, and the rows take the places undone, so that undoing again redoes), or
     // dropped; the Edit menu hears of each.

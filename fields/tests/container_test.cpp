@@ -92,3 +92,24 @@ TEST_F(Fields, AModalWindowRefusesWindowCommandsOfItsFields)
         EXPECT_EQ(out == &EVTemptyEvent, code != FLDevClick) << code;
     }
 }
+
+TEST_F(Fields, AWindowIsShownInTheModesItsModeWordHolds)
+{
+    auto* w = openWindow();
+    ASSERT_NE(w->windowObject, nullptr);
+    w->modeWord = 1 | 2;  // shown in modes 1 and 2 (run), hidden in design (4)
+    struct Step {
+        int mode;
+        bool shown;
+    };
+    const Step steps[] = {{2, true}, {4, false}, {4, false}, {1, true}, {2 | 4, true}};
+    for (const Step& s : steps) {
+        EXPECT_EQ(w->showForMode(s.mode), s.shown) << s.mode;
+        EXPECT_EQ(XWNDisVisible(w->windowObject) != 0, s.shown) << s.mode;
+    }
+    // A detached window keeps its visibility whatever the mode.
+    w->windowFieldFlags |= FLDwinDetached;
+    EXPECT_TRUE(w->showForMode(4));
+    EXPECT_NE(XWNDisVisible(w->windowObject), 0);
+    w->windowFieldFlags &= uint8_t(~FLDwinDetached);
+}
