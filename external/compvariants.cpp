@@ -246,7 +246,8 @@ extcomppushfld::extcomppushfld(const FLDCREATE* record, int32_t iconId, int32_t 
 
 void extcomppushfld::updateState()
 {
-    entryFlags = uint8_t((enableFlags & 1 ? PUSHactiveWhenIdle : 0) | (enableFlags & 2 ? PUSHactiveWhenEntering : 0));
+    entryFlags = uint8_t((enableFlags & 1 ? fldwinpush::activeWhenIdle : 0) |
+                         (enableFlags & 2 ? fldwinpush::activeWhenEntering : 0));
     extcompvariant<fldwinpush>::updateState();
 }
 

@@ -10,20 +10,22 @@
 #include <string>
 #include <utility>
 
+#include "calc/constants.h"
 #include "calc/services.h"
+#include "core/errors.h"
 #include "fields/bobj.h"
 #include "fields/buttons.h"
 #include "fields/checkbox.h"
 #include "fields/combo.h"
-#include "fields/fontcombo.h"
 #include "fields/droplist.h"
 #include "fields/entry.h"
+#include "fields/fontcombo.h"
 #include "fields/names.h"
+#include "fields/palette.h"
+#include "fields/picture.h"
 #include "fields/scrollbox.h"
 #include "fields/services.h"
 #include "fields/smallfields.h"
-#include "fields/palette.h"
-#include "fields/picture.h"
 #include "fields/statusbar.h"
 #include "fields/styletable.h"
 #include "fields/tabstrip.h"
@@ -33,6 +35,7 @@
 #include "platform/gdifonts.h"
 #include "platform/wnd.h"
 #include "platform/wndcomponents.h"
+#include "rows/qlist.h"
 #include "values/fldval.h"
 
 namespace {
@@ -721,4 +724,25 @@ bool FLDcalcProperty(FLDtextCalc& calc, const RECREF& context, int op, fldval* v
     }
     default: return false;
     }
+}
+
+void FLDconstantList(int first, int last, int skipFirst, int skipLast, fldval& result)
+{
+    static const LSTcolumnDesc columns[] = {{fftChar, 0, 255, 0}, {fftConstant, 0, 0, 0}, {fftEmpty, 0, 0, 0}};
+    auto* list = qlist::newFromDef(columns);
+    if (!list)
+        ERRoutOfMemory("DMNOTE7", 3300);
+    for (int c = first; c <= last; ++c) {
+        str255 name;
+        if ((c >= skipFirst && c <= skipLast) || CALCgetConstName(c, name) <= 0)
+            continue;
+        int32_t row = 0;
+        list->addRow(&row);
+        fldvalbuf n, k;
+        n.setChar(name, 0);
+        k.setConst(int16_t(c));
+        list->putColVal(row, 1, n);
+        list->putColVal(row, 2, k);
+    }
+    result.setList(list, true, false);
 }

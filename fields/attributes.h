@@ -157,3 +157,7 @@ enum : int { FLDtypeRichText = 33, FLDtypeRuler = 34, FLDtypeStaticText = 35, FL
              FLDtypePatternPalette = 38, FLDtypeLinePalette = 39 };
 // The type number of a field, -1 when it has none.
 int FLDtypeOf(const fldbasic* f);
+
+// The values a constant-valued property offers (operation 29): one row per named constant of
+// first to last outside skipFirst to skipLast, its name in column 1 and the constant in column 2.
+void FLDconstantList(int first, int last, int skipFirst, int skipLast, fldval& result);

@@ -90,7 +90,7 @@ fldpush::fldpush(const FLDCREATE* record, int32_t id, int32_t faceStyle) : fldba
     }
     // After the style: a face-less button starts on its parent's background.
     setBackground(PUSHparentBackground, true);
-    pushFlags |= PUSHauxiliary | PUSHtakesFocus;
+    pushFlags |= PUSHauxiliary | fldpush::takesFocus;
     stateFlags |= FLDsHotTracks;
     if (id)
         setIconId(id);
@@ -115,9 +115,9 @@ void fldpush::setDefaults()
 
 void fldpush::createWindow(FLDCREATE& record)
 {
-    pushFlags |= PUSHshowMnemonic;
+    pushFlags |= fldpush::showMnemonic;
     if (FLDglobals().visualStyles)
-        pushState |= PUSHnewLook;
+        pushState |= fldpush::newLook;
     measureText();
     bool transparent = style == PUSHstyleNone ? pushBackground == PUSHparentBackground : style != PUSHstyleOwnColours;
     if (transparent)
@@ -133,7 +133,7 @@ void fldpush::setDefaultStyle()
     if (!FLDacceptsInput(this))
         return;
     // Without the library's button-focus setting buttons take the focus.
-    pushFlags |= PUSHtakesFocus;
+    pushFlags |= fldpush::takesFocus;
     if (FLDisDisabled(this))
         windowFlags |= FLDwNoFocus;
 }
@@ -275,7 +275,7 @@ void fldpush::setDefaultFrame(bool on)
 {
     if (on == defaultFrame())
         return;
-    pushState = uint8_t(on ? pushState | PUSHdefaultFrame : pushState & ~PUSHdefaultFrame);
+    pushState = uint8_t(on ? pushState | fldpush::isDefaultFrame : pushState & ~fldpush::isDefaultFrame);
     if (os::Win w = FLDgetHwnd(this))
         WNDinvalidateRect(w, nullptr);
 }
@@ -317,7 +317,7 @@ intptr_t fldpush::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_
     case FLDmEnabled:
     case FLDmDisabled:
         setDefaultStyle();
-        if ((pushFlags & PUSHgreyWhenDisabled) && FLDisShown(this, true))
+        if ((pushFlags & fldpush::greyWhenDisabled) && FLDisShown(this, true))
             invalidateRect(nullptr);
         break;
     case FLDmTextSpec: measureText(); break;
@@ -424,7 +424,7 @@ bool fldpush::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint 
 
 bool fldpush::activateByKey(const qkey& key)
 {
-    if ((pushFlags & PUSHtakesFocus) && !hasFocus()) {
+    if ((pushFlags & fldpush::takesFocus) && !hasFocus()) {
         uint32_t serial = serialNumber;
         EVsendFieldEvent(FLDevFocusOnly, this, nullptr, &key, FLDgetHwnd(this), true, nullptr, 0, false, 0);
         if (!FLDisSame(this, serial))
@@ -462,7 +462,7 @@ void fldpush::becomeHot()
     if (kind == FLDkindPushButton)
         if (auto* c = dynamic_cast<fldcontainer*>(getButtonContainer())) {
             fldbasic* before = FLDglobals().focusButton;
-            FLDsetSpecialButton(c, this, FLDbuttonFocus);
+            c->setSpecialButton(this, FLDbuttonFocus);
             if (before && before != this && FLDisField(before))
                 before->invalidateRect(nullptr);
         }
@@ -475,7 +475,7 @@ void fldpush::loseHot()
 {
     if (kind == FLDkindPushButton && getWindowObject() == XWNDtopWindow())
         if (auto* c = dynamic_cast<fldcontainer*>(getButtonContainer())) {
-            FLDsetSpecialButton(c, c->defaultButton, FLDbuttonFocus);
+            c->setSpecialButton(c->defaultButton, FLDbuttonFocus);
             invalidateRect(nullptr);
         }
     fldbasic::loseHot();
@@ -554,9 +554,9 @@ bool fldpush::paint(os::Win win, WNDpaintStruct& ps)
     qrect client;
     WNDgetClientRect(win, &client);
     fldbasic::eraseBackground(win, dc);
-    bool disabledLook = (pushState & PUSHnewLook) && FLDisDisabled(this) && !inDesign() &&
-                        (pushFlags & PUSHgreyWhenDisabled);
-    uint32_t flags = ((pressed() != bool(pushFlags & PUSHlatched)) ? GDIbuttonPressed : 0) |
+    bool disabledLook =
+        (pushState & fldpush::newLook) && FLDisDisabled(this) && !inDesign() && (pushFlags & fldpush::greyWhenDisabled);
+    uint32_t flags = ((pressed() != bool(pushFlags & fldpush::latched)) ? GDIbuttonPressed : 0) |
                      (defaultFrame() ? GDIbuttonDefault : 0) | (disabledLook ? GDIbuttonDisabled : 0);
     if (!pressed() && hotTracking(this) && (windowFlags & FLDwTracking))
         flags |= GDIbuttonHot;
@@ -656,7 +656,7 @@ void fldpush::drawTextRun(os::Dc* dc, const qrect& r, std::string text, int just
     for (int pass = embossed ? 0 : 1; pass < 2; ++pass) {
         const int32_t d = pass == 0 ? 1 : 0;
         dc->setTextColor(os::Color(GDIgetRealColor(pass == 0 ? shadowText : colour)));
-        if (amp == std::string::npos || !(pushFlags & PUSHshowMnemonic)) {
+        if (amp == std::string::npos || !(pushFlags & fldpush::showMnemonic)) {
             GDIdrawText(dc, x + d, y + d, text.data(), uint16_t(text.size()), 0);
             continue;
         }
@@ -700,7 +700,7 @@ void fldcheck::setTicked(bool on)
 void fldcheck::setTickedQuiet(bool on)
 {
     checked = on ? 1 : 0;
-    pushFlags = uint8_t(on ? pushFlags | PUSHlatched : pushFlags & ~PUSHlatched);
+    pushFlags = uint8_t(on ? pushFlags | fldpush::latched : pushFlags & ~fldpush::latched);
 }
 
 int32_t fldcheck::getIconId() { return iconId ? iconId : CHECKdefaultPicture(APPisNewShell()); }
@@ -868,7 +868,7 @@ bool fldradio::keyEvent(os::Win win, uint32_t message, const qkey& key, bool fla
 
 fldwinpush::fldwinpush(const FLDCREATE* record, int32_t id, int32_t faceStyle) : fldpush(record, id, faceStyle)
 {
-    pushFlags |= PUSHgreyWhenDisabled;
+    pushFlags |= fldpush::greyWhenDisabled;
 }
 
 void fldwinpush::setMode(int32_t m)
@@ -876,9 +876,9 @@ void fldwinpush::setMode(int32_t m)
     auto* c = dynamic_cast<fldcontainer*>(getButtonContainer());
     if (!inDesign() && c) {
         if (c->defaultButton == this)
-            FLDsetSpecialButton(c, nullptr, FLDbuttonDefault);
+            c->setSpecialButton(nullptr, FLDbuttonDefault);
         if (c->cancelButton == this)
-            FLDsetSpecialButton(c, nullptr, FLDbuttonCancel);
+            c->setSpecialButton(nullptr, FLDbuttonCancel);
     }
     mode = m;
     buttonMode = uint8_t(m);
@@ -891,9 +891,9 @@ void fldwinpush::setMode(int32_t m)
         setDefaultFrame(m == PUSHmodeOk);
     } else if (c) {
         if (m == PUSHmodeOk && !FLDisDisabled(this) && FLDisShown(this, false))
-            FLDsetSpecialButton(c, this, FLDbuttonDefault);
+            c->setSpecialButton(this, FLDbuttonDefault);
         if (m == PUSHmodeCancel && !FLDisDisabled(this) && FLDisShown(this, false))
-            FLDsetSpecialButton(c, this, FLDbuttonCancel);
+            c->setSpecialButton(this, FLDbuttonCancel);
         if (fldbasic* top = FLDgetTopParent(this); top && top != c)
             if (auto* tc = dynamic_cast<fldcontainer*>(top)) {
                 fldbasic* found = nullptr;
@@ -922,12 +922,12 @@ void fldwinpush::applyEntryState(int32_t state, bool second)
     if (!disabled) {
         if (mode == PUSHmodeOk || mode == PUSHmodeCancel)
             disabled = state == 0;
-        else if ((entryFlags & PUSHneedsEntryFlag) && !second)
+        else if ((entryFlags & fldwinpush::needsEntryFlag) && !second)
             disabled = true;
         else if (state == 0)
-            disabled = !(entryFlags & PUSHactiveWhenIdle);
+            disabled = !(entryFlags & fldwinpush::activeWhenIdle);
         else if (state == 1)
-            disabled = !(entryFlags & PUSHactiveWhenEntering);
+            disabled = !(entryFlags & fldwinpush::activeWhenEntering);
         else
             disabled = true;
     }
@@ -944,22 +944,22 @@ void fldwinpush::updateRoles()
         return;
     if (FLDisDisabled(this) || !FLDisShown(this, false)) {
         if (c->defaultButton == this)
-            FLDsetSpecialButton(c, nullptr, FLDbuttonDefault);
+            c->setSpecialButton(nullptr, FLDbuttonDefault);
         if (c->cancelButton == this)
-            FLDsetSpecialButton(c, nullptr, FLDbuttonCancel);
+            c->setSpecialButton(nullptr, FLDbuttonCancel);
         if (FLDglobals().focusButton == this)
-            FLDsetSpecialButton(c, nullptr, FLDbuttonFocus);
+            c->setSpecialButton(nullptr, FLDbuttonFocus);
         return;
     }
     if (mode == PUSHmodeOk && !c->defaultButton) {
         pushFlags2 |= PUSHregistering;
-        FLDsetSpecialButton(c, this, FLDbuttonDefault);
+        c->setSpecialButton(this, FLDbuttonDefault);
         pushFlags2 &= uint8_t(~PUSHregistering);
         xwnd* o = getWindowObject();
         if (parent == FLDgetWindowLevelField(this) && o && o == XWNDtopWindow())
-            FLDsetSpecialButton(c, this, FLDbuttonFocus);
+            c->setSpecialButton(this, FLDbuttonFocus);
     } else if (mode == PUSHmodeCancel && !c->cancelButton) {
-        FLDsetSpecialButton(c, this, FLDbuttonCancel);
+        c->setSpecialButton(this, FLDbuttonCancel);
     }
 }
 
@@ -1040,7 +1040,7 @@ void fldwinpush::drawIcon(os::Dc* dc, qrect& r, bool disabledLook, FLDtextSpec& 
 
 fldwinradio::fldwinradio(const FLDCREATE* record, int32_t id, int32_t faceStyle) : fldradio(record, id, faceStyle)
 {
-    pushFlags |= PUSHgreyWhenDisabled;
+    pushFlags |= fldpush::greyWhenDisabled;
 }
 
 void fldwinradio::setDataRef(const FVALREF& ref)
@@ -1145,6 +1145,12 @@ int32_t PUSHheightByLines(fldpush* b, int32_t v)
 
 // ---- properties
 
+void fldpush::styleConstantList(fldval& result)
+{
+    constexpr int firstColourStyle = PUSHfirstStyleConstant + 2, lastColourStyle = PUSHfirstStyleConstant + 3;
+    FLDconstantList(PUSHfirstStyleConstant, PUSHlastStyleConstant, firstColourStyle, lastColourStyle, result);
+}
+
 namespace {
 
 constexpr int propText = 444, propHeight = FLDpropHeight, propActiveEntering = PUSHpropActiveEntering,
@@ -1187,9 +1193,9 @@ bool constantProperty(int op, fldval* value, fldval& result, int first, int last
 
 bool entryFlagProperty(fldwinpush* b, int id, int op, fldval* value, fldval& result)
 {
-    uint8_t bit = id == propActiveEntering ? PUSHactiveWhenEntering
-                  : id == propActiveIdle   ? PUSHactiveWhenIdle
-                                           : PUSHneedsEntryFlag;
+    uint8_t bit = id == propActiveEntering ? fldwinpush::activeWhenEntering
+                  : id == propActiveIdle   ? fldwinpush::activeWhenIdle
+                                           : fldwinpush::needsEntryFlag;
     if (op == FLDopGet) {
         setBool(result, b->entryFlags & bit);
         return true;
@@ -1260,7 +1266,7 @@ bool FLDbuttonAttribute(fldbasic* field, int id, int op, fldval* value, fldval& 
     case propNeedsEntry: return win && entryFlagProperty(win, id, op, value, result);
     case propNoGrey:
         if (op == FLDopGet) {
-            setBool(result, !(b->pushFlags & PUSHgreyWhenDisabled));
+            setBool(result, !(b->pushFlags & fldpush::greyWhenDisabled));
             return true;
         }
         if (op == FLDopCanAssign) {
@@ -1270,7 +1276,8 @@ bool FLDbuttonAttribute(fldbasic* field, int id, int op, fldval* value, fldval& 
         if (op == FLDopAssign && value) {
             bool grey = value->getBool() != 2;
             const uint8_t before = b->pushFlags;
-            b->pushFlags = uint8_t(grey ? b->pushFlags | PUSHgreyWhenDisabled : b->pushFlags & ~PUSHgreyWhenDisabled);
+            b->pushFlags =
+                uint8_t(grey ? b->pushFlags | fldpush::greyWhenDisabled : b->pushFlags & ~fldpush::greyWhenDisabled);
             if (before != b->pushFlags) {
                 if (win)
                     win->applyEntryState();
@@ -1290,6 +1297,10 @@ bool FLDbuttonAttribute(fldbasic* field, int id, int op, fldval* value, fldval& 
     case propIcon: return iconProperty(b, op, value, result);
     case propStyle:
     case propStyleToo:
+        if (op == FLDopValueList && id == propStyleToo) {
+            fldpush::styleConstantList(result);
+            return true;
+        }
         return constantProperty(op, value, result, PUSHfirstStyleConstant, PUSHlastStyleConstant, b->style,
                                 [b](int32_t s) {
                                     b->colourFlag = (s == 2 || s == 3) ? 1 : 0;

@@ -32,15 +32,11 @@
 struct ICNentry;
 
 // ---- flag bits of a push button
-enum : uint8_t {
-    PUSHtakesFocus = 0x01,
-    PUSHgreyWhenDisabled = 0x02,
-    PUSHshowMnemonic = 0x08,
-    PUSHlatched = 0x40,
-    PUSHauxiliary = 0x80,
-};
+// (the bits named by the button itself are fldpush's: takesFocus, greyWhenDisabled, showMnemonic,
+// latched of the first byte; isDefaultFrame, newLook of the state byte)
+enum : uint8_t { PUSHauxiliary = 0x80 };
 enum : uint8_t { PUSHinClick = 0x01, PUSHregistering = 0x04 };
-enum : uint8_t { PUSHdefaultFrame = 0x01, PUSHpressed = 0x02, PUSHnewLook = 0x04, PUSHhotRedraw = 0x08 };
+enum : uint8_t { PUSHpressed = 0x02, PUSHhotRedraw = 0x08 };
 
 // Face styles.
 enum : int32_t {
@@ -97,6 +93,12 @@ inline constexpr int32_t PUSHevActivate = 110;
 
 class fldpush : public fldbasic {
 public:
+    // Bits of pushFlags: the library's buttons take the focus; disabled, the button draws its
+    // disabled look; the mnemonic is underlined; shown pressed while not pressed (buttons that stay down).
+    enum : uint8_t { takesFocus = 0x01, greyWhenDisabled = 0x02, showMnemonic = 0x08, latched = 0x40 };
+    // Bits of pushState: the default frame shows; the newer shell's look, taken when the window is made.
+    enum : uint8_t { isDefaultFrame = 0x01, newLook = 0x04 };
+
     fldpush(const FLDCREATE* record, int32_t iconId, int32_t style);
     ~fldpush() override;
 
@@ -130,6 +132,9 @@ public:
     virtual int32_t getMode() { return mode; }
     // Opens a picker (window-class pickers); nothing for other buttons.
     virtual void openPicker(bool byKeyboard) { (void)byKeyboard; }
+    // The face styles a method or the inspector may choose (operation 29 of 538): the constants of
+    // the styles but 2 and 3, which are kept as the system face in the back colour and read as it.
+    static void styleConstantList(fldval& result);
 
     // The text in the text rectangle by the justification (0 left, 1 right, 2 centred), in the
     // colour given; embossed, a light copy lies one pixel right and down beneath it. One line, or
@@ -148,7 +153,7 @@ public:
     bool activateByKey(const qkey& key);
     bool hasFocus() const;
     bool pressed() const { return pushState & PUSHpressed; }
-    bool defaultFrame() const { return pushState & PUSHdefaultFrame; }
+    bool defaultFrame() const { return pushState & isDefaultFrame; }
     // The pixel size of the icon's image (0 without an icon).
     int32_t iconSize() const;
     // The field's text, and the text as it is drawn: measureText folds each "&&" into one "&"
@@ -226,11 +231,12 @@ public:
 
 // ---- window-class buttons
 
-// Entry flags of a window-class button.
-enum : uint8_t { PUSHneedsEntryFlag = 0x01, PUSHactiveWhenIdle = 0x02, PUSHactiveWhenEntering = 0x04 };
-
 class fldwinpush : public fldpush {
 public:
+    // Bits of entryFlags: disabled unless the window's second entry flag is set; enabled while the
+    // window is not entering data; enabled while it is.
+    enum : uint8_t { needsEntryFlag = 0x01, activeWhenIdle = 0x02, activeWhenEntering = 0x04 };
+
     fldwinpush(const FLDCREATE* record, int32_t iconId, int32_t style);
     bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override;
     bool sendEventToOwner(fldevent& event, qevent*& result) override;

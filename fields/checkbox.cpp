@@ -54,7 +54,7 @@ void fill(os::Dc* dc, int32_t left, int32_t top, int32_t right, int32_t bottom, 
 
 fldcheckbound::fldcheckbound(const FLDCREATE* record, int32_t id, int32_t mode) : fldcheck(record, id, mode)
 {
-    pushFlags |= PUSHgreyWhenDisabled;
+    pushFlags |= fldpush::greyWhenDisabled;
 }
 
 fldcheckbound* FLDasCheckBox(fldbasic* field) { return dynamic_cast<fldcheckbound*>(field); }
@@ -143,7 +143,7 @@ void CHECKdrawBox(os::Dc* dc, const qrect& box, bool checked, bool faceInside, b
 
 void fldcheck::drawBox(os::Dc* dc, const qrect& box)
 {
-    const bool disabledLook = FLDisDisabled(this) && !inDesign() && (pushFlags & PUSHgreyWhenDisabled);
+    const bool disabledLook = FLDisDisabled(this) && !inDesign() && (pushFlags & fldpush::greyWhenDisabled);
     CHECKdrawBox(dc, box, isTicked(), pressed() || disabledLook, disabledLook);
 }
 
@@ -193,7 +193,7 @@ void fldradio::drawIcon(os::Dc* dc, qrect& r, bool disabledLook, FLDtextSpec& sp
     WNDgetClientRect(FLDgetHwnd(this), &client);
     const int32_t size = CHECKboxSize - 1, top = client.top + (client.bottom - client.top + 1 - size) / 2;
     if (dc) {
-        const bool grey = FLDisDisabled(this) && !inDesign() && (pushFlags & PUSHgreyWhenDisabled);
+        const bool grey = FLDisDisabled(this) && !inDesign() && (pushFlags & fldpush::greyWhenDisabled);
         // A sunken circle of two rings, as the box of a check box: shadow and dark shadow along
         // its upper left half, light and face light along its lower right half.
         const double radius = size / 2.0;

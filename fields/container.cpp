@@ -30,10 +30,9 @@ bool qualifies(fldbasic* f) { return f && f->kind == FLDkindPushButton && !f->ta
 
 }  // namespace
 
-void FLDsetSpecialButton(fldcontainer* c, fldbasic* f, int which)
+void fldcontainer::setSpecialButton(fldbasic* f, int which)
 {
-    if (!c)
-        return;
+    fldcontainer* c = this;
     FLDglobalState& g = FLDglobals();
     // A field that cannot be the button hands the role on to the container's default button.
     while (f && !qualifies(f)) {
@@ -48,10 +47,10 @@ void FLDsetSpecialButton(fldcontainer* c, fldbasic* f, int which)
         if (c->defaultButton == f && f && g.focusButton)
             return;
         if (c->defaultButton && c->defaultButton == g.focusButton)
-            FLDsetSpecialButton(c, nullptr, FLDbuttonFocus);
+            c->setSpecialButton(nullptr, FLDbuttonFocus);
         c->defaultButton = f;
         if (f && !g.focusButton)
-            FLDsetSpecialButton(c, f, FLDbuttonFocus);
+            c->setSpecialButton(f, FLDbuttonFocus);
         return;
     case FLDbuttonCancel: c->cancelButton = f; return;
     case FLDbuttonFocus:
@@ -189,7 +188,7 @@ bool fldwindow::canDoCommand(int command)
 intptr_t fldwindow::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
 {
     if (message == FLDmDesign && wp == 68) {
-        FLDclearDesignChanges(this);
+        clearDesignChanges();
         return 1;
     }
     if (!detached() && message == os::msg::ncActivate) {
@@ -217,19 +216,30 @@ xwnd* FLDsetWindowObject(fldwindow* w, xwnd* o, os::Win owner)
         o->rootField = w;
         o->focusField = nullptr;
         o->id = w->kind;
-        FLDfitToWindowObject(w, o);
+        w->fitToWindowObject(o);
     }
     return o && o != old ? old : nullptr;
 }
 
-void FLDfitToWindowObject(fldwindow* w, xwnd* o)
+void fldwindow::fitToWindowObject(xwnd* o)
 {
-    if (!w || !o || !w->fieldWindow)
+    if (!o || !fieldWindow)
         return;
     qrect client;
     XWNDgetClientRect(o, client);
-    WNDsetWindowPos(w->fieldWindow, 0, 0, 0, client.right - client.left, client.bottom - client.top,
+    WNDsetWindowPos(fieldWindow, 0, 0, 0, client.right - client.left, client.bottom - client.top,
                     os::swp::noZOrder | os::swp::noMove);
+}
+
+bool fldwindow::showForMode(int mode)
+{
+    xwnd* o = windowObject;
+    if (!fieldWindow || !o || !XWNDisObject(o) || o->closed || detached())
+        return o && XWNDisObject(o) && XWNDisVisible(o);
+    const bool show = (modeWord & mode) != 0;
+    if (bool(XWNDisVisible(o)) != show)
+        XWNDshow(o, show ? 1 : 0);
+    return show;
 }
 
 bool FLDcloseWindow(fldwindow* w, bool freeNow, int option)
@@ -255,28 +265,24 @@ bool FLDcloseWindow(fldwindow* w, bool freeNow, int option)
 
 // ---- design changes
 
-void FLDrecordDesignChange(fldwindow* w, const FLDdesignChange& change)
+void fldwindow::recordDesignChange(const FLDdesignChange& change)
 {
-    if (!w)
-        return;
-    w->lastChangeKind = int16_t(change.kind);
+    lastChangeKind = int16_t(change.kind);
     if (change.kind == 5) {
-        w->undo.clear();
-        w->windowFieldFlags |= FLDwinChangeNotice;
+        undo.clear();
+        windowFieldFlags |= FLDwinChangeNotice;
     }
-    w->undo.push_back(change);
-    if (w->windowFieldFlags & FLDwinChangeNotice) {
-        w->windowFieldFlags &= uint8_t(~FLDwinChangeNotice);
+    undo.push_back(change);
+    if (windowFieldFlags & FLDwinChangeNotice) {
+        windowFieldFlags &= uint8_t(~FLDwinChangeNotice);
         EVsendFieldEvent(FLDevEditMenu, nullptr, nullptr, nullptr, 0, false, nullptr, 0, false, 0);
     }
 }
 
-void FLDundoDesignChange(fldwindow* w)
+void fldwindow::undoDesignChange()
 {
-    if (!w)
-        return;
-    for (FLDdesignChange& row : w->undo) {
-        fldbasic* f = FLDfindField(w, row.fieldNumber, false, -1);
+    for (FLDdesignChange& row : undo) {
+        fldbasic* f = FLDfindField(this, row.fieldNumber, false, -1);
         if (!f)
             continue;
         os::Win fw = FLDgetHwnd(f);
@@ -295,21 +301,19 @@ void FLDundoDesignChange(fldwindow* w)
             }
         }
     }
-    w->windowFieldFlags ^= FLDwinChangeNotice;
+    windowFieldFlags ^= FLDwinChangeNotice;
     EVsendFieldEvent(FLDevEditMenu, nullptr, nullptr, nullptr, 0, false, nullptr, 0, false, 0);
 }
 
-void FLDclearDesignChanges(fldwindow* w)
+void fldwindow::clearDesignChanges()
 {
-    if (!w)
-        return;
-    w->undo.clear();
-    w->lastChangeKind = 0;
-    if (w->windowFieldFlags & FLDwinChangeNotice) {
-        w->windowFieldFlags &= uint8_t(~FLDwinChangeNotice);
+    undo.clear();
+    lastChangeKind = 0;
+    if (windowFieldFlags & FLDwinChangeNotice) {
+        windowFieldFlags &= uint8_t(~FLDwinChangeNotice);
         EVsendFieldEvent(FLDevEditMenu, nullptr, nullptr, nullptr, 0, false, nullptr, 0, false, 0);
     }
 }
 
-bool FLDhasDesignChanges(fldwindow* w) { return w && w->lastChangeKind != 0; }
-int FLDlastDesignChange(fldwindow* w) { return w && !w->undo.empty() ? w->lastChangeKind : 0; }
+bool fldwindow::hasDesignChanges() const { return lastChangeKind != 0; }
+int fldwindow::lastDesignChange() const { return !undo.empty() ? lastChangeKind : 0; }

@@ -22,6 +22,10 @@ public:
     // The role a field has among the container's special buttons (FLDbuttonDefault, Cancel or
     // Focus; 0 none).
     int specialButtonRole(const fldbasic* field) const;
+    // Gives a role (FLDbuttonDefault, Cancel or Focus) to a field, or takes it with none. A field
+    // that cannot hold it (not a push button, or one that takes the keys itself) passes the focus
+    // role on to the default button.
+    void setSpecialButton(fldbasic* field, int which);
 
     fldbasic* defaultButton = nullptr;
     fldbasic* cancelButton = nullptr;
@@ -30,7 +34,6 @@ public:
 // Special button kinds.
 enum : int { FLDbuttonDefault = 1, FLDbuttonCancel = 2, FLDbuttonFocus = 3 };
 
-void FLDsetSpecialButton(fldcontainer* container, fldbasic* field, int which);
 // Every special-button role of one field passes to another (adopting, replacing).
 void FLDpassButtonRoles(fldbasic* from, fldbasic* to);
 
@@ -95,15 +98,25 @@ public:
     uint8_t designFlags = 0;
 
     bool detached() const { return windowFieldFlags & FLDwinDetached; }
+
+    // Sizes the field's window to the client area of its window object.
+    void fitToWindowObject(xwnd* object);
+    // Shows or hides the window object as the program's run mode asks: shown while the mode word
+    // has a bit of the mode. Nothing for a detached or closed window or one without its own
+    // window. True when the window is shown afterwards.
+    bool showForMode(int mode);
+    // Design undo: a change is recorded (kind 5 starts the list again), undone (the moves and
+    // sizes go back, and the rows take the places undone, so that undoing again redoes), or
+    // dropped; the Edit menu hears of each.
+    void recordDesignChange(const FLDdesignChange& change);
+    void undoDesignChange();
+    void clearDesignChanges();
+    bool hasDesignChanges() const;
+    // The kind of the last change while one is recorded, else 0.
+    int lastDesignChange() const;
 };
 
 xwnd* FLDsetWindowObject(fldwindow* window, xwnd* object, os::Win owner);
-void FLDfitToWindowObject(fldwindow* window, xwnd* object);
 // Closes the window; while a field event is delivered to it, the close is deferred (application
 // command 8003 finishes it) and the answer is false.
 bool FLDcloseWindow(fldwindow* window, bool freeNow, int option);
-void FLDrecordDesignChange(fldwindow* window, const FLDdesignChange& change);
-void FLDundoDesignChange(fldwindow* window);
-void FLDclearDesignChanges(fldwindow* window);
-bool FLDhasDesignChanges(fldwindow* window);
-int FLDlastDesignChange(fldwindow* window);

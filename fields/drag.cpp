@@ -122,12 +122,24 @@ uint32_t scrollingSerial = 0;
 uint32_t lastScrollTick = 0;
 bool scrolledOnce = false;
 
+}  // namespace
+
+bool FLDdragIsAutoScrolling() { return FLDisSame(scrollingField, scrollingSerial); }
+uint32_t FLDdragLastScrollTime() { return lastScrollTick; }
+void FLDdragSetLastScrollTime(uint32_t ticks)
+{
+    lastScrollTick = ticks;
+    scrolledOnce = true;
+}
+
+namespace {
+
 // The cursor rests: the field under it (or one of its parents) that has room to scroll there does.
 void autoScroll(FLDdragRecord& r, qpoint screen)
 {
     if (r.state & FLDdragNoAutoScroll)
         return;
-    if (FLDisSame(scrollingField, scrollingSerial)) {
+    if (FLDdragIsAutoScrolling()) {
         if (!ask(scrollingField, FLDdragAutoScroll, intptr_t(&screen)))
             scrollingField = nullptr;
         return;
@@ -392,7 +404,7 @@ intptr_t dropAtEnd(fldbasic* source, FLDdragRecord* record, intptr_t lp)
     return 1;
 }
 
-// Near an edge with a scroll bar that has room: one line, at most every 6 ticks.
+// Near an edge with a scroll bar that has room: one line, at most every FLDdragScrollTicks.
 intptr_t autoScroll(fldbasic* f, const qpoint* at)
 {
     os::Win fw = FLDgetHwnd(f);
@@ -406,14 +418,12 @@ intptr_t autoScroll(fldbasic* f, const qpoint* at)
     bool inZone = at->x >= zone.left && at->x <= zone.right && at->y >= zone.top && at->y <= zone.bottom;
     if (!inRect || inZone)
         return 0;
-    if (scrolledOnce && TIMEsince(lastScrollTick) < 6)
+    if (scrolledOnce && TIMEsince(FLDdragLastScrollTime()) < FLDdragScrollTicks)
         return 1;
     bool scrolled = scrollTowards(f, fw, os::bar::vert, at->y, zone.top, zone.bottom) ||
                     scrollTowards(f, fw, os::bar::horz, at->x, zone.left, zone.right);
-    if (scrolled) {
-        lastScrollTick = TIMEticks();
-        scrolledOnce = true;
-    }
+    if (scrolled)
+        FLDdragSetLastScrollTime(TIMEticks());
     return scrolled ? 1 : 0;
 }
 

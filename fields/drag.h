@@ -69,6 +69,13 @@ std::string FLDdragImageText(const std::string& text);
 bool FLDcanDrop(fldbasic* target, os::Win win, FLDdragRecord& record, const qkey& key, bool toMethods);
 // Whether a point lies more than 3 pixels (in x or y) from the button-down point.
 bool FLDdragMoved(qpoint point);
+// Auto-scrolling while a drag rests near a field's edge: whether a field is scrolling now, and the
+// tick of the last line it scrolled (fields that scroll themselves keep the same pace by it).
+bool FLDdragIsAutoScrolling();
+uint32_t FLDdragLastScrollTime();
+void FLDdragSetLastScrollTime(uint32_t ticks);
+// The least time between two lines of auto-scrolling, in ticks.
+inline constexpr uint32_t FLDdragScrollTicks = 6;
 void FLDdragSetKind(FLDdragRecord& record, int kind);
 fldval& FLDdragDataValue(FLDdragRecord& record, bool clear);
 // A field goes: a drag it is the source of ends at once.

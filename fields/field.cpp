@@ -318,6 +318,14 @@ intptr_t fldbasic::broadcast(int notification, intptr_t first, intptr_t second)
     return 0;
 }
 
+fldbasic* fldbasic::handleShortcut(const qkey& key, bool flag)
+{
+    for (fldbasic* c = firstChild; c; c = c->nextSibling)
+        if (fldbasic* handler = c->handleShortcut(key, flag))
+            return handler;
+    return nullptr;
+}
+
 void* fldbasic::getLibrary(void* fallback)
 {
     for (fldbasic* f = this; f; f = f->parent)

@@ -122,6 +122,9 @@ public:
     virtual bool sendEventToOwner(fldevent& event, qevent*& result);
     virtual void handleChildEvent(fldbasic* child, fldevent& event, qevent*& result);
     virtual intptr_t broadcast(int notification, intptr_t first, intptr_t second);
+    // A key no field took, offered to every child in order: the first that has a use for it (a
+    // popup menu with a line of that shortcut), none in the base.
+    virtual fldbasic* handleShortcut(const qkey& key, bool flag);
     virtual fldbasic* getNextFocusable(bool descend, bool forward, int option);
     virtual bool canDoCommand(int command);
     virtual void* getLibrary(void* fallback);

@@ -805,6 +805,12 @@ int fldevent::runDefault(fldbasic*& F, os::Win W, qevent*& out)
             const auto& s = FLDserviceTable();
             if (s.designHotKey && s.designHotKey(key))
                 return 0;
+            // A popup menu of the window whose menu has the key as a line's shortcut takes it.
+            if (fldbasic* top = FLDgetTopParent(F); top && !F->inDesign())
+                if (fldbasic* handler = top->handleShortcut(key, true); handler && handler != F) {
+                    handler->keyEvent(FLDgetHwnd(handler), FLDmKeyDown, key, true);
+                    return 0;
+                }
             if (s.windowMenuKey && s.windowMenuKey(F, key))
                 return 0;
             if (qevent* command = s.barMenuKey ? s.barMenuKey(key) : nullptr)

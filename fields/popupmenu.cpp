@@ -215,6 +215,21 @@ bool fldpopmenu::keyEvent(os::Win win, uint32_t message, const qkey& key, bool f
     return fldbasic::keyEvent(win, message, key, flag);
 }
 
+fldbasic* fldpopmenu::findKeyHandler(const qkey& key, bool flag)
+{
+    (void)flag;
+    const auto& s = FLDserviceTable();
+    if (!menu || !s.popupMenuKey || inDesign() || !FLDacceptsInput(this) || FLDisDisabled(this) ||
+        !FLDisShown(this, true))
+        return nullptr;
+    // The command the menu would make tells; it is not run here.
+    qevent* command = s.popupMenuKey(menu, key);
+    if (!command)
+        return nullptr;
+    EVTassignOwned(command, nullptr);
+    return this;
+}
+
 bool fldpopmenu::sendEventToOwner(fldevent& event, qevent*& result)
 {
     const auto& s = FLDserviceTable();

@@ -43,6 +43,9 @@ public:
     bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override;
     // A key that passes the field (event 21) may be a shortcut of its menu.
     bool sendEventToOwner(fldevent& event, qevent*& result) override;
+    fldbasic* handleShortcut(const qkey& key, bool flag) override { return findKeyHandler(key, flag); }
+    // This field when it takes input, is enabled and shown and its menu has a line for the key.
+    fldbasic* findKeyHandler(const qkey& key, bool flag);
 
     // Asks the parent whether the menu may open (message 1030); it may supply the menu.
     bool parentAgrees();

@@ -19,6 +19,7 @@
 #include "platform/gdicolours.h"
 #include "platform/gdifonts.h"
 #include "platform/gditext.h"
+#include "platform/wndborder.h"
 #include "platform/wndpaint.h"
 #include "values/fldval.h"
 
@@ -182,9 +183,53 @@ bool fldgbox::setBorderConstant(int constant)
 {
     if (constant < GBOXfirstBorder || constant > GBOXlastBorder)
         return false;
-    storedBorderKind = borderKind = int16_t(constant - GBOXfirstBorder);
-    invalidateRect(nullptr);
+    storedBorderKind = int16_t(constant - GBOXfirstBorder);
+    setBorderKind(fieldWindow, storedBorderKind);
     return true;
+}
+
+namespace {
+constexpr uint32_t boxLineColour = 0x80000034;
+constexpr int32_t boxEdge = 2;
+// The border kind whose room and drawing the platform asks the window's object for.
+constexpr int16_t objectBorderKind = 255;
+// A border thicker than this moves the caption right by the difference.
+constexpr int32_t captionBorderAllowance = 4;
+constexpr int32_t captionLeft = 5, captionPadding = 6, captionTextInset = 3;
+}  // namespace
+
+void fldgbox::setBorderKind(os::Win win, int16_t kind)
+{
+    borderKind = kind;
+    if (win)
+        invalidateRect(nullptr);
+}
+
+void fldgbox::borderSpec(os::Win win, WNDborderStruct& out)
+{
+    out = WNDborderStruct{};
+    if (win)
+        WNDgetBorderSpec(win, &out);
+    out.kind = borderKind;
+    if (out.pen.width <= 0) {
+        out.pen.width = 1;
+        out.pen.colour = boxLineColour;
+    }
+    if (!out.outer && !out.middle && !out.inner)
+        out.outer = out.middle = out.inner = boxEdge;
+}
+
+void fldgbox::captionInset(os::Win win, qrect& r, bool outward)
+{
+    WNDborderStruct edge;
+    borderSpec(win, edge);
+    const WNDborderInsets t = WNDborderThickness(win, edge);
+    qfnt q = FLDfontOf(this);
+    const int32_t h = GDIfontHeight(&q);
+    // The border's top lies in the middle of the band; what lies inside starts below both.
+    const int32_t top = std::max(h, (h - t.top) / 2 + t.top);
+    const int32_t s = outward ? -1 : 1;
+    r.left += s * t.left, r.top += s * top, r.right -= s * t.right, r.bottom -= s * t.bottom;
 }
 
 qrect fldgbox::captionRect(const qrect& box)
@@ -195,33 +240,52 @@ qrect fldgbox::captionRect(const qrect& box)
         return qrect{box.left, box.top, box.left - 1, box.top - 1};
     qfnt q = FLDfontOf(this);
     int32_t w = GDItextWidth(caption.cstring(STRtagOs), uint16_t(caption.length()), &q);
-    int32_t left = box.left + 5;
-    return qrect{left, box.top, left + w + 6 - 1, box.top + GDIfontHeight(&q) - 1};
+    WNDborderStruct edge;
+    borderSpec(fieldWindow, edge);
+    const int32_t thick = WNDborderThickness(fieldWindow, edge).left;
+    int32_t left = box.left + captionLeft + std::max(0, thick - captionBorderAllowance);
+    return qrect{left, box.top, left + w + captionPadding - 1, box.top + GDIfontHeight(&q) - 1};
+}
+
+void fldgbox::paintFrame(os::Win win, os::Dc* dc, const qrect& r, bool innerOnly)
+{
+    if (!dc)
+        return;
+    WNDborderStruct edge;
+    borderSpec(win, edge);
+    qrect border = r;
+    if (!innerOnly) {
+        qfnt q = FLDfontOf(this);
+        const int32_t h = GDIfontHeight(&q), t = WNDborderThickness(win, edge).top;
+        border.top = r.top + std::max(0, (h - t) / 2);
+    }
+    WNDpaintBorder(win, dc, &border, &edge);
+    qrect caption = captionRect(r);
+    if (innerOnly || caption.right < caption.left)
+        return;
+    eraseRect(win, dc, caption);
+    str255 text;
+    FLDgetText(this, text);
+    qfnt q = FLDfontOf(this);
+    os::Handle font = GDIcreateFont(&q, q.style);
+    os::Handle old = dc->selectObject(font);
+    dc->setBkMode(os::BkTransparent);
+    GDIsetTextColor(dc, textSpec.colour);
+    GDIdrawText(dc, caption.left + captionTextInset, caption.top, text.cstring(STRtagOs), uint16_t(text.length()), 0);
+    dc->selectObject(old);
+    GDIdeleteObject(font);
 }
 
 bool fldgbox::paint(os::Win win, WNDpaintStruct& ps)
 {
     if (!ps.dc)
         return true;
-    qrect box;
-    WNDgetClientRect(win, &box);
-    qfnt q = FLDfontOf(this);
-    int32_t h = GDIfontHeight(&q);
-    // The border's top runs through the middle of the caption band.
-    qrect border{box.left, box.top + h / 2, box.right, box.bottom};
-    GDIframeRect(ps.dc, &border);
-    qrect caption = captionRect(box);
-    if (caption.right >= caption.left) {
-        eraseRect(win, ps.dc, caption);
-        str255 text;
-        FLDgetText(this, text);
-        os::Handle font = GDIcreateFont(&q, q.style);
-        os::Handle old = ps.dc->selectObject(font);
-        ps.dc->setBkMode(os::BkTransparent);
-        GDIsetTextColor(ps.dc, textSpec.colour);
-        GDIdrawText(ps.dc, caption.left + 3, caption.top, text.cstring(STRtagOs), uint16_t(text.length()), 0);
-        ps.dc->selectObject(old);
-        GDIdeleteObject(font);
+    WNDborderStruct own;
+    WNDgetBorderSpec(win, &own);
+    if (own.kind != objectBorderKind) {
+        qrect box;
+        WNDgetClientRect(win, &box);
+        paintFrame(win, ps.dc, box, false);
     }
     const qrect area{ps.rect.left, ps.rect.top, ps.rect.right - 1, ps.rect.bottom - 1};
     BOBJpaintAll(backgroundObjects, ps.dc, &area, qpoint{});
@@ -230,6 +294,17 @@ bool fldgbox::paint(os::Win win, WNDpaintStruct& ps)
 
 intptr_t fldgbox::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
 {
+    // A window given the object's border (kind 255) leaves the frame's room and drawing to the box.
+    if (message == WNDmBorderInset && lp) {
+        qrect inside{0, 0, 0, 0};
+        captionInset(win, inside, false);
+        *reinterpret_cast<qrect*>(lp) = qrect{inside.left, inside.top, -inside.right, -inside.bottom};
+        return 1;
+    }
+    if (message == WNDmPaintBorder && wp && lp) {
+        paintFrame(win, reinterpret_cast<os::Dc*>(wp), *reinterpret_cast<const qrect*>(lp), false);
+        return 1;
+    }
     if (message == SBOXmBackground) {
         if (lp)
             *reinterpret_cast<BOBJarray**>(lp) = &backgroundObjects;

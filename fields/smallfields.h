@@ -9,10 +9,11 @@
 #include <string>
 
 #include "calc/valueref.h"
+#include "fields/bobj.h"
 #include "fields/container.h"
 #include "fields/field.h"
-#include "fields/bobj.h"
 #include "fields/textcalc.h"
+#include "platform/wnd.h"
 
 class libfile;
 struct ICNentry;
@@ -84,6 +85,17 @@ public:
     // The border kind as a constant of 1401 to 1420; false (nothing changed) outside it.
     bool setBorderConstant(int constant);
     int borderConstant() const { return GBOXfirstBorder + borderKind; }
+    // The kind the frame is drawn with (the stored kind stays): redrawn at once.
+    void setBorderKind(os::Win win, int16_t kind);
+    // The border the frame is drawn with: the window's, with the box's kind, a one-pixel line in
+    // the usual colour when the window gives no pen, and edges of 2 when it gives none.
+    void borderSpec(os::Win win, WNDborderStruct& out);
+    // Between the box's outer rectangle and the area inside its frame: the caption band (or the
+    // border, when thicker) at the top, the border's thickness elsewhere. Outward, the other way.
+    void captionInset(os::Win win, qrect& r, bool outward);
+    // The frame on the rectangle: the border, its top through the middle of the caption band, and
+    // the caption in its gap. Inner only, the band is not left: the border runs along the top.
+    void paintFrame(os::Win win, os::Dc* dc, const qrect& r, bool innerOnly);
     // The caption's rectangle within a box of the rectangle (empty for an empty caption: the
     // border then has no gap).
     qrect captionRect(const qrect& box);

@@ -671,10 +671,18 @@ int fldstyletable::findProperty(int32_t row, int16_t id) const
     return 0;
 }
 
-bool fldstyletable::putPropertyValue(int32_t row, int32_t platform, int index, fldval& value)
+bool fldstyletable::propertyValueForPlatform(int32_t row, int32_t platform, int index, fldval& value, bool write)
 {
     std::unique_ptr<qlist> variants;
-    const int32_t at = variantRow(row, platform, variants, true, nullptr);
+    const int32_t at = variantRow(row, platform, variants, write, nullptr);
+    if (!write) {
+        if (!at) {
+            value.setNull(fftChar, 0);
+            return true;
+        }
+        std::shared_ptr<qlist> values = propertyValuesOf(*variants, at);
+        return getValue(values.get(), index, value);
+    }
     if (!at)
         return false;
     ensureColumns(*variants, STYLEvarProperties);
@@ -695,7 +703,7 @@ bool fldstyletable::addProperty(int32_t row, int16_t id, int16_t type, fldval& v
     int index = findProperty(row, id);
     bool ok = true;
     if (index) {
-        ok = putPropertyValue(row, currentPlatform, index, value);
+        ok = propertyValueForPlatform(row, currentPlatform, index, value, true);
     } else {
         if (int(list.size()) >= STYLEcodeProperties)
             return false;
@@ -708,7 +716,7 @@ bool fldstyletable::addProperty(int32_t row, int16_t id, int16_t type, fldval& v
         for (int32_t p = 1; platforms && p <= platforms->rowCount(); ++p)
             all.push_back(cellLong(*platforms, p, 1));
         for (int32_t platform : all)
-            ok = putPropertyValue(row, platform, index, value) && ok;
+            ok = propertyValueForPlatform(row, platform, index, value, true) && ok;
     }
     putLong(*styles, row, STYLEcolStoredNumbers, 1);
     changedStyle(row);
@@ -737,20 +745,13 @@ bool fldstyletable::getPropertyValue(int32_t row, int32_t platform, int16_t id, 
         const qresolvedstyle& e = resolve(getStyleLong(row, STYLEcolNumber));
         return getValue(e.values.get(), index, out);
     }
-    std::unique_ptr<qlist> variants;
-    const int32_t at = variantRow(row, platform, variants, false, nullptr);
-    if (!at) {
-        out.setNull(fftChar, 0);
-        return true;
-    }
-    std::shared_ptr<qlist> values = propertyValuesOf(*variants, at);
-    return getValue(values.get(), index, out);
+    return propertyValueForPlatform(row, platform, index, out, false);
 }
 
 bool fldstyletable::setPropertyValue(int32_t row, int32_t platform, int16_t id, fldval& value)
 {
     const int index = findProperty(row, id);
-    if (!index || !putPropertyValue(row, platform ? platform : currentPlatform, index, value))
+    if (!index || !propertyValueForPlatform(row, platform ? platform : currentPlatform, index, value, true))
         return false;
     changedStyle(row);
     return true;

@@ -281,7 +281,9 @@ public:
 private:
     bool putVariants(int32_t row, qlist& variants);
     bool putPropertyList(int32_t row, const std::vector<qstyleproperty>& list);
-    bool putPropertyValue(int32_t row, int32_t platform, int index, fldval& value);
+    // The value of the property at index (from 1) of the platform's variant: read (no variant: an
+    // empty text) or written (the variant is made when missing).
+    bool propertyValueForPlatform(int32_t row, int32_t platform, int index, fldval& value, bool write);
     void changedStyle(int32_t row);
     bool changedVariant(int32_t row, qlist& variants);
     int32_t variantRow(int32_t row, int32_t platform, std::unique_ptr<qlist>& variants, bool add, bool* added) const;

@@ -10,6 +10,7 @@
 #include "calc/valueref.h"
 #include "core/errors.h"
 #include "core/strings.h"
+#include "fields/attributes.h"
 #include "fields/styletable.h"
 #include "library/libfile.h"
 #include "notation/childlists.h"
@@ -706,27 +707,6 @@ std::string variantName(fldstyletable& table, int32_t v)
 }
 
 // The list of a property's values: a name and its constant per row.
-void constantList(int first, int last, int skip, fldval& result)
-{
-    static const LSTcolumnDesc columns[] = {{fftChar, 0, 255, 0}, {fftConstant, 0, 0, 0}, {fftEmpty, 0, 0, 0}};
-    auto* list = qlist::newFromDef(columns);
-    if (!list)
-        ERRoutOfMemory("DMNOTE7", 3300);
-    for (int c = first; c <= last; ++c) {
-        str255 name;
-        if (c == skip || CALCgetConstName(c, name) <= 0)
-            continue;
-        int32_t row = 0;
-        list->addRow(&row);
-        fldvalbuf n, k;
-        n.setChar(name, 0);
-        k.setConst(int16_t(c));
-        list->putColVal(row, 1, n);
-        list->putColVal(row, 2, k);
-    }
-    result.setList(list, true, false);
-}
-
 void nameList(const std::vector<std::string>& names, fldval& result)
 {
     static const LSTcolumnDesc columns[] = {{fftChar, 0, 255, 0}, {fftEmpty, 0, 0, 0}};
@@ -869,7 +849,7 @@ int stylevariantitem::attributeRequest(int32_t row, int m1, int m2, notationpara
     case NOTidCanAssign: result.setLong(1); return 1;
     case idValueList:
         if (m1 == 468) {
-            constantList(170, 179, 173, result);
+            FLDconstantList(170, 179, 173, 173, result);
             return 1;
         }
         if (m1 == idPlatformFont) {

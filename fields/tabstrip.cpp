@@ -81,16 +81,35 @@ int32_t fldtabstrip::tabRect(int n, qrect& out)
     int32_t width = 0, right = 0;
     for (int i = 1; i <= n; ++i) {
         width = nameWidth(tabs[size_t(i - 1)]);
-        if (i == 1) {
-            out.left = leftMargin;
-            out.right = out.left + width + 2 * slant;
-        } else {
-            out.left = right - overlap;
-            out.right = right + width + 2 * slant - overlap;
-        }
+        out.left = i == 1 ? leftMargin : right;
+        out.right = out.left + width;
+        adjustTabRect(i, out);
         right = out.right;
     }
     return width;
+}
+
+void fldtabstrip::adjustTabRect(int n, qrect& r) const
+{
+    // Every tab is its text and two slants wide; those after the first overlap the one before.
+    if (n == 1) {
+        r.right += 2 * slant;
+        return;
+    }
+    r.left -= overlap;
+    r.right += 2 * slant - overlap;
+}
+
+void fldtabstrip::drawBaseline(os::Dc* dc, const qrect& r)
+{
+    FLDdrawLine(dc, shadow, r.left, r.top, r.right, r.top);
+    FLDdrawLine(dc, 0, r.left, r.top + 1, r.right, r.top + 1);
+}
+
+void fldtabstrip::eraseArea(os::Dc* dc, const qrect& r)
+{
+    (void)r;  // the field base erases the whole window; the tabs are drawn over it
+    fldbasic::eraseBackground(FLDgetHwnd(this), dc);
 }
 
 bool fldtabstrip::selectTab(int n)
@@ -242,13 +261,11 @@ bool fldtabstrip::paint(os::Win win, WNDpaintStruct& ps)
     os::Dc* dc = ps.dc;
     if (!dc)
         return true;
-    fldbasic::eraseBackground(win, dc);
     qrect client;
     WNDgetClientRect(win, &client);
-    if (baseline) {
-        FLDdrawLine(dc, shadow, client.left, client.top, client.right, client.top);
-        FLDdrawLine(dc, 0, client.left, client.top + 1, client.right, client.top + 1);
-    }
+    eraseArea(dc, client);
+    if (baseline)
+        drawBaseline(dc, client);
     qfnt font = FLDfontOf(this);
     const int32_t H = GDIfontHeight(&font), s = slant;
     auto drawTab = [&](int n, bool selected) {

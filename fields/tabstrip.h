@@ -40,6 +40,11 @@ public:
     // The tab's rectangle (across; top and bottom those of the client area); answers the width of
     // its name. All zeros and 0 without tabs.
     int32_t tabRect(int n, qrect& out);
+    // Widens a tab's text rectangle to the tab: two slants, and the overlap with the tab before.
+    void adjustTabRect(int n, qrect& r) const;
+    // The line under the tabs along the rectangle's top, a shadow line and a black one below it.
+    void drawBaseline(os::Dc* dc, const qrect& r);
+    void eraseArea(os::Dc* dc, const qrect& r);
     // Makes the tab current once event 43 is accepted, and tells the parent; false when refused.
     bool selectTab(int n);
     // Selects a tab that exists and is not current; 0 leaves no tab current. A negative number is

@@ -328,7 +328,7 @@ int FLDsetFocusField(fldbasic* f)
         if (f->fieldWindow)
             WNDsetCapture(f->fieldWindow, 2);
         if (auto* c = dynamic_cast<fldcontainer*>(f->getButtonContainer()))
-            FLDsetSpecialButton(c, f, FLDbuttonFocus);
+            c->setSpecialButton(f, FLDbuttonFocus);
     }
     bool result = EVsendFieldEvent(FLDevEditMenu, nullptr, nullptr, nullptr, 0, false, nullptr, 0, false, 0);
     g.focusGuard = 0;

@@ -124,7 +124,7 @@ void repsortdialog::createWindow(FLDCREATE& record)
     const std::string caption = textOf(REPtextSortOk);
     FLDsetText(ok, STRtagOs, caption.data(), std::int32_t(caption.size()), false);
     ok->createWindow(rec);
-    FLDsetSpecialButton(this, ok, FLDbuttonDefault);
+    setSpecialButton(ok, FLDbuttonDefault);
     refreshCriteria();
 }
 

@@ -314,7 +314,7 @@ fldbasic* fieldOfCode(FLDCREATE& record, const WNDitemBuild& b)
         fldcheck* c = b.code == WNDcodeCheckBox ? new fldcheck(&record, 0, PUSHstyleNone)
                                                 : new fldradio(&record, 0, PUSHstyleNone);
         if (b.fieldFlags & greyWhenDisabledFlag)
-            c->pushFlags |= PUSHgreyWhenDisabled;
+            c->pushFlags |= fldpush::greyWhenDisabled;
         if (b.firstOfGroup)
             c->settingFlags |= FLDtStartsGroup;
         return c;

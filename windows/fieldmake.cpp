@@ -564,14 +564,15 @@ fldpush* makeButton(int kind, wrfmt& format, FLDCREATE& record, fldbasic* contai
         // The radio before it is linked already: the group start follows from it.
         r->setDataRef(ref);
         if (flags & buttonNoGreyBit)
-            r->pushFlags &= uint8_t(~PUSHgreyWhenDisabled);
+            r->pushFlags &= uint8_t(~fldpush::greyWhenDisabled);
         return r;
     }
     auto* b = new fldwinpush(&record, icon, style);
-    b->entryFlags = uint8_t(((flags >> 11) & 1 ? PUSHneedsEntryFlag : 0) | ((flags >> 10) & 1 ? PUSHactiveWhenIdle : 0) |
-                            ((flags >> 9) & 1 ? PUSHactiveWhenEntering : 0));
+    b->entryFlags = uint8_t(((flags >> 11) & 1 ? fldwinpush::needsEntryFlag : 0) |
+                            ((flags >> 10) & 1 ? fldwinpush::activeWhenIdle : 0) |
+                            ((flags >> 9) & 1 ? fldwinpush::activeWhenEntering : 0));
     if (flags & buttonNoGreyBit)
-        b->pushFlags &= uint8_t(~PUSHgreyWhenDisabled);
+        b->pushFlags &= uint8_t(~fldpush::greyWhenDisabled);
     b->mode = format.fieldLong(buttonModeColumn);
     b->buttonMode = uint8_t(b->mode);
     b->buttonType = uint8_t(b->mode == PUSHmodeOk || b->mode == PUSHmodeCancel ? b->mode : 0);
@@ -588,7 +589,7 @@ fldcheckbound* makeCheckBox(wrfmt& format, FLDCREATE& record, fldbasic* containe
 {
     auto* c = new fldcheckbound(&record, format.fieldLong(buttonIconColumn), format.fieldLong(buttonStyleColumn));
     if (uint32_t(format.fieldLong(WRfldFlags)) & buttonNoGreyBit)
-        c->pushFlags &= uint8_t(~PUSHgreyWhenDisabled);
+        c->pushFlags &= uint8_t(~fldpush::greyWhenDisabled);
     c->context = fieldContext(format, container);
     readDataRef(format, c->context, c->dataRef);
     return c;
@@ -897,12 +898,12 @@ void storeButton(wrfmt& format, fldpush& b)
     format.setFieldLong(buttonIconColumn, b.iconId);
     format.setFieldLong(buttonStyleColumn, b.colourFlag ? 2 : b.style);
     constexpr int noGreyBit = 19, needsEntryBit = 11, idleBit = 10, enteringBit = 9;
-    WRFMTsetFieldFlagBit(format, WRfldFlags, noGreyBit, !(b.pushFlags & PUSHgreyWhenDisabled));
+    WRFMTsetFieldFlagBit(format, WRfldFlags, noGreyBit, !(b.pushFlags & fldpush::greyWhenDisabled));
     if (auto* w = dynamic_cast<fldwinpush*>(&b)) {
         format.setFieldLong(buttonModeColumn, w->mode);
-        WRFMTsetFieldFlagBit(format, WRfldFlags, needsEntryBit, (w->entryFlags & PUSHneedsEntryFlag) != 0);
-        WRFMTsetFieldFlagBit(format, WRfldFlags, idleBit, (w->entryFlags & PUSHactiveWhenIdle) != 0);
-        WRFMTsetFieldFlagBit(format, WRfldFlags, enteringBit, (w->entryFlags & PUSHactiveWhenEntering) != 0);
+        WRFMTsetFieldFlagBit(format, WRfldFlags, needsEntryBit, (w->entryFlags & fldwinpush::needsEntryFlag) != 0);
+        WRFMTsetFieldFlagBit(format, WRfldFlags, idleBit, (w->entryFlags & fldwinpush::activeWhenIdle) != 0);
+        WRFMTsetFieldFlagBit(format, WRfldFlags, enteringBit, (w->entryFlags & fldwinpush::activeWhenEntering) != 0);
     }
     if (auto* r = dynamic_cast<fldwinradio*>(&b)) {
         storeDataName(format, r->dataRef);

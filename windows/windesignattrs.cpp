@@ -247,7 +247,7 @@ intptr_t fldwindesign::editCommand(int code)
         if (lastChangeKind == WINSTundoDeletion)
             undoDeletion();
         else
-            FLDundoDesignChange(this);
+            undoDesignChange();
         break;
     case WINdesignEditCut: WINSTcut(*this); break;
     case WINdesignEditPaste: WINSTpaste(*this); break;

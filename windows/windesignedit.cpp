@@ -372,7 +372,7 @@ void WINSTdeleteSelection(fldwindesign& w)
         w.savedClass.assign(reinterpret_cast<const char*>(data), size_t(length));
     FLDdesignChange change;
     change.kind = WINSTundoDeletion;
-    FLDrecordDesignChange(&w, change);
+    w.recordDesignChange(change);
     const std::set<int32_t> picked = copiedNumbers(w, *format);
     for (auto it = picked.rbegin(); it != picked.rend(); ++it) {
         WRFMTsetCurrentField(*format, *it);

@@ -298,7 +298,7 @@ void FLDMODapplyOperationTo(fldbasic* f, FLDMODoperation& op)
             change.left = before.left, change.top = before.top;
             change.width = before.right - before.left + 1, change.height = before.bottom - before.top + 1;
         }
-        FLDrecordDesignChange(op.window, change);
+        op.window->recordDesignChange(change);
     }
     const bool several = FLDMODisSelected(f) && (f->designBits & FLDdOneOfSeveral);
     if (several)
@@ -339,7 +339,7 @@ void FLDMODrecordRect(fldbasic* f, const qrect& r)
     change.fieldNumber = f->number;
     change.left = r.left, change.top = r.top;
     change.width = r.right - r.left + 1, change.height = r.bottom - r.top + 1;
-    FLDrecordDesignChange(w, change);
+    w->recordDesignChange(change);
 }
 
 // ---- keys and clicks

@@ -600,11 +600,11 @@ void FLDMODmenuStates(fldwindow* w, FLDMODmenuState& out)
     out.remove = s >= 1 && f == 0 && !readOnly;
     out.hasFields = w->firstChild != nullptr;
     out.editable = !readOnly;
-    if (FLDhasDesignChanges(w)) {
+    if (w->hasDesignChanges()) {
         out.undo = true;
         str255 head, step;
         RESloadString((w->windowFieldFlags & FLDwinChangeNotice) ? WINtextRedo : WINtextUndo, head);
-        const int kind = FLDlastDesignChange(w);
+        const int kind = w->lastDesignChange();
         if (kind >= 1 && kind <= 5)
             RESloadString(WINtextUndoStepFirst + kind - 1, step);
         out.undoText = std::string(head.cstring(STRtagInternal), size_t(head.length())) + " " +

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/keys.h"
 #include "core/services.h"
@@ -17,9 +18,10 @@
 #include "fields/services.h"
 #include "fields/tests/fixture.h"
 #include "os/clock.h"
-#include "platform/gdifonts.h"
 #include "platform/gdibutton.h"
 #include "platform/gdicolours.h"
+#include "platform/gdifonts.h"
+#include "rows/qlist.h"
 
 namespace {
 
@@ -288,13 +290,13 @@ TEST_F(Buttons, EnablingFollowsTheDataEntryStateAndTheEntryFlags)
         bool second;
         bool disabled;
     } cases[] = {
-        {PUSHactiveWhenIdle, 0, false, false},
-        {PUSHactiveWhenIdle, 1, false, true},
-        {PUSHactiveWhenEntering, 1, false, false},
-        {PUSHactiveWhenEntering, 0, false, true},
-        {PUSHactiveWhenIdle | PUSHactiveWhenEntering, 2, false, true},
-        {PUSHactiveWhenIdle | PUSHneedsEntryFlag, 0, false, true},
-        {PUSHactiveWhenIdle | PUSHneedsEntryFlag, 0, true, false},
+        {fldwinpush::activeWhenIdle, 0, false, false},
+        {fldwinpush::activeWhenIdle, 1, false, true},
+        {fldwinpush::activeWhenEntering, 1, false, false},
+        {fldwinpush::activeWhenEntering, 0, false, true},
+        {fldwinpush::activeWhenIdle | fldwinpush::activeWhenEntering, 2, false, true},
+        {fldwinpush::activeWhenIdle | fldwinpush::needsEntryFlag, 0, false, true},
+        {fldwinpush::activeWhenIdle | fldwinpush::needsEntryFlag, 0, true, false},
     };
     for (const Case& c : cases) {
         b->entryFlags = c.flags;
@@ -606,6 +608,31 @@ TEST_F(Buttons, TheIconAndTheSecondStylePropertyReadAndSet)
     EXPECT_EQ(read(push, PUSHpropStyle), read(push, 494));
 }
 
+TEST_F(Buttons, TheStylesOfferedLeaveOutTheTwoThatReadBackAsTheSystemFace)
+{
+    auto* push = make<fldwinpush>(qrect{20, 20, 119, 49}, "Go");
+    fldval list;
+    ASSERT_TRUE(FLDattribute(push, PUSHpropStyle, FLDopValueList, nullptr, list));
+    qlist* rows = list.getList(false, false, false);
+    ASSERT_NE(rows, nullptr);
+    std::vector<int> offered;
+    for (int32_t r = 1; r <= rows->rowCount(); ++r) {
+        fldval* k = rows->getColValRef(r, 2, false);
+        ASSERT_NE(k, nullptr);
+        bool ok = false;
+        offered.push_back(k->getConst(PUSHfirstStyleConstant, PUSHlastStyleConstant, ok));
+        EXPECT_TRUE(ok);
+        // Each offered style, assigned, reads back as itself.
+        fldval r2;
+        EXPECT_TRUE(FLDattribute(push, PUSHpropStyle, FLDopAssign, k, r2));
+        fldval back;
+        FLDattribute(push, PUSHpropStyle, FLDopGet, nullptr, back);
+        EXPECT_EQ(back.getConst(PUSHfirstStyleConstant, PUSHlastStyleConstant, ok), offered.back());
+    }
+    const int first = PUSHfirstStyleConstant;
+    EXPECT_EQ(offered, (std::vector<int>{first, first + 1, first + 4, first + 5, first + 6, first + 7, first + 8}));
+}
+
 }  // namespace
 
 namespace {
@@ -753,7 +780,7 @@ TEST_F(Buttons, AMnemonicWhoseFocusMoveIsRefusedClicksNothing)
 {
     auto* other = make<fldpush>(qrect{20, 80, 119, 109}, "Other");
     auto* b = make<fldpush>(qrect{20, 20, 119, 49}, "&Quit");
-    ASSERT_TRUE(b->pushFlags & PUSHtakesFocus);
+    ASSERT_TRUE(b->pushFlags & fldpush::takesFocus);
     FLDsetFocusField(other);
     settle();
     method = [&](evtmessage& m) {
@@ -837,7 +864,7 @@ TEST_F(Buttons, AHotButtonTakesTheDefaultFrameAndGivesItBack)
 {
     auto* ok = make<fldpush>(qrect{20, 20, 119, 49}, "OK");
     auto* other = make<fldpush>(qrect{20, 80, 119, 109}, "Other");
-    FLDsetSpecialButton(window, ok, FLDbuttonDefault);
+    window->setSpecialButton(ok, FLDbuttonDefault);
     ASSERT_TRUE(ok->defaultFrame());
     other->becomeHot();
     EXPECT_EQ(FLDglobals().focusButton, other);
@@ -861,8 +888,8 @@ TEST_F(Buttons, ADialogButtonsRoleEndsItsPassedClick)
     auto* ok = make<fldpush>(qrect{20, 20, 119, 49}, "OK");
     auto* cancel = make<fldpush>(qrect{20, 60, 119, 89}, "Cancel");
     auto* plain = make<fldpush>(qrect{20, 100, 119, 129}, "Other");
-    FLDsetSpecialButton(window, ok, FLDbuttonDefault);
-    FLDsetSpecialButton(window, cancel, FLDbuttonCancel);
+    window->setSpecialButton(ok, FLDbuttonDefault);
+    window->setSpecialButton(cancel, FLDbuttonCancel);
     for (auto [b, code] : {std::pair{ok, FLDevOk}, std::pair{cancel, FLDevCancel}, std::pair{plain, FLDevClickDone}}) {
         fldevent e(FLDevClickDone, b, nullptr, nullptr, 0, false, 0, nullptr);
         qevent* out = nullptr;
@@ -979,17 +1006,17 @@ TEST_F(Buttons, TheEntryFlagPropertiesApplyTheEntryStateWhenTheyChange)
         return r.getBool() == fvbYes;
     };
     EXPECT_TRUE(set(PUSHpropActiveIdle, true));
-    EXPECT_EQ(b->entryFlags, PUSHactiveWhenIdle);
+    EXPECT_EQ(b->entryFlags, fldwinpush::activeWhenIdle);
     EXPECT_FALSE(FLDisDisabled(b));  // the window is not entering data: active now
     EXPECT_TRUE(set(PUSHpropNeedsEntry, true));
     EXPECT_TRUE(FLDisDisabled(b));   // the window's second entry flag is clear
     EXPECT_FALSE(set(PUSHpropNeedsEntry, false));
     EXPECT_TRUE(set(PUSHpropActiveEntering, true));
-    EXPECT_EQ(b->entryFlags, PUSHactiveWhenIdle | PUSHactiveWhenEntering);
+    EXPECT_EQ(b->entryFlags, fldwinpush::activeWhenIdle | fldwinpush::activeWhenEntering);
     EXPECT_TRUE(set(PUSHpropNoGrey, true));
-    EXPECT_FALSE(b->pushFlags & PUSHgreyWhenDisabled);
+    EXPECT_FALSE(b->pushFlags & fldpush::greyWhenDisabled);
     EXPECT_FALSE(set(PUSHpropNoGrey, false));
-    EXPECT_TRUE(b->pushFlags & PUSHgreyWhenDisabled);
+    EXPECT_TRUE(b->pushFlags & fldpush::greyWhenDisabled);
 }
 
 

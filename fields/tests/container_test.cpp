@@ -17,26 +17,26 @@ TEST_F(Fields, SpecialButtonsAndTheFocusButton)
     FLDglobals().focusButton = nullptr;
 
     // A default button with no focus button becomes the focus button too.
-    FLDsetSpecialButton(w, ok, FLDbuttonDefault);
+    w->setSpecialButton(ok, FLDbuttonDefault);
     EXPECT_EQ(w->defaultButton, ok);
     EXPECT_EQ(FLDglobals().focusButton, ok);
     EXPECT_EQ(w->specialButtonRole(ok), FLDbuttonDefault);
 
     // Another default button while the first is the focus button: the focus button follows.
-    FLDsetSpecialButton(w, other, FLDbuttonDefault);
+    w->setSpecialButton(other, FLDbuttonDefault);
     EXPECT_EQ(w->defaultButton, other);
     EXPECT_EQ(FLDglobals().focusButton, other);
 
     // A field that is no push button hands the focus button role to the default button.
-    FLDsetSpecialButton(w, ok, FLDbuttonFocus);
+    w->setSpecialButton(ok, FLDbuttonFocus);
     EXPECT_EQ(FLDglobals().focusButton, ok);
-    FLDsetSpecialButton(w, label, FLDbuttonFocus);
+    w->setSpecialButton(label, FLDbuttonFocus);
     EXPECT_EQ(FLDglobals().focusButton, other);
     // Setting a label as the default button makes the default button the focus button.
-    FLDsetSpecialButton(w, label, FLDbuttonDefault);
+    w->setSpecialButton(label, FLDbuttonDefault);
     EXPECT_EQ(w->defaultButton, other);
 
-    FLDsetSpecialButton(w, ok, FLDbuttonCancel);
+    w->setSpecialButton(ok, FLDbuttonCancel);
     EXPECT_EQ(w->getSpecialButton(FLDbuttonCancel), ok);
     EXPECT_EQ(label->getSpecialButton(FLDbuttonCancel), ok);  // children ask their container
 
@@ -60,24 +60,24 @@ TEST_F(Fields, UndoingAMoveTwiceRedoesIt)
     moved.fieldNumber = 4;
     moved.left = before.left;
     moved.top = before.top;
-    FLDrecordDesignChange(w, moved);
-    EXPECT_TRUE(FLDhasDesignChanges(w));
-    EXPECT_EQ(FLDlastDesignChange(w), 2);
+    w->recordDesignChange(moved);
+    EXPECT_TRUE(w->hasDesignChanges());
+    EXPECT_EQ(w->lastDesignChange(), 2);
 
     qrect r;
-    FLDundoDesignChange(w);
+    w->undoDesignChange();
     FLDgetRectInParent(f, r);
     EXPECT_EQ(r.left, 10);
     EXPECT_EQ(r.top, 10);
-    FLDundoDesignChange(w);  // the undo of the undo: back where it was moved to
+    w->undoDesignChange();  // the undo of the undo: back where it was moved to
     FLDgetRectInParent(f, r);
     EXPECT_EQ(r.left, 40);
     EXPECT_EQ(r.top, 50);
     EXPECT_EQ(r.right - r.left + 1, 50);
 
-    FLDclearDesignChanges(w);
-    EXPECT_FALSE(FLDhasDesignChanges(w));
-    EXPECT_EQ(FLDlastDesignChange(w), 0);
+    w->clearDesignChanges();
+    EXPECT_FALSE(w->hasDesignChanges());
+    EXPECT_EQ(w->lastDesignChange(), 0);
 }
 
 TEST_F(Fields, AModalWindowRefusesWindowCommandsOfItsFields)
@@ -91,4 +91,25 @@ TEST_F(Fields, AModalWindowRefusesWindowCommandsOfItsFields)
         w->sendEventToOwner(e, out);
         EXPECT_EQ(out == &EVTemptyEvent, code != FLDevClick) << code;
     }
+}
+
+TEST_F(Fields, AWindowIsShownInTheModesItsModeWordHolds)
+{
+    auto* w = openWindow();
+    ASSERT_NE(w->windowObject, nullptr);
+    w->modeWord = 1 | 2;  // shown in modes 1 and 2 (run), hidden in design (4)
+    struct Step {
+        int mode;
+        bool shown;
+    };
+    const Step steps[] = {{2, true}, {4, false}, {4, false}, {1, true}, {2 | 4, true}};
+    for (const Step& s : steps) {
+        EXPECT_EQ(w->showForMode(s.mode), s.shown) << s.mode;
+        EXPECT_EQ(XWNDisVisible(w->windowObject) != 0, s.shown) << s.mode;
+    }
+    // A detached window keeps its visibility whatever the mode.
+    w->windowFieldFlags |= FLDwinDetached;
+    EXPECT_TRUE(w->showForMode(4));
+    EXPECT_NE(XWNDisVisible(w->windowObject), 0);
+    w->windowFieldFlags &= uint8_t(~FLDwinDetached);
 }

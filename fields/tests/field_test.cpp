@@ -59,7 +59,7 @@ TEST(FieldBase, DestroyingAFieldClearsEveryRoleItHeld)
     rec.parent = &top;
     rec.kind = FLDkindPushButton;
     auto* button = new fldbasic(&rec);
-    FLDsetSpecialButton(&top, button, FLDbuttonDefault);
+    top.setSpecialButton(button, FLDbuttonDefault);
     EXPECT_EQ(top.defaultButton, button);
     EXPECT_EQ(FLDglobals().focusButton, button);
     FLDglobals().focus = FLDglobals().hot = FLDglobals().mouseOver = button;
@@ -417,7 +417,7 @@ TEST_F(Fields, AnAdoptingFieldTakesTheWindowAndTheButtonRoles)
 {
     auto* w = openWindow();
     RecField* old = addField(w, 1, qrect{10, 10, 109, 29}, FLDkindPushButton);
-    FLDsetSpecialButton(w, old, FLDbuttonDefault);
+    w->setSpecialButton(old, FLDbuttonDefault);
     os::Win window = FLDgetHwnd(old);
     uint32_t oldSerial = old->serialNumber;
     FLDCREATE rec;

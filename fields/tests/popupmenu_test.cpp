@@ -323,4 +323,32 @@ TEST_F(PopupMenuField, AShortcutOfTheMenuRunsItsLineAfterWhatWaits)
     EXPECT_EQ(runs, 1);
 }
 
+TEST_F(PopupMenuField, TheWindowFindsThePopupMenuThatHasAShortcutOnlyWhileItCanTakeIt)
+{
+    auto* p = make<fldpopmenu>();
+    const qkey ctrlN = qkey::qkeyChar(uint8_t('N'), false, false, true);
+    const qkey ctrlM = qkey::qkeyChar(uint8_t('M'), false, false, true);
+    struct Case {
+        const char* what;
+        bool disabled, hidden;
+        int16_t menu;
+        const qkey* key;
+        bool found;
+    };
+    const Case cases[] = {
+        {"a line's shortcut", false, false, 7, &ctrlN, true}, {"a key no line has", false, false, 7, &ctrlM, false},
+        {"disabled", true, false, 7, &ctrlN, false},          {"hidden", false, true, 7, &ctrlN, false},
+        {"without a menu", false, false, 0, &ctrlN, false},
+    };
+    for (const Case& c : cases) {
+        FLDsetDisabled(p, c.disabled);
+        FLDshowWindow(p, !c.hidden);
+        p->menu = c.menu;
+        EXPECT_EQ(window->handleShortcut(*c.key, true), c.found ? p : nullptr) << c.what;
+    }
+    // Asking runs nothing: the key's line runs when the field is given the key.
+    EXPECT_EQ(runs, 0);
+    p->menu = 7;
+}
+
 }  // namespace

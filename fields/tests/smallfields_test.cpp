@@ -306,7 +306,9 @@ TEST_F(SmallFields, AGroupBoxTakesOnlyItsBorderConstantsAndLeavesNoGapWithoutACa
     EXPECT_LT(none.right, none.left);
     FLDsetText(g, STRtagOs, "Address", 7, false);
     qrect caption = g->captionRect(box);
-    EXPECT_EQ(caption.left, 5);
+    EXPECT_EQ(caption.left, 5 + 2);  // 5 in, and 2 more for the band's 6 pixels beyond 4
+    ASSERT_TRUE(g->setBorderConstant(1407));
+    EXPECT_EQ(g->captionRect(box).left, 5);
     EXPECT_GT(caption.right, caption.left + 6);
 }
 
@@ -320,6 +322,51 @@ TEST_F(SmallFields, AGroupBoxCaptionBreaksTheBorderOnlyWhereItStands)
     FLDsetText(g, STRtagOs, "Address", 7, false);
     EXPECT_NE(pixelAt(g, 6, line), far);
     EXPECT_EQ(pixelAt(g, 180, line), far);
+}
+
+TEST_F(SmallFields, AGroupBoxDrawsTheBorderOfItsKindAndKeepsItsInsideClear)
+{
+    auto* g = make<fldgbox>(qrect{10, 10, 209, 109});
+    const int32_t y = 60;
+    const uint32_t inside = pixelAt(g, 100, y);
+    // How many pixels from the left edge inwards the frame covers at mid-height.
+    auto frameWidth = [&] {
+        int32_t n = 0;
+        while (n < 10 && pixelAt(g, n, y) != inside)
+            ++n;
+        return n;
+    };
+    struct Case {
+        int constant;
+        int32_t width;
+    };
+    const Case cases[] = {{1401, 0}, {1402, 1}, {1407, 2}, {1410, 1}, {1403, 2}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(g->setBorderConstant(c.constant));
+        EXPECT_EQ(frameWidth(), c.width) << c.constant;
+        EXPECT_EQ(pixelAt(g, 100, y), inside) << c.constant;
+    }
+    // Line and ring differ in their look, not only in their width.
+    ASSERT_TRUE(g->setBorderConstant(1402));
+    const uint32_t line = pixelAt(g, 0, y);
+    ASSERT_TRUE(g->setBorderConstant(1407));
+    EXPECT_NE(pixelAt(g, 1, y), line);
+
+    // The area inside the frame starts below the caption band, and the way back gives the box.
+    qfnt q = FLDfontOf(g);
+    for (int constant : {1401, 1407, 1405}) {
+        ASSERT_TRUE(g->setBorderConstant(constant));
+        qrect r{0, 0, 199, 99};
+        g->captionInset(FLDgetHwnd(g), r, false);
+        EXPECT_GE(r.top, GDIfontHeight(&q)) << constant;
+        EXPECT_GE(r.left, 0) << constant;
+        EXPECT_LT(r.right, 199 + (constant == 1401 ? 1 : 0)) << constant;
+        g->captionInset(FLDgetHwnd(g), r, true);
+        EXPECT_EQ(r.left, 0);
+        EXPECT_EQ(r.top, 0);
+        EXPECT_EQ(r.right, 199);
+        EXPECT_EQ(r.bottom, 99);
+    }
 }
 
 TEST_F(SmallFields, TheCaptionCalculationReadsBackAsWrittenAndShowsItsValue)

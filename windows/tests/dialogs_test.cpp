@@ -170,7 +170,7 @@ end
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->kind, c.kind);
         EXPECT_EQ(box->style, PUSHstyleNone);  // no face: the box is drawn
-        EXPECT_EQ(bool(box->pushFlags & PUSHgreyWhenDisabled), c.grey);
+        EXPECT_EQ(bool(box->pushFlags & fldpush::greyWhenDisabled), c.grey);
         EXPECT_EQ(bool(box->settingFlags & FLDtStartsGroup), c.groupStart);
     }
 

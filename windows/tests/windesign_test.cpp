@@ -719,7 +719,7 @@ TEST_F(DesignWindows, ArrowKeysMoveAndSizeByAPixelOrAGridStep)
     // The presses since the last release are one undo step: undoing it goes back to 20.
     ASSERT_EQ(w->undo.size(), 1u);
     EXPECT_EQ(w->undo[0].left, 20);
-    FLDundoDesignChange(w);
+    w->undoDesignChange();
     EXPECT_EQ(rectOf(f).left, 20);
     // A report design window moves by two pixels vertically without snapping.
     FLDMODdesignKey(w, FLDmKeyUp, arrow(VCHup, false, false));

@@ -447,7 +447,7 @@ TEST_F(DesignEditing, DraggingAHandleResizesTheSelectionOnRelease)
     EXPECT_EQ(after.top, before.top);
     EXPECT_EQ(after.right, before.right + 10);
     EXPECT_EQ(after.bottom, before.bottom + 6);
-    EXPECT_TRUE(FLDhasDesignChanges(w));
+    EXPECT_TRUE(w->hasDesignChanges());
     // With Ctrl held as the drag began, a corner handle keeps the field square.
     FLDMODrefreshSelection(w, false);
     ASSERT_TRUE(FLDMODstartHandleDrag(5, at));

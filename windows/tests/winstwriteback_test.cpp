@@ -258,10 +258,10 @@ TEST_F(WindowInstances, ButtonsAndTabStripsWrittenBackAreMadeAgainAsTheyWere)
     off.setBool(fvbNo, 0);
     ASSERT_TRUE(FLDattribute(box, FLDpropHorzScrollBar, FLDopAssign, &off, done));
     push->setMode(7);
-    push->entryFlags = PUSHactiveWhenIdle | PUSHneedsEntryFlag;
+    push->entryFlags = fldwinpush::activeWhenIdle | fldwinpush::needsEntryFlag;
     push->setIconId(1601);
     push->colourFlag = 1;  // a face of style 2
-    push->pushFlags &= uint8_t(~PUSHgreyWhenDisabled);
+    push->pushFlags &= uint8_t(~fldpush::greyWhenDisabled);
     tabs->setTabs("X,Y,Z", false);
     tabs->current = 2;
     tabs->overlap = 3;
@@ -276,11 +276,11 @@ TEST_F(WindowInstances, ButtonsAndTabStripsWrittenBackAreMadeAgainAsTheyWere)
     auto* b = dynamic_cast<fldwinpush*>(makeField(copy, pushLine, w, 11));
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->mode, 7);
-    EXPECT_EQ(b->entryFlags, PUSHactiveWhenIdle | PUSHneedsEntryFlag);
+    EXPECT_EQ(b->entryFlags, fldwinpush::activeWhenIdle | fldwinpush::needsEntryFlag);
     EXPECT_EQ(b->iconId, 1601);
     EXPECT_EQ(b->style, PUSHstyleSystem);
     EXPECT_EQ(b->colourFlag, 1);
-    EXPECT_FALSE(b->pushFlags & PUSHgreyWhenDisabled);
+    EXPECT_FALSE(b->pushFlags & fldpush::greyWhenDisabled);
     ASSERT_NE(PUSHtextCalcOf(b), nullptr);
     EXPECT_EQ(PUSHtextCalcOf(b)->source, "Go [1+1]");  // the calculation, not the text it showed
 
@@ -648,7 +648,7 @@ TEST_F(WindowInstances, ACheckBoxMadeFromItsClassShowsItsVariableAndIsWrittenBac
     ASSERT_NE(c, nullptr);
     EXPECT_FALSE(c->dataRef.isNull());
     EXPECT_EQ(c->textCalc.source, "Wrap ([iWrap])");
-    EXPECT_FALSE(c->pushFlags & PUSHgreyWhenDisabled);  // property 461
+    EXPECT_FALSE(c->pushFlags & fldpush::greyWhenDisabled);  // property 461
     // Bound to another variable, as a method would; a name that names nothing is refused.
     fldval name, done;
     name.setChar(str255("iCard", STRtagInternal), 0);
