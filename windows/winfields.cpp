@@ -25,6 +25,7 @@
 #include "notation/errnums.h"
 #include "notation/instanceitem.h"
 #include "notation/libraryitem.h"
+#include "notation/names.h"
 #include "notation/params.h"
 #include "os/input.h"
 #include "os/window.h"
@@ -314,6 +315,9 @@ int fielditem::callMethod(int m1, int m2, int m3, notationparams& params, fldval
         return 1;
     }
     fldbasic* f = field();
+    // A name after the instance a subwindow shows is that instance's ($subinstance.$fields).
+    if (f && m1 == NOTidSubInstance && m2 != 0 && NOTasksReferredItem(m1, m2))
+        return NOTaskReferred(this, m1, m2, m3, params, result) ? 1 : 0;
     // A design window's description and note are its class's: the inspector asks them of the
     // window's own field.
     if (f && (m1 == NOTidDesc || m1 == NOTidNote) && m3 == 0 && classProperty(*f, m1, m2, params, result))
