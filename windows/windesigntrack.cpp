@@ -22,7 +22,6 @@
 #include "windows/windesignhandles.h"
 #include "windows/windesignmove.h"
 #include "windows/windesignsel.h"
-#include "windows/winnums.h"
 
 namespace {
 
@@ -343,8 +342,7 @@ bool mayDropOn(fldwindow* w, FLDdragRecord* r)
     fldwindow* from = draggedFrom(*r);
     if (!from)
         return false;
-    if (from->kind == WINdesignReportKind && from != w)
-        return true;
+    // Only what a drop copies or moves: fields of a design of another kind would not go over.
     if (from->kind != w->kind)
         return false;
     if (from == w)

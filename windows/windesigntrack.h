@@ -79,8 +79,8 @@ void FLDMODclearHighlight();
 void FLDMODunhighlight(fldwindow* window);
 // The design window's side of the field layer's drag (message 1033), for the code asked: whether
 // the drag may drop here (4: only the selection of a design window of this kind, never a menu bar
-// or toolbar, nor fields that may not be edited from this window itself, and fields of a report
-// design; nothing while the window is read-only), the drop highlight as the drag comes in and
+// or toolbar, nor fields that may not be edited from this window itself; nothing while the window
+// is read-only), the drop highlight as the drag comes in and
 // goes (5 and 6, with the record's feedback bit), and the drop (3: moved or copied as the window's
 // own drag does). True when the code was answered (with answer); other codes are the window's own.
 bool FLDMODdragProtocol(fldwindow* window, os::Win win, int code, FLDdragRecord* record, intptr_t& answer);
