@@ -264,29 +264,12 @@ fldwininst* SUBWINwindowOfInstance(appinst* instance)
     return s ? s->enclosingWindow() : nullptr;
 }
 
-namespace {
-
-// Holders above a field followed to the window at most (a deeper tree is not a window's).
-constexpr int mostHolders = 64;
-
-// A live field's item with its path from the window: each holder's $fields in turn.
-notationitem* livePathOf(fldwininst& w, fldbasic* f, int depth)
-{
-    if (!f || f == &w)
-        return NOTnewWindowItem(&w, nullptr, 0);
-    fldbasic* holder = f->parent && f->parent != &w && FLDisField(f->parent) ? f->parent : nullptr;
-    notationitem* owner = depth < mostHolders ? livePathOf(w, holder, depth + 1) : nullptr;
-    return owner ? new fielditem(f, NOTnewPlainItem(int16_t(WINgroupFields), owner), 0) : nullptr;
-}
-
-}  // namespace
-
 notationitem* SUBWINinstancePlace(void* instance)
 {
     auto* i = instance && INSTisValid(instance, 0) ? dynamic_cast<subwininst*>(static_cast<appinst*>(instance)) : nullptr;
     subwinfield* f = i ? i->liveHost() : nullptr;
     fldwininst* w = f && f->hosted == i ? i->enclosingWindow() : nullptr;
-    return w && !f->inDesign() ? livePathOf(*w, f, 0) : nullptr;
+    return w && !f->inDesign() ? NOTnewLiveFieldItem(f, nullptr, 0) : nullptr;
 }
 
 bool SUBWINinstanceAttribute(void* level, int m1, int m2, int m3, notationparams& params, fldval& result)

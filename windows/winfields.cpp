@@ -456,7 +456,38 @@ notationitem* WINSTliveFieldItem(void* field)
     // A window's own field is reached as its window instance.
     if (NOTisWindowField(f))
         return NOTnewWindowItem(WINSTof(f), nullptr, 0);
-    return new fielditem(f, nullptr, 0);
+    return NOTnewLiveFieldItem(f, nullptr, 0);
+}
+
+namespace {
+
+// Holders above a field followed to the window at most (a deeper tree is not a window's).
+constexpr int mostHolders = 64;
+
+// The item of the field or window that holds a field, with its own path.
+notationitem* holderItem(fldwininst& w, fldbasic* f, int depth)
+{
+    fldbasic* holder = f->parent;
+    // Inner parts of a field (a tab pane's pages) are not steps of a path.
+    while (holder && holder != &w && FLDisField(holder) && !holder->isClassField())
+        holder = holder->parent;
+    if (!holder || holder == &w || !FLDisField(holder))
+        return NOTnewWindowItem(&w, nullptr, 0);
+    notationitem* owner = depth < mostHolders ? holderItem(w, holder, depth + 1) : nullptr;
+    return owner ? new fielditem(holder, NOTnewPlainItem(int16_t(fieldsGroup), owner), 0) : nullptr;
+}
+
+}  // namespace
+
+notationitem* NOTnewLiveFieldItem(fldbasic* f, notationitem* parent, int16_t id)
+{
+    fldwininst* w = f && FLDisField(f) && FLDgetEnclosingWindow(f, false) ? WINSTof(FLDgetTopParent(f)) : nullptr;
+    if (!w)
+        return nullptr;
+    if (parent)
+        return new fielditem(f, parent, id);
+    notationitem* owner = holderItem(*w, f, 0);
+    return owner ? new fielditem(f, NOTnewPlainItem(int16_t(fieldsGroup), owner), id) : new fielditem(f, nullptr, id);
 }
 
 fldbasic* NOTgetItemField(notationitem* item)
