@@ -299,6 +299,14 @@ bool fielditem::getObjectRef(void** instance, CLASSREF* cls, bool hosted)
     return true;
 }
 
+notationitem* fielditem::makeChild(const RECREF& ctx, int16_t id)
+{
+    fldbasic* f = id == NOTidSubInstance ? field() : nullptr;
+    if (appinst* shown = f && !f->inDesign() ? SUBWINinstanceOfField(WINSTof(FLDgetTopParent(f)), f) : nullptr)
+        return INSTnewItemRef(shown, this, id);
+    return notationitem::makeChild(ctx, id);
+}
+
 appinst* SUBWINinstanceOfField(fldwininst* window, fldbasic* field)
 {
     if (!window || !window->liveInstance() || !FLDisField(field) || field->kind != FLDkindSubwindow)

@@ -34,6 +34,9 @@ public:
     // the instance it hosts, a subwindow field gives the instance it shows; no field gives one of
     // its own.
     bool getObjectRef(void** instance, CLASSREF* cls, bool hosted) override;
+    // A subwindow's $subinstance is the item of the instance it shows, so what follows it is the
+    // instance's own: its methods, variables and fields.
+    notationitem* makeChild(const RECREF& ctx, int16_t id) override;
 
     // The field when it is still alive.
     fldbasic* field() const;
