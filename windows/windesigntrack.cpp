@@ -337,7 +337,7 @@ fldwindow* draggedFrom(FLDdragRecord& r)
 
 bool mayDropOn(fldwindow* w, FLDdragRecord* r)
 {
-    if (!r || !FLDisDragRecord(r) || !w->inDesign() || (w->designBits & FLDdReadOnly))
+    if (!FLDMODplainDropAllowed(w, r))
         return false;
     fldwindow* from = draggedFrom(*r);
     if (!from)
@@ -353,6 +353,11 @@ bool mayDropOn(fldwindow* w, FLDdragRecord* r)
 }
 
 }  // namespace
+
+bool FLDMODplainDropAllowed(fldwindow* w, FLDdragRecord* r)
+{
+    return w && r && FLDisDragRecord(r) && w->inDesign() && !(w->designBits & FLDdReadOnly);
+}
 
 bool FLDMODdragProtocol(fldwindow* w, os::Win, int code, FLDdragRecord* r, intptr_t& answer)
 {

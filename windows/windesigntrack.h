@@ -84,6 +84,9 @@ void FLDMODunhighlight(fldwindow* window);
 // goes (5 and 6, with the record's feedback bit), and the drop (3: moved or copied as the window's
 // own drag does). True when the code was answered (with answer); other codes are the window's own.
 bool FLDMODdragProtocol(fldwindow* window, os::Win win, int code, FLDdragRecord* record, intptr_t& answer);
+// Whether a design window may take a drag's drop itself: it is in design mode and not read-only
+// (the design environment takes no drops of its own over a design window).
+bool FLDMODplainDropAllowed(fldwindow* window, FLDdragRecord* record);
 // The status line's text of a pointer position over a design window: text 21237 with the x and y
 // of the point in the window's coordinates, its scrolling included.
 std::string FLDMODpositionText(fldwindow* window, os::Point screen);
