@@ -82,6 +82,8 @@ inline constexpr int NOTidLib = 21;
 inline constexpr int NOTidDataFile = 22;
 // $window: The window of the item.
 inline constexpr int NOTidWindow = 23;
+// $subinstance: The instance a subwindow field shows (the window layer answers it).
+inline constexpr int NOTidSubInstance = 1094;
 // $group: The group that holds the item.
 inline constexpr int NOTidGroup = 24;
 // $ident: The number of the item in its group.

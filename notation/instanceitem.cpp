@@ -397,6 +397,13 @@ int groupOfInstances(const instlevel* level)
 // of its group.
 int instanceitem::headingGroup() { return id() == 0 && !parent() ? groupOfInstances(level()) : 0; }
 
+notationitem* instanceitem::headingPlace()
+{
+    instlevel* l = id() == 0 && !parent() ? level() : nullptr;
+    const NOTservices& s = NOTserviceTable();
+    return l && l->isInstance() && s.instancePlace ? s.instancePlace(l->instance) : nullptr;
+}
+
 bool instanceitem::writeChainItems(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used,
                                    uint8_t& count)
 {

@@ -38,6 +38,7 @@ public:
     int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
     int contextOf(RECREF& out) override;
     int headingGroup() override;
+    notationitem* headingPlace() override;
 
 protected:
     bool writeChainItems(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used,

@@ -71,6 +71,8 @@ notationitem::~notationitem()
 
 int notationitem::headingGroup() { return 0; }
 
+notationitem* notationitem::headingPlace() { return nullptr; }
+
 void notationitem::setChildren(uint16_t* list)
 {
     children_ = list ? list : NOTcommonChildList();

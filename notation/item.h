@@ -117,6 +117,9 @@ public:
     // handed on as a reference is a member of $windows), or 0: its tokens and its full name then
     // start with the root and that group, so that both read back to the item.
     virtual int headingGroup();
+    // The item of the place an item heading its chain is reached from, when that is not its group
+    // (a new item with its whole path, which the caller deletes), or null.
+    virtual notationitem* headingPlace();
 
     // ---- fields
     int32_t kind() const { return kind_; }

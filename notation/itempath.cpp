@@ -102,6 +102,12 @@ void appendPath(notationitem* it, const RECREF& ctx, fldval& result, bool withOb
     }
     if (it->implicit() && !includeImplicit && !clearFirst)
         return;
+    // An instance reached from a place of its own (a subwindow's, from its field) has that path.
+    if (includeImplicit)
+        if (std::unique_ptr<notationitem> place{it->headingPlace()}) {
+            appendPath(place.get(), ctx, result, withObjectNames, includeImplicit, false, beforeCall);
+            return;
+        }
     // The group an instance heading the chain belongs to is a step the chain implies: shown with
     // the implicit steps ($fullname), left out where the path is only told (an error's text).
     if (int group = includeImplicit ? it->headingGroup() : 0) {

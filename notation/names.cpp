@@ -262,14 +262,15 @@ void dataFileProperty(notationparams& params, fldval& result)
         emptyItemRef(result);
 }
 
-// Whether a name p written after property n asks the item n gives: any name of the group, class,
-// library or window (its name, full name, count, members and properties), not what is asked of the
-// property itself (its type, description, whether it can be assigned).
+// Whether a name p written after an item-giving property n asks the item: its name, full name,
+// count, members and properties, not what is asked of the property itself (its type,
+// description, whether it can be assigned).
+bool namesReferred(int n, int p) { return p != n && (p == NOTidName || p == NOTidFullName || p > NOTidAvailable); }
+
+// The same for the properties every item has: the group, class, library and window.
 bool asksReferred(int n, int p)
 {
-    if (p == n || !(n == NOTidGroup || n == NOTidClass || n == NOTidLib || n == NOTidWindow))
-        return false;
-    return p == NOTidName || p == NOTidFullName || p > NOTidAvailable;
+    return (n == NOTidGroup || n == NOTidClass || n == NOTidLib || n == NOTidWindow) && namesReferred(n, p);
 }
 
 // A name after an item-giving property written inline asks that item, as it does of the item kept
@@ -297,7 +298,15 @@ bool askReferred(notationitem* item, int property, const int (&ids)[3], notation
 
 }  // namespace
 
-bool NOTasksReferredItem(int property, int name) { return asksReferred(property, name); }
+bool NOTasksReferredItem(int property, int name)
+{
+    return asksReferred(property, name) || (property == NOTidSubInstance && namesReferred(property, name));
+}
+
+bool NOTaskReferred(notationitem* item, int property, int m2, int m3, notationparams& params, fldval& result)
+{
+    return item && askReferred(item, property, {m2, m3, 0}, params, result);
+}
 
 int notationitem::commonMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
 {

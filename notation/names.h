@@ -40,8 +40,12 @@ int NOTfindNameId(int charset, const unsigned char* name, int32_t length);
 int NOTidOfName(fldval& name);
 
 // Whether name N written after property P asks the item P gives (a group, class, library or
-// window): its name, full name, members and properties, not what is asked of P itself.
+// window, or the instance a subwindow field shows): its name, full name, members and properties,
+// not what is asked of P itself.
 bool NOTasksReferredItem(int property, int name);
+// Asks the item that property gives of item for m2 and m3 (0: none), as a name written after the
+// property does; false when the property gives no item.
+bool NOTaskReferred(notationitem* item, int property, int m2, int m3, notationparams& params, fldval& result);
 
 // Whether the value of an id is an item reference.
 bool NOTidGivesItemRef(int id);

@@ -451,6 +451,10 @@ struct NOTservices {
     // their data again, with redraw every window is drawn again, with own the window instances'
     // own redraw step runs. Empty: nothing is redrawn (the call still answers 1).
     std::function<void(bool refresh, bool redraw, bool own)> redrawWindows;
+    // Where a live instance that belongs to no group of the root is reached (a subwindow's
+    // instance: its subwindow field in the window that shows it), as a new item with its whole
+    // path; null: the instance heads its chain by its group and name. Empty: always null.
+    std::function<notationitem*(void* instance)> instancePlace;
     // From menus/
     // The attributes of a toolbar instance (its own level): true when it answered. Empty: toolbar
     // instances answer as every instance does.

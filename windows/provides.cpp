@@ -24,6 +24,7 @@
 #include "windows/messageboxes.h"
 #include "windows/prompt.h"
 #include "windows/reportentries.h"
+#include "windows/subwindow.h"
 #include "windows/winattrs.h"
 #include "windows/windesign.h"
 #include "windows/windesignhandles.h"
@@ -72,6 +73,7 @@ void WINprovideServices()
     notation.namedMethod = WINSTnamedMethod;
     notation.windowsGroup = WINSTwindowsGroup;
     notation.redrawWindows = SUBWINredrawWindows;
+    notation.instancePlace = SUBWINinstancePlace;
     notation.windowRootChild = WINSTrootChild;
     notation.openWindow = WINSTopenThroughNotation;
     notation.advanceProgress = PRGadvance;

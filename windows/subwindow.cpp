@@ -264,6 +264,14 @@ fldwininst* SUBWINwindowOfInstance(appinst* instance)
     return s ? s->enclosingWindow() : nullptr;
 }
 
+notationitem* SUBWINinstancePlace(void* instance)
+{
+    auto* i = instance && INSTisValid(instance, 0) ? dynamic_cast<subwininst*>(static_cast<appinst*>(instance)) : nullptr;
+    subwinfield* f = i ? i->liveHost() : nullptr;
+    fldwininst* w = f && f->hosted == i ? i->enclosingWindow() : nullptr;
+    return w && !f->inDesign() ? NOTnewLiveFieldItem(f, nullptr, 0) : nullptr;
+}
+
 bool SUBWINinstanceAttribute(void* level, int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     if (m1 != WINgroupFields && m1 != WINgroupBackground)

@@ -134,6 +134,10 @@ public:
 subwinfield* SUBWINfieldOf(void* field);
 // The enclosing kind-700 window of the field of a subwindow instance (null for other instances).
 fldwininst* SUBWINwindowOfInstance(appinst* instance);
+// Where a subwindow instance is reached: a new item of its subwindow field with the whole path
+// through the window that shows it ($root.$windows.wOrder.$fields.swAddress); null for other
+// instances and once the field no longer shows it.
+notationitem* SUBWINinstancePlace(void* instance);
 // What the instance of a subwindow answers of the window it is: its fields and background
 // objects ($fields, $objs) are those of the subwindow field that shows it. False for other
 // instances and other names.

@@ -668,7 +668,11 @@ int refreshListFields(seqnrec& line, RECREF& ctx, qcontext&)
             if (!WINSTisListKind(f))
                 continue;
             auto* entry = dynamic_cast<flded*>(f);
-            if (every || (haveCurrent && entry && entry->dataRef.equals(current, false)))
+            if (!every && !(haveCurrent && entry && entry->dataRef.equals(current, false)))
+                continue;
+            if (line.hasOption(3))
+                WINSTresyncListField(f);
+            else
                 f->refreshData(true);
         }
     return 0;
@@ -679,7 +683,7 @@ int setWindowFlags(seqnrec& line, RECREF& ctx, qcontext&)
 {
     WINSTwindowSetting() = uint8_t(line.hasOption(2) ? 1 : 0);
     if (fldwininst* w = WINSTtopInstance(&ctx))
-        w->objectFlag = line.hasOption(1);
+        WINSTsetWindowObjectFlag(w, line.hasOption(1));
     return 0;
 }
 
@@ -837,6 +841,18 @@ bool WINSTisListKind(const fldbasic* f)
 {
     static const int32_t kinds[] = {1038, 1041, 1043, 1046, 1056, 1082};
     return f && std::find(std::begin(kinds), std::end(kinds), f->kind) != std::end(kinds);
+}
+
+void WINSTresyncListField(fldbasic* f)
+{
+    if (f)
+        f->refreshData(true);
+}
+
+void WINSTsetWindowObjectFlag(fldwininst* w, bool flag)
+{
+    if (w)
+        w->objectFlag = flag;
 }
 
 uint8_t& WINSTwindowSetting()

@@ -12,6 +12,7 @@
 #include <vector>
 
 class fldbasic;
+class fldwininst;
 class qcontext;
 class seqnrec;
 struct RECREF;
@@ -42,6 +43,10 @@ int WINSTforEachListedName(const RECREF& ctx, const std::string& name, std::vect
 // Whether a field shows a list (list box, drop list, table, icon array, headed list and their
 // kin).
 bool WINSTisListKind(const fldbasic* field);
+// Brings a list field back in step with its list and shows it again (a refresh from its data).
+void WINSTresyncListField(fldbasic* field);
+// The window's own flag (the class's column 16, set again by command 397).
+void WINSTsetWindowObjectFlag(fldwininst* window, bool flag);
 // The window setting command 397 gives the window menu.
 uint8_t& WINSTwindowSetting();
 // Contributes the handlers to the command table.

@@ -176,6 +176,12 @@ intptr_t fldwindesign::eventProc(os::Win win, uint32_t message, uintptr_t wp, in
         if (intptr_t done = designMessage(wp, lp))
             return done;
         break;
+    case FLDmDragDrop: {
+        intptr_t answer = 0;
+        if (FLDMODdragProtocol(this, win, int(wp), reinterpret_cast<FLDdragRecord*>(lp), answer))
+            return answer;
+        break;
+    }
     default: break;
     }
     return fldwininst::eventProc(win, message, wp, lp, flag);

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
+#include "core/ticks.h"
 #include "fields/container.h"
+#include "fields/drag.h"
 #include "fields/fieldevent.h"
 #include "fields/field.h"
 #include "fields/fldnums.h"
@@ -16,6 +18,7 @@
 #include "platform/gdicolours.h"
 #include "platform/wnd.h"
 #include "platform/wndpaint.h"
+#include "windows/subwin.h"
 #include "windows/windesignhandles.h"
 #include "windows/windesignmove.h"
 #include "windows/windesignsel.h"
@@ -318,6 +321,71 @@ void FLDMODcancelTracking(fldwindow* w)
     FLDMODtracking& t = FLDMODtrack();
     if (t.kind != FLDMODtrackNone && (!w || t.window == w))
         finish(t);
+}
+
+namespace {
+
+// The design window whose selection a field layer's drag carries, while it and its source live.
+fldwindow* draggedFrom(FLDdragRecord& r)
+{
+    fldbasic* source = FLDisSame(r.source, r.sourceSerial) ? r.source : nullptr;
+    fldwindow* from = source ? FLDMODwindowOf(source) : nullptr;
+    if (!from || !from->inDesign() || source->kind == SUBWINkindMenuBar || source->kind == FLDkindToolbar)
+        return nullptr;
+    return from;
+}
+
+bool mayDropOn(fldwindow* w, FLDdragRecord* r)
+{
+    if (!FLDMODplainDropAllowed(w, r))
+        return false;
+    fldwindow* from = draggedFrom(*r);
+    if (!from)
+        return false;
+    // Only what a drop copies or moves: fields of a design of another kind would not go over.
+    if (from->kind != w->kind)
+        return false;
+    if (from == w)
+        for (fldbasic* f = nullptr; FLDnextInTree(w, f, true, false);)
+            if (FLDMODisSelected(f) && !FLDMODisEditable(f))
+                return false;
+    return true;
+}
+
+}  // namespace
+
+bool FLDMODplainDropAllowed(fldwindow* w, FLDdragRecord* r)
+{
+    return w && r && FLDisDragRecord(r) && w->inDesign() && !(w->designBits & FLDdReadOnly);
+}
+
+bool FLDMODdragProtocol(fldwindow* w, os::Win, int code, FLDdragRecord* r, intptr_t& answer)
+{
+    if (!w)
+        return false;
+    switch (code) {
+    case FLDdragMayDrop: answer = mayDropOn(w, r); return true;
+    case FLDdragEnter:
+    case FLDdragLeave:
+        if (r && FLDisDragRecord(r)) {
+            if (code == FLDdragEnter)
+                FLDMODhighlight(w);
+            else
+                FLDMODunhighlight(w);
+            r->state = uint8_t(code == FLDdragEnter ? r->state | FLDdragFeedback : r->state & ~FLDdragFeedback);
+        }
+        answer = 1;
+        return true;
+    case FLDdragDropDone: {
+        fldwindow* from = mayDropOn(w, r) ? draggedFrom(*r) : nullptr;
+        const os::Point start{r ? r->start.x : 0, r ? r->start.y : 0}, at{r ? r->dropPoint.x : 0, r ? r->dropPoint.y : 0};
+        // The drag's start on the drop's own clock of ticks.
+        const uint32_t startTick = r ? ticksNow() - TIMEsince(r->startTime) : 0;
+        answer = from && FLDMODdrop(from, start, at, startTick, os::keyState(os::vk::control) < 0);
+        return true;
+    }
+    default: return false;
+    }
 }
 
 std::string FLDMODpositionText(fldwindow* w, os::Point screen)

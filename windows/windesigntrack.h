@@ -16,6 +16,7 @@
 
 class fldbasic;
 class fldwindow;
+struct FLDdragRecord;
 
 inline constexpr int FLDMODtextPosition = 21237;
 enum : int { FLDMODtrackNone = 0, FLDMODtrackBand = 1, FLDMODtrackHandle = 2, FLDMODtrackFields = 3 };
@@ -76,6 +77,16 @@ void FLDMODhighlight(fldwindow* window);
 void FLDMODclearHighlight();
 // The highlight is taken away when that window shows it (the window goes or stops being a target).
 void FLDMODunhighlight(fldwindow* window);
+// The design window's side of the field layer's drag (message 1033), for the code asked: whether
+// the drag may drop here (4: only the selection of a design window of this kind, never a menu bar
+// or toolbar, nor fields that may not be edited from this window itself; nothing while the window
+// is read-only), the drop highlight as the drag comes in and
+// goes (5 and 6, with the record's feedback bit), and the drop (3: moved or copied as the window's
+// own drag does). True when the code was answered (with answer); other codes are the window's own.
+bool FLDMODdragProtocol(fldwindow* window, os::Win win, int code, FLDdragRecord* record, intptr_t& answer);
+// Whether a design window may take a drag's drop itself: it is in design mode and not read-only
+// (the design environment takes no drops of its own over a design window).
+bool FLDMODplainDropAllowed(fldwindow* window, FLDdragRecord* record);
 // The status line's text of a pointer position over a design window: text 21237 with the x and y
 // of the point in the window's coordinates, its scrolling included.
 std::string FLDMODpositionText(fldwindow* window, os::Point screen);

@@ -25,6 +25,7 @@
 #include "notation/errnums.h"
 #include "notation/instanceitem.h"
 #include "notation/libraryitem.h"
+#include "notation/names.h"
 #include "notation/params.h"
 #include "os/input.h"
 #include "os/window.h"
@@ -298,6 +299,14 @@ bool fielditem::getObjectRef(void** instance, CLASSREF* cls, bool hosted)
     return true;
 }
 
+notationitem* fielditem::makeChild(const RECREF& ctx, int16_t id)
+{
+    fldbasic* f = id == NOTidSubInstance ? field() : nullptr;
+    if (appinst* shown = f && !f->inDesign() ? SUBWINinstanceOfField(WINSTof(FLDgetTopParent(f)), f) : nullptr)
+        return INSTnewItemRef(shown, this, id);
+    return notationitem::makeChild(ctx, id);
+}
+
 appinst* SUBWINinstanceOfField(fldwininst* window, fldbasic* field)
 {
     if (!window || !window->liveInstance() || !FLDisField(field) || field->kind != FLDkindSubwindow)
@@ -314,6 +323,9 @@ int fielditem::callMethod(int m1, int m2, int m3, notationparams& params, fldval
         return 1;
     }
     fldbasic* f = field();
+    // A name after the instance a subwindow shows is that instance's ($subinstance.$fields).
+    if (f && m1 == NOTidSubInstance && m2 != 0 && NOTasksReferredItem(m1, m2))
+        return NOTaskReferred(this, m1, m2, m3, params, result) ? 1 : 0;
     // A design window's description and note are its class's: the inspector asks them of the
     // window's own field.
     if (f && (m1 == NOTidDesc || m1 == NOTidNote) && m3 == 0 && classProperty(*f, m1, m2, params, result))
@@ -452,7 +464,38 @@ notationitem* WINSTliveFieldItem(void* field)
     // A window's own field is reached as its window instance.
     if (NOTisWindowField(f))
         return NOTnewWindowItem(WINSTof(f), nullptr, 0);
-    return new fielditem(f, nullptr, 0);
+    return NOTnewLiveFieldItem(f, nullptr, 0);
+}
+
+namespace {
+
+// Holders above a field followed to the window at most (a deeper tree is not a window's).
+constexpr int mostHolders = 64;
+
+// The item of the field or window that holds a field, with its own path.
+notationitem* holderItem(fldwininst& w, fldbasic* f, int depth)
+{
+    fldbasic* holder = f->parent;
+    // Inner parts of a field (a tab pane's pages) are not steps of a path.
+    while (holder && holder != &w && FLDisField(holder) && !holder->isClassField())
+        holder = holder->parent;
+    if (!holder || holder == &w || !FLDisField(holder))
+        return NOTnewWindowItem(&w, nullptr, 0);
+    notationitem* owner = depth < mostHolders ? holderItem(w, holder, depth + 1) : nullptr;
+    return owner ? new fielditem(holder, NOTnewPlainItem(int16_t(fieldsGroup), owner), 0) : nullptr;
+}
+
+}  // namespace
+
+notationitem* NOTnewLiveFieldItem(fldbasic* f, notationitem* parent, int16_t id)
+{
+    fldwininst* w = f && FLDisField(f) && FLDgetEnclosingWindow(f, false) ? WINSTof(FLDgetTopParent(f)) : nullptr;
+    if (!w)
+        return nullptr;
+    if (parent)
+        return new fielditem(f, parent, id);
+    notationitem* owner = holderItem(*w, f, 0);
+    return owner ? new fielditem(f, NOTnewPlainItem(int16_t(fieldsGroup), owner), id) : new fielditem(f, nullptr, id);
 }
 
 fldbasic* NOTgetItemField(notationitem* item)

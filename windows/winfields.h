@@ -34,6 +34,9 @@ public:
     // the instance it hosts, a subwindow field gives the instance it shows; no field gives one of
     // its own.
     bool getObjectRef(void** instance, CLASSREF* cls, bool hosted) override;
+    // A subwindow's $subinstance is the item of the instance it shows, so what follows it is the
+    // instance's own: its methods, variables and fields.
+    notationitem* makeChild(const RECREF& ctx, int16_t id) override;
 
     // The field when it is still alive.
     fldbasic* field() const;
@@ -66,6 +69,11 @@ appinst* SUBWINinstanceOfField(fldwininst* window, fldbasic* field);
 fldbasic* NOTgetItemField(notationitem* item);
 // The notation item of a live field of an open window (`$cfield`); null for anything else.
 notationitem* WINSTliveFieldItem(void* field);
+// The item of a field of an open window under the parent given with the id; without a parent,
+// under the $fields of the field (a group box, subwindow or other) or window that holds it, so its
+// path goes from the window down ($root.$windows.wShip.$fields.gParcel.$fields.eWeight). Null
+// without a live field in an open window.
+notationitem* NOTnewLiveFieldItem(fldbasic* field, notationitem* parent, int16_t id);
 // The item of the window instance a window field shows, under the parent given (none: without one)
 // with the id; null without a field or when it shows no live instance.
 notationitem* NOTnewWindowItem(fldwininst* window, notationitem* parent, int16_t id);

@@ -60,5 +60,47 @@ TEST_F(ScreenTest, ABlendedSubwindowShowsItsWindowsColourAroundItsFields)
     keep("blended");
 }
 
+const char* const ledger = R"(class wLedger
+kind window
+title Ledger
+property $width 400
+property $height 240
+property $backcolor kRed
+field subwindow sBars 10 10 120 220
+property $fieldclass wNote
+property $horzscroll kTrue
+property $vertscroll kTrue
+field button bBlend 150 10 24 120
+text Blend
+method $event
+  On evClick
+  Calculate $cinst.$fields.sBars.$blend as kTrue
+)";
+
+// A subwindow whose class gives it scroll bars shows them until a method tells it to blend in:
+// then the window's colour shows where the bars were.
+TEST_F(ScreenTest, ASubwindowBlendedByAMethodLosesItsScrollBars)
+{
+    ASSERT_TRUE(run({{"Startup.cls", startup("wLedger")}, {"wLedger.cls", ledger}, {"wNote.cls", note}}));
+    Rect caption = waitForWindow(300, 220, red);
+    ASSERT_FALSE(caption.empty()) << "no window came: " << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    // The strip along the subwindow's right edge, where the vertical bar goes, and the one along
+    // its bottom, where the horizontal bar goes.
+    const Rect rightBar{area.left + 10 + 220 - 14, area.top + 20, area.left + 10 + 220 - 4, area.top + 10 + 120 - 24};
+    const Rect bottomBar{area.left + 20, area.top + 10 + 120 - 14, area.left + 10 + 220 - 24, area.top + 10 + 120 - 4};
+    const auto button = Rect{area.left + 30, area.top + 24, area.left + 110, area.top + 40};
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(button) > 15; }))
+        << "the subwindow's button does not show: " << keep("ledger");
+    EXPECT_FALSE(shot.all(rightBar, red) || shot.all(rightBar, white)) << "no vertical bar: " << keep("bars");
+    EXPECT_FALSE(shot.all(bottomBar, red) || shot.all(bottomBar, white)) << "no horizontal bar: " << keep("bars");
+    keep("bars");
+    display->click(area.left + 60, area.top + 150 + 12);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.all(rightBar, red) && s.all(bottomBar, red); }))
+        << "the scroll bars stayed: " << keep("blended");
+    EXPECT_GT(shot.dark(button), 15) << keep("blended");
+    keep("blended");
+}
+
 }  // namespace
 }  // namespace screens

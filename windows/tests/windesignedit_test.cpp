@@ -7,6 +7,7 @@
 #include "core/queue.h"
 #include "exec/methodcopy.h"
 #include "fields/bobj.h"
+#include "fields/drag.h"
 #include "fields/richtext.h"
 #include "fields/texteditor.h"
 #include "library/instfmt.h"
@@ -735,6 +736,66 @@ TEST_F(DesignEditing, AnotherDesignWindowShowsADropHighlightWhileTheSelectionIsD
     ASSERT_TRUE(FLDMODtrackMouse(FLDmLeftUp, over));
     EXPECT_NE(named(boxes, "bSave"), nullptr);
     EXPECT_EQ(pixel(edge), edgeBefore);
+}
+
+// The field layer's drag asks a design window whether it takes what is dragged: a selection of a
+// design window of its own kind (its own too), not a remote form's, nothing in a read-only window
+// and nothing that is not a design window's field; coming in lights the window up and going
+// clears it; the drop copies the selection where it was let go.
+TEST_F(DesignEditing, TheFieldLayersDragIsTakenOnlyFromADesignWindowOfTheSameKind)
+{
+    fldwindesign* orders = design("wOrders");
+    fldwindesign* boxes = design("wBoxes");
+    CLASSREF formClass = classOf("fForm");
+    ASSERT_EQ(WINSTopenFormDesign(formClass, 0), 0);
+    fldwindesign* form = WINSTfindDesignWindow(formClass);
+    ASSERT_NE(orders, nullptr);
+    ASSERT_NE(boxes, nullptr);
+    ASSERT_NE(form, nullptr);
+    WNDmoveWindow(orders->frame()->window, 0, 0, 300, 200, 1);
+    WNDmoveWindow(boxes->frame()->window, 400, 0, 300, 300, 1);
+    selectOnly(orders, "bSave");
+    fldbasic* save = named(orders, "bSave");
+    FLDdragRecord r;
+    r.source = save;
+    r.sourceSerial = FLDserialOf(save);
+    const auto ask = [&r](fldwindesign* w, int code) {
+        return w->eventProc(FLDgetHwnd(w), FLDmDragDrop, uintptr_t(code), reinterpret_cast<intptr_t>(&r), 0);
+    };
+    struct takes {
+        fldwindesign* target;
+        bool readOnly;
+        bool answer;
+    };
+    for (const takes& c : {takes{boxes, false, true}, takes{orders, false, true}, takes{form, false, false},
+                           takes{boxes, true, false}}) {
+        if (c.readOnly)
+            c.target->designBits |= FLDdReadOnly;
+        EXPECT_EQ(ask(c.target, FLDdragMayDrop) != 0, c.answer) << c.target->kind << " read-only " << c.readOnly;
+        c.target->designBits &= ~FLDdReadOnly;
+    }
+    // A drag from no field, or something that is no drag record, is not taken.
+    r.source = nullptr;
+    EXPECT_EQ(ask(boxes, FLDdragMayDrop), 0);
+    r.source = save;
+    EXPECT_EQ(boxes->eventProc(FLDgetHwnd(boxes), FLDmDragDrop, FLDdragMayDrop, reinterpret_cast<intptr_t>(save), 0), 0);
+    ask(boxes, FLDdragEnter);
+    EXPECT_TRUE(r.state & FLDdragFeedback);
+    ask(boxes, FLDdragLeave);
+    EXPECT_FALSE(r.state & FLDdragFeedback);
+    // Dropped 200 pixels into the boxes' window, a copy stands there and the orders keep theirs.
+    const qrect from = rectOf(save);
+    const os::Point start = os::winClientToScreen(FLDgetHwnd(orders), os::Point{from.left, from.top});
+    const os::Point at = os::winClientToScreen(FLDgetHwnd(boxes), os::Point{200, 200});
+    r.start = qpoint{start.x, start.y};
+    r.dropPoint = qpoint{at.x, at.y};
+    EXPECT_NE(ask(boxes, FLDdragDropDone), 0);
+    EXPECT_EQ(records("wOrders").size(), 3u);
+    const std::vector<record> stored = records("wBoxes");
+    ASSERT_EQ(stored.size(), 4u);
+    EXPECT_EQ(stored[3].name, "bSave");
+    EXPECT_EQ(stored[3].left, 200);
+    EXPECT_EQ(stored[3].top, 200);
 }
 
 TEST(DesignDrops, ANewFieldTakesTheRectangleOfItsType)
