@@ -244,6 +244,7 @@ void provideClassBrowser()
     notation.refreshEditors = EDITREQrefreshEditors;
     notation.refreshBrowsers = CBRrefreshLibrary;
     notation.fileClassNameCase = LIBswitchFileClassNameCase;
+    notation.isComponentStore = CSTisTemplateLibrary;
     NOTsetServices(std::move(notation));
 }
 
@@ -328,6 +329,7 @@ void provideHelp()
     PLATsetServices(std::move(platform));
     SVCservices core = SVCserviceTable();
     core.root.openHelp = HLPopenFile;
+    core.root.componentStoreStartup = CSTstartUp;
     SVCsetServices(std::move(core));
     MNUservices menus = MNUserviceTable();
     menus.helpLibraries = HLPlibraryHelpList;

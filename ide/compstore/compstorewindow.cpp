@@ -13,7 +13,9 @@
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
 #include "fields/tree.h"
+#include "ide/compstore/storelibrary.h"
 #include "ide/dialogbuttons.h"
+#include "ide/classbrowser/cbrkinds.h"
 #include "ide/classbrowser/fieldlist.h"
 #include "ide/components/compbrowser.h"
 #include "ide/components/libmanager.h"
@@ -472,18 +474,38 @@ followState& follow()
 
 }  // namespace
 
+namespace {
+
+// The template library stays open for the program's life, as the store does.
+CSTappLibrary& templateLibrary()
+{
+    static CSTappLibrary templates(CSTopenTemplateLibrary());
+    return templates;
+}
+
+}  // namespace
+
+void CSTstartUp()
+{
+    (void)CSTglobalStore();
+    CSTbindTemplateLibrary(templateLibrary().file());
+}
+
+bool CSTisTemplateLibrary(const tqappfile* library) { return library && library == templateLibrary().file(); }
+
 tcstore& CSTglobalStore()
 {
     static tcstore* store = [] {
         CSTenvironment env;
         env.text = CSTtextFromModule;
         env.libOptionFlag = APPlibOptionFlag;
+        env.classKindName = CBRkindNameText;
         env.setting = [](int id, int32_t def) {
             int32_t v = def;
             CFGget(CSTsettingsGroup, id, v, def);
             return v;
         };
-        auto* s = new tcstore(std::move(env), nullptr);
+        auto* s = new tcstore(std::move(env), templateLibrary().file() ? &templateLibrary() : nullptr);
         CSTbuildStore(*s, true);
         return s;
     }();
@@ -491,6 +513,12 @@ tcstore& CSTglobalStore()
 }
 
 fldbasic* CSTfindWindow() { return openWindow(); }
+
+bool CSTgetSelection(qdragitem& out)
+{
+    tcstorewindow* w = openWindow();
+    return w && w->display.entryOfRow(CSTglobalStore(), w->display.selectedEntry, out);
+}
 
 tcstoredisplay* CSTopenDisplay()
 {

@@ -20,6 +20,8 @@ struct Place {
 };
 constexpr Place libraryTitle{30, 30}, classTitle{83, 30}, newLine{98, 102}, newWindowLine{323, 102}, newFileLine{323, 291};
 constexpr Place firstIcon{41, 67}, methodsLine{110, 73};
+// The class menu's "New from template" line, its first group's line, the chooser's OK button.
+constexpr Place templateLine{98, 118}, starterWindowsLine{323, 118}, chooserOk{327, 415};
 // The label below the icon at place n (from 0) of the browser's icon view.
 constexpr Place label(int n) { return Place{8 + 76 * n, 102}; }
 constexpr Place okButton{129, 102}, nameEntry{177, 343}, indexedBox{357, 397}, secondColumn{57, 65};
@@ -362,6 +364,51 @@ TEST_F(DesignEnvironment, TheComponentStorePutsAFieldIntoTheDesign)
         return !c.empty() && c.top != design.top && c.top != store.top && c.height() >= 14;
     })) << "the double click opened no method editor: " << keep("nomethods");
     keep("methods");
+}
+
+// A window class made from a template of the component store: the class menu's "New from template"
+// line lists the store's group of starter windows; its chooser shows the group's templates in tabs
+// with the chosen one's description, refuses a name in use, and makes the class under the name
+// typed; the class opens with the template's fields, and their methods run.
+TEST_F(DesignEnvironment, AWindowClassMadeFromATemplateRunsWithTheTemplatesFieldsAndMethods)
+{
+    const Rect browser = newLibraryOpened();
+    ASSERT_FALSE(browser.empty());
+    click(browser, classTitle);
+    waitUntil([&](const Shot& s) { return textAt(s, browser, templateLine, 80) > 10; });
+    click(browser, templateLine);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return textAt(s, browser, starterWindowsLine, 80) > 20; }))
+        << "no template groups: " << keep("tpl-menu");
+    keep("tpl-menu");
+    click(browser, starterWindowsLine);
+    const Rect chooser = waitForCaption(browser);
+    ASSERT_FALSE(chooser.empty()) << "no template chooser: " << keep("tpl-nochooser");
+    keep("tpl-chooser");
+    display->type("wNotes");
+    click(chooser, chooserOk);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return otherCaption(s, browser).empty() && textAt(s, browser, label(0)) > 10; }))
+        << "no class was made: " << keep("tpl-noclass");
+    keep("tpl-made");
+    // Tried from its context menu, the window shows the template's fields.
+    display->rightClick(browser.left + firstIcon.dx + 76, browser.top + firstIcon.dy);
+    ASSERT_TRUE(waitUntil([&](const Shot&) { return !display->popups().empty(); })) << "no context menu: " << keep("tpl-nomenu");
+    const Rect menu = display->popups().front();
+    display->click(menu.left + 30, menu.top + 10);
+    Rect running;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        running = otherCaption(s, browser);
+        return display->popups().empty() && !running.empty();
+    })) << "the window did not open: " << keep("tpl-notopened");
+    keep("tpl-running");
+    // Its button's method runs: what was typed is kept and the entries are emptied.
+    const Rect nameText{running.left + 80, running.top + 38, running.left + 160, running.top + 50};
+    display->click(running.left + 208, running.top + 41);
+    display->type("Ann");
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.dark(nameText) > 10; })) << "no typing: " << keep("tpl-notyping");
+    display->click(running.left + 119, running.top + 110);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(nameText) == 0; }))
+        << "the template's method did not run: " << keep("tpl-notsaved");
+    keep("tpl-saved");
 }
 
 // The context menu's first line tries the class: for a window class it opens the window; with the
