@@ -487,8 +487,15 @@ CSTappLibrary& templateLibrary()
 
 void CSTstartUp()
 {
-    (void)CSTglobalStore();
-    CSTbindTemplateLibrary(templateLibrary().file());
+    tcstore& store = CSTglobalStore();
+    // Asked for before the design environment's task was there, the store is made again with it.
+    if (store.library || templateLibrary().file())
+        return;
+    templateLibrary().setFile(CSTopenTemplateLibrary());
+    if (!templateLibrary().file())
+        return;
+    store.library = &templateLibrary();
+    CSTbuildStore(store, false);
 }
 
 bool CSTisTemplateLibrary(const tqappfile* library) { return library && library == templateLibrary().file(); }

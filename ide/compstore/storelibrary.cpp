@@ -60,6 +60,9 @@ bool CSTappLibrary::boundToTask()
 
 tqappfile* CSTopenTemplateLibrary()
 {
+    // Only the design environment uses templates: a program run without it leaves the file alone.
+    if (!BASEfindIdeObject(designTaskEntry))
+        return nullptr;
     str255 name;
     RESloadStringConv(CSTtxtComponentLibrary, name, STRtagOs);
     if (name.isEmpty())
@@ -74,15 +77,10 @@ tqappfile* CSTopenTemplateLibrary()
     tqappfile* library = nullptr;
     if (APPopenLibrary(library, name, FILEfolder(), options) || !library)
         return nullptr;
-    CSTbindTemplateLibrary(library);
+    library->owningTask = BASEfindIdeObject(designTaskEntry);
     return library;
 }
 
-void CSTbindTemplateLibrary(tqappfile* library)
-{
-    if (library && !library->owningTask)
-        library->owningTask = BASEfindIdeObject(designTaskEntry);
-}
 
 tqappfile* CSTitemLibrary(const qdragitem& item)
 {

@@ -16,6 +16,7 @@ class tqappfile;
 class CSTappLibrary : public CSTlibrary {
 public:
     explicit CSTappLibrary(tqappfile* file) : file_(file) {}
+    void setFile(tqappfile* file) { file_ = file; }
     // The library file while it is open, else null.
     tqappfile* file() const;
     std::vector<CSTclassInfo> classes() override;
@@ -30,11 +31,9 @@ private:
 // The class a drag item's template field lives in: {its component library, its class number}.
 CLASSREF CSTtemplateClassRef(const qdragitem& item);
 
-// Opens the template library: null (nothing is shown) when it is missing or does not open.
+// Opens the template library: null (nothing is shown) when it is missing or does not open, or
+// when the design environment's task is not there.
 tqappfile* CSTopenTemplateLibrary();
-// Binds the template library to the design environment's task when it is not bound yet (the task
-// may start after the library opened).
-void CSTbindTemplateLibrary(tqappfile* library);
 // The library a drag item's class lives in (its subclass library when it has one), null when none
 // is open.
 tqappfile* CSTitemLibrary(const qdragitem& item);
