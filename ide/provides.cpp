@@ -245,6 +245,7 @@ void provideClassBrowser()
     notation.refreshBrowsers = CBRrefreshLibrary;
     notation.fileClassNameCase = LIBswitchFileClassNameCase;
     notation.isComponentStore = CSTisTemplateLibrary;
+    notation.componentStoreLibrary = CSTtemplateLibrary;
     NOTsetServices(std::move(notation));
 }
 

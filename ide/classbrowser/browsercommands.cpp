@@ -159,6 +159,14 @@ int kindOfNewClassCommand(int command)
 
 }  // namespace
 
+int32_t CBRnewClassCommand(int kind)
+{
+    for (const newClassCommand& c : newClassCommands)
+        if (c.kind == kind)
+            return c.command;
+    return 0;
+}
+
 // ---- selection
 
 CLASSREF tclassbrowser::selectedClass()

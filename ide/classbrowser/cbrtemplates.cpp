@@ -6,11 +6,14 @@
 #include "ide/classbrowser/cbrcopy.h"
 #include "ide/classbrowser/cbrlist.h"
 #include "ide/classbrowser/cbrnotify.h"
+#include "ide/compstore/compstorewindow.h"
 #include "ide/compstore/storelibrary.h"
+#include "ide/compstore/templates.h"
 #include "ide/idenums.h"
 #include "library/classref.h"
 #include "library/libfile.h"
 #include "notation/classitem.h"
+#include "platform/xwnd.h"
 
 namespace {
 
@@ -96,6 +99,23 @@ bool CBRdropOnLibrary(tclassbrowser* b, const qdragitem& item, const str255* nam
     }
     CBRfinishCopy(b);
     return made;
+}
+
+void CBRdrop(tclassbrowser* b, const qdragitem& item)
+{
+    if (!b || !CBRisBrowser(b) || item.itemType != eCSTmaskClassTemplates)
+        return;
+    if (b->windowObject)
+        XWNDbringToFront(b->windowObject, 1, 0);
+    qdragitem standard;
+    const bool isDefault = CSTgetDefaultTemplate(CSTglobalStore(), item.kind, standard) &&
+                           standard.name == item.name && standard.library == item.library;
+    if (item.newClass || isDefault) {
+        if (const int32_t command = CBRnewClassCommand(item.kind))
+            b->doCommand(command, 0, 0, false);
+        return;
+    }
+    CBRdropOnLibrary(b, item, nullptr);
 }
 
 int CBRcopyDragItem(tqappfile* target, const qdragitem& item, const str255& name)

@@ -21,5 +21,12 @@ bool CBRcopyFromStore(tclassbrowser* browser, const qdragitem& item, tbrowserlis
 // named class under the name (its own name when none, made unique when taken), in the browser's
 // current library. False when nothing was made.
 bool CBRdropOnLibrary(tclassbrowser* browser, const qdragitem& item, const str255* name);
+// The store's side of a drop on a browser: an item for a new, empty class, or the store's default
+// template of its kind, runs the browser's new-class command of the kind; any other class template
+// becomes a class of the browser's library (CBRdropOnLibrary, under its own name). The browser
+// comes to the front.
+void CBRdrop(tclassbrowser* target, const qdragitem& item);
+// The browser's new-class command of a class kind (1170 for windows, ...), 0 for none.
+int32_t CBRnewClassCommand(int kind);
 // The class a drag item names, copied into a library under the name: 0 done, -1 failed.
 int CBRcopyDragItem(tqappfile* target, const qdragitem& item, const str255& name);

@@ -15,7 +15,9 @@
 #include "fields/tree.h"
 #include "ide/compstore/storelibrary.h"
 #include "ide/dialogbuttons.h"
+#include "ide/classbrowser/browser.h"
 #include "ide/classbrowser/cbrkinds.h"
+#include "ide/classbrowser/cbrtemplates.h"
 #include "ide/classbrowser/fieldlist.h"
 #include "ide/components/compbrowser.h"
 #include "ide/components/libmanager.h"
@@ -498,6 +500,8 @@ void CSTstartUp()
     CSTbuildStore(store, false);
 }
 
+tqappfile* CSTtemplateLibrary() { return templateLibrary().file(); }
+
 bool CSTisTemplateLibrary(const tqappfile* library) { return library && library == templateLibrary().file(); }
 
 tcstore& CSTglobalStore()
@@ -520,6 +524,21 @@ tcstore& CSTglobalStore()
 }
 
 fldbasic* CSTfindWindow() { return openWindow(); }
+
+void CSTOREtoggleWindow(bool show)
+{
+    tcstorewindow* w = openWindow();
+    if (!show || w) {
+        if (w && show)
+            XWNDbringToFront(w->windowObject, 1, 0);
+        else if (w)
+            XWNDclose(w->windowObject, 1, 0);
+        return;
+    }
+    fldbasic* top = nullptr;
+    const int32_t mask = CSTdesignMaskOfTopWindow(top);
+    CSTopenWindow(top, mask);
+}
 
 bool CSTgetSelection(qdragitem& out)
 {
@@ -668,6 +687,18 @@ int32_t CSTdropEntry(int row, os::Point screen)
     qdragitem item;
     if (!w->display.entryOfRow(CSTglobalStore(), row, item))
         return 0;
+    if (item.itemType == eCSTmaskClassTemplates) {
+        // A class template goes to the class browser it is let go over.
+        fldbasic* under = nullptr;
+        for (os::Win x = os::winFromPoint(screen); x && !under; x = os::winParent(x))
+            under = FLDfromHwnd(x);
+        for (fldbasic* f = under; f; f = f->parent)
+            if (auto* b = dynamic_cast<tclassbrowser*>(f)) {
+                CBRdrop(b, item);
+                break;
+            }
+        return 0;
+    }
     return FLDMODdropComponent(screen, item.kind, nullptr, "", "");
 }
 

@@ -22,6 +22,8 @@ constexpr Place libraryTitle{30, 30}, classTitle{83, 30}, newLine{98, 102}, newW
 constexpr Place firstIcon{41, 67}, methodsLine{110, 73};
 // The class menu's "New from template" line, its first group's line, the chooser's OK button.
 constexpr Place templateLine{98, 118}, starterWindowsLine{323, 118}, chooserOk{327, 415};
+// The frame's Tools menu, from the browser's caption.
+constexpr Place toolsTitle{75, -27};
 // The label below the icon at place n (from 0) of the browser's icon view.
 constexpr Place label(int n) { return Place{8 + 76 * n, 102}; }
 constexpr Place okButton{129, 102}, nameEntry{177, 343}, indexedBox{357, 397}, secondColumn{57, 65};
@@ -409,6 +411,38 @@ TEST_F(DesignEnvironment, AWindowClassMadeFromATemplateRunsWithTheTemplatesField
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(nameText) == 0; }))
         << "the template's method did not run: " << keep("tpl-notsaved");
     keep("tpl-saved");
+}
+
+// The Tools menu's component store over the class browser shows the class templates; one dragged
+// from it onto the browser becomes a class of the browser's library, under its own name.
+TEST_F(DesignEnvironment, AClassTemplateDraggedFromTheStoreOntoTheBrowserBecomesAClassOfItsLibrary)
+{
+    const Rect browser = newLibraryOpened();
+    ASSERT_FALSE(browser.empty());
+    display->click(browser.left + toolsTitle.dx, browser.top + toolsTitle.dy);
+    ASSERT_TRUE(waitUntil([&](const Shot&) { return !display->popups().empty(); })) << "no tools menu: " << keep("st-nomenu");
+    display->type("s");
+    const auto at = [&](const Shot& s, Place p, int width = 40) {
+        return s.dark(Rect{browser.left + p.dx, browser.top + p.dy - 6, browser.left + p.dx + width, browser.top + p.dy + 6});
+    };
+    // It opens behind the browser, below it at the left: a click on its status line brings it forward.
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return display->popups().empty() && at(s, storeStatus, 70) > 10; }))
+        << "no component store: " << keep("st-nostore");
+    display->click(browser.left + storeStatus.dx + 150, browser.top + storeStatus.dy);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return at(s, storeSecondGroup) > 10; })) << keep("st-nogroups");
+    // Its second group holds the starter windows: the first is dragged onto the browser.
+    click(browser, storeSecondGroup);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return at(s, storePointer) > 10; })) << keep("st-notemplates");
+    keep("st-templates");
+    const Shot before = shot;
+    display->press(browser.left + storePointer.dx + 4, browser.top + storePointer.dy);
+    waitUntil([&](const Shot& s) { return !(s == before); });
+    display->moveTo(browser.left + storePointer.dx + 20, browser.top + storePointer.dy - 20);
+    display->moveTo(browser.left + 392, browser.top + 208);
+    display->release();
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return textAt(s, browser, label(1)) > 10; }))
+        << "no class was made from the template: " << keep("st-noclass");
+    keep("st-made");
 }
 
 // The context menu's first line tries the class: for a window class it opens the window; with the
