@@ -348,7 +348,7 @@ void provideClassTree()
 {
     WINservices windows = WINserviceTable();
     windows.openClassTree = WNDinheritAppCommand;
-    windows.pickIcon = ICPpickModal;
+    windows.pickIcon = POPrunIconPicker;
     WINsetServices(std::move(windows));
     NOTservices notation = NOTserviceTable();
     notation.showClassTree = WNDinheritShowClass;
