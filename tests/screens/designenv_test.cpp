@@ -386,6 +386,20 @@ TEST_F(DesignEnvironment, AWindowClassMadeFromATemplateRunsWithTheTemplatesField
     const Rect chooser = waitForCaption(browser);
     ASSERT_FALSE(chooser.empty()) << "no template chooser: " << keep("tpl-nochooser");
     keep("tpl-chooser");
+    // Without a name the class is refused in a box of its own; the chooser stays, the name's
+    // entry ready for typing.
+    const auto thirdCaption = [&](const Shot& s) {
+        for (Rect c = activeCaption(s); !c.empty(); c = activeCaption(s, c.bottom + 1))
+            if (c.height() >= 14 && c.width() >= 100 && c.top != browser.top && c.top != chooser.top)
+                return true;
+        return false;
+    };
+    click(chooser, chooserOk);
+    ASSERT_TRUE(waitUntil(thirdCaption)) << "an empty name is not refused: " << keep("tpl-noname");
+    keep("tpl-noname");
+    display->key(keyReturn);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return !thirdCaption(s) && otherCaption(s, browser).top == chooser.top; }))
+        << "the chooser did not stay: " << keep("tpl-gone");
     display->type("wNotes");
     click(chooser, chooserOk);
     ASSERT_TRUE(waitUntil([&](const Shot& s) { return otherCaption(s, browser).empty() && textAt(s, browser, label(0)) > 10; }))
