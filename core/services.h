@@ -777,7 +777,7 @@ struct SVCroot {
     std::function<void(int32_t option)> setLibraryOption{};
     // Later from ide/
     std::function<void(const strxxx& name)> openWelcomeLibrary{};
-    // Later from external/
+    // From ide/ (the component store and its template library)
     std::function<void()> componentStoreStartup{};
     // From ide/ (the help lookup)
     std::function<bool(const strxxx& file, int32_t kind, const strxxx& text)> openHelp{};

@@ -4,6 +4,7 @@
 #include "core/command.h"
 #include "core/errnums.h"
 #include "ide/classbrowser/browser.h"
+#include "ide/compstore/compstorewindow.h"
 #include "ide/documentation/helplookup.h"
 #include "ide/notationbrowser/catalog.h"
 #include "ide/notationbrowser/notationtree.h"
@@ -35,6 +36,11 @@ int IDEhandleCommand(qcmdevent& command)
         return CATapplicationCommand(command.command);
     if (command.command == NBwindowId)
         return NBapplicationCommand(command.command);
+    // The Tools menu's line shows the component store, or closes it when it is open.
+    if (command.command == CSTwindowId) {
+        CSTOREtoggleWindow(!CSTfindWindow());
+        return 0;
+    }
     if (command.command == ACMDwindowFonts || command.command == ACMDreportFonts) {
         tqappfile* library = tableLibrary(command);
         return library ? FONTopenTableWindow(library, command.command == ACMDreportFonts) : 0;

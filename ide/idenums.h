@@ -552,6 +552,8 @@ inline constexpr int CSTtxtMenuLibraries = 21053, CSTtxtMenuInterface = 21054;
 // New-class command values and texts (templates.h).
 inline constexpr int32_t CSTcmdKindBase = 24000;  // + class kind
 inline constexpr int32_t CSTcmdNamedBase = 24500;  // - named group (0-based)
+// The new-class menu the class browser's class menu opens: the lines of the commands above.
+inline constexpr int32_t CSTmenuNewClass = 1530;
 inline constexpr int CSTtxtNewClassLines = 15211;  // 15211..15224, in new-class order
 inline constexpr int CSTtxtNewClassStatus = 15141;
 inline constexpr int CSTtxtChooserTitle = 15106;

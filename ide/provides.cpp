@@ -244,6 +244,8 @@ void provideClassBrowser()
     notation.refreshEditors = EDITREQrefreshEditors;
     notation.refreshBrowsers = CBRrefreshLibrary;
     notation.fileClassNameCase = LIBswitchFileClassNameCase;
+    notation.isComponentStore = CSTisTemplateLibrary;
+    notation.componentStoreLibrary = CSTtemplateLibrary;
     NOTsetServices(std::move(notation));
 }
 
@@ -328,6 +330,7 @@ void provideHelp()
     PLATsetServices(std::move(platform));
     SVCservices core = SVCserviceTable();
     core.root.openHelp = HLPopenFile;
+    core.root.componentStoreStartup = CSTstartUp;
     SVCsetServices(std::move(core));
     MNUservices menus = MNUserviceTable();
     menus.helpLibraries = HLPlibraryHelpList;
@@ -345,7 +348,7 @@ void provideClassTree()
 {
     WINservices windows = WINserviceTable();
     windows.openClassTree = WNDinheritAppCommand;
-    windows.pickIcon = ICPpickModal;
+    windows.pickIcon = POPrunIconPicker;
     WINsetServices(std::move(windows));
     NOTservices notation = NOTserviceTable();
     notation.showClassTree = WNDinheritShowClass;

@@ -219,7 +219,7 @@ struct NOTservices {
     std::function<int(int action, tqappfile* library, int32_t number, const strxxx* text, int kind, bool flag,
                       tqappfile*& madeLibrary, int32_t& made)>
         classAction;
-    // Later from external/
+    // From ide/ (the component store)
     // Whether a library is the component store's (class property 957); empty: none is.
     std::function<bool(const tqappfile* library)> isComponentStore;
     // From ide/ (the class browsers)
@@ -516,7 +516,7 @@ struct NOTservices {
     // areas. True when it answered.
     std::function<bool(notationitem* item, int m1, int m2, notationparams& params, fldval& result)> prefsDocking;
     // ---- the design item and its service operations (designitem.h, designsvc.h)
-    // Later from ide/ (the component store). Empty: the store has no library (907 goes to the base).
+    // From ide/ (the component store). Empty: the store has no library (907 goes to the base).
     std::function<tqappfile*()> componentStoreLibrary;
     // From ide/ (the class browser). Empty: no browser takes the call (884 answers 0).
     std::function<bool(notationparams& params)> browserCall;

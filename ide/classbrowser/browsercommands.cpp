@@ -14,6 +14,10 @@
 #include "core/keys.h"
 #include "core/ticks.h"
 #include "ide/classbrowser/browser.h"
+#include "ide/classbrowser/cbrtemplates.h"
+#include "ide/compstore/compstorewindow.h"
+#include "ide/compstore/templatechooser.h"
+#include "ide/compstore/templates.h"
 #include "ide/classbrowser/browserviews.h"
 #include "ide/classbrowser/cbrkinds.h"
 #include "ide/classbrowser/cbrkindsdialog.h"
@@ -154,6 +158,14 @@ int kindOfNewClassCommand(int command)
 }
 
 }  // namespace
+
+int32_t CBRnewClassCommand(int kind)
+{
+    for (const newClassCommand& c : newClassCommands)
+        if (c.kind == kind)
+            return c.command;
+    return 0;
+}
 
 // ---- selection
 
@@ -585,7 +597,12 @@ void CBRnewClass(tclassbrowser* b, int kind)
     tqappfile* library = b->currentLibrary();
     if (!list || !library || !(list->filter() & CBRkindMask(kind)))
         return;
-    // Without the component store's templates every new class starts empty.
+    // The store's default template of the kind, when it has one, is what a new class starts from.
+    qdragitem item;
+    if (CSTgetDefaultTemplate(CSTglobalStore(), kind, item)) {
+        CBRdropOnLibrary(b, item, nullptr);
+        return;
+    }
     str255 kindName;
     CBRkindName(kind, kindName);
     str255 name = CBRtextWithName(CBRtxtNewClassName, kindName);
@@ -816,6 +833,8 @@ void tclassbrowser::doCommand(int command, int32_t first, int32_t second, bool f
     const uint32_t serial = serialNumber;
     if (const int kind = kindOfNewClassCommand(command)) {
         CBRnewClass(this, kind);
+    } else if (command >= CSTcmdKindBase && command <= CSTcmdNamedBase) {
+        CSTopenTemplateChooser(this, command);
     } else {
         switch (command) {
         case CBRcmdUp: upToLibraries(this); break;

@@ -88,6 +88,18 @@ void CBRfinishCopy(tclassbrowser* b)
     b->redrawViews();
 }
 
+int CBRclassDataOf(const CLASSREF& cls, int kind, CBRclassData& data)
+{
+    data.kind = kind;
+    if (int e = CLASSREF::copyToHandle(cls, data.record))
+        return e;
+    for (const auto& [from, to] : {std::pair{LIBcolCreated, &data.created}, std::pair{LIBcolChanged, &data.modified}})
+        if (cls.library->readClassColumn(cls.number, from, *to))
+            to->makeOwnCopy();
+    cls.library->getClassDescription(cls.number, data.description);
+    return 0;
+}
+
 bool CBRcreateClassFrom(tqappfile* library, const str255& name, int kind, const std::string& record, CLASSREF& made)
 {
     made = CLASSREF{library, 0};
@@ -326,15 +338,10 @@ void CBRcopyClasses(tclassbrowser* b, tbrowserlist& source, tbrowserlist* target
                 go = MSGnoYesIcon(CBRtextWithName(CBRtxtCopyLockedAsk, data.name), false);
                 continue;
             }
-            data.kind = kind;
-            if (int e = CLASSREF::copyToHandle(cls, data.record)) {
+            if (int e = CBRclassDataOf(cls, kind, data)) {
                 ERRreportNoLocation(false, e);
                 break;
             }
-            for (const auto& [from, to] : {std::pair{LIBcolCreated, &data.created}, std::pair{LIBcolChanged, &data.modified}})
-                if (cls.library->readClassColumn(cls.number, from, *to))
-                    to->makeOwnCopy();
-            cls.library->getClassDescription(cls.number, data.description);
             if (givenName)
                 data.name = *givenName;
             go = CBRcopyOneClass(b, target, data, renameOnConflict, givenName != nullptr, state);

@@ -31,6 +31,10 @@ struct CBRcopyState {
     CLASSREF firstClass;
 };
 
+// The kind, stored record, dates and description of a class (its name is the caller's): 0, or the
+// error that kept its record from being read.
+int CBRclassDataOf(const CLASSREF& cls, int kind, CBRclassData& data);
+
 // A new class of the kind under the name in the library, made from a packed record (an empty one
 // leaves it as the kind starts): false, with the error shown and no class left behind, when it
 // cannot be made or does not take the record.

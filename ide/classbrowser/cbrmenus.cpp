@@ -12,6 +12,7 @@
 #include "fields/field.h"
 #include "fields/tree.h"
 #include "ide/classbrowser/browser.h"
+#include "ide/compstore/templatechooser.h"
 #include "ide/idenums.h"
 #include "menus/menubarfield.h"
 #include "menus/popup.h"
@@ -185,6 +186,10 @@ void CBRprepareMenu(tclassbrowser& b, qmenuref ref, int32_t menu)
     if (menu == CBRmenuNewClass) {
         fillNewClassMenu(ref);
         applyStates(ref, b.newClassMenuStates());
+        return;
+    }
+    if (menu == CSTmenuNewClass) {
+        CSTbuildNewClassMenu(ref);
         return;
     }
     m->baseText = MENUbuiltinTextBase(menu);

@@ -10,6 +10,7 @@
 #include "fields/field.h"
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
+#include "ide/compstore/compstorewindow.h"
 #include "ide/classbrowser/cbrkinds.h"
 #include "ide/classbrowser/cbrlist.h"
 #include "ide/inspector/inspectorgrid.h"
@@ -82,7 +83,7 @@ std::vector<CLASSREF> classesOfKind(int kind)
     libfile* lib = nullptr;
     while (APPlibNext(lib, false, nullptr)) {
         auto* app = dynamic_cast<tqappfile*>(lib);
-        if (!app)
+        if (!app || CSTisTemplateLibrary(app))
             continue;
         int32_t number = 0;
         str255 name;

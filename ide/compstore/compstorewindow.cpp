@@ -13,7 +13,11 @@
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
 #include "fields/tree.h"
+#include "ide/compstore/storelibrary.h"
 #include "ide/dialogbuttons.h"
+#include "ide/classbrowser/browser.h"
+#include "ide/classbrowser/cbrkinds.h"
+#include "ide/classbrowser/cbrtemplates.h"
 #include "ide/classbrowser/fieldlist.h"
 #include "ide/components/compbrowser.h"
 #include "ide/components/libmanager.h"
@@ -472,18 +476,47 @@ followState& follow()
 
 }  // namespace
 
+namespace {
+
+// The template library stays open for the program's life, as the store does.
+CSTappLibrary& templateLibrary()
+{
+    static CSTappLibrary templates(CSTopenTemplateLibrary());
+    return templates;
+}
+
+}  // namespace
+
+void CSTstartUp()
+{
+    tcstore& store = CSTglobalStore();
+    // Asked for before the design environment's task was there, the store is made again with it.
+    if (store.library || templateLibrary().file())
+        return;
+    templateLibrary().setFile(CSTopenTemplateLibrary());
+    if (!templateLibrary().file())
+        return;
+    store.library = &templateLibrary();
+    CSTbuildStore(store, false);
+}
+
+tqappfile* CSTtemplateLibrary() { return templateLibrary().file(); }
+
+bool CSTisTemplateLibrary(const tqappfile* library) { return library && library == templateLibrary().file(); }
+
 tcstore& CSTglobalStore()
 {
     static tcstore* store = [] {
         CSTenvironment env;
         env.text = CSTtextFromModule;
         env.libOptionFlag = APPlibOptionFlag;
+        env.classKindName = CBRkindNameText;
         env.setting = [](int id, int32_t def) {
             int32_t v = def;
             CFGget(CSTsettingsGroup, id, v, def);
             return v;
         };
-        auto* s = new tcstore(std::move(env), nullptr);
+        auto* s = new tcstore(std::move(env), templateLibrary().file() ? &templateLibrary() : nullptr);
         CSTbuildStore(*s, true);
         return s;
     }();
@@ -491,6 +524,27 @@ tcstore& CSTglobalStore()
 }
 
 fldbasic* CSTfindWindow() { return openWindow(); }
+
+void CSTOREtoggleWindow(bool show)
+{
+    tcstorewindow* w = openWindow();
+    if (!show || w) {
+        if (w && show)
+            XWNDbringToFront(w->windowObject, 1, 0);
+        else if (w)
+            XWNDclose(w->windowObject, 1, 0);
+        return;
+    }
+    fldbasic* top = nullptr;
+    const int32_t mask = CSTdesignMaskOfTopWindow(top);
+    CSTopenWindow(top, mask);
+}
+
+bool CSTgetSelection(qdragitem& out)
+{
+    tcstorewindow* w = openWindow();
+    return w && w->display.entryOfRow(CSTglobalStore(), w->display.selectedEntry, out);
+}
 
 tcstoredisplay* CSTopenDisplay()
 {
@@ -633,6 +687,18 @@ int32_t CSTdropEntry(int row, os::Point screen)
     qdragitem item;
     if (!w->display.entryOfRow(CSTglobalStore(), row, item))
         return 0;
+    if (item.itemType == eCSTmaskClassTemplates) {
+        // A class template goes to the class browser it is let go over.
+        fldbasic* under = nullptr;
+        for (os::Win x = os::winFromPoint(screen); x && !under; x = os::winParent(x))
+            under = FLDfromHwnd(x);
+        for (fldbasic* f = under; f; f = f->parent)
+            if (auto* b = dynamic_cast<tclassbrowser*>(f)) {
+                CBRdrop(b, item);
+                break;
+            }
+        return 0;
+    }
     return FLDMODdropComponent(screen, item.kind, nullptr, "", "");
 }
 

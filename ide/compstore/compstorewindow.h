@@ -18,6 +18,7 @@
 #include "os/window.h"
 
 class fldbasic;
+class tqappfile;
 
 class tcstoredisplay {
 public:
@@ -74,6 +75,18 @@ void CSTfollowTopWindow(bool activate);
 int32_t CSTgetMask();
 // A design window became active: the field list follows it, and the open store serves it.
 void CSTdesignActivated(void* window);
+// After the program's start: the store is made and its template library opened (or, opened before
+// the design environment's task was there, bound to that task now).
+void CSTstartUp();
+// The store's template library while it is open, else null.
+tqappfile* CSTtemplateLibrary();
+// Whether the library is the store's template library.
+bool CSTisTemplateLibrary(const tqappfile* library);
+// Shows the store window for the topmost window it can serve (brought to the front when open), or
+// closes it.
+void CSTOREtoggleWindow(bool show);
+// The current entry of the open store window's current group: false without the window or an entry.
+bool CSTgetSelection(qdragitem& out);
 // The open display (null when the window is not open): for tests and the design windows.
 tcstoredisplay* CSTopenDisplay();
 // Puts the template of entry n of the current group into the target design window: the new

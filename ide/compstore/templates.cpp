@@ -150,6 +150,20 @@ CSTchooserLists CSTchooserSort(tcstore& store, int32_t value, bool (*shownKind)(
     return out;
 }
 
+bool CSTgetDefaultTemplate(tcstore& store, int kind, qdragitem& out)
+{
+    if (!((kind >= 1 && kind <= 13) || (kind >= 32 && kind <= 34)))
+        return false;
+    for (const CSTgroup& g : store.groups[1]) {
+        if (g.classKind != kind || !g.entries)
+            continue;
+        for (size_t i = 0; i < g.entries->size(); ++i)
+            if ((*g.entries)[i].name == g.defaultTemplate)
+                return CSTfillDragItem(store, *g.entries, static_cast<int>(i) + 1, out);
+    }
+    return false;
+}
+
 int CSTchooserCheck(const std::string& name, bool nameExists, const CSTtemplateRow* current)
 {
     if (name.empty()) return CSTtxtNameEmpty;

@@ -45,5 +45,9 @@ struct CSTchooserLists {
 };
 CSTchooserLists CSTchooserSort(tcstore& store, int32_t value, bool (*shownKind)(int kind, void* ctx), void* ctx);
 
+// The default template of a class kind (valid kinds 1 to 13 and 32 to 34): the entry its class
+// template group names as its default; false when the kind has no such group.
+bool CSTgetDefaultTemplate(tcstore& store, int kind, qdragitem& out);
+
 // The checks of Create: 0 when the template may be made under the name, else the message text.
 int CSTchooserCheck(const std::string& name, bool nameExists, const CSTtemplateRow* current);

@@ -1,6 +1,7 @@
 // The column set of the export and import windows: see transferdesign.h.
 #include "ide/datatools/transferdesign.h"
 
+#include "ide/compstore/compstorewindow.h"
 #include "ide/datatools/transfercommands.h"
 
 #include <memory>
@@ -144,9 +145,10 @@ tqappfile* XFRcurrentLibrary()
     libfile* design = BASEideLibrary();
     if (auto* current = dynamic_cast<tqappfile*>(APPgetCurrentLibrary()); current && current != design)
         return current;
-    // A library that the start-up task opened for itself stays private once the task is done.
+    // A library that the start-up task opened for itself stays private once the task is done; the
+    // component store's template library is the program's own.
     for (libfile* l = nullptr; APPlibNext(l, false, nullptr) && l;)
-        if (auto* library = dynamic_cast<tqappfile*>(l); library && l != design)
+        if (auto* library = dynamic_cast<tqappfile*>(l); library && l != design && !CSTisTemplateLibrary(library))
             return library;
     return nullptr;
 }
@@ -273,7 +275,7 @@ std::vector<std::string> XFRpickerNames(int kind, tqappfile* library)
     std::vector<std::string> out;
     if (kind == XFRpickExportLibrary || kind == XFRpickImportLibrary) {
         for (libfile* l = nullptr; APPlibNext(l, false, nullptr) && l;)
-            if (dynamic_cast<tqappfile*>(l) && l != BASEideLibrary())
+            if (auto* lib = dynamic_cast<tqappfile*>(l); lib && l != BASEideLibrary() && !CSTisTemplateLibrary(lib))
                 out.push_back(plain(l->internalName));
         return out;
     }

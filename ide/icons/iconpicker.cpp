@@ -66,12 +66,12 @@ iconpicker::iconpicker(tqappfile* lib, uint32_t modeFlags, uint32_t initialId) :
     std::string systemFile, userFile;
     system_ = openPictureFile(ICPtxtSystemFile, systemFile);
     user_ = openPictureFile(ICPtxtUserFile, userFile);
-    fillSources();
+    ICPfillSources();
     sources[rowSystem].fileName = systemFile;
     sources[rowUser].fileName = userFile;
     str255 stored, none;
     CFGgetText(ICPsettingsGroup, ICPsetSource, stored, none);
-    const int found = findSource(plain(stored));
+    const int found = ICPfindSource(plain(stored));
     setSource(found >= 0 ? found : rowSystem);
     const uint32_t id = initialId & ICFidMask;
     if (!id)
@@ -83,7 +83,7 @@ iconpicker::iconpicker(tqappfile* lib, uint32_t modeFlags, uint32_t initialId) :
     for (int s : order) {
         if (s == rowTable && !library)
             continue;
-        setSource(s == rowTable ? findSource(plain(library->internalName)) : s);
+        setSource(s == rowTable ? ICPfindSource(plain(library->internalName)) : s);
         ICFiconRecord r;
         if (!file() || file()->findIcon(id, r) != ICFfound)
             continue;
@@ -102,7 +102,7 @@ iconpicker::iconpicker(tqappfile* lib, uint32_t modeFlags, uint32_t initialId) :
 
 iconpicker::~iconpicker() = default;
 
-int iconpicker::findSource(const std::string& name) const
+int iconpicker::ICPfindSource(const std::string& name) const
 {
     if (name.empty())
         return -1;
@@ -116,7 +116,7 @@ int iconpicker::findSource(const std::string& name) const
     return -1;
 }
 
-void iconpicker::fillSources()
+void iconpicker::ICPfillSources()
 {
     sources.clear();
     sources.push_back(ICPsource{systemName, std::string(), nullptr});
@@ -164,7 +164,7 @@ void iconpicker::chooseSource(int row)
     if (row < 0 || row >= int(sources.size()))
         return;
     if (row == rowTable) {
-        setSource(library ? findSource(plain(library->internalName)) : -1);
+        setSource(library ? ICPfindSource(plain(library->internalName)) : -1);
         return;
     }
     setSource(row);
@@ -239,7 +239,7 @@ bool iconpicker::command(int number, int row)
             setSizeKind(number - ICPcmdSize16 + 1);
         return true;
     case ICPcmdShowIds: showIds = !showIds; return true;
-    case ICPcmdSaveSettings: saveSettings(); return true;
+    case ICPcmdSaveSettings: ICPsaveSettings(); return true;
     case ICPcmdSystemSource: setSource(rowSystem); return true;
     case ICPcmdUserSource: setSource(rowUser); return true;
     case ICPcmdLibrarySource: chooseSource(library ? rowTable : rowSystem); return true;
@@ -249,7 +249,7 @@ bool iconpicker::command(int number, int row)
     }
 }
 
-void iconpicker::saveSettings() const
+void iconpicker::ICPsaveSettings() const
 {
     CFGsetValue(ICPsettingsGroup, ICPsetShowIds, showIds ? 1 : 0);
     CFGsetValue(ICPsettingsGroup, ICPsetSizeKind, sizeKind);

@@ -53,8 +53,8 @@ public:
 
     // The index of a named source: the program's file for its file name or "Rizuruvi", the user's
     // for its file name or "Userpic", else the open library of that name; -1 for none.
-    int findSource(const std::string& name) const;
-    void fillSources();
+    int ICPfindSource(const std::string& name) const;
+    void ICPfillSources();
     // Makes a source current (its first page too); -1 leaves none.
     void setSource(int index);
     // The source row chosen in the source list ("#ICONS": the picker's library).
@@ -68,7 +68,7 @@ public:
     uint32_t receiverId() const;
     // Runs a picker command (a source row for the source list's command); false for another number.
     bool command(int number, int row = 0);
-    void saveSettings() const;
+    void ICPsaveSettings() const;
 
     // The icon data file of the current source (null: none).
     iconfile* file() const;

@@ -312,7 +312,7 @@ bool wndiconpicker::command(int number, int row)
         return false;
     switch (number) {
     case ICPcmdShowIds:
-        layout();
+        ICPlayout();
         if (view) {
             view->showIds = state->showIds;
             if (FLDisShown(view, true))
@@ -320,7 +320,7 @@ bool wndiconpicker::command(int number, int row)
         }
         break;
     case ICPcmdSaveSettings: break;
-    default: refresh(); break;
+    default: ICPrefresh(); break;
     }
     return true;
 }
@@ -330,10 +330,10 @@ void wndiconpicker::choosePage(int row)
     if (!state)
         return;
     state->setPage(row);
-    refresh();
+    ICPrefresh();
 }
 
-void wndiconpicker::layout()
+void wndiconpicker::ICPlayout()
 {
     const bool onePicture = state->pageFlags & ICFpagePicture;
     if (list && !onePicture) {
@@ -358,7 +358,7 @@ void wndiconpicker::layout()
     toolbar->invalidateRect(nullptr);
 }
 
-void wndiconpicker::refresh()
+void wndiconpicker::ICPrefresh()
 {
     if (!state)
         return;
@@ -386,7 +386,7 @@ void wndiconpicker::refresh()
         if (view)
             FLDshowWindow(view, false);
     }
-    layout();
+    ICPlayout();
     if (!toolbar)
         return;
     // The size entries, and the page and source the drop lists show.
@@ -456,7 +456,7 @@ void wndiconpicker::finish()
         CFGsetRect(ICPsettingsGroup, CFGrect{r.left, r.top, r.right, r.bottom});
     }
     if (state)
-        state->saveSettings();
+        state->ICPsaveSettings();
     if (openPicker().window == this)
         openPicker() = keptpicker{};
     if (windowObject && XWNDisObject(windowObject))
@@ -614,7 +614,7 @@ wndiconpicker* ICPopenPicker(const ICPcreate& create)
     WNDmapWindowRect(FLDgetHwnd(w->toolbar), FLDgetHwnd(w), &barRect);
     makeContent(w, barRect, library);
     w->state = std::make_unique<iconpicker>(library, create.mode, initial);
-    w->refresh();
+    w->ICPrefresh();
     const qrect r = placeOf(*w, o);
     XWNDsetRect(o, &r);
     XWNDshow(o, 1);
@@ -635,7 +635,7 @@ uint32_t& ICPchosenId()
     return id;
 }
 
-uint32_t ICPpickModal(fldbasic* owner, libfile* library, uint32_t current)
+uint32_t POPrunIconPicker(fldbasic* owner, libfile* library, uint32_t current)
 {
     ICPcreate create;
     create.owner = owner;

@@ -88,9 +88,9 @@ public:
     // A page chosen in the page list (from 1).
     void choosePage(int row);
     // The fields show the state: the list or the view, the toolbar's entries and lists.
-    void refresh();
+    void ICPrefresh();
     // The size selector and the show-ids toggle, and the list's icon size and labels.
-    void layout();
+    void ICPlayout();
     // The id a choice answers now (0: none), and handing it on; then the window ends.
     void choose();
     // Saves the settings and closes the window.
@@ -117,7 +117,7 @@ uint32_t& ICPchosenId();
 
 // Runs a picker modally at an icon (all pages, the choice only answered): the id picked, 0 when
 // none was (the window service of the animation dialog's icons).
-uint32_t ICPpickModal(fldbasic* owner, libfile* library, uint32_t current);
+uint32_t POPrunIconPicker(fldbasic* owner, libfile* library, uint32_t current);
 
 // The factories of the icon properties: all pages, pages with 16x16 icons, picture pages.
 intptr_t POPiconFactory(qpropedit& record);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "ide/compstore/compstorewindow.h"
 #include "calc/valueref.h"
 #include "calc/vartable.h"
 #include "core/strings.h"
@@ -78,7 +79,7 @@ void addClassGroups(std::vector<CATgroupLine>& out, int kind, tqappfile* own)
         addOf(own, false);
     for (libfile* l = APPlibFirst(false); l; APPlibNext(l, false, nullptr)) {
         auto* library = static_cast<tqappfile*>(l);
-        if (library != own)
+        if (library != own && !CSTisTemplateLibrary(library))
             addOf(library, true);
     }
 }

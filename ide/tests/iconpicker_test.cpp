@@ -61,8 +61,8 @@ TEST_F(IconPicker, ListsTheSourcesAndChoosesAnIconWithItsSizeKind)
     EXPECT_EQ(p.sources[2].name, "#ICONS");
     EXPECT_EQ(p.sources[3].name, textOf(library->internalName));
     EXPECT_EQ(p.source, 0) << "no setting: the program's file";
-    EXPECT_EQ(p.findSource("rizuruvi.df1"), 0);
-    EXPECT_EQ(p.findSource("Userpic"), -1) << "the user's file is not there";
+    EXPECT_EQ(p.ICPfindSource("rizuruvi.df1"), 0);
+    EXPECT_EQ(p.ICPfindSource("Userpic"), -1) << "the user's file is not there";
     ASSERT_EQ(p.pages.size(), 2u);
     EXPECT_EQ(p.icons, (std::vector<uint32_t>{10, 11}));
     p.iconLine = 2;
@@ -107,7 +107,7 @@ TEST_F(IconPicker, TheSourceComesBackAndAMissingOneFallsBackOrLeavesNone)
         EXPECT_EQ(p.source, 3);
         EXPECT_TRUE(p.pages.empty());
         p.setSizeKind(3);
-        p.saveSettings();
+        p.ICPsaveSettings();
     }
     {
         iconpicker p(library.get(), ICPmodeAll);

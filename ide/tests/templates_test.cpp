@@ -141,3 +141,27 @@ TEST_F(Templates, ChooserSortsTemplatesIntoTabsAndChecksTheName)
 }
 
 }  // namespace
+
+// The default template of a kind is the one its group names: a kind with a single template gets
+// it as its default (the browser's new class starts from it), and the standard one of a kind goes
+// first; kinds without templates and kinds outside 1-13, 32-34 get none.
+TEST_F(Templates, TheDefaultTemplateOfAKindIsItsGroupsFirstOrStandardTemplate)
+{
+    compLib.add(1, "mEdit", 5, 0x200, "An edit menu");
+    compLib.add(2, "wPlain", 2, 0x200);
+    compLib.add(3, "wStandard", 2, 0x80);
+    compLib.add(4, "wGrouped", 2, 0x200, "Starters~Grouped, not a kind's");
+    auto store = build(true);
+    qdragitem item;
+    ASSERT_TRUE(CSTgetDefaultTemplate(*store, 5, item));
+    EXPECT_EQ(item.name, "mEdit");
+    EXPECT_EQ(item.library, &compLib);
+    EXPECT_EQ(item.itemType, 8);
+    ASSERT_TRUE(CSTgetDefaultTemplate(*store, 2, item));
+    EXPECT_EQ(item.name, "wStandard");
+    for (int kind : {3, 0, 14, 31, 35})
+        EXPECT_FALSE(CSTgetDefaultTemplate(*store, kind, item)) << kind;
+    tcstore empty(CSTenvironment{}, nullptr);
+    CSTbuildStore(empty, true);
+    EXPECT_FALSE(CSTgetDefaultTemplate(empty, 2, item));
+}

@@ -20,6 +20,10 @@ struct Place {
 };
 constexpr Place libraryTitle{30, 30}, classTitle{83, 30}, newLine{98, 102}, newWindowLine{323, 102}, newFileLine{323, 291};
 constexpr Place firstIcon{41, 67}, methodsLine{110, 73};
+// The class menu's "New from template" line, its first group's line, the chooser's OK button.
+constexpr Place templateLine{98, 118}, starterWindowsLine{323, 118}, chooserOk{327, 415};
+// The frame's Tools menu, from the browser's caption.
+constexpr Place toolsTitle{75, -27};
 // The label below the icon at place n (from 0) of the browser's icon view.
 constexpr Place label(int n) { return Place{8 + 76 * n, 102}; }
 constexpr Place okButton{129, 102}, nameEntry{177, 343}, indexedBox{357, 397}, secondColumn{57, 65};
@@ -362,6 +366,97 @@ TEST_F(DesignEnvironment, TheComponentStorePutsAFieldIntoTheDesign)
         return !c.empty() && c.top != design.top && c.top != store.top && c.height() >= 14;
     })) << "the double click opened no method editor: " << keep("nomethods");
     keep("methods");
+}
+
+// A window class made from a template of the component store: the class menu's "New from template"
+// line lists the store's group of starter windows; its chooser shows the group's templates in tabs
+// with the chosen one's description, refuses a name in use, and makes the class under the name
+// typed; the class opens with the template's fields, and their methods run.
+TEST_F(DesignEnvironment, AWindowClassMadeFromATemplateRunsWithTheTemplatesFieldsAndMethods)
+{
+    const Rect browser = newLibraryOpened();
+    ASSERT_FALSE(browser.empty());
+    click(browser, classTitle);
+    waitUntil([&](const Shot& s) { return textAt(s, browser, templateLine, 80) > 10; });
+    click(browser, templateLine);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return textAt(s, browser, starterWindowsLine, 80) > 20; }))
+        << "no template groups: " << keep("tpl-menu");
+    keep("tpl-menu");
+    click(browser, starterWindowsLine);
+    const Rect chooser = waitForCaption(browser);
+    ASSERT_FALSE(chooser.empty()) << "no template chooser: " << keep("tpl-nochooser");
+    keep("tpl-chooser");
+    // Without a name the class is refused in a box of its own; the chooser stays, the name's
+    // entry ready for typing.
+    const auto thirdCaption = [&](const Shot& s) {
+        for (Rect c = activeCaption(s); !c.empty(); c = activeCaption(s, c.bottom + 1))
+            if (c.height() >= 14 && c.width() >= 100 && c.top != browser.top && c.top != chooser.top)
+                return true;
+        return false;
+    };
+    click(chooser, chooserOk);
+    ASSERT_TRUE(waitUntil(thirdCaption)) << "an empty name is not refused: " << keep("tpl-noname");
+    keep("tpl-noname");
+    display->key(keyReturn);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return !thirdCaption(s) && otherCaption(s, browser).top == chooser.top; }))
+        << "the chooser did not stay: " << keep("tpl-gone");
+    display->type("wNotes");
+    click(chooser, chooserOk);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return otherCaption(s, browser).empty() && textAt(s, browser, label(0)) > 10; }))
+        << "no class was made: " << keep("tpl-noclass");
+    keep("tpl-made");
+    // Tried from its context menu, the window shows the template's fields.
+    display->rightClick(browser.left + firstIcon.dx + 76, browser.top + firstIcon.dy);
+    ASSERT_TRUE(waitUntil([&](const Shot&) { return !display->popups().empty(); })) << "no context menu: " << keep("tpl-nomenu");
+    const Rect menu = display->popups().front();
+    display->click(menu.left + 30, menu.top + 10);
+    Rect running;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        running = otherCaption(s, browser);
+        return display->popups().empty() && !running.empty();
+    })) << "the window did not open: " << keep("tpl-notopened");
+    keep("tpl-running");
+    // Its button's method runs: what was typed is kept and the entries are emptied.
+    const Rect nameText{running.left + 80, running.top + 38, running.left + 160, running.top + 50};
+    display->click(running.left + 208, running.top + 41);
+    display->type("Ann");
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.dark(nameText) > 10; })) << "no typing: " << keep("tpl-notyping");
+    display->click(running.left + 119, running.top + 110);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(nameText) == 0; }))
+        << "the template's method did not run: " << keep("tpl-notsaved");
+    keep("tpl-saved");
+}
+
+// The Tools menu's component store over the class browser shows the class templates; one dragged
+// from it onto the browser becomes a class of the browser's library, under its own name.
+TEST_F(DesignEnvironment, AClassTemplateDraggedFromTheStoreOntoTheBrowserBecomesAClassOfItsLibrary)
+{
+    const Rect browser = newLibraryOpened();
+    ASSERT_FALSE(browser.empty());
+    display->click(browser.left + toolsTitle.dx, browser.top + toolsTitle.dy);
+    ASSERT_TRUE(waitUntil([&](const Shot&) { return !display->popups().empty(); })) << "no tools menu: " << keep("st-nomenu");
+    display->type("s");
+    const auto at = [&](const Shot& s, Place p, int width = 40) {
+        return s.dark(Rect{browser.left + p.dx, browser.top + p.dy - 6, browser.left + p.dx + width, browser.top + p.dy + 6});
+    };
+    // It opens behind the browser, below it at the left: a click on its status line brings it forward.
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return display->popups().empty() && at(s, storeStatus, 70) > 10; }))
+        << "no component store: " << keep("st-nostore");
+    display->click(browser.left + storeStatus.dx + 150, browser.top + storeStatus.dy);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return at(s, storeSecondGroup) > 10; })) << keep("st-nogroups");
+    // Its second group holds the starter windows: the first is dragged onto the browser.
+    click(browser, storeSecondGroup);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return at(s, storePointer) > 10; })) << keep("st-notemplates");
+    keep("st-templates");
+    const Shot before = shot;
+    display->press(browser.left + storePointer.dx + 4, browser.top + storePointer.dy);
+    waitUntil([&](const Shot& s) { return !(s == before); });
+    display->moveTo(browser.left + storePointer.dx + 20, browser.top + storePointer.dy - 20);
+    display->moveTo(browser.left + 392, browser.top + 208);
+    display->release();
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return textAt(s, browser, label(1)) > 10; }))
+        << "no class was made from the template: " << keep("st-noclass");
+    keep("st-made");
 }
 
 // The context menu's first line tries the class: for a window class it opens the window; with the

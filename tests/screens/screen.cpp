@@ -403,8 +403,8 @@ Program::Program(const std::string& name)
     if (link(ZV_PROGRAM, (work_ + "/bin/zarvo").c_str()) != 0)
         fs::copy_file(ZV_PROGRAM, work_ + "/bin/zarvo", fs::copy_options::overwrite_existing, e);
     fs::create_symlink(ZV_TEXT_MODULE, work_ + "/bin/zarvodat.so", e);
-    // The program's two icon files, copied: the program opens them as data files.
-    for (const char* name : {"RIZURUVI.DF1", "USERPIC.DF1"}) {
+    // The program's two icon files and the component store's templates, copied: the program opens them.
+    for (const char* name : {"RIZURUVI.DF1", "USERPIC.DF1", "templates.zlb"}) {
         const fs::path icons = fs::path(ZV_PROGRAM).parent_path() / name;
         if (fs::exists(icons, e))
             fs::copy_file(icons, work_ + "/bin/" + name, fs::copy_options::overwrite_existing, e);
