@@ -127,10 +127,11 @@ public:
     // A unique index on a column (not the sequence or connection indexes): its keys are checked.
     bool checksUniqueness() const { return unique && !disabled && column > 0; }
     // The fields agree with each other and with the key descriptor, so that blocks can be read.
+    // (No division: this runs for every row a walk steps to.)
     bool usable() const
     {
         return keyLength > 0 && keyLength <= DMindexMaxKey && entrySize == keyLength + 4 && key.length == keyLength &&
-               perBlock >= 2 && perBlock <= 504 / entrySize && key.count > 0;
+               perBlock >= 2 && perBlock * entrySize <= 504 && key.count > 0;
     }
 };
 

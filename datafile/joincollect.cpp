@@ -603,7 +603,8 @@ int sortByImages(dmsorter& sorter, dmjoincursor& q, bool userBreak)
         },
         [&](int32_t k) { pivot = entries[size_t(k)]; },
         [&](int32_t a, int32_t b) { std::swap(entries[size_t(a)], entries[size_t(b)]); },
-        [&] { return DMJOINsortProgress(sorter, userBreak); });
+        // The call only on every 16th comparison, where it has anything to do.
+        [&] { return sorter.comparisons % 16 == 0 && DMJOINsortProgress(sorter, userBreak); });
     if (r)
         return r;
     for (int32_t k = 1; k <= n; ++k)
