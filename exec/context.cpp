@@ -537,7 +537,9 @@ qcontext* CTXmain() { return mainContext; }
 
 qcontext* CTXcurrent()
 {
-    qlockGuard guard;
+    // The holder is one atomic word: the lock would only make every reader wait for whoever
+    // holds it for other work (the UI thread's socket work), and the answer may change the
+    // moment it is released either way.
     return baton.load();
 }
 

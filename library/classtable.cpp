@@ -1123,6 +1123,12 @@ bool tqappfile::getSuperclass(int32_t number, libfile*& library, int32_t& superc
     return true;
 }
 
+bool tqappfile::knownWithoutSuperclass(int32_t number)
+{
+    LIBcacheEntry* e = LIBcache::get().find(this, number);
+    return e && e->superclass.valid && !e->superclass.library;
+}
+
 bool tqappfile::getTaskClass(int32_t number, libfile*& library, int32_t& taskClass)
 {
     library = nullptr;

@@ -237,6 +237,10 @@ void appinst::buildSuperclassLevels()
         if (!lib->getSuperclass(level->cls.number, superLib, superNumber, &superName)) {
             // An answer without the name: the stored name tells a missing superclass from
             // none.
+            // (A class the cache knows to have none is not read again: instances of it are made
+            // for every web service call.)
+            if (superName.isEmpty() && lib->knownWithoutSuperclass(level->cls.number))
+                return;
             fldvalbuf stored;
             if (superName.isEmpty() && lib->readClassColumn(level->cls.number, LIBcolSuperclass, stored))
                 stored.getChar(superName);

@@ -179,6 +179,8 @@ public:
     int writeClassColumn(int32_t number, int column, fldval& value);
     // The superclass (library and number; none: false) and its name as stored.
     bool getSuperclass(int32_t number, libfile*& library, int32_t& superclass, strxxx* name);
+    // Whether the class cache knows the class stores no superclass name (false: not known).
+    bool knownWithoutSuperclass(int32_t number);
     bool getTaskClass(int32_t number, libfile*& library, int32_t& taskClass);
 
     // ---- class records (classrecords.cpp)

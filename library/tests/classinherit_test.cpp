@@ -86,14 +86,18 @@ TEST_F(Inheritance, ASuperclassGivenOrTakenAwayIsSeenAtOnce)
     int32_t super = 0;
     for (int n = 0; n < 2; ++n)
         EXPECT_FALSE(lib.getSuperclass(b, owner, super, nullptr));
+    EXPECT_TRUE(lib.knownWithoutSuperclass(b));
     fldvalbuf v;
     v.setChar(text("A"), 0);
     ASSERT_EQ(lib.writeClassColumn(b, LIBcolSuperclass, v), 0);
+    EXPECT_FALSE(lib.knownWithoutSuperclass(b)) << "the remembered answer went with the write";
     EXPECT_TRUE(lib.getSuperclass(b, owner, super, nullptr));
     EXPECT_EQ(super, a);
+    EXPECT_FALSE(lib.knownWithoutSuperclass(b));
     v.setChar(text(""), 0);
     ASSERT_EQ(lib.writeClassColumn(b, LIBcolSuperclass, v), 0);
     EXPECT_FALSE(lib.getSuperclass(b, owner, super, nullptr));
+    EXPECT_TRUE(lib.knownWithoutSuperclass(b));
     EXPECT_EQ(flatNames(b), std::vector<std::string>{"b1"});
 }
 
