@@ -20,6 +20,8 @@
 #include "ide/methodeditor/medflags.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
+#include "library/linktable.h"
+#include "rows/recdef.h"
 #include "windows/messageboxes.h"
 
 namespace {
@@ -110,7 +112,7 @@ int copyLines(methodeditor& e)
         seqnrec reader;
         std::string line;
         if (e.lines.getLine(n, reader) && reader.command())
-            reader.lineToText(e.cls, e.context, line, nullptr, false);
+            reader.lineToText(MEDlinesClass(e), e.context, line, nullptr, false);
         text += (any ? lineSeparator : "") + line;
         any = true;
     }
@@ -290,19 +292,54 @@ int MEDpasteClipboard(methodeditor& e, bool methods, bool ask)
     return methods ? pasteMethods(e, ask) : pasteLines(e);
 }
 
+namespace {
+
+// The lines of an inherited method as the subclass's own copy holds them. The defining class's
+// class and instance variables reach the subclass through inheritance, so the copy names them as a
+// line typed in the subclass does (through the superclass, by name) and no variable is copied:
+// the override keeps counting in the variables the inherited method used. Locals travel with it.
+bool inheritedLines(const MEDmethodRow& r, seqnrecbuf& lines, str255& name, bool& flag)
+{
+    int error = 0;
+    INSTFMT defining(r.cls.library, r.cls.number, error);
+    if (error || !defining.hasRecord())
+        return false;
+    defining.setPosition(r.group, r.method);
+    INSTcode code;
+    defining.readCode(code, true);
+    lines.load(code.bytes, code.variables);
+    code.variables = nullptr;
+    defining.getMethodName(r.group, r.method, name);
+    flag = defining.getMethodFlag(r.group, r.method);
+    RECREF ctx;
+    ctx.initLibClass(r.cls.library, r.cls.number);
+    for (int32_t kind : {REFkindClassVar, REFkindInstanceVar}) {
+        const recdef* vars = defining.getGroupVars(kind, false);
+        const int count = vars ? RECDEFcolumnCount(vars) : 0;
+        for (int n = 1; n <= count; ++n) {
+            klinktab unbind(LINKunbind, kind);
+            unbind.setSource(kind, n);
+            bool changed = false;
+            lines.remapLines(ctx, unbind, changed);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool MEDoverrideMethod(methodeditor& e, int row)
 {
     if (e.group == MEDgroupOwn || !MEDisInheritedMethod(e, row) || e.readOnly)
         return false;
     const MEDmethodRow r = e.methodTable[size_t(row - 1)];
     MEDselectMethod(e, e.currentMethod, e.currentLine, 0);
+    seqnrecbuf lines;
+    str255 name;
+    bool flag = false;
+    if (!inheritedLines(r, lines, name, flag))
+        return false;
     int error = 0;
-    std::string block;
-    {
-        INSTFMT defining(r.cls.library, r.cls.number, error);
-        if (error || defining.exportItem(block, r.group, r.method) != 0)
-            return false;
-    }
     INSTFMT format(e.cls.library, e.cls.number, error);
     const int item = MEDitemOfGroup(e.group);
     const int to = error ? -1 : format.allocateMethod(item);
@@ -310,8 +347,15 @@ bool MEDoverrideMethod(methodeditor& e, int row)
         SYSbeep();
         return false;
     }
-    if (format.importItem(block, item, to) != 0)
+    format.setPosition(item, to);
+    INSTcode code;
+    code.bytes.assign(reinterpret_cast<const char*>(lines.block.data()), size_t(lines.block.size()));
+    code.variables = lines.getVariables(true);
+    if (format.setLineData(code, true) != 0)
         return false;
+    format.setPosition(item, to);
+    format.setMethodName(name);
+    format.setMethodFlag(item, to, flag);
     e.cls.library->setClassChanged(e.cls.number, true);
     e.currentMethod = -1;
     MEDloadMethodTable(e, int16_t(to));

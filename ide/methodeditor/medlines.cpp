@@ -57,13 +57,13 @@ void MEDfillLines(methodeditor& e, int first, int last, int select)
         l.styles.resize(size_t(last));
     }
     e.lines.computeIndents();
-    MEDbindMethodVariables(e);
+    MEDrebuildContext(e);
     for (int n = first; n <= last; ++n) {
         std::string text;
         std::vector<uint8_t> runs;
         seqnrec reader;
         if (e.lines.getLine(n, reader) && reader.command()) {
-            reader.lineToText(e.cls, e.context, text, l.colouring ? &runs : nullptr, false);
+            reader.lineToText(MEDlinesClass(e), e.context, text, l.colouring ? &runs : nullptr, false);
             if (l.colouring && !std::binary_search(std::begin(plainQuoteCommands), std::end(plainQuoteCommands),
                                                    reader.command()))
                 MEDcolourQuotes(text, runs);
@@ -236,24 +236,47 @@ void MEDforgetHaltedCalls()
     MEDforEachEditor([](methodeditor& e) {
         if (e.context.methodCall && e.context.methodCall != e.namingCall) {
             e.context.methodCall = e.namingCall;
-            MEDbindMethodVariables(e);
+            MEDrebuildContext(e);
             VARmethodChanged(e, false);
         }
         return true;
     });
 }
 
-void MEDbindMethodVariables(methodeditor& e)
+CLASSREF MEDlinesClass(const methodeditor& e)
+{
+    if (e.currentMethod >= 1 && size_t(e.currentMethod) <= e.methodTable.size() &&
+        e.methodTable[size_t(e.currentMethod - 1)].inherited && MEDhasClass(e.methodTable[size_t(e.currentMethod - 1)].cls))
+        return e.methodTable[size_t(e.currentMethod - 1)].cls;
+    return e.cls;
+}
+
+RECREF MEDclassContext(const methodeditor& e)
+{
+    RECREF ctx = e.context;
+    if (MEDhasClass(e.cls)) {
+        ctx.owner = e.cls.library;
+        ctx.classId = REFbiasClass(e.cls.number);
+    }
+    return ctx;
+}
+
+void MEDrebuildContext(methodeditor& e)
 {
     if (e.context.methodCall && e.context.methodCall != e.namingCall)
         return;
     MEDreleaseMethodVariables(e);
+    if (const CLASSREF lines = MEDlinesClass(e); MEDhasClass(lines)) {
+        e.context.owner = lines.library;
+        e.context.classId = REFbiasClass(lines.number);
+    }
     if (e.currentMethod < 1 || !MEDhasClass(e.cls))
         return;
     recdef* variables = e.lines.getVariables(true);
     if (!variables)
         return;
-    e.namingCall = new methodcall(nullptr, e.cls.library, e.cls.number, 0, 0, 0);
+    const CLASSREF lines = MEDlinesClass(e);
+    e.namingCall = new methodcall(nullptr, lines.library, lines.number, 0, 0, 0);
     e.namingCall->setVariables(variables);
     e.context.methodCall = e.namingCall;
 }

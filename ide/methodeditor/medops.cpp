@@ -36,7 +36,7 @@ std::string textOfLine(methodeditor& e, seqnrec& line)
 {
     std::string text;
     if (line.command())
-        line.lineToText(e.cls, e.context, text, nullptr, false);
+        line.lineToText(MEDlinesClass(e), e.context, text, nullptr, false);
     return text;
 }
 
@@ -622,7 +622,7 @@ void MEDgoToCalledMethod(methodeditor& e)
     const bool calls = e.lines.getLine(e.currentLine, line) &&
                        std::find(std::begin(callCommands), std::end(callCommands), line.command()) !=
                            std::end(callCommands);
-    if (!calls || SEQresolveLineMethod(line, e.cls, e.context, target, method) != 0 || method < 0 ||
+    if (!calls || SEQresolveLineMethod(line, MEDlinesClass(e), e.context, target, method) != 0 || method < 0 ||
         !MEDhasClass(target)) {
         SYSbeep();
         return;

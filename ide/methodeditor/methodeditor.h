@@ -421,8 +421,16 @@ void MEDdrawCommandList(methodeditor& editor);
 // ---- the line list (medlines.cpp)
 void MEDfillLines(methodeditor& editor, int first, int last, int select);
 // Binds the editor's context to the current method's variables (a fresh naming call each time,
-// so that a changed definition shows); nothing while the context belongs to another call.
-void MEDbindMethodVariables(methodeditor& editor);
+// so that a changed definition shows) and to the class whose lines it shows: an inherited
+// method's lines are read in its defining class, whose variables they name; nothing while the
+// context belongs to another call.
+void MEDrebuildContext(methodeditor& editor);
+// The class whose lines the editor shows: the current method's defining class when it is
+// inherited, else the editor's class.
+CLASSREF MEDlinesClass(const methodeditor& editor);
+// The editor's context for its own class (the variable definitions it edits), whichever
+// method's lines it shows.
+RECREF MEDclassContext(const methodeditor& editor);
 // The values pane reads its variables' values again: false when the editor shows none.
 bool MEDrefreshValuesPane(methodeditor& editor);
 void MEDreleaseMethodVariables(methodeditor& editor);

@@ -696,5 +696,48 @@ TEST_F(ScreenTest, TheShortcutKeysWindowTakesATypedKeyAndBackspaceClearsAField)
         << "Escape left the window: " << keep("escape");
 }
 
+// An inherited method overridden from the method list's context menu: the subclass's own copy
+// shows the superclass's line as it reads there, naming the superclass's class variable.
+TEST_F(ScreenTest, AnInheritedMethodOverriddenFromTheMenuShowsTheSuperclassesLine)
+{
+    ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n"
+                                     "  Do $clib.$classes.SubTally.$methods.$findname('$own').$showmethod(1)\n"},
+                     {"Tally.cls", "class Tally\nkind object\nclassvar cCount integer\nmethod $add\n"
+                                   "  Calculate cCount as cCount+1\n"},
+                     {"SubTally.cls", "class SubTally\nkind object\nsuperclass Tally\nclassvar cOwn integer\n"
+                                      "method $own\n  Calculate cOwn as 1\n"}}));
+    Rect caption;
+    const auto rowRect = [&](int left, int right, int n) {
+        const int y = caption.top + rowTop + rowHeight * (n - 1);
+        return Rect{caption.left + left, y - 6, caption.left + right, y + 6};
+    };
+    // The class's row, $own, then the inherited $add (in the inherited rows' grey).
+    const auto ink = [](const Shot& s, const Rect& r) { return r.width() * r.height() - s.count(r, 0xFFFFFFu); };
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && ink(s, rowRect(methodsLeft, methodsRight, 3)) > 10 &&
+               s.dark(rowRect(linesLeft, linesRight, 1)) > 10;
+    })) << "no method editor: " << keep("noeditor") << program->errors();
+    keep("before");
+    // "Calculate cOwn as 1" ends well before where the longer inherited line still has ink.
+    const Rect lineEnd = rowRect(linesLeft + 150, linesLeft + 200, 1);
+    EXPECT_EQ(shot.dark(lineEnd), 0) << keep("before");
+    const Rect row = rowRect(methodsLeft, methodsRight, 3);
+    display->rightClick(row.left + 30, row.top + 6);
+    Rect menu;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        for (const Rect& r : display->popups())
+            if (s.dark(r) > 30)
+                menu = r;
+        return !menu.empty();
+    })) << "no context menu: " << keep("nomenu");
+    keep("menu");
+    // Its last two lines: Override, then opening the defining class.
+    display->click(menu.left + 30, menu.bottom - 11 - 21);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return display->popups().empty() && s.dark(lineEnd) > 10; }))
+        << "the override's line is not shown: " << keep("notoverridden") << program->errors();
+    keep("overridden");
+}
+
 }  // namespace
 }  // namespace screens
