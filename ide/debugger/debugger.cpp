@@ -1,5 +1,6 @@
 // The debugger's core: see debugger.h.
 #include "ide/debugger/debugger.h"
+#include "ide/debugger/tracewindow.h"
 #include "ide/methodeditor/methodeditor.h"
 #include "ide/methodeditor/varpanes.h"
 
@@ -301,6 +302,7 @@ void DBGstartup()
     fresh.runMode = DBGrunGo;
     s = fresh;
     DBGwatchDelete(0);
+    DBGloadTraceSettings();
     if (tqappfile* first = dynamic_cast<tqappfile*>(APPlibFirst(false)))
         DBGloadOptions(*first);
     else

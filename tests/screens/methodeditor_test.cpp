@@ -284,6 +284,37 @@ TEST_F(ScreenTest, TheTraceLogWindowShowsTheRowsSentToItAndClearEmptiesIt)
         << "the rows stayed: " << keep("cleared");
 }
 
+// The trace log's context menu, right-clicked on its rows: its first line clears the rows.
+TEST_F(ScreenTest, TheTraceLogsContextMenuClearsItsRows)
+{
+    ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n"
+                                     "  Send to trace log {first row}\n  Send to trace log {second row}\n"
+                                     "  Open trace log\n"}}));
+    Rect caption;
+    const auto row = [&](const Shot& s, int n) {
+        const int y = caption.bottom + 47 + rowHeight * (n - 1);
+        return s.dark(Rect{caption.left + 4, y - 6, caption.left + 200, y + 6});
+    };
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && row(s, 2) > 10;
+    })) << "no trace log window: " << keep("notrace") << program->errors();
+    const int x = caption.left + 60, y = caption.bottom + 47;
+    display->rightClick(x, y);
+    Rect menu;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        for (const Rect& r : display->popups())
+            if (s.dark(r) > 30)
+                menu = r;
+        return !menu.empty();
+    })) << "no context menu: " << keep("nomenu");
+    keep("menu");
+    display->click(menu.left + 30, menu.top + 10);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return display->popups().empty() && row(s, 1) == 0 && row(s, 2) == 0; }))
+        << "the rows stayed: " << keep("notcleared");
+    keep("cleared");
+}
+
 // A method's Breakpoint line halts it in the design environment: the method editor opens at the
 // method with the breakpoint's line current, and the lines after it wait (no message shows); the
 // debugger's shortcut keys step over a line (the values pane follows the halted call's variable)
