@@ -486,6 +486,15 @@ int MEDcutSelected(methodeditor& editor, bool methods);
 // 0 when something was pasted, 1 when nothing was (or it was refused).
 int MEDpasteClipboard(methodeditor& editor, bool methods, bool ask);
 bool MEDclipboardHoldsMethods();
+// A variable a paste of methods added to the class: its group (121 or 126), column and name.
+struct MEDpastedVariable {
+    int32_t group = 0;
+    int column = 0;
+    std::string name;
+};
+// The pasted variables that a superclass has already are removed again: the pasted lines then
+// use the superclass's, as the class's own lines do.
+void MEDprunePastedVariables(methodeditor& editor, const std::vector<MEDpastedVariable>& pasted);
 bool MEDoverrideMethod(methodeditor& editor, int row);
 bool MEDinheritMethod(methodeditor& editor, int row);
 

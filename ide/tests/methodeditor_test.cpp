@@ -1207,6 +1207,36 @@ TEST_F(MethodEditorTest, ARowRenamedInPlaceTakesAFreeNameAndRefusesATakenOne)
 
 namespace {
 
+// The subclass's class variables hold cOwn alone, and TallyRun's two calls of $add on a SubTally
+// count 2 in the superclass's cCount.
+void expectCountingInTheSuperclass(tqappfile& lib, qcontext* main, const CLASSREF& tally, const CLASSREF& subTally,
+                                   int32_t runner)
+{
+    {
+        int error = 0;
+        INSTFMT format(subTally.library, subTally.number, error);
+        recdef* vars = format.getGroupVars(REFkindClassVar, false);
+        ASSERT_NE(vars, nullptr);
+        int found = 0;
+        EXPECT_FALSE(RECDEFfindColumn(*vars, str255("cCount", STRtagInternal), found, true) && found >= 1);
+        EXPECT_TRUE(RECDEFfindColumn(*vars, str255("cOwn", STRtagInternal), found, true) && found >= 1);
+    }
+    methodcall* call = methodcall::initForClass(&lib, runner, 0, 0);
+    main->insertAfter(call, nullptr);
+    fldval result;
+    str255 text;
+    int error = 0;
+    main->dispatchEvents(call, &result, error, text);
+    ASSERT_EQ(error, 0) << textOf(text);
+    RECREF ctx;
+    ctx.initLibClass(&lib, tally.number);
+    FVALREF count;
+    ASSERT_TRUE(DMresolveName(ctx, str255("cCount", STRtagInternal), count, false));
+    fldval value;
+    DMgetFieldVal(count, 0, 0, value);
+    EXPECT_EQ(value.getNum(), 2);
+}
+
 // Overriding $add in the subclass copies its lines as they read in the superclass, and the copy
 // counts in the superclass's class variable: the subclass gets no variable of its own for it.
 TEST_F(MethodEditorTest, AnOverriddenMethodKeepsUsingTheSuperclassesVariables)
@@ -1224,32 +1254,28 @@ TEST_F(MethodEditorTest, AnOverriddenMethodKeepsUsingTheSuperclassesVariables)
     EXPECT_FALSE(e->methodTable[size_t(rowNamed(*e, "$add") - 1)].inherited);
     EXPECT_EQ(lineText(*e, 1), inherited[0]);
     EXPECT_EQ(storedLines(subTally, "$add"), inherited);
-    // The subclass's own variables are as they were: cOwn alone.
-    {
-        int error = 0;
-        INSTFMT format(subTally.library, subTally.number, error);
-        recdef* vars = format.getGroupVars(REFkindClassVar, false);
-        ASSERT_NE(vars, nullptr);
-        int found = 0;
-        EXPECT_FALSE(RECDEFfindColumn(*vars, str255("cCount", STRtagInternal), found, true) && found >= 1);
-        EXPECT_TRUE(RECDEFfindColumn(*vars, str255("cOwn", STRtagInternal), found, true) && found >= 1);
-    }
+    expectCountingInTheSuperclass(lib, main, tally, subTally, find("TallyRun").number);
+}
 
-    // An instance of the subclass runs the override twice: the superclass's cCount counts both.
-    methodcall* call = methodcall::initForClass(&lib, find("TallyRun").number, 0, 0);
-    main->insertAfter(call, nullptr);
-    fldval result;
-    str255 text;
-    int error = 0;
-    main->dispatchEvents(call, &result, error, text);
-    ASSERT_EQ(error, 0) << textOf(text);
-    RECREF ctx;
-    ctx.initLibClass(&lib, tally.number);
-    FVALREF count;
-    ASSERT_TRUE(DMresolveName(ctx, str255("cCount", STRtagInternal), count, false));
-    fldval value;
-    DMgetFieldVal(count, 0, 0, value);
-    EXPECT_EQ(value.getNum(), 2);
+// The superclass's $add copied and pasted into the subclass: the variable the paste brought is
+// the superclass's, so the pasted method counts there too.
+TEST_F(MethodEditorTest, AMethodPastedIntoASubclassUsesTheSuperclassesVariableOfThatName)
+{
+    const CLASSREF tally = find("Tally"), subTally = find("SubTally");
+    methodeditor* from = open(tally);
+    ASSERT_NE(from, nullptr);
+    MEDselectMethod(*from, rowNamed(*from, "$add"), 1, 0);
+    ASSERT_EQ(MEDcopySelected(*from, true), 0);
+    methodeditor* e = open(subTally);
+    ASSERT_NE(e, nullptr);
+    for (MEDtreeNode& n : e->tree.nodes)
+        n.selected = false;
+    ASSERT_EQ(MEDpasteClipboard(*e, true, true), 0);
+    const int own = rowNamed(*e, "$add");
+    ASSERT_GT(own, 0);
+    EXPECT_FALSE(e->methodTable[size_t(own - 1)].inherited);
+    EXPECT_EQ(storedLines(subTally, "$add"), storedLines(tally, "$add"));
+    expectCountingInTheSuperclass(lib, main, tally, subTally, find("TallyRun").number);
 }
 
 }  // namespace
