@@ -243,6 +243,17 @@ void MEDforgetHaltedCalls()
     });
 }
 
+int MEDsyncLocalDefinition(methodeditor& e, recdef& definition)
+{
+    const int error = e.lines.setVariables(&definition, false, true);
+    if (error)
+        return error;
+    e.lines.changed = true;
+    // The naming call takes the new definition, so that lines and values name the new locals.
+    MEDrebuildContext(e);
+    return 0;
+}
+
 CLASSREF MEDlinesClass(const methodeditor& e)
 {
     if (e.currentMethod >= 1 && size_t(e.currentMethod) <= e.methodTable.size() &&

@@ -44,6 +44,7 @@ class appinst;
 class methodcall;
 class tqappfile;
 class INSTFMT;
+class recdef;
 struct FINDPOS;
 struct xwnd;
 
@@ -425,6 +426,9 @@ void MEDfillLines(methodeditor& editor, int first, int last, int select);
 // method's lines are read in its defining class, whose variables they name; nothing while the
 // context belongs to another call.
 void MEDrebuildContext(methodeditor& editor);
+// Gives the method's lines the local and parameter definitions the definitions pane changed: 0 or
+// the error (1109 without memory).
+int MEDsyncLocalDefinition(methodeditor& editor, recdef& definition);
 // The class whose lines the editor shows: the current method's defining class when it is
 // inherited, else the editor's class.
 CLASSREF MEDlinesClass(const methodeditor& editor);

@@ -161,12 +161,8 @@ int VARstoreGroupDef(vargrid& pane, recdef& definition)
     if (!e)
         return 0;
     definition.changed = 1;
-    if (pane.group == REFkindLocal) {
-        const int error = e->lines.setVariables(&definition, false, true);
-        if (!error)
-            e->lines.changed = true;
-        return error;
-    }
+    if (pane.group == REFkindLocal)
+        return MEDsyncLocalDefinition(*e, definition);
     const int error = DMgetRefTypeInfo(MEDclassContext(*e), pane.group, -1, 0, definition);
     if (!error && MEDhasClass(e->cls))
         e->cls.library->setClassChanged(e->cls.number, true);
