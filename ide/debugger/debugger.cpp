@@ -548,10 +548,14 @@ bool DBGrequestBreak()
     return true;
 }
 
-void DBGnoteMessage(const os::Msg& m)
+void DBGpollBreakKey(const os::Msg& m)
 {
-    if (st().active && APPisPause(m))
-        DBGrequestBreak();
+    if (!st().active || !APPisPause(m))
+        return;
+    // A method of a library that may not be debugged runs on through the key.
+    if (methodcall* newest = DBGnewestCall(CTXmain()); newest && !DBGcallIsDebuggable(newest))
+        return;
+    DBGrequestBreak();
 }
 
 bool DBGfirstLook(const os::Msg& m)
