@@ -421,6 +421,14 @@ void MEDdrawCommandList(methodeditor& editor);
 
 // ---- the line list (medlines.cpp)
 void MEDfillLines(methodeditor& editor, int first, int last, int select);
+// The line list's margin, left of every line's text (the debugger's marks).
+inline constexpr int32_t MEDlineMargin = 20;
+// Draws a line's text in its row (the text's rectangle, right of the margin): from its block
+// level's indentation, run by run in its syntax categories' colours (the inherited colour for an
+// inherited method, grey for a line that may not be edited, one colour on the highlight), the
+// parameters from the parameter column on when the command's name ends left of it. y is the
+// text's top.
+void MEDdrawLine(methodeditor& editor, os::Dc* dc, const qrect& r, int32_t row, bool highlighted, int32_t y);
 // Binds the editor's context to the current method's variables (a fresh naming call each time,
 // so that a changed definition shows) and to the class whose lines it shows: an inherited
 // method's lines are read in its defining class, whose variables they name; nothing while the

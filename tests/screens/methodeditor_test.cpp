@@ -97,7 +97,7 @@ TEST_F(ScreenTest, TheMethodEditorListsTheMethodsAndTheLinesOfTheChosenOne)
     display->click(caption.left + methodsLeft + 40, caption.top + rowTop + 3 * rowHeight);
     const auto paneRow = [&](const Shot& s, int n) {
         const int y = caption.top + paneListTop + rowHeight * (n - 1);
-        return s.dark(Rect{caption.left + linesLeft, y - 6, caption.left + linesRight, y + 6});
+        return s.inked(Rect{caption.left + linesLeft, y - 6, caption.left + linesRight, y + 6});
     };
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return lineRow(s, 1) > 10 && lineRow(s, 2) == 0 && paneRow(s, 4) > 10; }))
         << "the pane lists no methods: " << keep("third");
@@ -116,7 +116,7 @@ TEST_F(ScreenTest, TheCommandListGivesTheCurrentLineTheChosenCommand)
     Rect caption;
     const auto row = [&](const Shot& s, int top, int n) {
         const int y = caption.top + top + rowHeight * (n - 1);
-        return s.dark(Rect{caption.left + linesLeft, y - 6, caption.left + linesRight, y + 6});
+        return s.inked(Rect{caption.left + linesLeft, y - 6, caption.left + linesRight, y + 6});
     };
     const auto click = [&](int top, int n) {
         display->click(caption.left + linesLeft + 30, caption.top + top + rowHeight * (n - 1));
@@ -328,7 +328,7 @@ TEST_F(ScreenTest, ABreakpointLineHaltsTheMethodInTheMethodEditorWhoseKeysStepAn
     Rect caption;
     ASSERT_TRUE(waitUntil([&](const Shot& s) {
         caption = innerCaption(s);
-        return !caption.empty() && s.dark(Rect{caption.left + linesLeft, caption.top + rowTop - 6,
+        return !caption.empty() && s.inked(Rect{caption.left + linesLeft, caption.top + rowTop - 6,
                                                caption.left + linesRight, caption.top + rowTop + 6}) > 10;
     })) << "no method editor at the halt: " << keep("nohalt") << program->errors();
     // The breakpoint's line (the second) is current: its row drawn on the selection's face.
@@ -750,6 +750,18 @@ TEST_F(ScreenTest, AnInheritedMethodOverriddenFromTheMenuShowsTheSuperclassesLin
                s.dark(rowRect(linesLeft, linesRight, 1)) > 10;
     })) << "no method editor: " << keep("noeditor") << program->errors();
     keep("before");
+    // The own line's command name is in the command names' red.
+    const auto reddish = [](const Shot& s, const Rect& r) {
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                const uint32_t c = s.at(x, y);
+                n += ((c >> 16) & 0xFF) > 0xA0 && ((c >> 8) & 0xFF) < 0x60 && (c & 0xFF) < 0x60;
+            }
+        return n;
+    };
+    const Rect commandName = rowRect(linesLeft + 20, linesLeft + 70, 1);
+    EXPECT_GT(reddish(shot, commandName), 5) << keep("before");
     // "Calculate cOwn as 1" ends well before where the longer inherited line still has ink.
     const Rect lineEnd = rowRect(linesLeft + 150, linesLeft + 200, 1);
     EXPECT_EQ(shot.dark(lineEnd), 0) << keep("before");
@@ -763,10 +775,13 @@ TEST_F(ScreenTest, AnInheritedMethodOverriddenFromTheMenuShowsTheSuperclassesLin
         return !menu.empty();
     })) << "no context menu: " << keep("nomenu");
     keep("menu");
+    // The inherited line is drawn in the inherited rows' colour, not in the categories' colours.
+    EXPECT_EQ(reddish(shot, commandName), 0) << keep("menu");
     // Its last two lines: Override, then opening the defining class.
     display->click(menu.left + 30, menu.bottom - 11 - 21);
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return display->popups().empty() && s.dark(lineEnd) > 10; }))
         << "the override's line is not shown: " << keep("notoverridden") << program->errors();
+    EXPECT_GT(reddish(shot, commandName), 5) << keep("overridden");
     keep("overridden");
 }
 
