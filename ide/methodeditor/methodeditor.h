@@ -507,6 +507,9 @@ struct MEDpastedVariable {
 // The pasted variables that a superclass has already are removed again: the pasted lines then
 // use the superclass's, as the class's own lines do.
 void MEDprunePastedVariables(methodeditor& editor, const std::vector<MEDpastedVariable>& pasted);
+// The method a notation call line names (after "Do": "$cinst.$total()", "$ctask.", "$cfield."): the class
+// (the method's class or a superclass, the task class) and the method; false when none.
+bool MEDdecodeMethodTarget(methodeditor& editor, seqnrec& line, CLASSREF& target, int16_t& method);
 bool MEDoverrideMethod(methodeditor& editor, int row);
 bool MEDinheritMethod(methodeditor& editor, int row);
 

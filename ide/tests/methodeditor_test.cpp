@@ -136,6 +136,9 @@ superclass Tally
 classvar cOwn integer
 method $own
   Calculate cOwn as 1
+method $again
+  Do $cinst.$add()
+  Do $cinst.$own()
 )";
 
 const char* tallyRunClass = R"(class TallyRun
@@ -1276,6 +1279,28 @@ TEST_F(MethodEditorTest, AMethodPastedIntoASubclassUsesTheSuperclassesVariableOf
     EXPECT_FALSE(e->methodTable[size_t(own - 1)].inherited);
     EXPECT_EQ(storedLines(subTally, "$add"), storedLines(tally, "$add"));
     expectCountingInTheSuperclass(lib, main, tally, subTally, find("TallyRun").number);
+}
+
+// A notation call's line opens the method it calls: one inherited from the superclass opens
+// there, the class's own in this editor.
+TEST_F(MethodEditorTest, ANotationCallsLineOpensTheMethodItCallsInTheClassThatHasIt)
+{
+    const CLASSREF tally = find("Tally"), subTally = find("SubTally");
+    methodeditor* e = open(subTally);
+    ASSERT_NE(e, nullptr);
+    MEDselectMethod(*e, rowNamed(*e, "$again"), 1, 0);
+    seqnrec line;
+    ASSERT_TRUE(e->lines.getLine(1, line));
+    CLASSREF target;
+    int16_t method = -1;
+    ASSERT_TRUE(MEDdecodeMethodTarget(*e, line, target, method));
+    EXPECT_TRUE(MEDsameClass(target, tally));
+    ASSERT_TRUE(e->lines.getLine(2, line));
+    ASSERT_TRUE(MEDdecodeMethodTarget(*e, line, target, method));
+    EXPECT_TRUE(MEDsameClass(target, subTally));
+    MEDsetCurrentLine(*e, 2, false);
+    MEDgoToCalledMethod(*e);
+    EXPECT_EQ(e->currentMethod, rowNamed(*e, "$own"));
 }
 
 }  // namespace
