@@ -349,6 +349,18 @@ void seqnrec2::remapReferences(const RECREF& ctx, klinktab& table, bool& changed
                 changed = changed || ch;
                 return;
             }
+            if (table.mode() == LINKunbind && context.movedToParent) {
+                // An unbound variable is written by its path, which the short pair cannot hold.
+                FVALREF ref(kind, int16_t(number));
+                ref.context = context;
+                uint8_t path[256];
+                int32_t used = 0;
+                if (ref.writeTokens(sizeof path, path, used) && used > 0) {
+                    r.column(c) = varEntry(PRcodeFieldRef, bytes(1, char(2)) + bytes(reinterpret_cast<char*>(path), size_t(used)));
+                    changed = true;
+                }
+                return;
+            }
             if (kind < 0 || kind > 127 || number < 0 || number > 255) {
                 // The pair no longer fits the short form: a long reference token holds it.
                 bytes item = bytes(1, char(2)) + longRef(kind, number);

@@ -162,7 +162,7 @@ void provideDebugger()
     PLATservices platform = PLATserviceTable();
     platform.debugger.active = DBGisActive;
     platform.debugger.firstLook = DBGfirstLook;
-    platform.debugger.note = DBGnoteMessage;
+    platform.debugger.note = DBGpollBreakKey;
     PLATsetServices(std::move(platform));
     LIBservices library = LIBserviceTable();
     library.ideNotify = DBGlibraryNotice;

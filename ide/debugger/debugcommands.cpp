@@ -19,6 +19,7 @@
 #include "ide/debugger/debugger.h"
 #include "ide/debugger/debugoptions.h"
 #include "ide/debugger/debugwatch.h"
+#include "ide/debugger/tracewindow.h"
 #include "ide/idenums.h"
 #include "print/textprint.h"
 #include "rows/qlist.h"
@@ -29,16 +30,9 @@ namespace {
 // Without a debugger the commands that steer it have nothing to steer.
 bool debuggerActive() { return DBGisActive(); }
 
-bool showsDiagnostics()
-{
-    std::int32_t on = 0;
-    CFGget(DBGcfgTraceGroup, DBGcfgShowDiagnostics, on, 0);
-    return on != 0;
-}
-
 int sendToTraceLog(seqnrec& line, RECREF& ctx, qcontext& context)
 {
-    if (line.hasOption(1) && !showsDiagnostics())
+    if (line.hasOption(1) && !DBGshowsDiagnostics())
         return 0;
     str255 text;
     if (int e = line.getParamText(ctx, text))

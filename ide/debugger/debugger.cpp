@@ -1,5 +1,6 @@
 // The debugger's core: see debugger.h.
 #include "ide/debugger/debugger.h"
+#include "ide/debugger/tracewindow.h"
 #include "ide/methodeditor/methodeditor.h"
 #include "ide/methodeditor/varpanes.h"
 
@@ -301,6 +302,7 @@ void DBGstartup()
     fresh.runMode = DBGrunGo;
     s = fresh;
     DBGwatchDelete(0);
+    DBGloadTraceSettings();
     if (tqappfile* first = dynamic_cast<tqappfile*>(APPlibFirst(false)))
         DBGloadOptions(*first);
     else
@@ -546,10 +548,14 @@ bool DBGrequestBreak()
     return true;
 }
 
-void DBGnoteMessage(const os::Msg& m)
+void DBGpollBreakKey(const os::Msg& m)
 {
-    if (st().active && APPisPause(m))
-        DBGrequestBreak();
+    if (!st().active || !APPisPause(m))
+        return;
+    // A method of a library that may not be debugged runs on through the key.
+    if (methodcall* newest = DBGnewestCall(CTXmain()); newest && !DBGcallIsDebuggable(newest))
+        return;
+    DBGrequestBreak();
 }
 
 bool DBGfirstLook(const os::Msg& m)

@@ -134,7 +134,7 @@ bool DBGresumedOnThisLine();
 // loop waits halts at once when a method can be halted.
 namespace os { struct Msg; }
 class evtmessage;
-void DBGnoteMessage(const os::Msg& m);
+void DBGpollBreakKey(const os::Msg& m);
 bool DBGfirstLook(const os::Msg& m);
 // An event reaches an event method: the event break option halts before its first line.
 void DBGnoteFirstHandler(evtmessage& message);

@@ -197,7 +197,7 @@ void showFrameValues(remotedebugeditor& e, int frame, const DBGposition& at, app
     // A new context instance leaves the editor without the call that names the method's
     // variables.
     if (!e.context.methodCall)
-        MEDbindMethodVariables(e);
+        MEDrebuildContext(e);
     if (!showsFrameMethod(e, at))
         return;
     if (auto* call = static_cast<methodcall*>(e.context.methodCall); call && methodcall::isValid(call))

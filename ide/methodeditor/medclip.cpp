@@ -20,6 +20,8 @@
 #include "ide/methodeditor/medflags.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
+#include "library/linktable.h"
+#include "rows/recdef.h"
 #include "windows/messageboxes.h"
 
 namespace {
@@ -52,6 +54,37 @@ int countLines(const seqnrecbuf& lines)
     while (n > 0 && !(lines.getLine(n, reader) && reader.command()))
         --n;
     return n;
+}
+
+// Makes the lines name a variable of a class (its group and column there) by its name, as a line
+// typed in a subclass names the superclass's variables.
+void nameByPath(seqnrecbuf& lines, const CLASSREF& cls, int32_t group, int column)
+{
+    RECREF ctx;
+    ctx.initLibClass(cls.library, cls.number);
+    klinktab unbind(LINKunbind, group);
+    unbind.setSource(group, column);
+    bool changed = false;
+    lines.remapLines(ctx, unbind, changed);
+}
+
+bool readLines(INSTFMT& format, int item, int method, seqnrecbuf& lines)
+{
+    format.setPosition(item, method);
+    INSTcode code;
+    format.readCode(code, true);
+    lines.load(code.bytes, code.variables);
+    code.variables = nullptr;
+    return true;
+}
+
+int writeLines(INSTFMT& format, int item, int method, const seqnrecbuf& lines)
+{
+    format.setPosition(item, method);
+    INSTcode code;
+    code.bytes.assign(reinterpret_cast<const char*>(lines.block.data()), size_t(lines.block.size()));
+    code.variables = lines.getVariables(true);
+    return format.setLineData(code, true);
 }
 
 bool nameTaken(const methodeditor& e, const std::string& name)
@@ -110,13 +143,44 @@ int copyLines(methodeditor& e)
         seqnrec reader;
         std::string line;
         if (e.lines.getLine(n, reader) && reader.command())
-            reader.lineToText(e.cls, e.context, line, nullptr, false);
+            reader.lineToText(MEDlinesClass(e), e.context, line, nullptr, false);
         text += (any ? lineSeparator : "") + line;
         any = true;
     }
     if (!any)
         return 0;
     return CLIPputData(CLIPtypeText, text.data(), int32_t(text.size()), true);
+}
+
+// The names of a class's class and instance variables, by group, column 1 first.
+using MEDgroupNames = std::vector<std::pair<int32_t, std::vector<std::string>>>;
+MEDgroupNames variableNames(INSTFMT& format)
+{
+    MEDgroupNames out;
+    for (int32_t kind : {REFkindClassVar, REFkindInstanceVar}) {
+        std::vector<std::string> names;
+        if (recdef* def = format.getGroupVars(kind, false))
+            for (int c = 1; c <= RECDEFcolumnCount(def); ++c) {
+                str255 name;
+                RECDEFgetColumnName(*def, c, name);
+                names.push_back(MEDplain(name));
+            }
+        out.emplace_back(kind, std::move(names));
+    }
+    return out;
+}
+
+// The variables a paste added: those whose column held another name (or none) before.
+std::vector<MEDpastedVariable> addedVariables(const MEDgroupNames& before, const MEDgroupNames& after)
+{
+    std::vector<MEDpastedVariable> added;
+    for (size_t g = 0; g < after.size() && g < before.size(); ++g)
+        for (size_t c = 0; c < after[g].second.size(); ++c) {
+            const std::string& name = after[g].second[c];
+            if (!name.empty() && (c >= before[g].second.size() || before[g].second[c] != name))
+                added.push_back({after[g].first, int(c) + 1, name});
+        }
+    return added;
 }
 
 // The methods of a block pasted into the shown group: 0, or 1 when nothing was pasted.
@@ -143,10 +207,12 @@ int pasteMethods(methodeditor& e, bool ask)
     const int item = MEDitemOfGroup(e.group);
     int error = 0;
     std::vector<int16_t> made;
+    std::vector<MEDpastedVariable> added;
     {
         INSTFMT format(e.cls.library, e.cls.number, error);
         if (error || !format.hasRecord())
             return 1;
+        const MEDgroupNames before = variableNames(format);
         const int32_t count = std::min<int32_t>(pasted->getMethodCount(0), INSTmaxMethod + 1);
         for (int m = 0; m < count; ++m) {
             if (pasted->isMethodEmpty(0, m, true))
@@ -172,8 +238,10 @@ int pasteMethods(methodeditor& e, bool ask)
             row.method = int16_t(to);
             e.methodTable.push_back(row);
         }
+        added = addedVariables(before, variableNames(format));
         e.cls.library->setClassChanged(e.cls.number, true);
     }
+    MEDprunePastedVariables(e, added);
     e.currentMethod = -1;
     MEDloadMethodTable(e, -1);
     if (made.size() == 1)
@@ -265,6 +333,54 @@ int pasteLines(methodeditor& e)
 
 }  // namespace
 
+void MEDprunePastedVariables(methodeditor& e, const std::vector<MEDpastedVariable>& pasted)
+{
+    CLASSREF super;
+    if (pasted.empty() || !MEDsuperclass(e.cls, super))
+        return;
+    int error = 0;
+    INSTFMT format(e.cls.library, e.cls.number, error);
+    if (error || !format.hasRecord())
+        return;
+    const int item = MEDitemOfGroup(e.group);
+    RECREF ctx;
+    ctx.initLibClass(e.cls.library, e.cls.number);
+    for (const MEDpastedVariable& v : pasted) {
+        // The nearest superclass with a variable of the name, and its column there.
+        CLASSREF owner;
+        int found = 0;
+        for (CLASSREF at = e.cls, up; !owner.library && MEDsuperclass(at, up) && !MEDsameClass(up, e.cls); at = up) {
+            int upError = 0;
+            INSTFMT upper(up.library, up.number, upError);
+            recdef* def = upError ? nullptr : upper.getGroupVars(v.group, false);
+            if (def && RECDEFfindColumn(*def, MEDstr(v.name), found, true) && found >= 1)
+                owner = up;
+        }
+        if (!owner.library)
+            continue;
+        // Only the pasted methods use the new column: their references become the owner's
+        // variable, named by its name there.
+        for (int m = 0; m < format.getMethodCount(item); ++m) {
+            seqnrecbuf lines;
+            readLines(format, item, m, lines);
+            klinktab moved(LINKreplace, v.group);
+            moved.setSource(v.group, v.column);
+            moved.setTarget(v.group, found);
+            bool changed = false;
+            lines.remapLines(ctx, moved, changed);
+            if (!changed)
+                continue;
+            nameByPath(lines, owner, v.group, found);
+            writeLines(format, item, m, lines);
+        }
+        recdef* own = format.getGroupVars(v.group, true);
+        if (!own)
+            continue;
+        RECDEFclearColumn(*own, v.column);
+        format.setGroupVars(v.group, own, true, true);
+    }
+}
+
 int MEDcopySelected(methodeditor& e, bool methods)
 {
     MEDselectMethod(e, e.currentMethod, e.currentLine, 0);
@@ -290,19 +406,44 @@ int MEDpasteClipboard(methodeditor& e, bool methods, bool ask)
     return methods ? pasteMethods(e, ask) : pasteLines(e);
 }
 
+namespace {
+
+// The lines of an inherited method as the subclass's own copy holds them. The defining class's
+// class and instance variables reach the subclass through inheritance, so the copy names them as a
+// line typed in the subclass does (through the superclass, by name) and no variable is copied:
+// the override keeps counting in the variables the inherited method used. Locals travel with it.
+bool inheritedLines(const MEDmethodRow& r, seqnrecbuf& lines, str255& name, bool& flag)
+{
+    int error = 0;
+    INSTFMT defining(r.cls.library, r.cls.number, error);
+    if (error || !defining.hasRecord())
+        return false;
+    readLines(defining, r.group, r.method, lines);
+    defining.getMethodName(r.group, r.method, name);
+    flag = defining.getMethodFlag(r.group, r.method);
+    for (int32_t kind : {REFkindClassVar, REFkindInstanceVar}) {
+        const recdef* vars = defining.getGroupVars(kind, false);
+        const int count = vars ? RECDEFcolumnCount(vars) : 0;
+        for (int n = 1; n <= count; ++n)
+            nameByPath(lines, r.cls, kind, n);
+    }
+    return true;
+}
+
+}  // namespace
+
 bool MEDoverrideMethod(methodeditor& e, int row)
 {
     if (e.group == MEDgroupOwn || !MEDisInheritedMethod(e, row) || e.readOnly)
         return false;
     const MEDmethodRow r = e.methodTable[size_t(row - 1)];
     MEDselectMethod(e, e.currentMethod, e.currentLine, 0);
+    seqnrecbuf lines;
+    str255 name;
+    bool flag = false;
+    if (!inheritedLines(r, lines, name, flag))
+        return false;
     int error = 0;
-    std::string block;
-    {
-        INSTFMT defining(r.cls.library, r.cls.number, error);
-        if (error || defining.exportItem(block, r.group, r.method) != 0)
-            return false;
-    }
     INSTFMT format(e.cls.library, e.cls.number, error);
     const int item = MEDitemOfGroup(e.group);
     const int to = error ? -1 : format.allocateMethod(item);
@@ -310,8 +451,11 @@ bool MEDoverrideMethod(methodeditor& e, int row)
         SYSbeep();
         return false;
     }
-    if (format.importItem(block, item, to) != 0)
+    if (writeLines(format, item, to, lines) != 0)
         return false;
+    format.setPosition(item, to);
+    format.setMethodName(name);
+    format.setMethodFlag(item, to, flag);
     e.cls.library->setClassChanged(e.cls.number, true);
     e.currentMethod = -1;
     MEDloadMethodTable(e, int16_t(to));

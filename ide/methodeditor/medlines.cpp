@@ -17,6 +17,10 @@
 #include "exec/methodcall.h"
 #include "rows/recdef.h"
 #include "platform/gdicolours.h"
+#include "platform/gdifonts.h"
+#include "platform/gdistate.h"
+#include "platform/gditext.h"
+#include "ide/methodeditor/medflags.h"
 
 namespace {
 
@@ -57,13 +61,13 @@ void MEDfillLines(methodeditor& e, int first, int last, int select)
         l.styles.resize(size_t(last));
     }
     e.lines.computeIndents();
-    MEDbindMethodVariables(e);
+    MEDrebuildContext(e);
     for (int n = first; n <= last; ++n) {
         std::string text;
         std::vector<uint8_t> runs;
         seqnrec reader;
         if (e.lines.getLine(n, reader) && reader.command()) {
-            reader.lineToText(e.cls, e.context, text, l.colouring ? &runs : nullptr, false);
+            reader.lineToText(MEDlinesClass(e), e.context, text, l.colouring ? &runs : nullptr, false);
             if (l.colouring && !std::binary_search(std::begin(plainQuoteCommands), std::end(plainQuoteCommands),
                                                    reader.command()))
                 MEDcolourQuotes(text, runs);
@@ -236,24 +240,120 @@ void MEDforgetHaltedCalls()
     MEDforEachEditor([](methodeditor& e) {
         if (e.context.methodCall && e.context.methodCall != e.namingCall) {
             e.context.methodCall = e.namingCall;
-            MEDbindMethodVariables(e);
+            MEDrebuildContext(e);
             VARmethodChanged(e, false);
         }
         return true;
     });
 }
 
-void MEDbindMethodVariables(methodeditor& e)
+int MEDsyncLocalDefinition(methodeditor& e, recdef& definition)
+{
+    const int error = e.lines.setVariables(&definition, false, true);
+    if (error)
+        return error;
+    e.lines.changed = true;
+    // The naming call takes the new definition, so that lines and values name the new locals.
+    MEDrebuildContext(e);
+    return 0;
+}
+
+CLASSREF MEDlinesClass(const methodeditor& e)
+{
+    if (e.currentMethod >= 1 && size_t(e.currentMethod) <= e.methodTable.size() &&
+        e.methodTable[size_t(e.currentMethod - 1)].inherited && MEDhasClass(e.methodTable[size_t(e.currentMethod - 1)].cls))
+        return e.methodTable[size_t(e.currentMethod - 1)].cls;
+    return e.cls;
+}
+
+RECREF MEDclassContext(const methodeditor& e)
+{
+    RECREF ctx = e.context;
+    if (MEDhasClass(e.cls)) {
+        ctx.owner = e.cls.library;
+        ctx.classId = REFbiasClass(e.cls.number);
+    }
+    return ctx;
+}
+
+void MEDrebuildContext(methodeditor& e)
 {
     if (e.context.methodCall && e.context.methodCall != e.namingCall)
         return;
     MEDreleaseMethodVariables(e);
+    if (const CLASSREF lines = MEDlinesClass(e); MEDhasClass(lines)) {
+        e.context.owner = lines.library;
+        e.context.classId = REFbiasClass(lines.number);
+    }
     if (e.currentMethod < 1 || !MEDhasClass(e.cls))
         return;
     recdef* variables = e.lines.getVariables(true);
     if (!variables)
         return;
-    e.namingCall = new methodcall(nullptr, e.cls.library, e.cls.number, 0, 0, 0);
+    const CLASSREF lines = MEDlinesClass(e);
+    e.namingCall = new methodcall(nullptr, lines.library, lines.number, 0, 0, 0);
     e.namingCall->setVariables(variables);
     e.context.methodCall = e.namingCall;
+}
+
+namespace {
+
+constexpr int greyTextColour = 17;
+// The room left between a command's name and its parameters before they go to the column.
+constexpr int32_t columnGap = 3;
+
+}  // namespace
+
+void MEDdrawLine(methodeditor& e, os::Dc* dc, const qrect& r, int32_t row, bool highlighted, int32_t y)
+{
+    const methodlines& l = e.lineList;
+    if (row < 1 || size_t(row) > l.rows.size())
+        return;
+    std::string text = l.rows[size_t(row - 1)];
+    int32_t x = r.left;
+    if (text.size() >= 6 && text[0] == escapeByte && text[1] == indentCode) {
+        uint32_t pixels = 0;
+        for (size_t i = 0; i < 4; ++i)
+            pixels |= uint32_t(uint8_t(text[2 + i])) << (8 * i);
+        x += int32_t(std::min<uint32_t>(pixels, uint32_t(r.right - r.left)));
+        text.erase(0, 6);
+    }
+    // One colour for the whole line where the line is not the developer's to change, or shown
+    // on the highlight; else the categories' colours.
+    const uint32_t plain = GDIgetTextColor(dc);
+    bool oneColour = true;
+    uint32_t whole = plain;
+    if (highlighted)
+        whole = plain;
+    else if (MEDisInheritedMethod(e, e.currentMethod) && MEDmethodColour(e, e.currentMethod) != MEDplainColour)
+        whole = uint32_t(MEDmethodColour(e, e.currentMethod));
+    else if (row <= MEDmaxLines && e.lineState[row] != 0)
+        whole = GDI_sysColor(greyTextColour);
+    else
+        oneColour = false;
+    const std::vector<uint8_t> kinds =
+        l.colouring && size_t(row) <= l.styles.size() ? kindsOf(l.styles[size_t(row - 1)], text.size())
+                                                      : std::vector<uint8_t>(text.size(), 0);
+    const int32_t column = r.left - MEDlineMargin + l.parameterColumn;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = at;
+        while (end < text.size() && kinds[end] == kinds[at])
+            ++end;
+        const int kind = kinds[at];
+        uint32_t colour = plain;
+        if (oneColour)
+            colour = whole;
+        else if (kind > 0 && kind < 7 && l.categoryColours[kind] >= 0)
+            colour = uint32_t(l.categoryColours[kind]);
+        GDIsetTextColor(dc, colour);
+        const uint16_t length = uint16_t(std::min<size_t>(end - at, 65535));
+        GDIdrawText(dc, x, y, text.data() + at, length, 0);
+        x += GDItextWidthDC(dc, text.data() + at, length);
+        // The parameters after the command's name (the line's first run) start at the parameter
+        // column when it is right of the name.
+        if (at == 0 && kind != 0 && l.parameterColumn > MEDlineMargin && x + columnGap < column)
+            x = column;
+        at = end;
+    }
+    GDIsetTextColor(dc, plain);
 }

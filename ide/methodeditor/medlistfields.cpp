@@ -153,13 +153,29 @@ public:
 
     void drawLineContent(os::Dc* dc, const qrect& r, int32_t n, bool highlighted) override
     {
-        if (!e.debuggerMargin)
-            return fldlist::drawLineContent(dc, r, n, highlighted);
         qrect text = r;
-        text.left += margin;
-        // The margin keeps the list's background on the current line too.
-        fillLineBackground(dc, qrect{r.left, r.top, text.left - 1, r.bottom}, false);
-        fldlist::drawLineContent(dc, text, n, highlighted);
+        if (e.debuggerMargin) {
+            text.left += margin;
+            // The margin keeps the list's background on the current line too.
+            fillLineBackground(dc, qrect{r.left, r.top, text.left - 1, r.bottom}, false);
+        }
+        if (highlighted)
+            FLDfillHighlight(this, dc, text);
+        LSTdrawnLine seen;
+        seen.line = n;
+        seen.highlighted = highlighted;
+        seen.text = getLineText(n);
+        int32_t y = 0;
+        os::Handle old = 0;
+        os::Handle font = beginLineText(dc, text, highlighted, y, old);
+        // Where the highlight keeps the list's text colour (the list has not the focus) the
+        // line keeps its colours too.
+        const bool ownColour = highlighted && getHighlightColour() != textSpec.colour;
+        MEDdrawLine(e, dc, qrect{text.left + textIndent, text.top, text.right, text.bottom}, n, ownColour, y);
+        endLineText(dc, font, old);
+        drawn[n] = std::move(seen);
+        if (!e.debuggerMargin)
+            return;
         const uint16_t flags = MEDlineState(e, int(n));
         if (!flags)
             return;
@@ -189,7 +205,7 @@ public:
 
 private:
     // The margin's width and each of its two icon boxes.
-    static constexpr int32_t margin = 20, iconBox = 15;
+    static constexpr int32_t margin = MEDlineMargin, iconBox = 15;
 
     int32_t lineAt(qpoint at)
     {

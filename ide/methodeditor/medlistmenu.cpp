@@ -94,6 +94,9 @@ int MEDmethodListMenu(methodeditor& e, int32_t listRow, qpoint at, os::Win win)
         MENUdeleteCommand(ref, cmdBefore);
         MENUdeleteCommand(ref, cmdAfter);
     }
+    // Without rename and the inserts their separator goes too (two would stand together).
+    if (!own)
+        MENUdeleteCommand(ref, 0);
     // What one method alone can take, after a separator.
     bool separated = false;
     const auto add = [&](int32_t command, int text, bool enabled) {

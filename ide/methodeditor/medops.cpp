@@ -14,6 +14,7 @@
 #include "core/ticks.h"
 #include "exec/linereader.h"
 #include "exec/classnames.h"
+#include "exec/errnums.h"
 #include "exec/linetext.h"
 #include "exec/methodcache.h"
 #include "ide/methodeditor/medshared.h"
@@ -36,7 +37,7 @@ std::string textOfLine(methodeditor& e, seqnrec& line)
 {
     std::string text;
     if (line.command())
-        line.lineToText(e.cls, e.context, text, nullptr, false);
+        line.lineToText(MEDlinesClass(e), e.context, text, nullptr, false);
     return text;
 }
 
@@ -606,8 +607,64 @@ namespace {
 
 // Commands whose first parameter names a method to call.
 constexpr uint16_t callCommands[] = {40, 72, 76, 86, 92, 290, 468, 469, 497, 1838, 1846};
+// Do with a notation target ("Do $cinst.$total()").
+constexpr uint16_t commandDoNotation = 1827;
+
+// The method named after a target's prefix ("$cinst.$total(...)" gives "$total"); empty when
+// the text does not start with the prefix.
+std::string calledName(const std::string& text, const std::string& prefix)
+{
+    if (text.compare(0, prefix.size(), prefix) != 0)
+        return "";
+    std::string name = text.substr(prefix.size());
+    name.resize(std::min(name.find('('), name.size()));
+    while (!name.empty() && name.back() == ' ')
+        name.pop_back();
+    return name;
+}
+
+// The class, from cls up its superclasses, whose item holds a method of the name: its number.
+int16_t findUp(CLASSREF& cls, int item, const std::string& name)
+{
+    for (int step = 0; step < 10 && MEDhasClass(cls); ++step) {
+        int error = 0;
+        INSTFMT format(cls.library, cls.number, error);
+        const int32_t method = error ? -1 : format.findMethodByName(item, MEDstr(name));
+        if (method >= 0)
+            return int16_t(method);
+        CLASSREF up;
+        if (!MEDsuperclass(cls, up) || MEDsameClass(up, cls))
+            break;
+        cls = up;
+    }
+    return -1;
+}
 
 }  // namespace
+
+bool MEDdecodeMethodTarget(methodeditor& e, seqnrec& line, CLASSREF& target, int16_t& method)
+{
+    method = -1;
+    // The line as it reads, past its command's name.
+    std::string text;
+    line.lineToText(MEDlinesClass(e), e.context, text, nullptr, false);
+    const size_t blank = text.find(' ');
+    text = blank == std::string::npos ? std::string() : text.substr(blank + 1);
+    if (std::string name = calledName(text, "$cinst."); !name.empty()) {
+        target = MEDlinesClass(e);
+        method = findUp(target, 0, name);
+    } else if (std::string field = calledName(text, "$cfield."); !field.empty() && MEDitemOfGroup(e.group) > 0) {
+        target = MEDlinesClass(e);
+        method = findUp(target, MEDitemOfGroup(e.group), field);
+    } else if (std::string task = calledName(text, "$ctask."); !task.empty()) {
+        void* library = nullptr;
+        int32_t number = 0;
+        e.context.getTaskClass(library, number);
+        target = CLASSREF{static_cast<tqappfile*>(library), number};
+        method = MEDhasClass(target) ? findUp(target, 0, task) : -1;
+    }
+    return method >= 0;
+}
 
 void MEDgoToCalledMethod(methodeditor& e)
 {
@@ -619,10 +676,16 @@ void MEDgoToCalledMethod(methodeditor& e)
     seqnrec line;
     CLASSREF target;
     int16_t method = -1;
-    const bool calls = e.lines.getLine(e.currentLine, line) &&
-                       std::find(std::begin(callCommands), std::end(callCommands), line.command()) !=
-                           std::end(callCommands);
-    if (!calls || SEQresolveLineMethod(line, e.cls, e.context, target, method) != 0 || method < 0 ||
+    const bool read = e.lines.getLine(e.currentLine, line);
+    const bool calls = read && std::find(std::begin(callCommands), std::end(callCommands), line.command()) !=
+                                   std::end(callCommands);
+    // A call through notation ("Do $cinst.$total()") names its method after the target.
+    if (read && (line.command() == MCMDnotationCall || line.command() == commandDoNotation)) {
+        if (!MEDdecodeMethodTarget(e, line, target, method)) {
+            SYSbeep();
+            return;
+        }
+    } else if (!calls || SEQresolveLineMethod(line, MEDlinesClass(e), e.context, target, method) != 0 || method < 0 ||
         !MEDhasClass(target)) {
         SYSbeep();
         return;

@@ -114,7 +114,7 @@ void showMethodRow(methodeditor& e, MEDpaneField& f, seqnrec& line)
     CLASSREF cls;
     int16_t method = -1;
     const bool read = MEDcallsClassMethod(line.command()) &&
-                      SEQresolveLineMethod(line, e.cls, e.context, cls, method) == SEQnameResolved;
+                      SEQresolveLineMethod(line, MEDlinesClass(e), e.context, cls, method) == SEQnameResolved;
     f.current = 0;
     if (!read) {
         MEDfillMethodList(e, f, e.pane.layout.entries[f.number]);

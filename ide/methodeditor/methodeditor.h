@@ -44,6 +44,7 @@ class appinst;
 class methodcall;
 class tqappfile;
 class INSTFMT;
+class recdef;
 struct FINDPOS;
 struct xwnd;
 
@@ -420,9 +421,28 @@ void MEDdrawCommandList(methodeditor& editor);
 
 // ---- the line list (medlines.cpp)
 void MEDfillLines(methodeditor& editor, int first, int last, int select);
+// The line list's margin, left of every line's text (the debugger's marks).
+inline constexpr int32_t MEDlineMargin = 20;
+// Draws a line's text in its row (the text's rectangle, right of the margin): from its block
+// level's indentation, run by run in its syntax categories' colours (the inherited colour for an
+// inherited method, grey for a line that may not be edited, one colour on the highlight), the
+// parameters from the parameter column on when the command's name ends left of it. y is the
+// text's top.
+void MEDdrawLine(methodeditor& editor, os::Dc* dc, const qrect& r, int32_t row, bool highlighted, int32_t y);
 // Binds the editor's context to the current method's variables (a fresh naming call each time,
-// so that a changed definition shows); nothing while the context belongs to another call.
-void MEDbindMethodVariables(methodeditor& editor);
+// so that a changed definition shows) and to the class whose lines it shows: an inherited
+// method's lines are read in its defining class, whose variables they name; nothing while the
+// context belongs to another call.
+void MEDrebuildContext(methodeditor& editor);
+// Gives the method's lines the local and parameter definitions the definitions pane changed: 0 or
+// the error (1109 without memory).
+int MEDsyncLocalDefinition(methodeditor& editor, recdef& definition);
+// The class whose lines the editor shows: the current method's defining class when it is
+// inherited, else the editor's class.
+CLASSREF MEDlinesClass(const methodeditor& editor);
+// The editor's context for its own class (the variable definitions it edits), whichever
+// method's lines it shows.
+RECREF MEDclassContext(const methodeditor& editor);
 // The values pane reads its variables' values again: false when the editor shows none.
 bool MEDrefreshValuesPane(methodeditor& editor);
 void MEDreleaseMethodVariables(methodeditor& editor);
@@ -478,6 +498,18 @@ int MEDcutSelected(methodeditor& editor, bool methods);
 // 0 when something was pasted, 1 when nothing was (or it was refused).
 int MEDpasteClipboard(methodeditor& editor, bool methods, bool ask);
 bool MEDclipboardHoldsMethods();
+// A variable a paste of methods added to the class: its group (121 or 126), column and name.
+struct MEDpastedVariable {
+    int32_t group = 0;
+    int column = 0;
+    std::string name;
+};
+// The pasted variables that a superclass has already are removed again: the pasted lines then
+// use the superclass's, as the class's own lines do.
+void MEDprunePastedVariables(methodeditor& editor, const std::vector<MEDpastedVariable>& pasted);
+// The method a notation call line names (after "Do": "$cinst.$total()", "$ctask.", "$cfield."): the class
+// (the method's class or a superclass, the task class) and the method; false when none.
+bool MEDdecodeMethodTarget(methodeditor& editor, seqnrec& line, CLASSREF& target, int16_t& method);
 bool MEDoverrideMethod(methodeditor& editor, int row);
 bool MEDinheritMethod(methodeditor& editor, int row);
 

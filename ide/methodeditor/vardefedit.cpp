@@ -300,7 +300,7 @@ bool vardefgrid::commitValueOrDescription(int32_t index, int32_t column, const s
     } else {
         handle tokens;
         int32_t from = 0, to = 0;
-        const int error = DMtokenize(medit->context, 1, reinterpret_cast<const uint8_t*>(text.data()),
+        const int error = DMtokenize(MEDclassContext(*medit), 1, reinterpret_cast<const uint8_t*>(text.data()),
                                      int32_t(text.size()), 0, tokens, from, to);
         if (error) {
             showError(error);
@@ -383,7 +383,7 @@ bool VARinheritVariable(vardefgrid& pane, int32_t row)
         pane.rows[size_t(row - 1)].inherited || !pane.medit)
         return false;
     const VARrow target = pane.rows[size_t(row - 1)];
-    RECREF parent = pane.medit->context;
+    RECREF parent = MEDclassContext(*pane.medit);
     if (pane.group == REFkindTaskVar)
         parent.resolveClass();
     bool found = false;
@@ -490,7 +490,7 @@ bool VARmoveToGroup(vardefgrid& pane, int32_t tab, int32_t row)
     currentItem(*e, item, method);
     move.item = item;
     move.method = method;
-    error = format.moveVariable(e->context, MEDstr(moved.name), type, move);
+    error = format.moveVariable(MEDclassContext(*e), MEDstr(moved.name), type, move);
     if (!showError(error) || error) {
         SYSbeep();
         return false;

@@ -147,7 +147,7 @@ recdef* VARgroupRecordDef(const vargrid& pane, int32_t group)
         }
         return d;
     }
-    recdef* d = contextDef(pane.medit->context, group);
+    recdef* d = contextDef(MEDclassContext(*pane.medit), group);
     if (!d) {
         int error = 0;
         d = RECDEFinit(error);
@@ -161,13 +161,9 @@ int VARstoreGroupDef(vargrid& pane, recdef& definition)
     if (!e)
         return 0;
     definition.changed = 1;
-    if (pane.group == REFkindLocal) {
-        const int error = e->lines.setVariables(&definition, false, true);
-        if (!error)
-            e->lines.changed = true;
-        return error;
-    }
-    const int error = DMgetRefTypeInfo(e->context, pane.group, -1, 0, definition);
+    if (pane.group == REFkindLocal)
+        return MEDsyncLocalDefinition(*e, definition);
+    const int error = DMgetRefTypeInfo(MEDclassContext(*e), pane.group, -1, 0, definition);
     if (!error && MEDhasClass(e->cls))
         e->cls.library->setClassChanged(e->cls.number, true);
     return error;
@@ -182,7 +178,7 @@ recdef* VARrowColumnDef(const vargrid& pane, int32_t index, int16_t& column)
     column = r.column;
     if (!r.inherited)
         return VARgroupRecordDef(pane);
-    RECREF at = pane.medit->context;
+    RECREF at = MEDclassContext(*pane.medit);
     if (pane.group == REFkindTaskVar)
         at.resolveClass();
     for (int step = 0; step < 199 && at.toParent(true); ++step)
@@ -246,7 +242,7 @@ void VARshowGroup(vardefgrid& pane, int32_t group, bool parameters)
         if (defPtr def = own(VARgroupRecordDef(pane)))
             addRows(pane.rows, *def, pane.medit->cls, false, group, pane.parameters);
         if (group != REFkindLocal) {
-            RECREF at = pane.medit->context;
+            RECREF at = MEDclassContext(*pane.medit);
             if (group == REFkindTaskVar)
                 at.resolveClass();
             for (int step = 0; step < 199 && at.toParent(true); ++step)
@@ -312,7 +308,7 @@ std::string vardefgrid::cellText(int32_t index, int32_t column, int32_t* icon)
         int kind = 0;
         if (!RECDEFgetColumnInit(*def, c, tokens, kind) || tokens.size() <= 0 || !medit)
             return std::string();
-        if (!DMdetokenize(medit->context, 1, tokens.data(), tokens.size(), text))
+        if (!DMdetokenize(MEDclassContext(*medit), 1, tokens.data(), tokens.size(), text))
             return std::string();
         return std::string(reinterpret_cast<const char*>(text.data()), size_t(std::max<int32_t>(text.size(), 0)));
     }

@@ -53,7 +53,7 @@ std::string lineText(methodeditor& e, int n)
     seqnrec reader;
     std::string text;
     if (n >= 1 && e.lines.getLine(n, reader) && reader.command())
-        reader.lineToText(e.cls, e.context, text, nullptr, false);
+        reader.lineToText(MEDlinesClass(e), e.context, text, nullptr, false);
     return text;
 }
 

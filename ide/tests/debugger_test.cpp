@@ -10,6 +10,8 @@
 #include "core/texts.h"
 #include "exec/context.h"
 #include "ide/debugger/debugoptions.h"
+#include "os/message.h"
+#include "os/input.h"
 #include "ide/idenums.h"
 #include "ide/tests/debugfixture.h"
 #include "server/tracelog.h"
@@ -331,6 +333,27 @@ TEST_F(Debugger, MethodsOfANoDebugLibraryNeverHalt)
     EXPECT_TRUE(run("count", DBGgo).empty());
     EXPECT_TRUE(run("marked", DBGgo).empty());
     EXPECT_DOUBLE_EQ(classValue("cN"), 2);
+}
+
+// The Pause key asks for a break, except while the newest method belongs to a library that may
+// not be debugged, or while the break key is switched off.
+TEST_F(Debugger, ThePauseKeyAsksForABreakOnlyWhereAMethodMayHalt)
+{
+    os::Msg pause;
+    pause.id = os::msg::keyDown;
+    pause.wp = uintptr_t(os::vk::pause);
+    queueMethod("count");
+    DBGsetNoDebug(&lib, true);
+    DBGpollBreakKey(pause);
+    EXPECT_FALSE(DBGglobal().breakPending);
+    DBGsetNoDebug(&lib, false);
+    DBGoptions().breakKeyOff = true;
+    DBGpollBreakKey(pause);
+    EXPECT_FALSE(DBGglobal().breakPending);
+    DBGoptions().breakKeyOff = false;
+    DBGpollBreakKey(pause);
+    EXPECT_TRUE(DBGglobal().breakPending);
+    DBGglobal().breakPending = false;
 }
 
 TEST_F(Debugger, OffTheDebuggerNothingHalts)

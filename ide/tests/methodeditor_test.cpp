@@ -38,6 +38,7 @@
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "listfields/listbase.h"
+#include "rows/recdef.h"
 #include "os/display.h"
 #include "platform/gdicolours.h"
 #include "platform/xwnd.h"
@@ -122,6 +123,32 @@ method helper
   ;; not published
 )";
 
+const char* tallyClass = R"(class Tally
+kind object
+classvar cCount integer
+method $add
+  Calculate cCount as cCount+1
+)";
+
+const char* subTallyClass = R"(class SubTally
+kind object
+superclass Tally
+classvar cOwn integer
+method $own
+  Calculate cOwn as 1
+method $again
+  Do $cinst.$add()
+  Do $cinst.$own()
+)";
+
+const char* tallyRunClass = R"(class TallyRun
+kind code
+method twice
+local lSub object SubTally
+  Do lSub.$add()
+  Do lSub.$add()
+)";
+
 class MethodEditorTest : public idetest::IdeFixture {
 protected:
     MethodEditorTest()
@@ -139,7 +166,10 @@ protected:
              {"Other.cls", otherClass},
              {"Prices.cls", pricesClass},
              {"rfOrder.cls", formClass},
-             {"rtOrders.cls", serviceClass}}));
+             {"rtOrders.cls", serviceClass},
+             {"Tally.cls", tallyClass},
+             {"SubTally.cls", subTallyClass},
+             {"TallyRun.cls", tallyRunClass}}));
         baseRef = find("Base");
         subRef = find("Sub");
         otherRef = find("Other");
@@ -198,7 +228,7 @@ protected:
         seqnrec reader;
         std::string text;
         if (e.lines.getLine(n, reader) && reader.command())
-            reader.lineToText(e.cls, e.context, text, nullptr, false);
+            reader.lineToText(MEDlinesClass(e), e.context, text, nullptr, false);
         return text;
     }
 
@@ -1174,6 +1204,103 @@ TEST_F(MethodEditorTest, ARowRenamedInPlaceTakesAFreeNameAndRefusesATakenOne)
     ASSERT_NE(sub, nullptr);
     MEDstartRename(*sub, MEDrowOfMethod(*sub, rowNamed(*sub, "baseOnly")), 0);
     EXPECT_EQ(sub->tree.editedRow, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The subclass's class variables hold cOwn alone, and TallyRun's two calls of $add on a SubTally
+// count 2 in the superclass's cCount.
+void expectCountingInTheSuperclass(tqappfile& lib, qcontext* main, const CLASSREF& tally, const CLASSREF& subTally,
+                                   int32_t runner)
+{
+    {
+        int error = 0;
+        INSTFMT format(subTally.library, subTally.number, error);
+        recdef* vars = format.getGroupVars(REFkindClassVar, false);
+        ASSERT_NE(vars, nullptr);
+        int found = 0;
+        EXPECT_FALSE(RECDEFfindColumn(*vars, str255("cCount", STRtagInternal), found, true) && found >= 1);
+        EXPECT_TRUE(RECDEFfindColumn(*vars, str255("cOwn", STRtagInternal), found, true) && found >= 1);
+    }
+    methodcall* call = methodcall::initForClass(&lib, runner, 0, 0);
+    main->insertAfter(call, nullptr);
+    fldval result;
+    str255 text;
+    int error = 0;
+    main->dispatchEvents(call, &result, error, text);
+    ASSERT_EQ(error, 0) << textOf(text);
+    RECREF ctx;
+    ctx.initLibClass(&lib, tally.number);
+    FVALREF count;
+    ASSERT_TRUE(DMresolveName(ctx, str255("cCount", STRtagInternal), count, false));
+    fldval value;
+    DMgetFieldVal(count, 0, 0, value);
+    EXPECT_EQ(value.getNum(), 2);
+}
+
+// Overriding $add in the subclass copies its lines as they read in the superclass, and the copy
+// counts in the superclass's class variable: the subclass gets no variable of its own for it.
+TEST_F(MethodEditorTest, AnOverriddenMethodKeepsUsingTheSuperclassesVariables)
+{
+    const CLASSREF tally = find("Tally"), subTally = find("SubTally");
+    const std::vector<std::string> inherited = storedLines(tally, "$add");
+    ASSERT_EQ(inherited.at(0), "Calculate cCount as cCount+1");
+    methodeditor* e = open(subTally);
+    ASSERT_NE(e, nullptr);
+    // Shown inherited, the line names the superclass's variable (not the subclass's first one).
+    MEDselectMethod(*e, rowNamed(*e, "$add"), 1, 0);
+    EXPECT_EQ(lineText(*e, 1), inherited[0]);
+    EXPECT_EQ(e->lineList.rows.at(0), inherited[0]);
+    ASSERT_TRUE(MEDoverrideMethod(*e, rowNamed(*e, "$add")));
+    EXPECT_FALSE(e->methodTable[size_t(rowNamed(*e, "$add") - 1)].inherited);
+    EXPECT_EQ(lineText(*e, 1), inherited[0]);
+    EXPECT_EQ(storedLines(subTally, "$add"), inherited);
+    expectCountingInTheSuperclass(lib, main, tally, subTally, find("TallyRun").number);
+}
+
+// The superclass's $add copied and pasted into the subclass: the variable the paste brought is
+// the superclass's, so the pasted method counts there too.
+TEST_F(MethodEditorTest, AMethodPastedIntoASubclassUsesTheSuperclassesVariableOfThatName)
+{
+    const CLASSREF tally = find("Tally"), subTally = find("SubTally");
+    methodeditor* from = open(tally);
+    ASSERT_NE(from, nullptr);
+    MEDselectMethod(*from, rowNamed(*from, "$add"), 1, 0);
+    ASSERT_EQ(MEDcopySelected(*from, true), 0);
+    methodeditor* e = open(subTally);
+    ASSERT_NE(e, nullptr);
+    for (MEDtreeNode& n : e->tree.nodes)
+        n.selected = false;
+    ASSERT_EQ(MEDpasteClipboard(*e, true, true), 0);
+    const int own = rowNamed(*e, "$add");
+    ASSERT_GT(own, 0);
+    EXPECT_FALSE(e->methodTable[size_t(own - 1)].inherited);
+    EXPECT_EQ(storedLines(subTally, "$add"), storedLines(tally, "$add"));
+    expectCountingInTheSuperclass(lib, main, tally, subTally, find("TallyRun").number);
+}
+
+// A notation call's line opens the method it calls: one inherited from the superclass opens
+// there, the class's own in this editor.
+TEST_F(MethodEditorTest, ANotationCallsLineOpensTheMethodItCallsInTheClassThatHasIt)
+{
+    const CLASSREF tally = find("Tally"), subTally = find("SubTally");
+    methodeditor* e = open(subTally);
+    ASSERT_NE(e, nullptr);
+    MEDselectMethod(*e, rowNamed(*e, "$again"), 1, 0);
+    seqnrec line;
+    ASSERT_TRUE(e->lines.getLine(1, line));
+    CLASSREF target;
+    int16_t method = -1;
+    ASSERT_TRUE(MEDdecodeMethodTarget(*e, line, target, method));
+    EXPECT_TRUE(MEDsameClass(target, tally));
+    ASSERT_TRUE(e->lines.getLine(2, line));
+    ASSERT_TRUE(MEDdecodeMethodTarget(*e, line, target, method));
+    EXPECT_TRUE(MEDsameClass(target, subTally));
+    MEDsetCurrentLine(*e, 2, false);
+    MEDgoToCalledMethod(*e);
+    EXPECT_EQ(e->currentMethod, rowNamed(*e, "$own"));
 }
 
 }  // namespace

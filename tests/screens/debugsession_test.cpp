@@ -41,7 +41,7 @@ TEST_F(ScreenTest, ABreakpointSetWithTheMouseHaltsTheMethodRunFromTheEditorWhich
     Rect caption;
     const auto lineRow = [&](const Shot& s, int n) {
         const int y = caption.top + rowTop + rowHeight * (n - 1);
-        return s.dark(Rect{caption.left + linesLeft, y - 6, caption.left + linesRight, y + 6});
+        return s.inked(Rect{caption.left + linesLeft, y - 6, caption.left + linesRight, y + 6});
     };
     // A line is current when its row is drawn on the selection's face past its text.
     const auto lineCurrent = [&](const Shot& s, int n) {
@@ -189,7 +189,7 @@ TEST_F(ScreenTest, TheDebuggerViewsToolbarShowsItsToolsAndSetsABreakpointAtTheSe
     Rect caption;
     const auto lineRow = [&](const Shot& s, int n) {
         const int y = caption.top + rowTop + rowHeight * (n - 1);
-        return s.dark(Rect{caption.left + linesLeft, y - 6, caption.left + linesRight, y + 6});
+        return s.inked(Rect{caption.left + linesLeft, y - 6, caption.left + linesRight, y + 6});
     };
     ASSERT_TRUE(waitUntil([&](const Shot& s) {
         caption = innerCaption(s);

@@ -97,7 +97,7 @@ TEST_F(ScreenTest, TheMethodEditorListsTheMethodsAndTheLinesOfTheChosenOne)
     display->click(caption.left + methodsLeft + 40, caption.top + rowTop + 3 * rowHeight);
     const auto paneRow = [&](const Shot& s, int n) {
         const int y = caption.top + paneListTop + rowHeight * (n - 1);
-        return s.dark(Rect{caption.left + linesLeft, y - 6, caption.left + linesRight, y + 6});
+        return s.inked(Rect{caption.left + linesLeft, y - 6, caption.left + linesRight, y + 6});
     };
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return lineRow(s, 1) > 10 && lineRow(s, 2) == 0 && paneRow(s, 4) > 10; }))
         << "the pane lists no methods: " << keep("third");
@@ -116,7 +116,7 @@ TEST_F(ScreenTest, TheCommandListGivesTheCurrentLineTheChosenCommand)
     Rect caption;
     const auto row = [&](const Shot& s, int top, int n) {
         const int y = caption.top + top + rowHeight * (n - 1);
-        return s.dark(Rect{caption.left + linesLeft, y - 6, caption.left + linesRight, y + 6});
+        return s.inked(Rect{caption.left + linesLeft, y - 6, caption.left + linesRight, y + 6});
     };
     const auto click = [&](int top, int n) {
         display->click(caption.left + linesLeft + 30, caption.top + top + rowHeight * (n - 1));
@@ -284,6 +284,37 @@ TEST_F(ScreenTest, TheTraceLogWindowShowsTheRowsSentToItAndClearEmptiesIt)
         << "the rows stayed: " << keep("cleared");
 }
 
+// The trace log's context menu, right-clicked on its rows: its first line clears the rows.
+TEST_F(ScreenTest, TheTraceLogsContextMenuClearsItsRows)
+{
+    ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n"
+                                     "  Send to trace log {first row}\n  Send to trace log {second row}\n"
+                                     "  Open trace log\n"}}));
+    Rect caption;
+    const auto row = [&](const Shot& s, int n) {
+        const int y = caption.bottom + 47 + rowHeight * (n - 1);
+        return s.dark(Rect{caption.left + 4, y - 6, caption.left + 200, y + 6});
+    };
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && row(s, 2) > 10;
+    })) << "no trace log window: " << keep("notrace") << program->errors();
+    const int x = caption.left + 60, y = caption.bottom + 47;
+    display->rightClick(x, y);
+    Rect menu;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        for (const Rect& r : display->popups())
+            if (s.dark(r) > 30)
+                menu = r;
+        return !menu.empty();
+    })) << "no context menu: " << keep("nomenu");
+    keep("menu");
+    display->click(menu.left + 30, menu.top + 10);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return display->popups().empty() && row(s, 1) == 0 && row(s, 2) == 0; }))
+        << "the rows stayed: " << keep("notcleared");
+    keep("cleared");
+}
+
 // A method's Breakpoint line halts it in the design environment: the method editor opens at the
 // method with the breakpoint's line current, and the lines after it wait (no message shows); the
 // debugger's shortcut keys step over a line (the values pane follows the halted call's variable)
@@ -297,7 +328,7 @@ TEST_F(ScreenTest, ABreakpointLineHaltsTheMethodInTheMethodEditorWhoseKeysStepAn
     Rect caption;
     ASSERT_TRUE(waitUntil([&](const Shot& s) {
         caption = innerCaption(s);
-        return !caption.empty() && s.dark(Rect{caption.left + linesLeft, caption.top + rowTop - 6,
+        return !caption.empty() && s.inked(Rect{caption.left + linesLeft, caption.top + rowTop - 6,
                                                caption.left + linesRight, caption.top + rowTop + 6}) > 10;
     })) << "no method editor at the halt: " << keep("nohalt") << program->errors();
     // The breakpoint's line (the second) is current: its row drawn on the selection's face.
@@ -694,6 +725,64 @@ TEST_F(ScreenTest, TheShortcutKeysWindowTakesATypedKeyAndBackspaceClearsAField)
     display->key(0xFF1B);  // Escape: closed, nothing stored
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return findRun(s, activeCaption, 200, editorCaption.bottom + 20).empty(); }))
         << "Escape left the window: " << keep("escape");
+}
+
+// An inherited method overridden from the method list's context menu: the subclass's own copy
+// shows the superclass's line as it reads there, naming the superclass's class variable.
+TEST_F(ScreenTest, AnInheritedMethodOverriddenFromTheMenuShowsTheSuperclassesLine)
+{
+    ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n"
+                                     "  Do $clib.$classes.SubTally.$methods.$findname('$own').$showmethod(1)\n"},
+                     {"Tally.cls", "class Tally\nkind object\nclassvar cCount integer\nmethod $add\n"
+                                   "  Calculate cCount as cCount+1\n"},
+                     {"SubTally.cls", "class SubTally\nkind object\nsuperclass Tally\nclassvar cOwn integer\n"
+                                      "method $own\n  Calculate cOwn as 1\n"}}));
+    Rect caption;
+    const auto rowRect = [&](int left, int right, int n) {
+        const int y = caption.top + rowTop + rowHeight * (n - 1);
+        return Rect{caption.left + left, y - 6, caption.left + right, y + 6};
+    };
+    // The class's row, $own, then the inherited $add (in the inherited rows' grey).
+    const auto ink = [](const Shot& s, const Rect& r) { return r.width() * r.height() - s.count(r, 0xFFFFFFu); };
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && ink(s, rowRect(methodsLeft, methodsRight, 3)) > 10 &&
+               s.dark(rowRect(linesLeft, linesRight, 1)) > 10;
+    })) << "no method editor: " << keep("noeditor") << program->errors();
+    keep("before");
+    // The own line's command name is in the command names' red.
+    const auto reddish = [](const Shot& s, const Rect& r) {
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                const uint32_t c = s.at(x, y);
+                n += ((c >> 16) & 0xFF) > 0xA0 && ((c >> 8) & 0xFF) < 0x60 && (c & 0xFF) < 0x60;
+            }
+        return n;
+    };
+    const Rect commandName = rowRect(linesLeft + 20, linesLeft + 70, 1);
+    EXPECT_GT(reddish(shot, commandName), 5) << keep("before");
+    // "Calculate cOwn as 1" ends well before where the longer inherited line still has ink.
+    const Rect lineEnd = rowRect(linesLeft + 150, linesLeft + 200, 1);
+    EXPECT_EQ(shot.dark(lineEnd), 0) << keep("before");
+    const Rect row = rowRect(methodsLeft, methodsRight, 3);
+    display->rightClick(row.left + 30, row.top + 6);
+    Rect menu;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        for (const Rect& r : display->popups())
+            if (s.dark(r) > 30)
+                menu = r;
+        return !menu.empty();
+    })) << "no context menu: " << keep("nomenu");
+    keep("menu");
+    // The inherited line is drawn in the inherited rows' colour, not in the categories' colours.
+    EXPECT_EQ(reddish(shot, commandName), 0) << keep("menu");
+    // Its last two lines: Override, then opening the defining class.
+    display->click(menu.left + 30, menu.bottom - 11 - 21);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return display->popups().empty() && s.dark(lineEnd) > 10; }))
+        << "the override's line is not shown: " << keep("notoverridden") << program->errors();
+    EXPECT_GT(reddish(shot, commandName), 5) << keep("overridden");
+    keep("overridden");
 }
 
 }  // namespace

@@ -91,6 +91,18 @@ int Shot::count(const Rect& r, uint32_t colour) const
     return n;
 }
 
+int Shot::inked(const Rect& r) const
+{
+    constexpr uint32_t highlight = 0x0A246A;
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            const uint32_t c = at(x, y) & 0xFFFFFFu;
+            n += c != white && c != face && c != highlight;
+        }
+    return n;
+}
+
 int Shot::dark(const Rect& r) const
 {
     int n = 0;

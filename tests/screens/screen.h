@@ -47,6 +47,9 @@ public:
     int count(const Rect& r, uint32_t colour) const;
     // How many pixels of the area are dark (every channel below 0x60): text and glyphs.
     int dark(const Rect& r) const;
+    // How many pixels of the area are ink of any colour: neither white, the face nor the highlight
+    // (text drawn in colours, as a method's syntax-coloured lines are).
+    int inked(const Rect& r) const;
     // Whether every pixel of the area has the colour.
     bool all(const Rect& r, uint32_t colour) const { return count(r, colour) == r.width() * r.height(); }
     // The PNG of an area (the whole screen when r is empty); false when it cannot be written.
