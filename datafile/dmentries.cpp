@@ -338,8 +338,6 @@ void DMshutdown()
     if (s.sqlFinalRelease)
         s.sqlFinalRelease();
     DMstop();
-    if (s.contextFinalRelease)
-        s.contextFinalRelease();
 }
 
 // ---- list cells for prepared calculations ----

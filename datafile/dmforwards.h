@@ -251,7 +251,7 @@ bool DMrootSet(const RECREF& ctx, int number, fldval& value);
 // ---- what the layers above do (services.h); without the layer: 1, 2889 ----
 int DMlistPropertyCall(qlist& list, int method, fldval* arguments, int count, fldval& result);
 int DMrootLookup(const RECREF& ctx, const strxxx& file, fldval& key, int column, fldval& out);
-// Program end: the SQL layer's final release, the data manager stopped, the context layer's.
+// Program end: the SQL layer's final release, then the data manager stopped.
 void DMshutdown();
 
 // ---- list cells of prepared calculations ----

@@ -175,10 +175,8 @@ struct DMservices {
     // A method of the root object by number: 0 or an error, the result in result.
     std::function<int(const RECREF& ctx, int method, fldval* arguments, int count, fldval& result)> rootCall;
     // From sql/
-    // Program end: the SQL layer's and the context layer's final release.
+    // Program end: the SQL layer's final release.
     std::function<void()> sqlFinalRelease;
-    // Later from sql/ (the SQL layer's final release at program end). Empty: nothing to release.
-    std::function<void()> contextFinalRelease;
 };
 
 // Sends a notification and tells the examiner (when told to), through the services.
