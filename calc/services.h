@@ -170,7 +170,7 @@ struct CALCresolver {
     // SQL system information 130 to 139 (function 42): 0, 1 or an error that is also the thread's
     // error code. Empty: an empty text.
     std::function<int(int number, const RECREF& ctx, fldval& out)> sqlSystemInfo;
-    // Later from sql/
+    // From sql/ (sql/sqlops.h)
     // The keywords of the search syntax (texts 22100 and on): an upper-case word's code and
     // whether it takes an operand, and a code's word. Empty: clauses are refused (806) and a
     // stored clause shows its code.

@@ -237,23 +237,6 @@ bool DMdetokenize(const RECREF& ctx, int kind, const uint8_t* tokens, int32_t le
 
 // ---- the layers above ----
 
-int DMtableCall(qlist& list, int operation)
-{
-    const auto& call = DMserviceTable().tableCall;
-    return call ? call(DMcurrentTrans(), list, operation) : layerAbsent;
-}
-
-void* DMopenCursor(bool query, const FVALREF* ref)
-{
-    (void)query;
-    const auto& open = DMserviceTable().openCursor;
-    if (!open || !ref)
-        return nullptr;
-    // Groups carry no query description here (DMgetVarData), so every cursor is the plain one
-    // over the reference's file class.
-    return open(DMcurrentTrans(), *ref, nullptr, 0, 0);
-}
-
 const void* DMgetVarData(const FVALREF&) { return nullptr; }
 
 int DMlistPropertyCall(qlist& list, int method, fldval* arguments, int count, fldval& result)
@@ -355,8 +338,6 @@ void DMshutdown()
     if (s.sqlFinalRelease)
         s.sqlFinalRelease();
     DMstop();
-    if (s.contextFinalRelease)
-        s.contextFinalRelease();
 }
 
 // ---- list cells for prepared calculations ----

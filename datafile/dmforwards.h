@@ -248,13 +248,10 @@ int DMrootCall(const RECREF& ctx, int method, fldval* arguments, int count, fldv
 bool DMrootGet(const RECREF& ctx, int number, fldval& out);
 bool DMrootSet(const RECREF& ctx, int number, fldval& value);
 
-// ---- what the layers above do (services.h); without the layer: 1, no cursor, 2889 ----
-int DMtableCall(qlist& list, int operation);
-// A cursor over the reference's file class on the current transaction, or null.
-void* DMopenCursor(bool query, const FVALREF* ref);
+// ---- what the layers above do (services.h); without the layer: 1, 2889 ----
 int DMlistPropertyCall(qlist& list, int method, fldval* arguments, int count, fldval& result);
 int DMrootLookup(const RECREF& ctx, const strxxx& file, fldval& key, int column, fldval& out);
-// Program end: the SQL layer's final release, the data manager stopped, the context layer's.
+// Program end: the SQL layer's final release, then the data manager stopped.
 void DMshutdown();
 
 // ---- list cells of prepared calculations ----

@@ -108,10 +108,6 @@ struct DMservices {
     // Later from exec/ (its instance's row). Empty: none.
     // The record buffer of the row variables of the running method's instance (kind 120).
     std::function<crb*(const RECREF& ctx)> instanceRow;
-    // Later from sql/
-    // The SQL layer's per-thread state, made and freed with each data manager record.
-    std::function<void*()> newSqlState;
-    std::function<void(void* state)> freeSqlState;
     // From library/
     // An error left pending when a transaction guard ends is shown in an OK box.
     std::function<void(int error)> showError;
@@ -143,13 +139,6 @@ struct DMservices {
     // A value of the application's lookup files (the first file when the name is empty): 0 with
     // the value (undefined when no record matches), or 2889 when no lookup file has that name.
     std::function<int(const RECREF& ctx, const strxxx& file, fldval& key, int column, fldval& out)> rootLookup;
-    // Later from sql/
-    // A table instance operation on a list in a transaction: 0 or an error.
-    std::function<int(dmtrans* t, qlist& list, int operation)> tableCall;
-    // A cursor over a file class, or over the columns of a query (the references given, a row
-    // limit): the cursor, or null.
-    std::function<void*(dmtrans* t, const FVALREF& ref, const FVALREF* columns, int count, int32_t rowLimit)>
-        openCursor;
     // From print/ (the print positions of reports that list rows hold).
     // The list property object runs a list method: 0 or an error, the result in result.
     std::function<int(qlist& list, int method, fldval* arguments, int count, fldval& result)> listPropertyCall;
@@ -186,10 +175,8 @@ struct DMservices {
     // A method of the root object by number: 0 or an error, the result in result.
     std::function<int(const RECREF& ctx, int method, fldval* arguments, int count, fldval& result)> rootCall;
     // From sql/
-    // Program end: the SQL layer's and the context layer's final release.
+    // Program end: the SQL layer's final release.
     std::function<void()> sqlFinalRelease;
-    // Later from sql/ (the SQL layer's final release at program end). Empty: nothing to release.
-    std::function<void()> contextFinalRelease;
 };
 
 // Sends a notification and tells the examiner (when told to), through the services.

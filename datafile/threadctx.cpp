@@ -179,9 +179,6 @@ void transactionFreed(dmtrans& t)
 dmthreadctx::dmthreadctx(qcontext* owner) : context(owner)
 {
     methodContext.clear();
-    const DMservices& s = DMserviceTable();
-    if (s.newSqlState)
-        sqlState = s.newSqlState();
     std::lock_guard<std::mutex> hold(recordsLock);
     nextRecord = firstRecord;
     if (firstRecord)
@@ -191,10 +188,6 @@ dmthreadctx::dmthreadctx(qcontext* owner) : context(owner)
 
 dmthreadctx::~dmthreadctx()
 {
-    const DMservices& s = DMserviceTable();
-    if (sqlState && s.freeSqlState)
-        s.freeSqlState(sqlState);
-    sqlState = nullptr;
     if (dataManager && current) {
         VARTfreeContextGroups(context);
         freeTransactions(*this);

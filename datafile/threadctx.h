@@ -48,7 +48,6 @@ public:
     dmtrans* keptContexts[keptContextsMost] = {};
     int keptContextCount = 0;
     RECREF methodContext;
-    void* sqlState = nullptr;  // the SQL layer's per-thread state (services.h)
     dmtrans* savedCurrent = nullptr;
     dmtrans* savedLastUsed = nullptr;
 

@@ -21,6 +21,7 @@
 #include "sql/sqlclasses.h"
 #include "sql/sqlcommands.h"
 #include "sql/sqlobjitems.h"
+#include "sql/sqlops.h"
 #include "sql/sqltokens.h"
 #include "sql/tableinstance.h"
 #include "sql/textfunctions.h"
@@ -79,6 +80,8 @@ void SQLprovideServices()
     calc.resolver.sqlTextFunction = SQLmoduleInfo;
     calc.resolver.sqlSystemInfo = SQLcalcSysInfo;
     calc.resolver.sqlShower = SQLTOKdetokenize;
+    calc.resolver.sqlKeyword = SQLkeywords;
+    calc.resolver.sqlKeywordText = SQLkeywordText;
     calc.sqlTokenizer = SQLTOKtokenizeText;
     CALCsetServices(std::move(calc));
 

@@ -1,6 +1,7 @@
 // The names of search operators. See sqlops.h.
 #include "sql/sqlops.h"
 
+#include <cstring>
 #include <string>
 
 #include "core/strings.h"
@@ -9,11 +10,12 @@
 namespace {
 
 constexpr int textBase = 22100;
+constexpr int lastCode = 50;
 constexpr int order[] = {11, 13, 14, 20, 10, 12, 22, 16, 21, 15, 23, 24, 25, 17, 26, 27, 28, 29, 40, 41, 1, 3, 2, 4};
 
 std::string textOfCode(int code)
 {
-    if (code < 0 || code > 50)
+    if (code < 0 || code > lastCode)
         return std::string();
     str255 t;
     RESloadString(textBase + code, t);
@@ -89,4 +91,36 @@ bool SQLOPtakesValue(int code)
 {
     return (code >= 1 && code <= 4) || (code >= 10 && code <= 15) || (code >= 19 && code <= 21) ||
            (code >= 23 && code <= 29);
+}
+
+bool SQLkeywords(const strxxx& word, int& code, bool& takesOperand)
+{
+    if (word.isEmpty())
+        return false;
+    for (int c = 0; c <= lastCode; ++c) {
+        std::string text = textOfCode(c);
+        size_t prefix = text.find("$$");
+        size_t at = prefix == std::string::npos ? 0 : prefix + 2;
+        while (at < text.size()) {
+            size_t next = 0;
+            std::string name = nameAt(text, at, next);
+            at = next;
+            str255 upper;
+            setOut(upper, name);
+            upper.upper();
+            if (!name.empty() && upper.length() == word.length() &&
+                std::memcmp(upper.chars(), word.chars(), size_t(word.length())) == 0) {
+                code = c;
+                takesOperand = SQLOPtakesValue(c);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool SQLkeywordText(int code, strxxx& out)
+{
+    SQLOPname(code, out, true);
+    return !out.isEmpty();
 }

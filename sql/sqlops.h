@@ -24,3 +24,11 @@ bool SQLOPnextName(SQLOPstate& state, strxxx& out, bool filtered);
 // Codes 20 to 29 compare texts; codes 1 to 4, 10 to 15, 19 to 21 and 23 to 29 take a value.
 bool SQLOPisTextCompare(int code);
 bool SQLOPtakesValue(int code);
+
+// The clauses of the search syntax over data files start with an operator's name as a keyword:
+// the code whose names (after any prefix, compared in upper case) hold the upper-case word, and
+// whether it takes an operand. False when no operator has that name.
+bool SQLkeywords(const strxxx& word, int& code, bool& takesOperand);
+// The name a stored clause of that code shows again (its first name after the prefix); false
+// when the code has none.
+bool SQLkeywordText(int code, strxxx& out);

@@ -1153,33 +1153,21 @@ TEST_F(DataManager, EntryPointsWithoutTheirLayer)
     key.setLong(1);
     EXPECT_EQ(d.lookup(RECREF(), str255("", STRtagInternal), key, 2, out), 2889) << "no lookup files";
     qlist list;
-    EXPECT_EQ(DMtableCall(list, 3), 1);
     FVALREF ref = refTo(peopleKind, 0);
-    EXPECT_EQ(DMopenCursor(false, &ref), nullptr);
     EXPECT_EQ(DMlistPropertyCall(list, 610, nullptr, 0, out), 1);
     EXPECT_EQ(DMgetVarData(ref), nullptr);
 
     std::string asked;
-    int seen = 0;
     DMservices s;
     s.rootLookup = [&](const RECREF&, const strxxx& file, fldval& k, int column, fldval& o) {
         asked = textOf(file);
         o.setLong(k.getLong() + column);
         return 0;
     };
-    s.openCursor = [&](dmtrans* t, const FVALREF& r, const FVALREF*, int count, int32_t) -> void* {
-        seen = t == DMcurrentTrans() && r.kind == peopleKind && count == 0 ? 1 : -1;
-        return &seen;
-    };
-    s.tableCall = [&](dmtrans*, qlist&, int operation) { return operation; };
     DMsetServices(s);
     EXPECT_EQ(d.lookup(RECREF(), str255("CODES", STRtagInternal), key, 3, out), 0);
     EXPECT_EQ(asked, "CODES");
     EXPECT_EQ(out.getLong(), 4);
-    EXPECT_EQ(DMopenCursor(true, &ref), &seen);
-    EXPECT_EQ(seen, 1) << "a plain cursor on the current transaction";
-    EXPECT_EQ(DMopenCursor(false, nullptr), nullptr);
-    EXPECT_EQ(DMtableCall(list, 7), 7);
     DMsetServices({});
 }
 

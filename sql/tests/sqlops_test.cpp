@@ -62,3 +62,42 @@ TEST(SqlOperators, TheEnumerationFollowsTheEditorsOrder)
 }
 
 }  // namespace
+
+// A clause of the search syntax starts with an operator's name: found by any of its names in upper
+// case (a prefix is no name), and shown again by its first name, which reads back as the same code.
+TEST(SqlOperators, ClauseKeywordsFoundByNameAndShownAgain)
+{
+    struct {
+        const char* word;
+        int code;  // -1: not a keyword
+        bool operand;
+    } cases[] = {{">", 10, true},     {"<>", 14, true},    {"=", 20, true},  {"LIKE", 21, true},
+                 {"CONTAINS", 23, true}, {"AND", 40, false}, {"OR", 41, false}, {"TEXT", -1, false},
+                 {"like", -1, false}, {"GREATER", -1, false}, {"", -1, false}};
+    for (const auto& c : cases) {
+        int code = -1;
+        bool operand = !c.operand;
+        bool found = SQLkeywords(str255(c.word, STRtagInternal), code, operand);
+        EXPECT_EQ(found, c.code >= 0) << c.word;
+        if (found) {
+            EXPECT_EQ(code, c.code) << c.word;
+            EXPECT_EQ(operand, c.operand) << c.word;
+        }
+    }
+    for (int code = 0; code <= 50; ++code) {
+        str255 name;
+        if (!SQLkeywordText(code, name))
+            continue;
+        std::string text = textOf(name);
+        if (text.find(' ') != std::string::npos)
+            continue;  // a name of several words is no leading word
+        name.upper();
+        int back = -1;
+        bool operand = false;
+        EXPECT_TRUE(SQLkeywords(name, back, operand)) << text;
+        EXPECT_EQ(back, code) << text;
+    }
+    str255 none;
+    EXPECT_FALSE(SQLkeywordText(25, none));
+    EXPECT_FALSE(SQLkeywordText(99, none));
+}
