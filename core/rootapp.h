@@ -92,6 +92,10 @@ struct RTapplication {
     bool sharedFiles = false;
     bool noWrite = false;              // the configuration file is not saved
     bool dataToolsRestricted = false;  // command 1400 is disabled
+    // Kept by the core start-up for the system values 1 and 117: the working folder the program
+    // began in, and the branded version text (text 22552) when the branding option asks for it.
+    str255 startFolder;
+    str255 brandedVersion;
 };
 
 RTapplication& RTapp();

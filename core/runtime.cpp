@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/eventmessage.h"
 #include "core/file.h"
 #include "core/locale.h"
 #include "core/queue.h"
@@ -357,6 +358,12 @@ bool RTgetSystemValue(int n, RTvalue& out)
     if (n >= 50 && n <= 79)
         return nthName(s.shownWindowClasses ? s.shownWindowClasses() : std::vector<std::string>(), n - 50, out);
     switch (n) {
+    case 1: out.setText(textOf(RTapp().startFolder), uint8_t(RTapp().startFolder.tag())); return true;
+    case 117: {
+        const str255& t = RTapp().brandedVersion.isEmpty() ? RTapp().startFolder : RTapp().brandedVersion;
+        out.setText(textOf(t), uint8_t(t.tag()));
+        return true;
+    }
     case 6: out.setText("N"); return true;
     case 7: return osVersionText(out);
     case 8: out.setText("WIN32"); return true;
@@ -385,6 +392,13 @@ bool RTgetSystemValue(int n, RTvalue& out)
         return true;
     }
     case 84: out.setText(RTeventDescription(RTcurrentEventRecord())); return true;
+    case 86: {
+        // The running event's parameters, as the event layer writes them out.
+        str255 parameters;
+        EVTparametersText(parameters);
+        out.setText(textOf(parameters), uint8_t(parameters.tag()));
+        return true;
+    }
     case 85:
     case 185: {
         str255 place;

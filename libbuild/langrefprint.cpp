@@ -76,7 +76,7 @@ struct systemCode {
 
 // The codes of sys(); a range counts from its first code.
 const systemCode systemCodes[] = {
-    {1, 1, "a folder text the program keeps from its start"},
+    {1, 1, "the folder the program was started in"},
     {6, 6, "the platform letter"},
     {7, 7, "the system's version, major \".\" minor"},
     {8, 8, "the platform's name"},
@@ -94,7 +94,7 @@ const systemCode systemCodes[] = {
     {83, 83, "the number of records of the main file"},
     {84, 84, "the current event: its true event flags, its text and field, and its keys"},
     {85, 85, "the running method as class/method/line"},
-    {86, 86, "the event manager's list"},
+    {86, 86, "the running event's parameters in one text, separated by the list separator and a blank (empty outside an event)"},
     {87, 88, "the screen's horizontal and vertical pixels per inch"},
     {89, 89, "the current search"},
     {90, 90, "the number of method calls waiting to run"},
@@ -109,7 +109,7 @@ const systemCode systemCodes[] = {
     {113, 114, "an empty number"},
     {115, 115, "the program's folder"},
     {116, 116, "0"},
-    {117, 117, "a folder text the program keeps from its start"},
+    {117, 117, "the branded version text when the program carries one, else the folder it was started in"},
     {118, 118, "the system's version text"},
     {120, 121, "the dialog units, across and down"},
     {122, 122, "whether the web client server is listening"},

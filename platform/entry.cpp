@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -34,6 +35,8 @@
 #include "platform/xwnd.h"
 
 namespace {
+
+constexpr int textBrandedVersion = 22552;
 
 int16_t startupError = 0;
 int runFailure = 0;
@@ -125,6 +128,13 @@ int APPsetEnvironment()
         value += std::string(old).substr(0, 520);
     }
     ::setenv("ZARVO", value.c_str(), 1);
+    // Kept for the system values 1 and 117: the folder as it was when the program began.
+    RTapplication& app = RTapp();
+    const std::string folder = ::getcwd(cwd, sizeof cwd) ? os::pathFromSystem(cwd) : "";
+    app.startFolder.set(folder.c_str(), int(std::min<size_t>(folder.size(), 255)), STRtagOs);
+    app.brandedVersion.set("", 0, STRtagInternal);
+    if (SVCask(PLATserviceTable().libraries.optionFlag, false))
+        RESloadString(textBrandedVersion, app.brandedVersion);
     return RTinit();
 }
 

@@ -30,9 +30,20 @@ namespace {
 constexpr int kCacheSize = 24;
 constexpr size_t kNameBytes = 48;
 
-struct NameEntry {
+// A face name as the font cache numbers it: a name shorter than the holder is kept with its
+// terminator (assign answers true); a longer one keeps only its length (false).
+struct FONTshortName {
     uint16_t length = 0;
     char name[kNameBytes] = {};  // NUL-terminated
+    bool assign(const char* text, uint16_t count)
+    {
+        length = count;
+        if (count >= kNameBytes)
+            return false;
+        std::memcpy(name, text, count);
+        name[count] = 0;
+        return true;
+    }
 };
 
 struct Key {
@@ -51,7 +62,7 @@ struct Entry {
 };
 
 struct Fonts {
-    std::vector<NameEntry> names;
+    std::vector<FONTshortName> names;
     Entry* active = nullptr;
     Entry* freed = nullptr;
     int made = 0;
@@ -87,13 +98,12 @@ uint16_t numberOf(const char* name, uint16_t length)
 {
     if (length >= kNameBytes)
         return 1;
-    std::vector<NameEntry>& names = fonts().names;
+    std::vector<FONTshortName>& names = fonts().names;
     for (size_t i = 0; i < names.size(); i++)
         if (names[i].length == length && std::memcmp(names[i].name, name, length) == 0)
             return uint16_t(i + 1);
-    NameEntry e;
-    e.length = length;
-    std::memcpy(e.name, name, length);
+    FONTshortName e;
+    e.assign(name, length);
     names.push_back(e);
     return uint16_t(names.size());
 }
@@ -103,10 +113,10 @@ uint16_t numberOf(const char* name) { return numberOf(name, uint16_t(std::strlen
 // The face name of a number; empty for 0 or an unknown number. Caller holds the lock.
 std::string faceOf(uint16_t number)
 {
-    const std::vector<NameEntry>& names = fonts().names;
+    const std::vector<FONTshortName>& names = fonts().names;
     if (number == 0 || number > names.size())
         return std::string();
-    const NameEntry& e = names[number - 1];
+    const FONTshortName& e = names[number - 1];
     return std::string(e.name, e.length);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/rootapp.h"
 #include "core/runtime.h"
 #include "core/textmodule.h"
 #include "core/texts.h"
@@ -177,6 +178,23 @@ TEST_F(RuntimeTest, SystemValuesOfLibrariesWindowsAndThePlatform)
     EXPECT_FALSE(RTgetSystemValue(3003, v));
     EXPECT_EQ(sys(4000).integer, 1);  // a switch without its layer is taken and does nothing
     EXPECT_EQ(switched, (std::vector<int>{3000, 3003}));
+}
+
+// The start-up keeps the folder it began in (1) and, for a branded program, its version text,
+// which 117 prefers; both are the start-up's texts, with their character sets.
+TEST_F(RuntimeTest, StartFolderAndBrandedVersionAreTheStartupsTexts)
+{
+    RTapplication& a = RTapp();
+    const str255 folder = a.startFolder, branded = a.brandedVersion;
+    a.startFolder.set("/home/stock", STRtagOs);
+    a.brandedVersion.set("", STRtagInternal);
+    EXPECT_EQ(sys(1).text, "/home/stock");
+    EXPECT_EQ(sys(1).tag, uint8_t(STRtagOs));
+    EXPECT_EQ(sys(117).text, "/home/stock");
+    a.brandedVersion.set("Stock keeper 2.1", STRtagInternal);
+    EXPECT_EQ(sys(117).text, "Stock keeper 2.1");
+    EXPECT_EQ(sys(1).text, "/home/stock");
+    a.startFolder = folder, a.brandedVersion = branded;
 }
 
 // System values 4000 and 4001 switch the external-call trace: every switch is noted in the trace

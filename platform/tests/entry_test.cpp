@@ -7,6 +7,8 @@
 #include "core/config.h"
 #include "core/eventlog.h"
 #include "core/queuekinds.h"
+#include "core/texts.h"
+#include "os/pathmap.h"
 #include "platform/corestartup.h"
 
 namespace {
@@ -110,6 +112,26 @@ TEST_F(EntryTest, TheEnvironmentNamesTheCurrentFolderFirst)
     EXPECT_EQ(std::string(std::getenv("ZARVO")), std::string(cwd) + ";/old/one;/old/two");
     changeKernel([](SVCservices& s) { s.root.baseInit = [] { return 1117; }; });
     EXPECT_EQ(APPsetEnvironment(), 1117);
+}
+
+// The start keeps the folder it began in for the system function, and the branded version text
+// only while the branding option is on (a start without it clears one kept before).
+TEST_F(EntryTest, TheEnvironmentKeepsTheStartFolderAndTheBrandedVersionText)
+{
+    changeKernel([](SVCservices& s) { s.root.baseInit = [] { return 0; }; });
+    char cwd[4096];
+    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+    const std::string expected = os::pathFromSystem(cwd);
+    str255 branded;
+    RESloadString(22552, branded);
+    for (bool option : {true, false}) {
+        changePlatform([option](PLATservices& p) { p.libraries.optionFlag = [option] { return option; }; });
+        EXPECT_EQ(APPsetEnvironment(), 0);
+        const RTapplication& a = RTapp();
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(a.startFolder.chars()), size_t(a.startFolder.length())),
+                  expected);
+        EXPECT_EQ(a.brandedVersion.length(), option ? branded.length() : 0) << option;
+    }
 }
 
 TEST_F(EntryTest, ThePendingLogTextIsWrittenAsOneRecord)
