@@ -1,6 +1,7 @@
 // The component host field and its component instance: see compfield.h.
 #include "external/compfield.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -21,6 +22,7 @@
 #include "fields/paint.h"
 #include "fields/tree.h"
 #include "rows/crb.h"
+#include "rows/packedrow.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "values/fldval.h"
@@ -63,15 +65,33 @@ void writeName(crb* record, int column, const std::string& name)
         v->setCharData(STRtagInternal, name.data(), int32_t(name.size()), 0);
 }
 
+// Whether a component data row holds any column: a row read from a class record is still packed
+// and reports no columns until one is used, so its packed entries are looked at as well.
+bool rowHoldsColumns(crb* row)
+{
+    if (!row)
+        return false;
+    if (row->colCount() > 0)
+        return true;
+    const unsigned char* bytes = row->rowBytes();
+    const int32_t length = row->packedLength();
+    return bytes && length > 0 && int32_t(bytes[0]) + 1 < length && bytes[bytes[0] + 1] != PRend;
+}
+
 // A copy of a component data row, column by column: the row has no record definition of its own
-// (its columns grow as they are written), so a copy by definition would be empty.
+// (its columns grow as they are written), so a copy by definition would be empty. A packed row
+// reports its columns only once they are used, so the copy runs to the last property value the
+// directory names.
 crb* copyRow(crb* from)
 {
     if (!from || !crb::isValid(from))
         return nullptr;
+    const int last = std::max({int(EXTFLDrowEvents), EXTFLDrowDirectory + int(EXTFLDreadDirectory(from).size())});
     int error = 0;
     auto* to = new crb(error);
-    for (int c = 1; c <= from->colCount(); ++c) {
+    if (!rowHoldsColumns(from))
+        return to;
+    for (int c = 1; c <= std::max(last, int(from->colCount())); ++c) {
         fldval* v = from->getFieldVal(c, false);
         fldval* at = v ? to->getFieldVal(c, true) : nullptr;
         if (at) {
@@ -253,7 +273,8 @@ void extcompinst::loadProperties(crb* row)
 std::vector<int32_t> EXTFLDreadDirectory(crb* row)
 {
     std::vector<int32_t> ids;
-    fldval* dir = row && row->colCount() >= EXTFLDrowDirectory ? row->getFieldVal(EXTFLDrowDirectory, false) : nullptr;
+    // The directory is read through the row's own entry: a packed row counts no columns yet.
+    fldval* dir = row && crb::isValid(row) ? row->getFieldVal(EXTFLDrowDirectory, false) : nullptr;
     if (!dir)
         return ids;
     unsigned char* data = nullptr;
@@ -1017,7 +1038,7 @@ fldbasic* EXTFLDcreate(wrfmt& format, FLDCREATE& record, fldbasic* container)
     readName(fieldRecord, WRfldComponentLibrary, library);
     readName(fieldRecord, WRfldComponentName, component);
     crb* row = rowIn(fieldRecord, EXTFLDcolComponentRow, false);
-    int storedKind = row && row->colCount() >= EXTFLDrowBaseKind ? row->getLong(EXTFLDrowBaseKind) : EXTbasePlain;
+    int storedKind = rowHoldsColumns(row) ? row->getLong(EXTFLDrowBaseKind) : EXTbasePlain;
     const foundComponent found = findComponent(library, component, storedKind);
     fldbasic* made = found.baseKind != EXTbasePlain ? EXTFLDmakeVariant(found.baseKind, &format, record, container)
                                                     : nullptr;
@@ -1029,7 +1050,7 @@ fldbasic* EXTFLDcreate(wrfmt& format, FLDCREATE& record, fldbasic* container)
     extcomphost& field = *EXTFLDhostOf(made);
     attach(field, found, library, component);
     row = rowIn(WRFMTcurrentFieldRecord(format), EXTFLDcolComponentRow, false);  // making the field read records
-    if (fldval* held = row && row->colCount() >= EXTFLDrowEvents ? row->getFieldVal(EXTFLDrowEvents, false) : nullptr;
+    if (fldval* held = rowHoldsColumns(row) ? row->getFieldVal(EXTFLDrowEvents, false) : nullptr;
         held && held->type() == fftList)
         if (qlist* l = held->getList(true, false, false); l && l->rowCount() > 0)
             field.events.reset(l);
@@ -1038,6 +1059,9 @@ fldbasic* EXTFLDcreate(wrfmt& format, FLDCREATE& record, fldbasic* container)
         field.enableFlags = uint8_t((flags >> EXTbitEnable0 & 1) | (flags >> EXTbitEnable1 & 1) << 1);
     if (plain)
         WRFMTreadDataRef(format, WRFMTfieldContext(format, container), plain->dataRef);
+    // Reading the flags and the data name reads the field's record again: the row read before is
+    // gone, and the properties would be lost with it.
+    row = rowIn(WRFMTcurrentFieldRecord(format), EXTFLDcolComponentRow, false);
     field.pendingRow.reset(copyRow(row));
     if (!field.instance)
         field.rememberedRow.reset(copyRow(row));
@@ -1063,7 +1087,7 @@ bool EXTFLDprepareStoredProperties(wrfmt& format)
     crb* record = WRFMTcurrentFieldRecord(format);
     if (!record)
         return false;
-    if (crb* row = rowIn(record, EXTFLDcolComponentRow, false); row && row->colCount() > 0)
+    if (rowHoldsColumns(rowIn(record, EXTFLDcolComponentRow, false)))
         return false;
     str80 library, component;
     readName(record, WRfldComponentLibrary, library);

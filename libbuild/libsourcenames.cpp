@@ -69,7 +69,7 @@ const LSfieldKindName fieldKindNames[] = {
      "`property` lines too, by the names its library gives them (`property $vertical kFalse`, looked up in the "
      "web components beside the builder) or by the component's number for them written negative "
      "(`property -6 0`); the web client gives a web component them, in the order written, when it makes the "
-     "field (a window of the program does not hand them to its components yet)."},
+     "field, and a window of the program gives them to its component as the window opens."},
     {"masked", WRkindMasked, "an entry field with an input mask"},
     {"multiline", WRkindMultiLine, "an entry field of several lines"},
     {"scrollbox", WRkindScrollBox, "a box that scrolls the fields inside it"},

@@ -183,7 +183,6 @@ void APPplatformTerm(appshell& shell)
     XWNDdestroyAll();  // the window objects still open, with their system windows
     SVCtell(g.menusTerm);
     SVCtell(g.printTerm);
-    SVCtell(g.externalTerm);
     if (shell.layersStarted) {
         WND_term();
         GDI_term();

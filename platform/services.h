@@ -365,8 +365,6 @@ struct SHELLglobals {
     std::function<void()> menusTerm{};
     // From print/ (closes what still prints and frees the destinations)
     std::function<void()> printTerm{};
-    // Later from external/
-    std::function<void()> externalTerm{};
     // From external/ (the external code host: made with its libraries registered, and freed)
     std::function<void()> externalHostCreate{};
     std::function<void()> externalHostDestroy{};

@@ -327,6 +327,42 @@ TEST_F(ComponentFields, StoredPropertiesKeepABigEndianDirectoryAndComeBackInItsO
     delete g;
 }
 
+// A class record read from a library holds the component's row still packed: it counts no
+// columns until one is used, and a new field must still hand the stored values on.
+TEST_F(ComponentFields, PropertiesStoredInAPackedRowReachANewComponent)
+{
+    extcompfld* f = make("SCRIPT", "Dial");
+    answer = [](uint32_t message, intptr_t, EXTCompInfo& info) -> int32_t {
+        if (message == eECOmessCanAssign)
+            return info.params && info.params->memberId == 12;
+        if (message == eECOmessGetProperty) {
+            EXTTreturnLong(info, 77);
+            return 1;
+        }
+        return 0;
+    };
+    int error = 0;
+    crb row(error);
+    f->instance->storeProperties(row);
+    delete f;
+    row.packRow(false, true);
+    crb packed(error);
+    packed.setRowBytes(row.rowBytes(), row.packedLength());
+    ASSERT_EQ(packed.colCount(), 0) << "the row should be as a class record gives it";
+
+    log.clear();
+    answer = nullptr;
+    extcompfld* g = make("SCRIPT", "Dial", &packed);
+    const sent* set = nullptr;
+    for (const sent& s : log)
+        if (s.message == eECOmessSetProperty)
+            set = &s;
+    ASSERT_NE(set, nullptr) << "the stored property never reached the component";
+    EXPECT_EQ(set->member, 12);
+    EXPECT_EQ(EXTFLDreadDirectory(&packed), (std::vector<int32_t>{12}));
+    delete g;
+}
+
 TEST(ComponentDirectory, IsFourPlusFourBytesAnIdAndStopsAtTheEndOfItsData)
 {
     for (size_t n : {0u, 1u, 31u, 32u, 33u, 100u}) {

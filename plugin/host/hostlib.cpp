@@ -212,9 +212,6 @@ std::vector<std::pair<std::int32_t, std::shared_ptr<fldval>>> componentSettings(
 {
     std::vector<std::pair<std::int32_t, std::shared_ptr<fldval>>> out;
     crb* row = field->heldRow(EXTFLDcolComponentRow, false);
-    // A row read from the record counts its columns as they are first used: the directory first.
-    if (!row || !row->getFieldVal(EXTFLDrowDirectory, false))
-        return out;
     const std::vector<std::int32_t> ids = EXTFLDreadDirectory(row);
     for (std::size_t k = 0; k < ids.size(); ++k) {
         auto value = std::make_shared<fldval>();

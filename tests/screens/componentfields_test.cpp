@@ -195,5 +195,38 @@ TEST_F(ComponentFields, EveryBaseKindIsDrawnByItsBaseAndItsComponentAndTakesInpu
         << "the focus rectangle stayed: " << keep("unfocused");
 }
 
+// A picture component whose class stores its band width (the component's property 9, 40 pixels
+// where it draws 8 unless told): the window shows the wide band as it opens.
+const std::map<std::string, std::string> bands = {
+    {"Startup.cls", startup("wBands", 10, 10)},
+    {"wBands.cls", R"(class wBands
+kind window
+title Bands
+property 403 120
+property 404 200
+field component cPicture 10 10 80 160
+property 861 BANDS
+property 862 Picture
+property -9 40
+)"}};
+
+TEST_F(ComponentFields, APropertyItsClassStoresShapesWhatTheComponentDraws)
+{
+    program = std::make_unique<Program>("PictureWithAWideBand");
+    std::error_code e;
+    fs::create_directories(program->folder() + "/bin/external", e);
+    fs::create_symlink(ZV_TEST_COMPONENTS "/tcbands.so", program->folder() + "/bin/external/tcbands.so", e);
+    ASSERT_TRUE(program->build(bands, why)) << why;
+    ASSERT_TRUE(program->start(*display, why)) << why;
+    const Rect caption = waitForWindow(190, 110);
+    ASSERT_FALSE(caption.empty()) << "no window came: " << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    // The band runs along the picture's right side inside its border: 40 columns, not 8.
+    const Rect wide{area.left + 130, area.top + 20, area.left + 160, area.top + 70};
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.count(wide, pictureColour) >= 30 * 50 * 9 / 10; }))
+        << "the band is not 40 wide: " << keep("band") << program->errors();
+    keep("band");
+}
+
 }  // namespace
 }  // namespace screens

@@ -699,6 +699,25 @@ static void fillIn(EXTCompInfo* info, void* dc, const int32_t* rect, uint32_t co
     ((setColourProc)info->gdiTable[79])(dc, before);
 }
 
+#ifdef TC_PROPERTIES
+/* With TC_PROPERTIES as well, the picture has the property $bandwidth (id 9): how many pixels wide
+ * its band is drawn. */
+enum { bandWidthId = 9 };
+static int32_t pictureBand = band;
+
+static void returnBandProperty(EXTCompInfo* info)
+{
+    const int32_t types[4] = {26, 21, 26, 26};
+    void* h = newTable(info, types, 4);
+    int32_t row = addRow(info, h);
+    putCell(info, h, row, 1, bandWidthId, NULL);
+    putCell(info, h, row, 2, 0, "$bandwidth:How wide the picture's band is");
+    putCell(info, h, row, 3, 26, NULL);
+    putCell(info, h, row, 4, 0, NULL);
+    returnTable(info, h);
+}
+#endif
+
 static int32_t variantsAnswer(intptr_t window, uint32_t message, intptr_t wParam, intptr_t lParam, EXTCompInfo* info)
 {
     const int k = info->componentId - variantFirst;
@@ -721,6 +740,27 @@ static int32_t variantsAnswer(intptr_t window, uint32_t message, intptr_t wParam
     case eECOmessFreeParams: freeOwnEntries(info); return 1;
     case eECOmessConstruct:
     case eECOmessDestruct: return 1;
+#ifdef TC_PROPERTIES
+    case eECOmessGetProperties:
+        if (info->componentId != variantFirst)
+            return 0;
+        returnBandProperty(info);
+        return 1;
+    case eECOmessGetProperty:
+    case eECOmessGetPropertyNoWindow:
+        if (!info->params || info->params->memberId != bandWidthId)
+            return 0;
+        returnLong(info, pictureBand);
+        return 1;
+    case eECOmessSetProperty:
+    case eECOmessSetPropertyNoWindow:
+        if (!info->params || info->params->memberId != bandWidthId || !info->params->value)
+            return 0;
+        pictureBand = ((valueGetLongProc)info->valueTable[valueGetLong])(info->params->value);
+        return 1;
+    case eECOmessCanAssign:
+    case eECOmessCanAssignNoWindow: return info->params && info->params->memberId == bandWidthId;
+#endif
     case eECOmessDrawListLine:
     case eECOmessDrawDropListLine: {
         ECOlineRecord r;
@@ -743,7 +783,11 @@ static int32_t variantsAnswer(intptr_t window, uint32_t message, intptr_t wParam
         if (k == 0 || k == 2 || k == 3 || k == 4) {
             int32_t rect[4];
             ((clientRectProc)info->wndTable[21])(window, rect);
+#ifdef TC_PROPERTIES
+            rect[0] = rect[2] - (k == 0 ? pictureBand : band) + 1;
+#else
             rect[0] = rect[2] - band + 1;
+#endif
             void* dc = ((startDrawProc)info->wndTable[49])(window);
             if (dc) {
                 fillIn(info, dc, rect, colour);
