@@ -506,5 +506,14 @@ int DXMopenDataFileCommand(int command, DMfileRef*& out)
     APPdataFileArgs args;
     args.create = create;
     args.interactive = true;
-    return APPopenDataFile(out, path, FILEfolder(), args);
+    if (const int e = APPopenDataFile(out, path, FILEfolder(), args))
+        return e;
+    // The open puts only the design task's files on the list; the browser also serves a running
+    // application's, which the developer opened by hand all the same. Adding it again only keeps
+    // it at the top.
+    str255 full;
+    DMfileText(out, full, true);
+    const CFGrecentList& r = CFGrecentDataFiles;
+    CFGrecentAdd(out->text1, full, r.group, r.firstPathKey, r.firstNameKey, r.firstCommand, r.endCommand);
+    return 0;
 }

@@ -349,6 +349,11 @@ TEST_F(Browser, ARecentDataFileOpensOnceAndAnEmptyOrGoneEntryOpensNothing)
     files.push_back(out);
     EXPECT_TRUE(DMisOpenFile(out));
     EXPECT_NE(out, file);
+    str255 name, path;
+    ASSERT_TRUE(DXMrecentDataFile(0, name, path));
+    EXPECT_EQ(textOf(path), (dir / "OTHER.DF1").string()) << "the file opened goes to the top of the list";
+    ASSERT_TRUE(DXMrecentDataFile(1, name, path));
+    EXPECT_EQ(textOf(path), (dir / "SHOP.DF1").string());
     // A file no longer there is an error and opens nothing; an empty entry does nothing.
     EXPECT_NE(DXMopenDataFileCommand(DXMbrowseRecentFirst + 2, out), 0);
     EXPECT_EQ(out, nullptr);
