@@ -403,14 +403,15 @@ bool DXMbrowserCommandEnabled(const DXMbrowserState& state, int command)
     case DXMbrowseSegments:
     case DXMbrowseCheckStructure: return state.filesOpen;
     case DXMbrowseRepairStructure: return state.filesOpen && !state.readOnly;
+    case DXMbrowseReorganise:
+    case DXMbrowseReorganiseFully:
+    case DXMbrowseReorganiseForced:
+        return state.reorganisable && state.level == 2 && state.group == 1 && state.filesOpen && !state.readOnly;
     case DXMbrowseDeleteSlots:
     case DXMbrowseToggleUnique:
     case DXMbrowseSelectCurrentOnly:
     case DXMbrowseCheckSlots:
-    case DXMbrowseCheckRepair:
-    case DXMbrowseReorganise:
-    case DXMbrowseReorganiseFully:
-    case DXMbrowseReorganiseForced: return state.level == 2 && state.group == 1 && state.filesOpen && !state.readOnly;
+    case DXMbrowseCheckRepair: return state.level == 2 && state.group == 1 && state.filesOpen && !state.readOnly;
     default: return command >= DXMbrowseRecentFirst && command <= DXMbrowseRecentLast;
     }
 }
@@ -516,4 +517,19 @@ int DXMopenDataFileCommand(int command, DMfileRef*& out)
     const CFGrecentList& r = CFGrecentDataFiles;
     CFGrecentAdd(out->text1, full, r.group, r.firstPathKey, r.firstNameKey, r.firstCommand, r.endCommand);
     return 0;
+}
+
+DXMreorganiseState DXMreorganiseStateOf(DMfileRef* file, const std::vector<int32_t>& slots)
+{
+    DXMreorganiseState out;
+    out.reorganisable = file && !slots.empty();
+    for (int32_t slot : slots) {
+        bool full = false, lighter = false;
+        const int e = DXMcheckSlot(true, file, slot, nullptr, full, lighter);
+        if (e == 1)
+            out.reorganisable = false;
+        out.fullDue = out.fullDue || (e == 0 && full);
+        out.lighterDue = out.lighterDue || (e == 0 && lighter);
+    }
+    return out;
 }

@@ -151,7 +151,18 @@ struct DXMbrowserState {
     bool filesOpen = false;
     bool readOnly = false;
     bool restricted = false;
+    // Slots are selected and every one has a file class: the reorganising lines may run.
+    bool reorganisable = true;
 };
+// What the reorganising lines show for the selected slots: whether there are any and every one
+// has a file class (in an open library), and whether one of them is due a full reorganisation
+// (the ticks of 1180 and 1181) or a lighter one (the tick of 1130).
+struct DXMreorganiseState {
+    bool reorganisable = false;
+    bool fullDue = false;
+    bool lighterDue = false;
+};
+DXMreorganiseState DXMreorganiseStateOf(DMfileRef* file, const std::vector<int32_t>& slots);
 // Whether a menu line is offered at all (the restricted form drops some) and whether it is
 // enabled.
 bool DXMbrowserCommandShown(const DXMbrowserState& state, int command);

@@ -177,7 +177,10 @@ public:
 
     void showMenuStates()
     {
-        const DXMbrowserState s = state();
+        DXMbrowserState s = state();
+        const DXMreorganiseState reorganise =
+            s.level == 2 ? DXMreorganiseStateOf(levels.file(), selectedSlots()) : DXMreorganiseState{};
+        s.reorganisable = reorganise.reorganisable;
         for (const qmenuref& ref : menus) {
             if (!MENUfromRef(ref))
                 continue;
@@ -186,6 +189,11 @@ public:
             if (MENUlineOfCommand(*MENUfromRef(ref), DXMbrowseIndexKeep))
                 for (int command = DXMbrowseIndexKeep; command <= DXMbrowseIndexRecreate; ++command)
                     MENUcheckCommand(ref, command, DXMindexOptionOfCommand(command) == indexOption);
+            if (MENUlineOfCommand(*MENUfromRef(ref), DXMbrowseReorganise)) {
+                MENUcheckCommand(ref, DXMbrowseReorganise, reorganise.lighterDue);
+                MENUcheckCommand(ref, DXMbrowseReorganiseFully, reorganise.fullDue);
+                MENUcheckCommand(ref, DXMbrowseReorganiseForced, reorganise.fullDue);
+            }
             for (int line = 1, count = MENUgetLineCount(ref); line <= count; ++line)
                 if (const int32_t command = MENUcommandOfLine(ref, line)) {
                     const bool enabled = DXMbrowserCommandEnabled(s, command);
