@@ -372,7 +372,8 @@ TEST_F(ScreenTest, TheDataFileBrowserMakesANewDataFileAndTicksTheIndexOptionChos
     keep("indexmenu2");
     EXPECT_EQ(tickOf(popup, 0), 0) << keep("indexmenu2");
     EXPECT_GT(tickOf(popup, 2), 4) << keep("indexmenu2");
-    display->key(keyEscape);
+    display->click(caption.left + 100, caption.bottom + menuBar + 351);
+    waitUntil([&](const Shot&) { return display->popups().empty(); });
 }
 
 }  // namespace
