@@ -2,17 +2,23 @@
 #include "ide/datatools/browsermodel.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
+#include "core/config.h"
 #include "core/errors.h"
 #include "core/texts.h"
 #include "datafile/directory.h"
 #include "datafile/dmforwards.h"
 #include "datafile/filemanager.h"
+#include "datafile/maintops.h"
 #include "datafile/threadctx.h"
 #include "ide/datatools/checklogwindow.h"
 #include "ide/datatools/datamaint.h"
 #include "ide/idenums.h"
+#include "library/datafiles.h"
+#include "os/pathmap.h"
+#include "windows/filechoice.h"
 #include "windows/messageboxes.h"
 #include "windows/working.h"
 
@@ -375,7 +381,7 @@ bool DXMbrowserCommandShown(const DXMbrowserState& state, int command)
     if (!state.restricted)
         return true;
     return command != DXMbrowseCloseFile && command != DXMbrowseMakeCurrent && command != DXMbrowseSegments &&
-           command != DXMbrowseRepairStructure &&
+           command != DXMbrowseRepairStructure && command != DXMbrowseOpenFile && command != DXMbrowseCreateFile &&
            command != DXMbrowseDeleteSlots && command != DXMbrowseToggleUnique && command != DXMbrowseSelectCurrentOnly;
 }
 
@@ -386,21 +392,27 @@ bool DXMbrowserCommandEnabled(const DXMbrowserState& state, int command)
     switch (command) {
     case DXMbrowseUp: return state.level > 0;
     case DXMbrowseDown: return state.level < 2 && state.filesOpen;
-    case DXMbrowseCheckLog: return true;
+    case DXMbrowseCheckLog:
+    case DXMbrowseOpenFile:
+    case DXMbrowseCreateFile:
+    case DXMbrowseIndexKeep:
+    case DXMbrowseIndexRebuild:
+    case DXMbrowseIndexRecreate: return true;
     case DXMbrowseCloseFile:
     case DXMbrowseMakeCurrent:
     case DXMbrowseSegments:
     case DXMbrowseCheckStructure: return state.filesOpen;
     case DXMbrowseRepairStructure: return state.filesOpen && !state.readOnly;
+    case DXMbrowseReorganise:
+    case DXMbrowseReorganiseFully:
+    case DXMbrowseReorganiseForced:
+        return state.reorganisable && state.level == 2 && state.group == 1 && state.filesOpen && !state.readOnly;
     case DXMbrowseDeleteSlots:
     case DXMbrowseToggleUnique:
     case DXMbrowseSelectCurrentOnly:
     case DXMbrowseCheckSlots:
-    case DXMbrowseCheckRepair:
-    case DXMbrowseReorganise:
-    case DXMbrowseReorganiseFully:
-    case DXMbrowseReorganiseForced: return state.level == 2 && state.group == 1 && state.filesOpen && !state.readOnly;
-    default: return false;
+    case DXMbrowseCheckRepair: return state.level == 2 && state.group == 1 && state.filesOpen && !state.readOnly;
+    default: return command >= DXMbrowseRecentFirst && command <= DXMbrowseRecentLast;
     }
 }
 
@@ -414,4 +426,110 @@ int DXMtoggleUnique(DMfileRef* file, const std::vector<int32_t>& slots)
             return e;
     }
     return 0;
+}
+
+int DXMindexOptionOfCommand(int command)
+{
+    switch (command) {
+    case DXMbrowseIndexKeep: return DMindexOptionKeep;
+    case DXMbrowseIndexRebuild: return DMindexOptionRebuild;
+    case DXMbrowseIndexRecreate: return DMindexOptionRecreate;
+    default: return -1;
+    }
+}
+
+int DXMcommandOfIndexOption(int option)
+{
+    switch (option) {
+    case DMindexOptionRebuild: return DXMbrowseIndexRebuild;
+    case DMindexOptionRecreate: return DXMbrowseIndexRecreate;
+    default: return DXMbrowseIndexKeep;
+    }
+}
+
+bool DXMrecentDataFile(int n, strxxx& name, strxxx& path)
+{
+    const CFGrecentList& r = CFGrecentDataFiles;
+    if (n < 0 || n >= r.endCommand - r.firstCommand)
+        return false;
+    const str255 none("", STRtagInternal);
+    CFGgetText(r.group, r.firstNameKey + n, name, none);
+    CFGgetText(r.group, r.firstPathKey + n, path, none);
+    return name.length() > 0 && path.length() > 0;
+}
+
+namespace {
+
+std::filesystem::path comparablePath(const strxxx& text)
+{
+    str255 t(text);
+    t.convertCharset(STRtagInternal);
+    std::error_code ec;
+    const std::filesystem::path p(os::resolvePath(std::string(t.cstring(STRtagInternal), size_t(t.length()))));
+    const auto canonical = std::filesystem::weakly_canonical(std::filesystem::absolute(p, ec), ec);
+    return ec ? p.lexically_normal() : canonical;
+}
+
+// The open data file held in the file at path, or none.
+DMfileRef* openFileAt(const strxxx& path)
+{
+    const std::filesystem::path wanted = comparablePath(path);
+    for (DMfileRef* f = nullptr; APPnextDataFile(f) && f;) {
+        str255 full;
+        DMfileText(f, full, true);
+        if (comparablePath(full) == wanted)
+            return f;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+int DXMopenDataFileCommand(int command, DMfileRef*& out)
+{
+    out = nullptr;
+    const bool create = command == DXMbrowseCreateFile;
+    str255 path, name;
+    if (command == DXMbrowseOpenFile || create) {
+        if (!WINchooseDataFile(str255("", STRtagInternal), create, path))
+            return 0;
+    } else if (!DXMrecentDataFile(command - DXMbrowseRecentFirst, name, path)) {
+        return 0;
+    }
+    path.convertCharset(STRtagInternal);
+    path.trim(true, true);
+    if (path.isEmpty())
+        return 0;
+    if (DMfileRef* open = openFileAt(path)) {
+        out = open;
+        return 0;
+    }
+    APPdataFileArgs args;
+    args.create = create;
+    args.interactive = true;
+    if (const int e = APPopenDataFile(out, path, FILEfolder(), args))
+        return e;
+    // The open puts only the design task's files on the list; the browser also serves a running
+    // application's, which the developer opened by hand all the same. Adding it again only keeps
+    // it at the top.
+    str255 full;
+    DMfileText(out, full, true);
+    const CFGrecentList& r = CFGrecentDataFiles;
+    CFGrecentAdd(out->text1, full, r.group, r.firstPathKey, r.firstNameKey, r.firstCommand, r.endCommand);
+    return 0;
+}
+
+DXMreorganiseState DXMreorganiseStateOf(DMfileRef* file, const std::vector<int32_t>& slots)
+{
+    DXMreorganiseState out;
+    out.reorganisable = file && !slots.empty();
+    for (int32_t slot : slots) {
+        bool full = false, lighter = false;
+        const int e = DXMcheckSlot(true, file, slot, nullptr, full, lighter);
+        if (e == 1)
+            out.reorganisable = false;
+        out.fullDue = out.fullDue || (e == 0 && full);
+        out.lighterDue = out.lighterDue || (e == 0 && lighter);
+    }
+    return out;
 }

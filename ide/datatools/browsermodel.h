@@ -110,9 +110,12 @@ std::string DXMslotLineText(DMfileRef* file, const DXMslotLine& line);
 void DXMstatusText(int level, int count, strxxx& out);
 
 // ---- the browser's menus: the data files menu, the slots menu and the view menu
-inline constexpr int32_t DXMmenuDataFiles = 21019, DXMmenuSlots = 21020, DXMmenuView = 21021;
+inline constexpr int32_t DXMmenuDataFiles = 21019, DXMmenuSlots = 21020, DXMmenuView = 21021,
+                         DXMmenuIndexOption = 21030;
 enum : int {
     DXMbrowseUp = 1000,
+    DXMbrowseOpenFile = 1110,
+    DXMbrowseCreateFile = 1111,
     DXMbrowseCheckLog = 1005,
     DXMbrowseCloseFile = 1112,
     DXMbrowseMakeCurrent = 1113,
@@ -128,6 +131,13 @@ enum : int {
     DXMbrowseCheckRepair = 1172,
     DXMbrowseReorganiseFully = 1180,
     DXMbrowseReorganiseForced = 1181,
+    // How a reorganisation treats the slot's indexes: kept, rebuilt, made again.
+    DXMbrowseIndexKeep = 1195,
+    DXMbrowseIndexRebuild = 1196,
+    DXMbrowseIndexRecreate = 1197,
+    // The recently used data files, the newest first.
+    DXMbrowseRecentFirst = 2000,
+    DXMbrowseRecentLast = 2009,
 };
 inline constexpr int DXMtextNoFindings = 12534, DXMtextCloseQuestion = 14660, DXMtextCheckSlots = 12527,
                      DXMtextCheckStructureOnly = 12530, DXMtextRepairQuestion = 12520, DXMtextRepairFully = 12521,
@@ -141,7 +151,18 @@ struct DXMbrowserState {
     bool filesOpen = false;
     bool readOnly = false;
     bool restricted = false;
+    // Slots are selected and every one has a file class: the reorganising lines may run.
+    bool reorganisable = true;
 };
+// What the reorganising lines show for the selected slots: whether there are any and every one
+// has a file class (in an open library), and whether one of them is due a full reorganisation
+// (the ticks of 1180 and 1181) or a lighter one (the tick of 1130).
+struct DXMreorganiseState {
+    bool reorganisable = false;
+    bool fullDue = false;
+    bool lighterDue = false;
+};
+DXMreorganiseState DXMreorganiseStateOf(DMfileRef* file, const std::vector<int32_t>& slots);
 // Whether a menu line is offered at all (the restricted form drops some) and whether it is
 // enabled.
 bool DXMbrowserCommandShown(const DXMbrowserState& state, int command);
@@ -159,3 +180,16 @@ int DXMrepairStructure(DMfileRef* file);
 // Command 1132 on the given slots: each slot's unique flag set to the opposite of what it is;
 // the first error stops.
 int DXMtoggleUnique(DMfileRef* file, const std::vector<int32_t>& slots);
+
+// The index option a command 1195 to 1197 chooses (-1 for another command), and the command that
+// chooses an option.
+int DXMindexOptionOfCommand(int command);
+int DXMcommandOfIndexOption(int option);
+// Entry n (from 0) of the recently used data files: its name and full file name; false past the
+// last entry.
+bool DXMrecentDataFile(int n, strxxx& name, strxxx& path);
+// Commands 1110 and 1111 (the file dialog asks for a data file to open, or names a new one) and
+// 2000 to 2009 (the recently used file of the entry): the data file opened and put at the top of
+// the recent list. A file already open is not opened a second time: out is the open one. 0 (also
+// when the dialog was cancelled: out stays null), or the error of the open, which the caller shows.
+int DXMopenDataFileCommand(int command, DMfileRef*& out);

@@ -38,7 +38,7 @@ constexpr uint32_t floatStretch = 2;
 // The menu bar runs across the window's top.
 constexpr uint32_t floatAcross = 1;
 constexpr int keyUp = 30, keyDelete = 34;
-constexpr int32_t browserMenus[] = {DXMmenuDataFiles, DXMmenuSlots, DXMmenuView};
+constexpr int32_t browserMenus[] = {DXMmenuDataFiles, DXMmenuSlots, DXMmenuView, DXMmenuIndexOption};
 
 const FLDCREATE* windowRecord()
 {
@@ -160,12 +160,40 @@ public:
         return s;
     }
 
+    // The data files menu ends with the recently used data files, read again each time it opens
+    // (another window may have opened one).
+    void showRecentFiles(qmenuref ref)
+    {
+        for (int command = DXMbrowseRecentFirst; command <= DXMbrowseRecentLast; ++command)
+            MENUdeleteCommand(ref, command);
+        for (int n = 0; n <= DXMbrowseRecentLast - DXMbrowseRecentFirst; ++n) {
+            str255 name, path;
+            if (!DXMrecentDataFile(n, name, path))
+                break;
+            const std::string number = n < 9 ? "&" + std::to_string(n + 1) : "1&0";
+            MENUappendLine(ref, DXMbrowseRecentFirst + n, number + "  " + textOf(name));
+        }
+    }
+
     void showMenuStates()
     {
-        const DXMbrowserState s = state();
+        DXMbrowserState s = state();
+        const DXMreorganiseState reorganise =
+            s.level == 2 ? DXMreorganiseStateOf(levels.file(), selectedSlots()) : DXMreorganiseState{};
+        s.reorganisable = reorganise.reorganisable;
         for (const qmenuref& ref : menus) {
             if (!MENUfromRef(ref))
                 continue;
+            if (MENUlineOfCommand(*MENUfromRef(ref), DXMbrowseCloseFile))
+                showRecentFiles(ref);
+            if (MENUlineOfCommand(*MENUfromRef(ref), DXMbrowseIndexKeep))
+                for (int command = DXMbrowseIndexKeep; command <= DXMbrowseIndexRecreate; ++command)
+                    MENUcheckCommand(ref, command, DXMindexOptionOfCommand(command) == indexOption);
+            if (MENUlineOfCommand(*MENUfromRef(ref), DXMbrowseReorganise)) {
+                MENUcheckCommand(ref, DXMbrowseReorganise, reorganise.lighterDue);
+                MENUcheckCommand(ref, DXMbrowseReorganiseFully, reorganise.fullDue);
+                MENUcheckCommand(ref, DXMbrowseReorganiseForced, reorganise.fullDue);
+            }
             for (int line = 1, count = MENUgetLineCount(ref); line <= count; ++line)
                 if (const int32_t command = MENUcommandOfLine(ref, line)) {
                     const bool enabled = DXMbrowserCommandEnabled(s, command);
@@ -250,12 +278,38 @@ public:
             report(DXMtoggleUnique(file, selectedSlots()));
             refreshSlots();
             break;
+        case DXMbrowseIndexKeep:
+        case DXMbrowseIndexRebuild:
+        case DXMbrowseIndexRecreate: indexOption = DXMindexOptionOfCommand(number); break;
         case DXMbrowseSelectCurrentOnly:
             if (list && list->getCurrentLine() >= 1)
                 list->setCurrentLine(list->getCurrentLine(), true);
             break;
-        default: break;
+        default:
+            if (number == DXMbrowseOpenFile || number == DXMbrowseCreateFile ||
+                (number >= DXMbrowseRecentFirst && number <= DXMbrowseRecentLast))
+                openFile(number);
+            break;
         }
+    }
+
+    // Opens a data file (the file dialog, or a recently used one) and shows the data files with
+    // the new one chosen.
+    void openFile(int number)
+    {
+        DMfileRef* opened = nullptr;
+        if (const int e = DXMopenDataFileCommand(number, opened)) {
+            ERRreportNoLocation(false, e);
+            return;
+        }
+        if (!opened)
+            return;
+        files = DXMbuildFileList(files);
+        levels = DXMbrowserLevels{};
+        show();
+        for (size_t i = 0; i < files.size(); ++i)
+            if (files[i].record && files[i].record->file() == opened && list)
+                list->setCurrentLine(int32_t(i + 1), true);
     }
 
     // The slots are read again and shown, the current line kept where it can be.

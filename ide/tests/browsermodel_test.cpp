@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/config.h"
+#include "core/file.h"
 #include "datafile/directory.h"
 #include "datafile/dmforwards.h"
 #include "datafile/filemanager.h"
@@ -287,6 +289,13 @@ TEST(BrowserMenus, LinesAreEnabledByLevelGroupAndForm)
         {"restricted repair structure", restricted, DXMbrowseRepairStructure, false},
         {"check slots of a read-only file", readOnly, DXMbrowseCheckSlots, false},
         {"a command of no menu", slots, 1999, false},
+        {"open with no data file", empty, DXMbrowseOpenFile, true},
+        {"new at the slots", slots, DXMbrowseCreateFile, true},
+        {"restricted open", restricted, DXMbrowseOpenFile, false},
+        {"restricted new", restricted, DXMbrowseCreateFile, false},
+        {"a recent file with none open", empty, DXMbrowseRecentFirst + 3, true},
+        {"past the recent files", slots, DXMbrowseRecentLast + 1, false},
+        {"index option of a read-only file", readOnly, DXMbrowseIndexRecreate, true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DXMbrowserCommandEnabled(c.state, c.command), c.enabled) << c.what;
@@ -310,4 +319,46 @@ TEST_F(Browser, TogglingTheUniqueFlagTurnsEachSelectedSlotOver)
     EXPECT_NE(DXMtoggleUnique(file, {items, 9999}), 0) << "a slot that is not there";
     ASSERT_EQ(DMdbSlotInfo(file, items, info), 0);
     EXPECT_FALSE(info.uniqueLocks);
+}
+
+TEST_F(Browser, ARecentDataFileOpensOnceAndAnEmptyOrGoneEntryOpensNothing)
+{
+    DMfileRef* other = makeFile("OTHER.DF1", {});
+    ASSERT_NE(other, nullptr);
+    DMcloseDataFile(other);
+    // The configuration file lives in the program's folder: the test's own here.
+    FILEsetProgramFolder(dir.string());
+    ASSERT_EQ(CFGload(), 0);
+    const CFGrecentList& r = CFGrecentDataFiles;
+    const auto setEntry = [&](int n, const std::string& name, const std::string& path) {
+        CFGsetText(r.group, r.firstNameKey + n, str255(name.c_str(), STRtagOs));
+        CFGsetText(r.group, r.firstPathKey + n, str255(path.c_str(), STRtagOs));
+    };
+    setEntry(0, "SHOP", (dir / "SHOP.DF1").string());
+    setEntry(1, "OTHER", (dir / "OTHER.DF1").string());
+    setEntry(2, "GONE", (dir / "GONE.DF1").string());
+    setEntry(3, "", "");
+
+    // Already open: the open one, not a second copy.
+    DMfileRef* out = nullptr;
+    EXPECT_EQ(DXMopenDataFileCommand(DXMbrowseRecentFirst, out), 0);
+    EXPECT_EQ(out, file);
+    // Closed: opened again.
+    EXPECT_EQ(DXMopenDataFileCommand(DXMbrowseRecentFirst + 1, out), 0);
+    ASSERT_NE(out, nullptr);
+    files.push_back(out);
+    EXPECT_TRUE(DMisOpenFile(out));
+    EXPECT_NE(out, file);
+    str255 name, path;
+    ASSERT_TRUE(DXMrecentDataFile(0, name, path));
+    EXPECT_EQ(textOf(path), (dir / "OTHER.DF1").string()) << "the file opened goes to the top of the list";
+    ASSERT_TRUE(DXMrecentDataFile(1, name, path));
+    EXPECT_EQ(textOf(path), (dir / "SHOP.DF1").string());
+    // A file no longer there is an error and opens nothing; an empty entry does nothing.
+    EXPECT_NE(DXMopenDataFileCommand(DXMbrowseRecentFirst + 2, out), 0);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(DXMopenDataFileCommand(DXMbrowseRecentFirst + 3, out), 0);
+    EXPECT_EQ(out, nullptr);
+    CFGclose();
+    FILEsetProgramFolder("");
 }

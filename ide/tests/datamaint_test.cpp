@@ -323,6 +323,33 @@ TEST_F(ReorganiseAll, EverySlotWithAFileClassAfterTwoQuestions)
     EXPECT_EQ(shown[2], loadedText(DXMtextNothingReorganised));
 }
 
+TEST_F(ReorganiseAll, TheReorganisingLinesFollowTheSelectedSlots)
+{
+    addOlderItems();  // Items is due a full reorganisation; Spare has no file class; Notes is as its class
+    const int32_t items = slotOf(file, "Items"), spare = slotOf(file, "Spare"), notes = slotOf(file, "Notes");
+    struct {
+        const char* what;
+        std::vector<int32_t> slots;
+        bool reorganisable, fullDue;
+    } cases[] = {
+        {"nothing selected", {}, false, false},
+        {"a slot due a full reorganisation", {items}, true, true},
+        {"a slot as its class", {notes}, true, false},
+        {"one of them without a file class", {notes, items, spare}, false, true},
+    };
+    for (const auto& c : cases) {
+        const DXMreorganiseState s = DXMreorganiseStateOf(file, c.slots);
+        EXPECT_EQ(s.reorganisable, c.reorganisable) << c.what;
+        EXPECT_EQ(s.fullDue, c.fullDue) << c.what;
+        DXMbrowserState state{2, 1, true, false, false};
+        state.reorganisable = s.reorganisable;
+        for (int command : {DXMbrowseReorganise, DXMbrowseReorganiseFully, DXMbrowseReorganiseForced})
+            EXPECT_EQ(DXMbrowserCommandEnabled(state, command), c.reorganisable) << c.what << " " << command;
+        EXPECT_TRUE(DXMbrowserCommandEnabled(state, DXMbrowseCheckSlots)) << c.what << ": checks need no file class";
+    }
+    EXPECT_FALSE(DXMreorganiseStateOf(file, {notes}).lighterDue);
+}
+
 TEST_F(ReorganiseAll, NoToAQuestionChangesNothing)
 {
     addOlderItems();

@@ -175,7 +175,7 @@ namespace {
 
 // The browser's menu bar, from the left end and the bottom of its caption: the slots and view
 // titles; the rows of an open menu.
-constexpr int slotsTitleX = 88, viewTitleX = 131, titleY = 12;
+constexpr int dataFilesTitleX = 30, slotsTitleX = 88, viewTitleX = 131, indexesTitleX = 180, titleY = 12;
 constexpr int menuLineHeight = 21, menuFirstLine = 10;
 // The frame's Tools title from the frame's top left, and the height of a separator in its menu.
 constexpr int toolsTitleX = 111, frameBarY = 33, toolsSeparatorHeight = 8;
@@ -280,6 +280,100 @@ TEST_F(ScreenTest, TheDataFileBrowsersMenusWorkOnTheLevelItShows)
     EXPECT_TRUE(waitUntil([&](const Shot& s) {
         return display->popups().empty() && s.count(rowRect(2), white) < rowRect(2).width() * rowRect(2).height();
     })) << "Up did not go back to the groups: " << keep("noup");
+}
+
+// The data file menu's New... asks for the new data file's name in the file dialog, makes it and
+// shows it beside the first, and the menu lists it as opened lately; the indexes menu ticks the
+// choice clicked last.
+TEST_F(ScreenTest, TheDataFileBrowserMakesANewDataFileAndTicksTheIndexOptionChosen)
+{
+    ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n"
+                                     "  Create data file ./shop.df1\n"}}));
+    Rect frame;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        frame = display->frame();
+        return !frame.empty() && s.dark(Rect{frame.left + toolsTitleX - 12, frame.top + frameBarY - 6,
+                                             frame.left + toolsTitleX + 12, frame.top + frameBarY + 6}) > 20;
+    })) << "no frame: " << keep("noframe") << program->errors();
+    display->click(frame.left + toolsTitleX, frame.top + frameBarY);
+    std::vector<Rect> tools;
+    ASSERT_TRUE(waitUntil([&](const Shot&) {
+        tools = display->popups();
+        return !tools.empty();
+    })) << "the tools menu does not open: " << keep("notools");
+    display->click(tools.front().left + 40,
+                   tools.front().top + menuFirstLine + 5 * menuLineHeight + 3 * toolsSeparatorHeight);
+    Rect caption;
+    const auto rowRect = [&](int n) {
+        const int y = caption.bottom + menuBar + 47 + rowHeight * (n - 1);
+        return Rect{caption.left + 8, y - 6, caption.left + 520, y + 6};
+    };
+    const auto written = [&](const Shot& s, int n) {
+        return s.count(rowRect(n), white) < rowRect(n).width() * rowRect(n).height();
+    };
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && written(s, 1);
+    })) << "no data file browser: " << keep("nobrowser") << program->errors();
+    const auto openMenu = [&](int x) {
+        display->click(caption.left + x, caption.bottom + titleY);
+        std::vector<Rect> popups;
+        waitUntil([&](const Shot&) {
+            popups = display->popups();
+            return !popups.empty();
+        });
+        return popups.empty() ? Rect{} : popups.front();
+    };
+    const auto clickLine = [&](const Rect& popup, int n) {
+        display->click((popup.left + popup.right) / 2, (menuLine(popup, n).top + menuLine(popup, n).bottom) / 2);
+    };
+
+    // Data file > New...: the file dialog comes over the browser; a name and Return make the file.
+    Rect popup = openMenu(dataFilesTitleX);
+    ASSERT_FALSE(popup.empty()) << "the data file menu does not open: " << keep("nodatafilemenu");
+    keep("datafilemenu");
+    const int menuHeight = popup.height();
+    clickLine(popup, 1);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        const Rect c = innerCaption(s);
+        // The dialog is a window of its own: the browser's caption turns grey.
+        return display->popups().empty() && (c.empty() || c.left != caption.left || c.top != caption.top);
+    })) << "no file dialog: " << keep("nofiledialog") << program->errors();
+    display->type("second");
+    display->key(keyReturn);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        const Rect c = innerCaption(s);
+        return c.left == caption.left && c.top == caption.top && written(s, 2);
+    })) << "the new data file is not listed: " << keep("nosecond") << program->errors();
+    keep("second");
+    // The file made there joins the data files opened lately, at the menu's foot.
+    popup = openMenu(dataFilesTitleX);
+    ASSERT_FALSE(popup.empty()) << "the data file menu does not open again: " << keep("nodatafilemenu2");
+    EXPECT_GT(popup.height(), menuHeight) << "no recent data file: " << keep("recent");
+    keep("recent");
+    display->click(caption.left + 100, caption.bottom + menuBar + 351);
+    waitUntil([&](const Shot&) { return display->popups().empty(); });
+
+    // Indexes: Keep is ticked first; after Make again is chosen, it is ticked instead.
+    const auto tickOf = [&](const Rect& m, int n) {
+        waitUntil([&](const Shot& s) { return s.dark(menuLine(m, 2)) > 15; });
+        const Rect line = menuLine(m, n);
+        return shot.dark(Rect{m.left + 3, line.top, m.left + 19, line.bottom});
+    };
+    popup = openMenu(indexesTitleX);
+    ASSERT_FALSE(popup.empty()) << "the indexes menu does not open: " << keep("noindexmenu");
+    keep("indexmenu");
+    EXPECT_GT(tickOf(popup, 0), 4) << keep("indexmenu");
+    EXPECT_EQ(tickOf(popup, 2), 0) << keep("indexmenu");
+    clickLine(popup, 2);
+    waitUntil([&](const Shot&) { return display->popups().empty(); });
+    popup = openMenu(indexesTitleX);
+    ASSERT_FALSE(popup.empty()) << "the indexes menu does not open again: " << keep("noindexmenu2");
+    keep("indexmenu2");
+    EXPECT_EQ(tickOf(popup, 0), 0) << keep("indexmenu2");
+    EXPECT_GT(tickOf(popup, 2), 4) << keep("indexmenu2");
+    display->click(caption.left + 100, caption.bottom + menuBar + 351);
+    waitUntil([&](const Shot&) { return display->popups().empty(); });
 }
 
 }  // namespace
