@@ -298,7 +298,7 @@ int ownWork(qcmdevent& c, bool& handled)
     case ACMDresetEvents2: return resetEvents(c);
     case ACMDdeferredFieldWork: SVCtell(s.deferredFieldWork); return 0;
     case ACMDshowContextError: return showContextError();
-    case ACMDrefreshToolbars: SVCtell(s.toolbarRefresh); return 0;
+    case ACMDrefreshToolbars: return 0;  // toolbars repaint themselves; no flag waits on it
     case ACMDclassNotice:
         if (SVCask(s.classNotice, false))
             showNumberedText(8741, iconInformation);

@@ -550,8 +550,6 @@ struct SVCcommands {
     std::function<int(qcmdevent& command)> platform{};    // 43, 47, 48, 681 to 683, 29052
     // From server/
     std::function<int(qcmdevent& command)> webRequest{};  // 12000
-    // Later from menus/
-    std::function<void()> toolbarRefresh{};               // 8005
 
     // Later from library/ (the open libraries through the command dispatcher). Empty: as a program without
     // libraries: none is open, nothing closes or opens, all agree.

@@ -362,7 +362,7 @@ struct EXECservices {
     // Later from ide/
     EXECdebugger debugger;
     EXECshell shell;
-    // Later from menus/
+    // From menus/
     EXECmenus menus;
     // Later from menus/, windows/ and external/
     EXECcatalogues catalogues;

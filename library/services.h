@@ -356,7 +356,7 @@ struct LIBservices {
     // Later from windows/
     // Every window is redrawn and the toolbars refreshed (after the icons were reloaded).
     std::function<void()> redrawAllWindows;
-    // Later from menus/
+    // From menus/
     std::function<void()> refreshToolbars;
 
     // ---- the design environment's menus, toolbar and windows (idetable.h)

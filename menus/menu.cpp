@@ -1057,6 +1057,15 @@ void MENUbuildFromTexts(qmenuref ref, int32_t firstText, bool askStates)
         MENUrebuildSubmenuSet(*m);
 }
 
+void MENUreinstallBuiltin(int menu)
+{
+    qmenuref ref;
+    if (!MENUselect(ref, menu))
+        return;
+    MENUrebuild(ref);
+    MENUrelease(ref);
+}
+
 void MENUrebuild(qmenuref ref)
 {
     MenuTable& t = table();

@@ -172,6 +172,9 @@ int MENUlineOfCommand(const qmenu& m, int32_t command);
 
 // ---- building ----
 void MENUrebuild(qmenuref ref);
+// A built-in menu that exists takes its lines again (the Help menu after a library's help title
+// changed); nothing when the menu was never made.
+void MENUreinstallBuiltin(int menu);
 void MENUbuildFromTexts(qmenuref ref, int32_t firstText, bool askStates);
 void MENUrebuildSubmenuSet(qmenu& m);
 int32_t MENUbuiltinTextBase(int32_t builtin);

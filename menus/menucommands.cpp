@@ -839,6 +839,17 @@ bool MENUresolveName(const RECREF& ctx, const std::string& name, CLASSREF& cls, 
     return ctx.owner && findMenuClass(ctx, text, cls);
 }
 
+bool MENUfindBuiltinClass(const strxxx& name, CLASSREF& out)
+{
+    const std::string text(reinterpret_cast<const char*>(name.chars()), size_t(name.length()));
+    const int32_t builtin = MENUstandardMenuNumber(text);
+    if (!builtin)
+        return false;
+    out = CLASSREF{};
+    out.number = builtin;
+    return true;
+}
+
 bool MNUopenMenuButton(const std::string& menu, appinst* task, const MENUplace& at)
 {
     std::string className, instanceName;

@@ -67,6 +67,10 @@ struct CLASSREF;
 // menu's name, is that built-in menu (builtin set); any other a menu class of the context's
 // library (cls set). False when it names none.
 bool MENUresolveName(const RECREF& ctx, const std::string& name, CLASSREF& cls, int32_t& builtin);
+class strxxx;
+// A "*" name in method text ("*Edit", "*102"): the standard menu it names, as a class reference
+// with no library and the menu's number; false for any other name.
+bool MENUfindBuiltinClass(const strxxx& name, CLASSREF& out);
 
 // The menu layer's turn at an application event, while no other handler has produced a result.
 struct qappevent;

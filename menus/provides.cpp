@@ -32,6 +32,7 @@
 #include "menus/toolinst.h"
 #include "menus/toolwindow.h"
 #include "menus/toolbarfield.h"
+#include "menus/toolscreen.h"
 #include "menus/tooltip.h"
 #include "notation/services.h"
 #include "os/services.h"
@@ -119,6 +120,7 @@ void MENUprovideServices()
     p.core.rebuildMenuBar = MENUrebuildBar;
     p.core.installMenu = RTinstallStandardMenu;
     p.core.redrawMenuBar = MENUredrawBars;
+    p.core.updateToolbars = TOOLDOCKfollowMode;
     p.windows.listChanged = WINMENUupdate;
     PLATsetServices(std::move(p));
 
@@ -138,6 +140,7 @@ void MENUprovideServices()
     // The design environment's entries and tools, on menu 115, its tools menu and toolbar 19145.
     l.installedMenu = MENUideMenuLines;
     l.ideToolbar = MENUideToolbarButtons;
+    l.refreshToolbars = TOOLDOCKredrawAll;
     LIBsetServices(std::move(l));
     NOTservices n = NOTserviceTable();
     n.menuAttribute = MNUinstanceAttribute;
@@ -150,6 +153,7 @@ void MENUprovideServices()
     n.addClassLine = MNUaddClassLine;
     n.countsAsOpen = MNUcountsAsOpen;
     n.standardMenuName = MENUstandardMenuDisplayName;
+    n.reinstallMenu = MENUreinstallBuiltin;
     NOTsetServices(std::move(n));
     FLDservices f = FLDserviceTable();
     f.openPopupMenu = MNUopenForField;
@@ -173,6 +177,7 @@ void MENUprovideServices()
     exec.catalogues.installedMenus = MENUinstalledMenuRows;
     exec.tasks.showInstance = MNUshowTaskInstance;
     exec.tasks.layoutDocks = TOOLDOCKframeResized;
+    exec.menus.findBuiltIn = MENUfindBuiltinClass;
     EXECsetServices(std::move(exec));
     MNUregisterCommands();
     TOOLregisterCommands();

@@ -863,6 +863,13 @@ bool TOOLDOCKupdateModes(uint16_t modes)
     return changed;
 }
 
+void TOOLDOCKfollowMode()
+{
+    const auto& mode = MNUserviceTable().mode;
+    if (mode)
+        TOOLDOCKupdateModes(mode());
+}
+
 void TOOLDOCKhideAll(bool hide)
 {
     TOOLSCREENchanged();

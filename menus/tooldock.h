@@ -156,6 +156,8 @@ void TOOLDOCKframeResized();
 bool TOOLDOCKhasToolbars();
 void TOOLDOCKframeLayout(int width, int height);
 bool TOOLDOCKupdateModes(uint16_t modes);
+// The application's mode changed: the toolbars of other modes hide, those of this one show.
+void TOOLDOCKfollowMode();
 void TOOLDOCKhideAll(bool hide);
 
 // ---- floating toolbars

@@ -741,6 +741,24 @@ os::Win TOOLSCREENareaWindow(int position)
     return position >= 0 && position < 4 ? state().areas[position] : 0;
 }
 
+void TOOLDOCKredraw(int index)
+{
+    if (index >= 0 && index < 4) {
+        if (os::Win w = state().areas[index])
+            invalidate(w);
+        return;
+    }
+    if (index == TOOLposFloating)
+        for (auto& [t, w] : state().floating)
+            invalidate(w);
+}
+
+void TOOLDOCKredrawAll()
+{
+    for (int index = 0; index <= TOOLposFloating; ++index)
+        TOOLDOCKredraw(index);
+}
+
 os::Win TOOLSCREENfloatWindow(const toolwindow& toolbar)
 {
     auto it = state().floating.find(&toolbar);

@@ -54,6 +54,10 @@ toolwindow* TOOLDOCKfloatingOfWindow(os::Win window);
 // A floating toolbar's frame was pressed: the toolbar goes to the end of the floating holder's
 // list and its frame above the other floating frames (which keep the holder's order).
 void TOOLDOCKraiseFloating(os::Win window);
+// Paints an area (0 to 3) again, or every floating toolbar (the floating position); all five
+// (after the icons were loaded again, say).
+void TOOLDOCKredraw(int index);
+void TOOLDOCKredrawAll();
 // The one line of a docking area's context menu (its text and command): the toolbar options.
 inline constexpr int32_t TOOLareaOptionsLine = 22997, TOOLareaOptionsCommand = 1000, TOOLareaMenuId = 9301;
 // The window of an area (0 to 3) or of a floating toolbar; 0 when there is none.

@@ -255,7 +255,7 @@ struct NOTservices {
     // the setting now is as asked: it stays on while two names differ by case alone). Empty: the
     // setting cannot be switched.
     std::function<bool(tqappfile* library, bool on)> fileClassNameCase;
-    // Later from menus/
+    // From menus/
     std::function<void(int menu)> reinstallMenu;
     // Later from fields/
     // The field styles of a library: its own styles (name and stored number), the default style

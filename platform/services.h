@@ -388,6 +388,7 @@ struct SHELLcore {
     std::function<void()> refreshOrder{};
     // Later from menus/
     std::function<void()> removeMenu116{};  // from the menu bar, when installed
+    // From menus/
     std::function<void()> updateToolbars{};
     // Later from ide/
     std::function<void(bool run)> editorRunMode{};  // the method editor told whether the mode is 2

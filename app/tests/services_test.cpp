@@ -15,7 +15,7 @@ namespace {
 
 bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
-constexpr size_t waitingWhenWritten = 253;
+constexpr size_t waitingWhenWritten = 248;
 
 }  // namespace
 

@@ -156,8 +156,11 @@ TEST_F(ClassNames, StarNamesABuiltInMenuOnlyThroughTheMenusLayer)
 {
     CLASSREF out;
     int16_t method = 0;
-    EXPECT_EQ(resolve("*Edit", out, method), SEQnameError);
+    EXPECT_EQ(resolve("*Edit", out, method, true, SEQkindBuiltInMenu), SEQnameResolved) << "the menus layer's";
     EXECservices s = EXECserviceTable();
+    s.menus.findBuiltIn = {};  // the registered layers answer it; here no menus layer is there
+    EXECsetServices(s);
+    EXPECT_EQ(resolve("*Edit", out, method), SEQnameError);
     s.menus.findBuiltIn = [](const strxxx& name, CLASSREF& ref) {
         ref.number = 77;
         return textOf(name) == "*Edit";

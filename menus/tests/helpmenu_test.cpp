@@ -117,6 +117,28 @@ TEST_F(HelpMenu, InstalledLastInTheBar)
     MENUrelease(file);
 }
 
+// The Help menu in the bar keeps its lines until it is made again: a library's help title
+// changed by a method shows once the menu is reinstalled, and a menu never made is not made.
+TEST_F(HelpMenu, ReinstallingTheMenuInTheBarTakesTheChangedLibraryTitles)
+{
+    mode = MENUmodeDesign;
+    libraries = {{"Sales help", library(1)}};
+    qmenuref none;
+    MENUreinstallBuiltin(MENUhelp);
+    EXPECT_FALSE(MENUselect(none, MENUhelp)) << "reinstalling made a menu that was not there";
+    WNDinstallHelpMenu();
+    qmenuref help;
+    ASSERT_TRUE(MENUselect(help, MENUhelp));
+    EXPECT_EQ(MENUgetText(help, 29080), "Sales help");
+    libraries = {{"Sales guide", library(1)}, {"Stock help", library(2)}};
+    EXPECT_EQ(MENUgetText(help, 29080), "Sales help") << "the bar's menu changed on its own";
+    MENUreinstallBuiltin(MENUhelp);
+    EXPECT_EQ(MENUgetText(help, 29080), "Sales guide");
+    EXPECT_EQ(MENUgetText(help, 29081), "Stock help");
+    EXPECT_NE(MENUfindBarMenu(MENUhelp), nullptr) << "the menu left the bar";
+    MENUrelease(help);
+}
+
 TEST_F(HelpMenu, TheRunningSystemsModeDecidesTheContextHelpLine)
 {
     // The running system's host reads the application's mode; one not chosen yet counts as design.

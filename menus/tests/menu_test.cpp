@@ -1,5 +1,7 @@
 // Menu objects: the line text syntax, building from numbered texts, the table and its collection,
 // line editing and item identifiers, and cascades that would close a cycle.
+#include "library/classref.h"
+#include "menus/menucommands.h"
 #include "menus/tests/fixture.h"
 
 namespace {
@@ -316,3 +318,28 @@ TEST_F(Menus, ReferencesCountAndSelectFindsByNumber)
 }
 
 }  // namespace
+
+// A "*" name in method text stands for the standard menu that a window's menu bar would take by
+// that name or number; any other name is left to the class search.
+TEST_F(Menus, AStarNameInMethodTextIsTheStandardMenuOfThatNameOrNumber)
+{
+    struct Case {
+        const char* name;
+        int32_t menu;  // 0: none
+    } cases[] = {
+        {"*Edit", MENUedit}, {"*file", MENUfile}, {"*117", MENUhelp}, {"*103", 0},
+        {"*99", 0},          {"*Nothing", 0},     {"Edit", 0},        {"*", 0},
+    };
+    for (const Case& c : cases) {
+        CLASSREF out;
+        out.number = -5;
+        const str255 name(c.name, STRtagInternal);
+        EXPECT_EQ(MENUfindBuiltinClass(name, out), c.menu != 0) << c.name;
+        if (c.menu) {
+            EXPECT_EQ(out.number, c.menu) << c.name;
+            EXPECT_EQ(out.library, nullptr) << c.name;
+        } else {
+            EXPECT_EQ(out.number, -5) << c.name << ": a name of none changed the reference";
+        }
+    }
+}

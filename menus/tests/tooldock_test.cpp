@@ -282,6 +282,34 @@ TEST_F(Toolbars, HideAllRemembersWhichAreasWereShown)
     EXPECT_FALSE(TOOLDOCKfield(TOOLposBottom)->visible);
 }
 
+// A switch of the application's mode hides the toolbars of other modes (an area left with none
+// gives its side back) and shows them again when their mode comes back.
+TEST_F(Toolbars, AModeSwitchHidesTheToolbarsOfOtherModesAndShowsThemAgain)
+{
+    uint16_t mode = MENUmodeDesign;
+    menutest::changeServices([&](MNUservices& s) { s.mode = [&] { return mode; }; });
+    toolbarfld* top = TOOLDOCKfield(TOOLposTop);
+    toolbarfld* left = TOOLDOCKfield(TOOLposLeft);
+    toolwindow& design = buttons(1);  // design and one-window modes, as made
+    toolwindow& everywhere = buttons(1);
+    everywhere.modeMask = MENUmodeOne | MENUmodeRun | MENUmodeDesign;
+    ASSERT_TRUE(top->TOOLFLDdock(design, nullptr, nullptr, false));
+    ASSERT_TRUE(left->TOOLFLDdock(everywhere, nullptr, nullptr, false));
+    struct Case {
+        uint16_t mode;
+        bool designShown;
+    } cases[] = {{MENUmodeRun, false}, {MENUmodeDesign, true}, {MENUmodeOne, true}, {MENUmodeRun, false}};
+    for (const Case& c : cases) {
+        mode = c.mode;
+        TOOLDOCKfollowMode();
+        EXPECT_EQ((design.flags & TOOLWINhidden) == 0, c.designShown) << "mode " << c.mode;
+        EXPECT_EQ(top->visible, c.designShown) << "mode " << c.mode;
+        EXPECT_EQ(GDIgetScreenRestriction(1), c.designShown ? top->TOOLFLDthickness() : 0) << "mode " << c.mode;
+        EXPECT_FALSE(everywhere.flags & TOOLWINhidden) << "mode " << c.mode;
+        EXPECT_TRUE(left->visible) << "mode " << c.mode;
+    }
+}
+
 // A control of a field is checked or enabled by its command: a check button takes the state, a
 // radio button becomes its group's selection, and a command no control has changes nothing.
 TEST_F(Toolbars, AFieldsControlsAreCheckedAndEnabledByTheirCommand)
