@@ -33,6 +33,11 @@ bool safeInsertName(const std::string& name)
            name.find(':') == std::string::npos && name != "." && name != "..";
 }
 
+// How deep inserted fragments may insert others: a fragment that inserts itself, or two that
+// insert each other, would otherwise recurse until the stack gives out.
+constexpr int insertNestingLimit = 8;
+int insertNesting = 0;
+
 void reportDirective(docpage& f, const std::string& directive)
 {
     DOCshowMessage(DOCreplace(DOCtext(DOCtextBadDirective), directive, &f.path()));
@@ -120,13 +125,15 @@ void DOCdirective(docpage& f, const std::string& directive, const docconstmap* t
         DOCwrite(f, "\">");
         return;
     }
-    if (keyword == "insert" && safeInsertName(argument)) {
+    if (keyword == "insert" && safeInsertName(argument) && insertNesting < insertNestingLimit) {
         std::string bytes;
         std::string path = DOCstate().rootFolder + "/" + DOCtext(DOCtextInsertFolder) + "/" + argument;
         if (DOCreadFile(path, bytes)) {
             std::string body = bodyOf(bytes);
             DOCparaEnd(f);
+            ++insertNesting;
             DOCwriteMarkedText(f, body.data(), body.size(), table, depth, false);
+            --insertNesting;
             DOCparaStart(f);
             return;
         }
