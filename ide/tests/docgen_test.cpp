@@ -351,3 +351,21 @@ TEST_F(DocRun, ADataFileWithoutTheFileClassIsPassedOverSilently)
     for (const std::string& m : DOCstate().messages)
         EXPECT_NE(m, missing);
 }
+
+TEST_F(DocRun, APropertyRowLinksTheConstantsItTakes)
+{
+    ASSERT_TRUE(DOCgenerate("", false));
+    const std::string button =
+        readAll(output(1) / "pages" / "root" / "libs" / "lib" / "classes" / "worder" / "fields" / "bsave.htm");
+    const size_t row = button.find("<tr><td>$buttonmode</td>");
+    ASSERT_NE(row, std::string::npos) << button.substr(0, 600);
+    const std::string cell = button.substr(row, button.find("</tr>", row) - row);
+    // The button lies six folders below the pages folder; the names are sorted and linked.
+    const std::string page = "<a href=\"../../../../../../../pages/root/constants/buttonmode.htm\">";
+    const size_t cancel = cell.find(page + "kButtonCancel</a>"), ok = cell.find(page + "kButtonOk</a>");
+    EXPECT_NE(cancel, std::string::npos) << cell;
+    EXPECT_NE(ok, std::string::npos) << cell;
+    EXPECT_LT(cancel, ok);
+    // A property whose constants have no page gets no list, so no break before nothing.
+    EXPECT_EQ(button.find("<br></td>"), std::string::npos);
+}
