@@ -66,14 +66,18 @@ void buildConstantsMap(docconstmap& map)
     }
 }
 
+// A cell's whole text in the internal character set (descriptions run past 255 characters). A
+// copy is converted, so the record read is left as it stands.
 std::string cellText(fldval* v)
 {
     if (!v || v->isNull() || v->type() == fftEmpty)
         return {};
-    str255 text;
-    v->getChar(text);
-    text.convertCharset(STRtagInternal);
-    return std::string(reinterpret_cast<const char*>(text.chars()), size_t(text.length()));
+    fldval copy;
+    copy.assign(*v);
+    const unsigned char* data = nullptr;
+    int32_t length = 0;
+    copy.getCharData(STRtagInternal, data, length);
+    return data && length > 0 ? std::string(reinterpret_cast<const char*>(data), size_t(length)) : std::string();
 }
 
 // A page path as the pages name it: lower case, "/" between folders, no leading "/".

@@ -316,7 +316,8 @@ TEST_F(DocRun, TheDataFileAddsDescriptionsToThePagesItNames)
     // Page paths are matched in any case and with either slash; the rows for all pages come first.
     makeExtraFile(dir / "extra.df1", "fExtraInformation",
                   {{"Pages\\Root\\Libs\\LIB\\Classes\\Tools.htm",
-                    {{"Tools", "Kept by the stores team"}, {"$tidy", "Tidies <every> row"}}},
+                    {{"Tools", "Kept by the stores team" + std::string(300, '.') + "end"},
+                     {"$tidy", "Tidies <every> row"}}},
                    {"pages/all.htm", {{"$tidy", "Said on every page"}}},
                    {"pages/root/libs/lib/classes/items.htm", {{"$$booktitle", "The items"}}}});
     ASSERT_TRUE(DOCgenerate((dir / "extra.df1").string(), false));
@@ -325,7 +326,8 @@ TEST_F(DocRun, TheDataFileAddsDescriptionsToThePagesItNames)
         EXPECT_NE(m, missing);
     const fs::path classes = output(1) / "pages" / "root" / "libs" / "lib" / "classes";
     const std::string tools = readAll(classes / "tools.htm");
-    EXPECT_NE(tools.find("Kept by the stores team"), std::string::npos) << tools.substr(0, 900);
+    EXPECT_NE(tools.find("Kept by the stores team" + std::string(300, '.') + "end"), std::string::npos)
+        << "a description is not cut at 255 characters: " << tools.substr(0, 1200);
     const size_t said = tools.find("Said on every page&nbsp;<br>&nbsp;<br>Tidies &lt;every&gt; row");
     EXPECT_NE(said, std::string::npos) << tools;
     EXPECT_GT(said, tools.find("<tr><td>$tidy</td>")) << "in the method's own row";
