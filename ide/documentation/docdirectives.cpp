@@ -253,6 +253,13 @@ void DOCstripMarkup(std::string& text)
         text.replace(e, 3, ".");
 }
 
+const docextra* DOCfindExtraInfo(const std::string& pagePath)
+{
+    const docrunstate& s = DOCstate();
+    auto rows = s.extra.find(pagePath);
+    return rows == s.extra.end() || rows->second.empty() ? nullptr : &rows->second;
+}
+
 std::unique_ptr<docextra> DOCgetExtraInfo(const std::string& pagePath, bool withAll)
 {
     docrunstate& s = DOCstate();
@@ -260,15 +267,13 @@ std::unique_ptr<docextra> DOCgetExtraInfo(const std::string& pagePath, bool with
         return nullptr;
     std::string rel = DOClower(pagePath.substr(std::min(pagePath.size(), s.outputFolder.size() + 1)));
     std::string pages = DOClower(DOCtext(DOCtextPagesFolder));
-    auto own = s.extra.find(rel);
-    auto all = withAll ? s.extra.find(pages + "/all.htm") : s.extra.end();
-    bool haveOwn = own != s.extra.end() && !own->second.empty();
-    bool haveAll = all != s.extra.end() && !all->second.empty();
-    if (!haveOwn && !haveAll)
+    const docextra* own = DOCfindExtraInfo(rel);
+    const docextra* all = withAll ? DOCfindExtraInfo(pages + "/all.htm") : nullptr;
+    if (!own && !all)
         return nullptr;
-    auto out = std::make_unique<docextra>(haveOwn ? own->second : docextra());
-    if (haveAll)
-        for (const auto& row : all->second) {
+    auto out = std::make_unique<docextra>(own ? *own : docextra());
+    if (all)
+        for (const auto& row : *all) {
             bool merged = false;
             for (auto& mine : *out)
                 if (mine.first == row.first) {
