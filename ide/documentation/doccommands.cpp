@@ -203,13 +203,29 @@ void optionEntries(const commandInfo& c, docentrylist& options, docentrylist& va
         }
 }
 
-void writeOptionTable(docpage& f, int heading, docentrylist& entries, const docextra* extra)
+// One table of a command's options or values under its heading; nothing when it has none.
+void DOCwriteOptionTable(docpage& f, int heading, docentrylist& entries, const docextra* extra)
 {
     if (entries.empty())
         return;
     DOCstartTable(f, heading, 0, "2", true, 0);
     DOCwriteEntryRows(f, entries, extra, 2, &DOCstate().constants, false);
     DOCendTable(f, true);
+}
+
+// The syntax section of a command's page: its line as the method editor shows it, its
+// parameters marked, then the tables of its options and of its named values.
+void DOCwriteCommandSyntax(docpage& f, const commandInfo& c, const docextra* extra)
+{
+    DOCwriteHeading2(f, DOCtextSyntax);
+    DOCparaStart(f);
+    std::string line = DOCcommandSyntaxLine(c);
+    DOCwriteEscaped(f, line.data(), line.size(), &DOCstate().constants, 2, true);
+    DOCparaEnd(f);
+    docentrylist options, values;
+    optionEntries(c, options, values);
+    DOCwriteOptionTable(f, DOCtextOptionsA, options, extra);
+    DOCwriteOptionTable(f, DOCtextOptionsC, values, extra);
 }
 
 void writeCommandTable(docpage& f, const commandInfo& c, const std::string& title, const std::string& safeGroup,
@@ -243,15 +259,7 @@ bool writeCommandPage(const commandInfo& c, const std::string& title, const std:
         return false;
     writeCommandTable(f, c, title, safeGroup, p);
     std::unique_ptr<docextra> extra = DOCgetExtraInfo(pagePath, false);
-    DOCwriteHeading2(f, DOCtextSyntax);
-    DOCparaStart(f);
-    std::string line = DOCcommandSyntaxLine(c);
-    DOCwriteEscaped(f, line.data(), line.size(), &DOCstate().constants, 2, true);
-    DOCparaEnd(f);
-    docentrylist options, values;
-    optionEntries(c, options, values);
-    writeOptionTable(f, DOCtextOptionsA, options, extra.get());
-    writeOptionTable(f, DOCtextOptionsC, values, extra.get());
+    DOCwriteCommandSyntax(f, c, extra.get());
     DOCwriteHeading2(f, DOCtextDescription, c.external ? DOCtextExternalNote : 0);
     DOCparaStart(f);
     DOCwriteText(f, c.help, &DOCstate().constants, 2);

@@ -33,6 +33,11 @@ bool safeInsertName(const std::string& name)
            name.find(':') == std::string::npos && name != "." && name != "..";
 }
 
+// How deep inserted fragments may insert others: a fragment that inserts itself, or two that
+// insert each other, would otherwise recurse until the stack gives out.
+constexpr int insertNestingLimit = 8;
+int insertNesting = 0;
+
 void reportDirective(docpage& f, const std::string& directive)
 {
     DOCshowMessage(DOCreplace(DOCtext(DOCtextBadDirective), directive, &f.path()));
@@ -120,13 +125,15 @@ void DOCdirective(docpage& f, const std::string& directive, const docconstmap* t
         DOCwrite(f, "\">");
         return;
     }
-    if (keyword == "insert" && safeInsertName(argument)) {
+    if (keyword == "insert" && safeInsertName(argument) && insertNesting < insertNestingLimit) {
         std::string bytes;
         std::string path = DOCstate().rootFolder + "/" + DOCtext(DOCtextInsertFolder) + "/" + argument;
         if (DOCreadFile(path, bytes)) {
             std::string body = bodyOf(bytes);
             DOCparaEnd(f);
+            ++insertNesting;
             DOCwriteMarkedText(f, body.data(), body.size(), table, depth, false);
+            --insertNesting;
             DOCparaStart(f);
             return;
         }
@@ -246,6 +253,13 @@ void DOCstripMarkup(std::string& text)
         text.replace(e, 3, ".");
 }
 
+const docextra* DOCfindExtraInfo(const std::string& pagePath)
+{
+    const docrunstate& s = DOCstate();
+    auto rows = s.extra.find(pagePath);
+    return rows == s.extra.end() || rows->second.empty() ? nullptr : &rows->second;
+}
+
 std::unique_ptr<docextra> DOCgetExtraInfo(const std::string& pagePath, bool withAll)
 {
     docrunstate& s = DOCstate();
@@ -253,15 +267,13 @@ std::unique_ptr<docextra> DOCgetExtraInfo(const std::string& pagePath, bool with
         return nullptr;
     std::string rel = DOClower(pagePath.substr(std::min(pagePath.size(), s.outputFolder.size() + 1)));
     std::string pages = DOClower(DOCtext(DOCtextPagesFolder));
-    auto own = s.extra.find(rel);
-    auto all = withAll ? s.extra.find(pages + "/all.htm") : s.extra.end();
-    bool haveOwn = own != s.extra.end() && !own->second.empty();
-    bool haveAll = all != s.extra.end() && !all->second.empty();
-    if (!haveOwn && !haveAll)
+    const docextra* own = DOCfindExtraInfo(rel);
+    const docextra* all = withAll ? DOCfindExtraInfo(pages + "/all.htm") : nullptr;
+    if (!own && !all)
         return nullptr;
-    auto out = std::make_unique<docextra>(haveOwn ? own->second : docextra());
-    if (haveAll)
-        for (const auto& row : all->second) {
+    auto out = std::make_unique<docextra>(own ? *own : docextra());
+    if (all)
+        for (const auto& row : *all) {
             bool merged = false;
             for (auto& mine : *out)
                 if (mine.first == row.first) {

@@ -16,6 +16,8 @@
 #include "ide/documentation/docitems.h"
 #include "ide/documentation/docreference.h"
 #include "ide/idenums.h"
+#include "ide/inspector/inspectorcell.h"
+#include "ide/inspector/inspectoreditors.h"
 #include "ide/namegroups.h"
 #include "library/classformat.h"
 #include "notation/childlists.h"
@@ -152,6 +154,26 @@ void classMethodEntries(notationitem* item, docentrylist& out)
         delete m;
     }
     delete group;
+}
+
+// The documented constants a property takes, by name without regard to case, as a one-column
+// sublist (the row links each to its group's page). Left out: 441, whose range spans the values of
+// every kind of field (only the field's own value would tell), and the font and colour
+// numbers (5, 600, 631), whose ranges are not choices.
+std::vector<std::vector<std::string>> propertyValues(int id)
+{
+    std::vector<std::vector<std::string>> out;
+    if (id == 441 || id == 5 || id == 600 || id == 631)
+        return out;
+    // Only names with a page are written; without any the row gets no list at all.
+    const docconstmap& documented = DOCstate().constants;
+    for (const PRPchoice& c : PRPfillRangeList(id))
+        if (!c.text.empty() && documented.count(c.text))
+            out.push_back({c.text});
+    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
+        return DOClower(a[0]) < DOClower(b[0]);
+    });
+    return out;
 }
 
 // A class's own description ($desc), as its developer wrote it.
@@ -331,7 +353,10 @@ void DOCdescribeAttribute(int memberKind, docentrylist& list, const notationitem
     const std::string text = DOCattributeText(id);
     if (name.empty() || (onlyDescribed && text.empty()))
         return;
-    DOCaddEntry(memberKind, list, name, text, false, nullptr, "", sharedPath);
+    std::vector<std::vector<std::string>> values;
+    if (!DOCisMethodAttribute(id))
+        values = propertyValues(id);
+    DOCaddEntry(memberKind, list, name, text, false, values.empty() ? nullptr : &values, "", sharedPath);
 }
 
 void DOCwritePropertySection(docpage& f, notationitem* item, const std::vector<int>& ids, const docextra* extra,

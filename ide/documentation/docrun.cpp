@@ -5,18 +5,30 @@
 // first number that does not exist yet. The constants map tells, for every documented constant,
 // the group whose page documents it; descriptions link constant names through it.
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "core/file.h"
 #include "core/strings.h"
-#include "datafile/dmforwards.h"
+#include "datafile/datafile.h"
+#include "datafile/fileclass.h"
+#include "datafile/filemanager.h"
+#include "datafile/records.h"
+#include "datafile/transaction.h"
 #include "ide/documentation/docgen.h"
 #include "ide/documentation/docnodes.h"
 #include "ide/documentation/docwriter.h"
 #include "ide/idenums.h"
 #include "ide/namegroups.h"
+#include "rows/qlist.h"
+#include "server/dmwork.h"
+#include "values/fldval.h"
 #include "windows/working.h"
 
 namespace {
+
+// The file class of the extra-information file: a page path, then a list of (name, text) rows.
+constexpr const char* DOCextraFileClass = "fExtraInformation";
 
 std::string lastOutput;
 
@@ -54,25 +66,97 @@ void buildConstantsMap(docconstmap& map)
     }
 }
 
-// Opens the extra-information file; the run goes on without it when it cannot. Reading its rows
-// is not built yet: a file that opens gives no descriptions either.
+// A cell's whole text in the internal character set (descriptions run past 255 characters). A
+// copy is converted, so the record read is left as it stands.
+std::string cellText(fldval* v)
+{
+    if (!v || v->isNull() || v->type() == fftEmpty)
+        return {};
+    fldval copy;
+    copy.assign(*v);
+    const unsigned char* data = nullptr;
+    int32_t length = 0;
+    copy.getCharData(STRtagInternal, data, length);
+    return data && length > 0 ? std::string(reinterpret_cast<const char*>(data), size_t(length)) : std::string();
+}
+
+// A page path as the pages name it: lower case, "/" between folders, no leading "/".
+std::string extraPageKey(std::string path)
+{
+    std::replace(path.begin(), path.end(), '\\', '/');
+    path = DOCtrim(path);
+    while (!path.empty() && path.front() == '/')
+        path.erase(0, 1);
+    return DOClower(path);
+}
+
+// The rows of one record's list: a name in column 1, the text shown with it in column 2. A
+// record whose second column holds no list (or a list of one column) gives no rows.
+void readExtraRows(fldval* cell, std::vector<std::pair<std::string, std::string>>& out)
+{
+    if (!cell || cell->type() != fftList)
+        return;
+    qlist* rows = cell->getList(false, true, false);
+    if (!rows || rows->colCount() < 2)
+        return;
+    for (int32_t r = 1; r <= rows->rowCount(); ++r) {
+        fldvalbuf name, text;
+        rows->getColVal(r, 1, fftChar, 0, name);
+        rows->getColVal(r, 2, fftChar, 0, text);
+        const std::string n = DOCtrim(cellText(&name));
+        if (!n.empty())
+            out.emplace_back(n, cellText(&text));
+    }
+}
+
+// Reads the extra-information file into the run's table of page paths and their rows. The file
+// is opened read-only on a data manager of the run's own and closed again at once, so the
+// application's open data files and their current records are left as they were. A file that
+// cannot be opened is reported and the run goes on without; one without the file class
+// "fExtraInformation" gives nothing, silently.
 void openExtraInformation(const std::string& name)
 {
     docrunstate& s = DOCstate();
     s.haveExtra = false;
     s.extra.clear();
-    DMfileRef* file = nullptr;
     str255 n;
     n.set(name.data(), int(std::min<size_t>(name.size(), 254)), STRtagInternal);
     n.convertCharset(STRtagOs);
-    if (name.empty() || DMopenDataFile(file, n, FILEfolder(), true, true, 0) != 0 || !file) {
+    dmresolver* dm = nullptr;
+    if (name.empty() || DMattachDataManager(dm) != 0 || !dm) {
         DOCshowMessage(DOCreplace(DOCtext(DOCtextNoDataFile), name));
         return;
     }
-    int32_t slot = 0;
-    str255 cls("fExtraInformation", STRtagInternal);
-    DMdbSlotByName(file, cls, slot);
-    DMcloseDataFile(file);
+    DMfileRef* ref = nullptr;
+    if (VARTopenDataFile(dm, n, FILEfolder(), false, true, 0, ref) != 0 || !ref) {
+        DMdetachDataManager(dm);
+        DOCshowMessage(DOCreplace(DOCtext(DOCtextNoDataFile), name));
+        return;
+    }
+    {
+        SRVdmwork w(dm);
+        dmfileclass* c = DMclassByName(*ref->file, w.t, str255(DOCextraFileClass, STRtagInternal), true, false);
+        std::unique_ptr<dmbuffer> buffer(c ? DMmakeClassBuffer(*c, w.t) : nullptr);
+        if (buffer) {
+            std::vector<dmblockaddr> all;
+            DMforEachRecord(*c, w.t, [&](const dmblockaddr& at) {
+                all.push_back(at);
+                return 0;
+            });
+            for (const dmblockaddr& at : all) {
+                if (DMreadRecord(w.t, *buffer, at, false) != 0)
+                    continue;
+                const std::string key = extraPageKey(cellText(buffer->getFieldVal(1, false)));
+                if (key.empty())
+                    continue;
+                // Two records of one page add up rather than the later hiding the earlier.
+                readExtraRows(buffer->getFieldVal(2, false), s.extra[key]);
+            }
+            s.haveExtra = true;
+        }
+    }
+    VARTcloseDataFile(ref);
+    DMdetachDataManager(dm);
 }
 
 // Takes the first numbered output folder that does not exist yet; false after a message.

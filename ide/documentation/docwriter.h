@@ -170,6 +170,9 @@ bool DOClinkCall(docpage& f, const std::string& word, const docconstmap* table, 
 void DOClinkWord(docpage& f, const std::string& word, const docconstmap* table, int depth);
 bool DOCconstantLink(const docconstmap* table, const std::string& word, std::string& path, int depth);
 void DOCstripMarkup(std::string& text);
+// The rows the extra information holds for a page path below the output folder (lower case, "/"
+// between folders); null when it holds none.
+const docextra* DOCfindExtraInfo(const std::string& pagePath);
 // The extra information of a page (its full path), with the rows for all pages when asked.
 std::unique_ptr<docextra> DOCgetExtraInfo(const std::string& pagePath, bool withAll);
 // The program's version text.

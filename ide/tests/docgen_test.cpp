@@ -13,12 +13,19 @@
 #include <gtest/gtest.h>
 
 #include "core/file.h"
+#include "datafile/fileclass.h"
+#include "datafile/filemanager.h"
+#include "datafile/records.h"
+#include "datafile/transaction.h"
 #include "ide/documentation/docgen.h"
+#include "ide/documentation/docreference.h"
 #include "ide/documentation/docwriter.h"
 #include "ide/idenums.h"
 #include "ide/namegroups.h"
 #include "ide/tests/dfmaintfixture.h"
 #include "rows/qlist.h"
+#include "rows/recdef.h"
+#include "server/dmwork.h"
 #include "values/fldval.h"
 #include "windows/messageboxes.h"
 
@@ -260,4 +267,107 @@ TEST_F(DocRun, AClassPageShowsItsDescriptionAndTheMethodsItHolds)
     const std::string items = readAll(classes / "items.htm");
     EXPECT_EQ(items.find("Methods of the class"), std::string::npos);
     EXPECT_NE(items.find("The stock items"), std::string::npos);
+}
+
+namespace {
+
+// A data file of extra information: a file class "fExtraInformation" of a page path and a list of
+// (name, text) rows, one record per page given.
+void makeExtraFile(const fs::path& path, const char* fileClass,
+                   const std::vector<std::pair<std::string, std::vector<std::vector<std::string>>>>& pages)
+{
+    str255 name(path.c_str(), STRtagOs);
+    ASSERT_EQ(DMcreateDataFile(name, FILEfolder(), false, false, nullptr), 0);
+    dmresolver* dm = nullptr;
+    ASSERT_EQ(DMattachDataManager(dm), 0);
+    dmdatafile* file = nullptr;
+    ASSERT_EQ(DMopenDataFileObject(dm, file, name, FILEfolder(), false, false, 0, nullptr), 0);
+    {
+        SRVdmwork w(dm);
+        int error = 0;
+        recdef* def = RECDEFinit(error);
+        RECDEFsetColumnName(*def, 1, str255("Page", STRtagInternal));
+        RECDEFsetColumnType(*def, 1, fftdesc{fftChar, 0, 200});
+        RECDEFsetColumnName(*def, 2, str255("Rows", STRtagInternal));
+        RECDEFsetColumnType(*def, 2, fftdesc{fftList, 0, 0});
+        dmfileclass* fc = DMcreateClass(w.t, *file, str255(fileClass, STRtagInternal), *def, nullptr, 0);
+        RECDEFdelete(def);
+        ASSERT_TRUE(fc);
+        std::unique_ptr<dmbuffer> b(DMmakeClassBuffer(*fc, w.t));
+        for (const auto& [page, rows] : pages) {
+            b->forgetRecord(&w.t);
+            fldvalbuf p, list;
+            p.setChar(str255(page.c_str(), STRtagInternal), 0);
+            DOCtextList(list, {19850, 19851}, rows);
+            b->assignCol(1, p, false, false, false);
+            b->assignCol(2, list, false, false, false);
+            ASSERT_EQ(DMinsertRecord(w.t, *b, 0), 0);
+        }
+        ASSERT_EQ(w.commit(), 0);
+    }
+    DMremoveOpenFile(file, false);
+    DMdetachDataManager(dm);
+}
+
+}  // namespace
+
+TEST_F(DocRun, TheDataFileAddsDescriptionsToThePagesItNames)
+{
+    // Page paths are matched in any case and with either slash; the rows for all pages come first.
+    makeExtraFile(dir / "extra.df1", "fExtraInformation",
+                  {{"Pages\\Root\\Libs\\LIB\\Classes\\Tools.htm",
+                    {{"Tools", "Kept by the stores team" + std::string(300, '.') + "end"},
+                     {"$tidy", "Tidies <every> row"}}},
+                   {"pages/all.htm", {{"$tidy", "Said on every page"}}},
+                   {"pages/root/libs/lib/classes/items.htm", {{"$$booktitle", "The items"}}}});
+    ASSERT_TRUE(DOCgenerate((dir / "extra.df1").string(), false));
+    const std::string missing = DOCreplace(loadedText(DOCtextNoDataFile), (dir / "extra.df1").string());
+    for (const std::string& m : DOCstate().messages)
+        EXPECT_NE(m, missing);
+    const fs::path classes = output(1) / "pages" / "root" / "libs" / "lib" / "classes";
+    const std::string tools = readAll(classes / "tools.htm");
+    EXPECT_NE(tools.find("Kept by the stores team" + std::string(300, '.') + "end"), std::string::npos)
+        << "a description is not cut at 255 characters: " << tools.substr(0, 1200);
+    const size_t said = tools.find("Said on every page&nbsp;<br>&nbsp;<br>Tidies &lt;every&gt; row");
+    EXPECT_NE(said, std::string::npos) << tools;
+    EXPECT_GT(said, tools.find("<tr><td>$tidy</td>")) << "in the method's own row";
+    // A page the file does not name gets only the rows for every page.
+    const std::string items = readAll(classes / "items.htm");
+    EXPECT_EQ(items.find("Kept by the stores team"), std::string::npos);
+    EXPECT_EQ(items.find("Tidies"), std::string::npos);
+
+    // In book mode a page's title comes from its "$$booktitle" row.
+    ASSERT_TRUE(DOCgenerate((dir / "extra.df1").string(), true));
+    EXPECT_NE(readAll(output(2) / "pages" / "root" / "libs" / "lib" / "classes" / "items.htm")
+                  .find("<title>The items</title>"),
+              std::string::npos);
+}
+
+TEST_F(DocRun, ADataFileWithoutTheFileClassIsPassedOverSilently)
+{
+    makeExtraFile(dir / "other.df1", "fNotes", {{"pages/root/libs/lib/classes/tools.htm", {{"Tools", "Unseen"}}}});
+    ASSERT_TRUE(DOCgenerate((dir / "other.df1").string(), false));
+    EXPECT_EQ(readAll(output(1) / "pages" / "root" / "libs" / "lib" / "classes" / "tools.htm").find("Unseen"),
+              std::string::npos);
+    const std::string missing = DOCreplace(loadedText(DOCtextNoDataFile), (dir / "other.df1").string());
+    for (const std::string& m : DOCstate().messages)
+        EXPECT_NE(m, missing);
+}
+
+TEST_F(DocRun, APropertyRowLinksTheConstantsItTakes)
+{
+    ASSERT_TRUE(DOCgenerate("", false));
+    const std::string button =
+        readAll(output(1) / "pages" / "root" / "libs" / "lib" / "classes" / "worder" / "fields" / "bsave.htm");
+    const size_t row = button.find("<tr><td>$buttonmode</td>");
+    ASSERT_NE(row, std::string::npos) << button.substr(0, 600);
+    const std::string cell = button.substr(row, button.find("</tr>", row) - row);
+    // The button lies six folders below the pages folder; the names are sorted and linked.
+    const std::string page = "<a href=\"../../../../../../../pages/root/constants/buttonmode.htm\">";
+    const size_t cancel = cell.find(page + "kButtonCancel</a>"), ok = cell.find(page + "kButtonOk</a>");
+    EXPECT_NE(cancel, std::string::npos) << cell;
+    EXPECT_NE(ok, std::string::npos) << cell;
+    EXPECT_LT(cancel, ok);
+    // A property whose constants have no page gets no list, so no break before nothing.
+    EXPECT_EQ(button.find("<br></td>"), std::string::npos);
 }

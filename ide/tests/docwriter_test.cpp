@@ -1,6 +1,7 @@
 // The documentation generator's HTML writer over real page files: escaping and control bytes,
 // tables and grids from entry lists, book mode, file names and links, sections appended to
 // finished pages, tidying, and the directives of descriptions.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -216,6 +217,12 @@ TEST_F(DocWriter, DirectivesInDescriptions)
     EXPECT_EQ(describe("{{insert frag.htm}}", 0, false), "</p>\r\nin <b>it</b><p>\r\n");
     DOCstate().messages.clear();
     EXPECT_EQ(describe("{{insert ../p.htm}}", 0, false), "") << "an insert may not leave its folder";
+    EXPECT_EQ(DOCstate().messages.size(), 1u);
+    // A fragment that inserts itself ends after a few levels, the deepest insert reported.
+    std::ofstream(dir + "/" + loadedText(DOCtextInsertFolder) + "/self.htm") << "<body>x{{insert self.htm}}</body>";
+    DOCstate().messages.clear();
+    const std::string nested = describe("{{insert self.htm}}", 0, false);
+    EXPECT_EQ(std::count(nested.begin(), nested.end(), 'x'), 8) << nested;
     EXPECT_EQ(DOCstate().messages.size(), 1u);
 }
 
