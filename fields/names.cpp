@@ -139,6 +139,24 @@ void FLDconstructDestruct(fldbasic* field, bool destruct, appinst* instance)
         runMethod(field, INSTmethodConstruct);
 }
 
+namespace {
+
+// The field named below the container: its own fields first, whatever boxes hold them, then those
+// of the parts its subwindows show, so a name the window itself uses is never shadowed by a part's.
+fldbasic* namedBelow(fldbasic* root, const std::string& wanted, bool isPart)
+{
+    for (fldbasic* at = root; FLDnextInTree(root, at, true, isPart);)
+        if (at->parent && lowerCase(FLDgetName(at->parent, at)) == wanted)
+            return at;
+    for (fldbasic* at = root; FLDnextInTree(root, at, true, isPart);)
+        if (at->kind == FLDkindSubwindow)
+            if (fldbasic* found = namedBelow(at, wanted, true))
+                return found;
+    return nullptr;
+}
+
+}  // namespace
+
 void* FLDfieldOfTopWindow(const strxxx& name, bool mustAcceptEntry)
 {
     fldbasic* top = XWNDtopWindowField();
@@ -149,12 +167,8 @@ void* FLDfieldOfTopWindow(const strxxx& name, bool mustAcceptEntry)
     const std::string wanted = lowerCase(std::string(copy.cstring(STRtagInternal), size_t(copy.length())));
     if (wanted.empty())
         return nullptr;
-    for (fldbasic* at = top; FLDnextInTree(top, at, true, false);) {
-        if (!at->parent || lowerCase(FLDgetName(at->parent, at)) != wanted)
-            continue;
-        if (mustAcceptEntry && !FLDacceptsInput(at))
-            return nullptr;
-        return at;
-    }
-    return nullptr;
+    fldbasic* at = namedBelow(top, wanted, false);
+    if (!at || (mustAcceptEntry && !FLDacceptsInput(at)))
+        return nullptr;
+    return at;
 }

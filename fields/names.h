@@ -23,8 +23,9 @@ std::string FLDgetName(fldbasic* container, fldbasic* field);
 void FLDremoveName(fldbasic* container, fldbasic* field);
 // The name of line from moves to line to; false when either lies outside the list.
 bool FLDmoveName(fldbasic* container, int32_t from, int32_t to);
-// The field of the top window whose name is the text (case aside); with mustAcceptEntry only one
-// that takes input (null when the first field of the name does not).
+// The field of the top window whose name is the text (case aside), the window's own before those
+// of its subwindow parts; with mustAcceptEntry only one that takes input (null when the first field
+// of the name does not).
 void* FLDfieldOfTopWindow(const strxxx& name, bool mustAcceptEntry);
 
 // Whether the field or any field above it has its own disabled (hidden) setting.

@@ -2,6 +2,7 @@
 #include "notation/pathparser.h"
 
 #include <atomic>
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -110,7 +111,28 @@ notationitem* memberNameChild(notationitem* parent, const fldval& name)
     return item;
 }
 
+// Whether the name is one by which the calculations know a file class column; ref names it then.
+bool namesFileColumn(const RECREF& ctx, const unsigned char* text, int32_t length, FVALREF& ref)
+{
+    const CALCresolver& resolver = CALCresolverOps();
+    if (!resolver.resolveName || !text || length <= 0 || length > 255 || text[0] == '$')
+        return false;
+    str255 name;
+    name.set(text, length, STRtagInternal);
+    return resolver.resolveName(ctx, name, ref, false, false) && REFisFileClassKind(ref.getKind());
+}
+
 }  // namespace
+
+notationitem* NOTfileColumnItem(const RECREF& ctx, const unsigned char* text, int32_t length)
+{
+    FVALREF ref;
+    if (!namesFileColumn(ctx, text, length, ref))
+        return nullptr;
+    bool owned = false;
+    notationitem* item = ref.getOrMakeItem(owned);
+    return item && !owned ? item->clone() : item;
+}
 
 bool NOTsetExtendedSearch(bool on) { return extendedSearch.exchange(on); }
 
@@ -287,6 +309,7 @@ private:
     bool embeddedCalculation();
     bool resolveComponent();
     bool resolveName(const fldval& name);
+    bool columnWithItsFile();
     bool parameterLists();
     void countLimits(int& least, int& most);
     bool namesMethod(int id) const;
@@ -597,6 +620,8 @@ bool evaluation::resolveName(const fldval& name)
         }
         if (requireDollar_ && endReached_ && !dollar)
             return fail(CALCerrNotNotation, componentStart_, pos_);
+        if (fits && !quoted_ && !dollar && !endReached_ && !params_ && columnWithItsFile())
+            return true;
         notationitem* top = NOTnewTopItem();
         if (fits && !quoted_ && NOTisTopName(text)) {
             add(top);
@@ -641,6 +666,33 @@ bool evaluation::resolveName(const fldval& name)
         return true;
     }
     return fail(NOTerrNotChild, componentStart_, pos_);
+}
+
+// A first component and a plain name after it that together name a file class column
+// (Stock.Qty): they are one name step, and scanning goes on after the column's name.
+bool evaluation::columnWithItsFile()
+{
+    auto plain = [](uint8_t c) { return std::isalnum(c) || c == '_'; };
+    int32_t to = pos_ + 1;
+    while (to < end_ && plain(s_[to]))
+        ++to;
+    if (to == pos_ + 1 || !(endsText(to) || s_[to] == separator_ || s_[to] == '('))
+        return false;
+    std::string joined = name_;
+    joined.append(reinterpret_cast<const char*>(s_ + pos_), size_t(to - pos_));
+    FVALREF ref;
+    if (!namesFileColumn(ctx_, reinterpret_cast<const unsigned char*>(joined.data()), int32_t(joined.size()), ref))
+        return false;
+    // Kept as the name: the column's item reaches it through its library, which has no name yet
+    // while the library is being built.
+    fldvalbuf name;
+    name.setCharData(STRtagInternal, joined.data(), int32_t(joined.size()), 0);
+    add(new nameitem(name));
+    allValid_ = false;
+    pos_ = to;
+    endReached_ = endsText(to);
+    params_ = !endReached_ && s_[to] == '(';
+    return true;
 }
 
 void evaluation::countLimits(int& least, int& most)

@@ -43,6 +43,10 @@ int NOTrootIdOfName(const strxxx& name);
 notationitem* NOTfindChildByName(notationitem*& current, const RECREF& ctx, const fldval& name, bool quoted,
                                  bool searchGroups);
 
+// The item of a file class column named as the calculations name it (Qty, or Stock.Qty): an own
+// item, or null when the name names none. The root's variable groups hold no file columns.
+notationitem* NOTfileColumnItem(const RECREF& ctx, const unsigned char* text, int32_t length);
+
 // What the item's request id (40 member by name, 41 member by number) answers with the parameter:
 // an own copy of the member, or null when it answers none or an empty item.
 notationitem* NOTaskMember(notationitem* item, const RECREF& ctx, int id, fldval& parameter);

@@ -121,6 +121,12 @@ notationitem* nameitem::resolveNext(const RECREF& ctx, notationitem*& soFar, int
         soFar = nullptr;
         return found;
     }
+    if (below && below->kind() == NOTkindRoot)
+        if (notationitem* column = NOTfileColumnItem(ctx, text.chars(), text.length())) {
+            dropUnless(soFar, column);
+            soFar = nullptr;
+            return column;
+        }
     notationitem* before = parent();
     int beforeId = before && before->kind() == 0 ? before->id() : 0;
     if (beforeId == 79 || beforeId == 77) {

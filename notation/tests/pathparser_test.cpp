@@ -239,6 +239,48 @@ TEST(PathText, AColumnOfAListVariableIsAPath)
     CALCsetServices(saved);
 }
 
+// A file class column begins a path by its own name or with its file's: a file and a column the
+// calculations know together are one name step, looked up when the path runs.
+TEST(PathText, AFileColumnWithItsFileIsOneNameStep)
+{
+    const CALCservices saved = CALCserviceTable();
+    CALCservices s = saved;
+    // Stock.Qty and Qty a column of a file class (kind 1), tList a list.
+    s.resolver.resolveName = [](const RECREF& c, const strxxx& name, FVALREF& ref, bool, bool) {
+        const std::string n(reinterpret_cast<const char*>(name.chars()), size_t(name.length()));
+        ref.reset(c);
+        ref.kind = n == "tList" ? REFkindTaskVar : 1;
+        ref.number = n == "Stock.Qty" || n == "Qty" ? 2 : n == "tList" ? 1 : 0;
+        return ref.number != 0;
+    };
+    s.resolver.getRefType = [](const FVALREF& ref, int32_t& type, int& subtype, int32_t& length) {
+        type = ref.kind == REFkindTaskVar ? fftList : fftInteger;
+        subtype = 0;
+        length = 0;
+        return true;
+    };
+    CALCsetServices(s);
+    struct row {
+        const char* text;
+        const char* firstStep;
+    } rows[] = {{"Stock.Qty.$name", "Stock.Qty"},
+                {"Stock.Qty.$total()", "Stock.Qty"},
+                {"Qty.$total()", "Qty"},
+                {"Stock.Rate.$name", "Stock"},
+                {"tList.Qty.$name", "tList"}};
+    for (const row& r : rows) {
+        evaluated e;
+        evaluate(e, r.text);
+        ASSERT_EQ(e.error, 0) << r.text;
+        EXPECT_EQ(e.stop, int32_t(std::strlen(r.text))) << r.text;
+        notationitem* first = e.chain;
+        while (first->parent() && !first->parent()->implicit())
+            first = first->parent();
+        EXPECT_EQ(heldText(first), r.firstStep) << r.text;
+    }
+    CALCsetServices(saved);
+}
+
 TEST(PathText, NamesSpacesAndQuotes)
 {
     struct row {
