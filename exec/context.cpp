@@ -537,9 +537,7 @@ qcontext* CTXmain() { return mainContext; }
 
 qcontext* CTXcurrent()
 {
-    // The holder is one atomic word: the lock would only make every reader wait for whoever
-    // holds it for other work (the UI thread's socket work), and the answer may change the
-    // moment it is released either way.
+    qlockGuard guard;
     return baton.load();
 }
 

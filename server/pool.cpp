@@ -429,39 +429,29 @@ void POOLdispatchPass()
         return;
     // Cleared before the requests are looked at: a request finished after the look asks again.
     passPosted = false;
-    // The finished requests, taken under the lock; their replies go out without it (a worker
-    // never touches a finished request again, and only this thread unlinks requests), so that
-    // the worker serving the next request does not wait on the sockets.
-    std::vector<poolrequest*> finished;
     {
         qlockGuard lock;
         // A worker serving requests with the baton takes the waiting ones itself (or hands them
         // out when its slice ends).
         if (!servingHoldsBaton())
             handWaiting();
-        for (poolrequest* p = pool->first; p; p = p->next)
-            if (p->done) {
-                if (!p->replied)
-                    RTtrace(p->type, p->reply.size());
-                finished.push_back(p);
+        for (poolrequest* p = pool->first; p;) {
+            poolrequest* next = p->next;
+            if (p->done && !p->replied) {
+                RTtrace(p->type, p->reply.size());
+                int result = SRVsendReply(*p->request, p->type,
+                                          reinterpret_cast<const uint8_t*>(p->reply.data()), p->reply.size());
+                if (result != SRVerrTryAgain)
+                    p->replied = true;
             }
-    }
-    for (poolrequest* p : finished)
-        if (!p->replied) {
-            int result = SRVsendReply(*p->request, p->type, reinterpret_cast<const uint8_t*>(p->reply.data()),
-                                      p->reply.size());
-            if (result != SRVerrTryAgain)
-                p->replied = true;
-        }
-    {
-        qlockGuard lock;
-        for (poolrequest* p : finished)
-            if (p->replied) {
+            if (p->done && p->replied) {
                 uint32_t elapsed = os::tickCount() - p->request->queuedAt;
                 if (p->request->type != SRVmessRequestLoadStats)
                     SRVaddStatistics(1, elapsed ? elapsed : 1);
                 unlink(p);
             }
+            p = next;
+        }
     }
     CTXscheduleWorkers(false);
 }

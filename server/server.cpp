@@ -2,11 +2,9 @@
 #include "server/server.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <ctime>
 #include <new>
-#include <optional>
 #include <unordered_map>
 
 #include "core/command.h"
@@ -92,7 +90,7 @@ std::vector<std::unique_ptr<srvserver>>& servers()
 os::Win notifyWindow = 0;
 bool limitsTimer = false;
 bool autoStartPassed = false;
-std::atomic<uint32_t> requestSerial{0};  // workers queue method requests under keys too
+uint32_t requestSerial = 0;
 uint32_t statCount = 0, statMilliseconds = 0;
 void (*queueHook)(srvrequest&) = nullptr;
 
@@ -141,8 +139,6 @@ std::string localStamp()
 
 void writeLine(int level, bool always, const std::string& head, const std::string& body)
 {
-    // The logs are shared with the methods that workers run.
-    qlockGuard lock;
     str255 h = toStr(head), b = toStr(body);
     if (APPserverMode() && EVLOGisOpen()) {
         EVLOGreport(level == 0 ? 1 : 4, 1, level == 0 ? 0xC0000067u : 104u, &h, &b);
@@ -1186,11 +1182,6 @@ bool SRVrequestIsLive(const srvrequest* request, uint32_t serial)
 void SRVonWindowMessage(uint32_t message, uintptr_t wp, intptr_t lp)
 {
     qlockGuard lock;
-    // While the pool runs, the servers, their connections and their sockets are the UI thread's
-    // alone (what workers touch, the pool's requests and replies, takes the lock itself): the
-    // socket work goes without the lock, so that the worker serving a request is not kept
-    // waiting through every accept, read, send and close.
-    const bool uiThreadOnly = POOLisRunning();
     if (message == SRVmsgIdle) {
         srvserver* s = serverOfBase(uint32_t(wp));
         if (s && s->state == 2 && s->activeCount == 0) {
@@ -1215,8 +1206,6 @@ void SRVonWindowMessage(uint32_t message, uintptr_t wp, intptr_t lp)
             SRVconnSend(*slot);
             return;
         }
-        if (uiThreadOnly)
-            lock.release();
         slot->finished = true;
         if (!slot->queued || slot->replyReady)
             SRVconnReset(*slot);
@@ -1227,17 +1216,12 @@ void SRVonWindowMessage(uint32_t message, uintptr_t wp, intptr_t lp)
             SRVlogServerEvent(*s, 0, SRVtextNotListener, 0);
             return;
         }
-        if (uiThreadOnly)
-            lock.release();
         acceptAll(*s);
         return;
     }
     if (srvconn* slot = slotOfMessage(message, server))
-        if (slot->active) {
-            if (uiThreadOnly)
-                lock.release();
+        if (slot->active)
             SRVonSocketMessage(*slot, wp, lp);
-        }
 }
 
 namespace {
@@ -1275,11 +1259,7 @@ void SRVconnSendReply(srvconn& slot, uint16_t type, const uint8_t* payload, size
 
 int SRVsendReply(srvrequest& request, uint16_t type, const uint8_t* payload, size_t length)
 {
-    // While the pool runs only its pass on the UI thread sends, and the connections are that
-    // thread's alone.
-    std::optional<qlockGuard> lock;
-    if (!POOLisRunning())
-        lock.emplace();
+    qlockGuard lock;
     int result = 0;
     if (srvconn* slot = request.connection) {
         slot->replyReady = true;
