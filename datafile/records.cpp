@@ -851,6 +851,22 @@ int DMforEachRecord(dmfileclass& c, dmtrans& t, const std::function<int(const dm
     return 0;
 }
 
+int DMreadEachRecord(dmtrans& t, dmbuffer& buffer, const std::function<bool(dmbuffer&)>& visit)
+{
+    dmfileclass* c = buffer.fileClassObject();
+    if (!c)
+        return 0;
+    std::vector<dmblockaddr> all;
+    int e = DMforEachRecord(*c, t, [&](const dmblockaddr& at) {
+        all.push_back(at);
+        return 0;
+    });
+    for (const dmblockaddr& at : all)
+        if (DMreadRecord(t, buffer, at, false) == 0 && !visit(buffer))
+            break;
+    return e;
+}
+
 // ---- values stored apart ----
 
 namespace {

@@ -341,6 +341,10 @@ int32_t DMvalueLength(dmfileclass& fileClass, dmtrans& t, const dmblockaddr& val
 // chains, until it answers an error; a chain that cannot be followed ends there (the class's data
 // is marked damaged). 0, the visitor's error, or the transaction's.
 int DMforEachRecord(dmfileclass& fileClass, dmtrans& t, const std::function<int(const dmblockaddr&)>& visit);
+// Reads every record of the buffer's file class into the buffer in turn (the addresses are taken
+// first, so the visitor may read and search), until visit answers false; a record that cannot be
+// read is passed over. 0 or the walk's error.
+int DMreadEachRecord(dmtrans& t, dmbuffer& buffer, const std::function<bool(dmbuffer&)>& visit);
 
 bool DMallocDataBlock(dmfileclass& fileClass, dmtrans& t, int kind, dmblockaddr& address, unsigned char*& block);
 void DMfreeDataBlock(dmfileclass& fileClass, dmtrans& t, const dmblockaddr& address);

@@ -138,20 +138,12 @@ void openExtraInformation(const std::string& name)
         dmfileclass* c = DMclassByName(*ref->file, w.t, str255(DOCextraFileClass, STRtagInternal), true, false);
         std::unique_ptr<dmbuffer> buffer(c ? DMmakeClassBuffer(*c, w.t) : nullptr);
         if (buffer) {
-            std::vector<dmblockaddr> all;
-            DMforEachRecord(*c, w.t, [&](const dmblockaddr& at) {
-                all.push_back(at);
-                return 0;
-            });
-            for (const dmblockaddr& at : all) {
-                if (DMreadRecord(w.t, *buffer, at, false) != 0)
-                    continue;
-                const std::string key = extraPageKey(cellText(buffer->getFieldVal(1, false)));
-                if (key.empty())
-                    continue;
+            DMreadEachRecord(w.t, *buffer, [&](dmbuffer& b) {
                 // Two records of one page add up rather than the later hiding the earlier.
-                readExtraRows(buffer->getFieldVal(2, false), s.extra[key]);
-            }
+                if (const std::string key = extraPageKey(cellText(b.getFieldVal(1, false))); !key.empty())
+                    readExtraRows(b.getFieldVal(2, false), s.extra[key]);
+                return true;
+            });
             s.haveExtra = true;
         }
     }

@@ -335,16 +335,7 @@ private:
     {
         if (!s.buffer)
             return;
-        dmfileclass* c = s.buffer->fileClassObject();
-        std::vector<dmblockaddr> all;
-        DMforEachRecord(*c, s.w.t, [&](const dmblockaddr& at) {
-            all.push_back(at);
-            return 0;
-        });
-        for (const dmblockaddr& at : all) {
-            if (DMreadRecord(s.w.t, *s.buffer, at, false) == 0 && !visit(*s.buffer))
-                return;
-        }
+        DMreadEachRecord(s.w.t, *s.buffer, [&](dmbuffer& b) { return bool(visit(b)); });
     }
 
     // The records whose column holds the value (through the column's index when it has one), until
@@ -528,18 +519,12 @@ bool ICFcatalogueRows(void* file, const strxxx& fileClass, std::vector<std::vect
     std::unique_ptr<dmbuffer> buffer(c ? DMmakeClassBuffer(*c, w.t) : nullptr);
     if (!buffer)
         return false;
-    std::vector<dmblockaddr> all;
-    DMforEachRecord(*c, w.t, [&](const dmblockaddr& at) {
-        all.push_back(at);
-        return 0;
-    });
-    for (const dmblockaddr& at : all) {
-        if (DMreadRecord(w.t, *buffer, at, false) != 0)
-            continue;
+    DMreadEachRecord(w.t, *buffer, [&](dmbuffer& b) {
         std::vector<std::string> row;
-        for (int column = 1; column <= buffer->colCount(); ++column)
-            row.push_back(cellText(*buffer, column));
+        for (int column = 1; column <= b.colCount(); ++column)
+            row.push_back(cellText(b, column));
         rows.push_back(std::move(row));
-    }
+        return true;
+    });
     return true;
 }
