@@ -156,3 +156,20 @@ int32_t DataMaintTest::slotOf(DMfileRef* file, const std::string& name)
     int32_t slot = 0;
     return DMdbSlotByName(file, internalText(name), slot) ? slot : 0;
 }
+
+tqappfile* DataMaintTest::buildAndOpenLibrary(const std::string& name,
+                                              const std::vector<std::pair<std::string, std::string>>& files)
+{
+    const std::filesystem::path src = dir / ("src-" + name);
+    std::filesystem::create_directories(src);
+    for (const auto& [file, text] : files)
+        std::ofstream(src / (file + ".cls"), std::ios::binary) << text;
+    std::vector<LSclass> classes;
+    LSerror error;
+    const std::string path = (dir / (name + ".lbs")).string();
+    EXPECT_TRUE(LSreadFolder(src.string(), classes, error)) << error.text();
+    EXPECT_EQ(LSbuildLibrary(classes, path, error), 0) << error.text();
+    tqappfile* made = nullptr;
+    EXPECT_EQ(APPopenLibrary(made, str255(path.c_str(), STRtagOs), FILEfolder(), LIBopenOptions{}), 0);
+    return made;
+}

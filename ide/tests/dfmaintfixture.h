@@ -39,6 +39,10 @@ protected:
     recdef* classDefinition(const std::string& name);
     int32_t slotOf(DMfileRef* file, const std::string& name);
     void openLibrary();
+    // A library built in the test's folder from class texts by file name (without ".cls") and
+    // opened; null when it could not be (the failure is reported). The caller closes it.
+    tqappfile* buildAndOpenLibrary(const std::string& name,
+                                   const std::vector<std::pair<std::string, std::string>>& files);
 
     std::filesystem::path dir;
     std::unique_ptr<tqappfile> library;
