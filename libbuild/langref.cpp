@@ -512,6 +512,17 @@ struct function {
     std::string group, call, description;
 };
 
+// How the loan functions are asked: the one-line descriptions cannot say which argument is worked out.
+void writeFinanceNote(std::ostringstream& md)
+{
+    md << "In `finance` and `financestart` one of the first five arguments is the text `'?'`: that one is worked "
+          "out from the others. The rate is per period, as a fraction (0.01 is 1 %); the loan and its payments have opposite signs. "
+          "In the payment's place, `'??'` gives the interest in the payment of the period named last and `'???'` "
+          "the part of it that pays the loan back.\n\n"
+          "    OK message {[finance(0.01, 12, '?', -1000, 0, 1)]}    ;; 88.8487886783, a month's payment\n"
+          "    OK message {[finance(0.01, 12, '??', -1000, 0, 1)]}    ;; 10, its interest in the first month\n\n";
+}
+
 void writeFunctions(std::ostringstream& md)
 {
     std::map<std::string, std::vector<function>> groups;
@@ -541,6 +552,8 @@ void writeFunctions(std::ostringstream& md)
         for (const function& f : list)
             md << "| " << code(f.call) << " | " << cell(f.description) << " |\n";
         md << "\n";
+        if (group == "math")
+            writeFinanceNote(md);
     }
 }
 
