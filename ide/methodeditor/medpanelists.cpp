@@ -6,8 +6,10 @@
 
 #include "core/locale.h"
 #include "core/strings.h"
+#include "ide/compstore/compstorewindow.h"
 #include "ide/methodeditor/medshared.h"
 #include "ide/methodeditor/methodeditor.h"
+#include "library/basestart.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
@@ -66,7 +68,8 @@ std::vector<tqappfile*> otherLibraries(const methodeditor& e)
     std::vector<tqappfile*> out;
     for (libfile* l = nullptr; APPlibNext(l, false, nullptr);) {
         auto* app = dynamic_cast<tqappfile*>(l);
-        if (app && app != e.cls.library)
+        // The design environment's own libraries hold no classes of the developer's.
+        if (app && app != e.cls.library && l != BASEideLibrary() && !CSTisTemplateLibrary(app))
             out.push_back(app);
         if (out.size() > 4096)
             break;

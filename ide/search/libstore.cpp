@@ -14,9 +14,11 @@
 #include "exec/methodblock.h"
 #include "exec/methodcache.h"
 #include "exec/methodcall.h"
+#include "ide/compstore/compstorewindow.h"
 #include "ide/methodeditor/medshared.h"
 #include "ide/methodeditor/methodeditor.h"
 #include "ide/search/searchengine.h"
+#include "library/basestart.h"
 #include "library/classref.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
@@ -376,7 +378,9 @@ FINDscope FARscopeOfOpenLibraries()
     libfile* at = nullptr;
     while (APPlibNext(at, false, nullptr)) {
         tqappfile* lib = dynamic_cast<tqappfile*>(at);
-        if (!lib || lib->isPrivateToTask())
+        // The design environment's own libraries (its library, the store's templates) are not the
+        // developer's to search or change.
+        if (!lib || lib->isPrivateToTask() || at == BASEideLibrary() || CSTisTemplateLibrary(lib))
             continue;
         FINDscopeLibrary row;
         row.name = MEDplain(lib->internalName);
