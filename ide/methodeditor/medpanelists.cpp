@@ -9,7 +9,6 @@
 #include "ide/compstore/compstorewindow.h"
 #include "ide/methodeditor/medshared.h"
 #include "ide/methodeditor/methodeditor.h"
-#include "library/basestart.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
@@ -69,7 +68,7 @@ std::vector<tqappfile*> otherLibraries(const methodeditor& e)
     for (libfile* l = nullptr; APPlibNext(l, false, nullptr);) {
         auto* app = dynamic_cast<tqappfile*>(l);
         // The design environment's own libraries hold no classes of the developer's.
-        if (app && app != e.cls.library && l != BASEideLibrary() && !CSTisTemplateLibrary(app))
+        if (app && app != e.cls.library && !CSTisDesignEnvironmentLibrary(app))
             out.push_back(app);
         if (out.size() > 4096)
             break;

@@ -18,7 +18,6 @@
 #include "ide/methodeditor/medshared.h"
 #include "ide/methodeditor/methodeditor.h"
 #include "ide/search/searchengine.h"
-#include "library/basestart.h"
 #include "library/classref.h"
 #include "library/instfmt.h"
 #include "library/libfile.h"
@@ -380,7 +379,7 @@ FINDscope FARscopeOfOpenLibraries()
         tqappfile* lib = dynamic_cast<tqappfile*>(at);
         // The design environment's own libraries (its library, the store's templates) are not the
         // developer's to search or change.
-        if (!lib || lib->isPrivateToTask() || at == BASEideLibrary() || CSTisTemplateLibrary(lib))
+        if (!lib || lib->isPrivateToTask() || CSTisDesignEnvironmentLibrary(lib))
             continue;
         FINDscopeLibrary row;
         row.name = MEDplain(lib->internalName);
