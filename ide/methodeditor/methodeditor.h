@@ -531,6 +531,8 @@ void MEDsetViewMode(methodeditor& editor, int16_t view, bool force);
 // state after.
 bool MEDtogglePane(methodeditor& editor, int which, int how);
 void MEDsetReadOnly(methodeditor& editor, bool readOnly);
+// The definitions pane's cells become editable or not with the editor's read-only state.
+void MEDrefreshDefinitionsEditable(methodeditor& editor);
 void MEDsetDebugMode(methodeditor& editor, bool on);
 void MEDshowMethodList(methodeditor& editor);
 // Restores the settings of group 5 into the editor, or stores them.
