@@ -22,7 +22,9 @@
 #include "ide/components/compbrowser.h"
 #include "ide/components/libmanager.h"
 #include "ide/idenums.h"
+#include "library/basestart.h"
 #include "library/classref.h"
+#include "library/libfile.h"
 #include "library/openlibs.h"
 #include "listfields/iconarray.h"
 #include "menus/menucommands.h"
@@ -503,6 +505,11 @@ void CSTstartUp()
 tqappfile* CSTtemplateLibrary() { return templateLibrary().file(); }
 
 bool CSTisTemplateLibrary(const tqappfile* library) { return library && library == templateLibrary().file(); }
+
+bool CSTisDesignEnvironmentLibrary(const libfile* library)
+{
+    return library && (library == BASEideLibrary() || library == templateLibrary().file());
+}
 
 tcstore& CSTglobalStore()
 {

@@ -18,6 +18,7 @@
 #include "os/window.h"
 
 class fldbasic;
+class libfile;
 class tqappfile;
 
 class tcstoredisplay {
@@ -82,6 +83,9 @@ void CSTstartUp();
 tqappfile* CSTtemplateLibrary();
 // Whether the library is the store's template library.
 bool CSTisTemplateLibrary(const tqappfile* library);
+// Whether the library is one the design environment opens for itself (its own library, the
+// store's templates): not the developer's, so not searched or offered in the editors' lists.
+bool CSTisDesignEnvironmentLibrary(const libfile* library);
 // Shows the store window for the topmost window it can serve (brought to the front when open), or
 // closes it.
 void CSTOREtoggleWindow(bool show);

@@ -43,7 +43,10 @@ bool fieldRect(fldbasic* f, qrect& out)
     const os::Win parent = WNDgetParent(f->fieldWindow);
     WNDmapWindowPoint(0, parent, &a);
     WNDmapWindowPoint(0, parent, &b);
-    out = qrect{a.x, a.y, b.x, b.y};
+    // The window's rectangle holds its last pixel: one past it is the exclusive end, or every
+    // move made from it would take a pixel off the field (a label refitted at each line lost its
+    // lower half).
+    out = qrect{a.x, a.y, b.x + 1, b.y + 1};
     return true;
 }
 
@@ -140,7 +143,7 @@ void MEDsetFieldFont(fldbasic*, fldbasic* field, const FLDtextSpec& spec, bool r
         return;
     qrect inner{};
     WNDgetClientRect(field->clientWindow ? field->clientWindow : field->fieldWindow, &inner);
-    const int32_t border = (outer.bottom - outer.top) - (inner.bottom - inner.top);
+    const int32_t border = (outer.bottom - outer.top) - (inner.bottom + 1 - inner.top);
     qfnt font = FLDfontOf(field);
     const int32_t height = std::max(GDIfontHeight(&font) + border + 2, minimumFieldHeight);
     outer.bottom = outer.top + height;

@@ -67,31 +67,6 @@ void shiftStatesUp(methodeditor& e, int from)
     e.lineState[MEDmaxLines] = 0;
 }
 
-// The variable panes' tab captions: task, class, instance, local, parameter; without a method
-// only the first three, and a code class has no instance tab.
-void updateTabs(methodeditor& e)
-{
-    std::string t = MEDtext(MEDtextTabNames);
-    auto nth = [&](int n) {
-        size_t at = std::string::npos;
-        for (int i = 0, from = 0; i < n; ++i, from = int(at) + 1)
-            if ((at = t.find(',', size_t(from))) == std::string::npos)
-                return at;
-        return at;
-    };
-    if (e.currentMethod < 1)
-        if (const size_t third = nth(3); third != std::string::npos)
-            t.resize(third);
-    if (e.classKind == kindCode)
-        if (const size_t second = nth(2); second != std::string::npos) {
-            const size_t third = nth(3);
-            t.erase(second, third == std::string::npos ? std::string::npos : third - second);
-        }
-    const bool changed = t != e.tabCaptions;
-    e.tabCaptions = t;
-    VARmethodChanged(e, changed);
-}
-
 void clearMethod(methodeditor& e)
 {
     e.currentMethod = -1;
@@ -191,6 +166,31 @@ void insertLine(methodeditor& e)
 
 }  // namespace
 
+// The variable panes' tab captions: task, class, instance, local, parameter; without a method
+// only the first three, and a code class has no instance tab.
+void MEDupdateTabs(methodeditor& e)
+{
+    std::string t = MEDtext(MEDtextTabNames);
+    auto nth = [&](int n) {
+        size_t at = std::string::npos;
+        for (int i = 0, from = 0; i < n; ++i, from = int(at) + 1)
+            if ((at = t.find(',', size_t(from))) == std::string::npos)
+                return at;
+        return at;
+    };
+    if (e.currentMethod < 1)
+        if (const size_t third = nth(3); third != std::string::npos)
+            t.resize(third);
+    if (e.classKind == kindCode)
+        if (const size_t second = nth(2); second != std::string::npos) {
+            const size_t third = nth(3);
+            t.erase(second, third == std::string::npos ? std::string::npos : third - second);
+        }
+    const bool changed = t != e.tabCaptions;
+    e.tabCaptions = t;
+    VARmethodChanged(e, changed);
+}
+
 int MEDstoreLines(methodeditor& e)
 {
     if (!editable(e) || !e.lines.changed || size_t(e.currentMethod) > e.methodTable.size())
@@ -253,7 +253,7 @@ void MEDselectMethod(methodeditor& e, int row, int line, int32_t ident)
     if (!e.methodListShown)
         e.updateTitle();
     if (before != e.currentMethod)
-        updateTabs(e);
+        MEDupdateTabs(e);
     if (e.built)
         MEDdrawLists(e);
 }

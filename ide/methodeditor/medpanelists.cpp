@@ -6,6 +6,7 @@
 
 #include "core/locale.h"
 #include "core/strings.h"
+#include "ide/compstore/compstorewindow.h"
 #include "ide/methodeditor/medshared.h"
 #include "ide/methodeditor/methodeditor.h"
 #include "library/instfmt.h"
@@ -66,7 +67,8 @@ std::vector<tqappfile*> otherLibraries(const methodeditor& e)
     std::vector<tqappfile*> out;
     for (libfile* l = nullptr; APPlibNext(l, false, nullptr);) {
         auto* app = dynamic_cast<tqappfile*>(l);
-        if (app && app != e.cls.library)
+        // The design environment's own libraries hold no classes of the developer's.
+        if (app && app != e.cls.library && !CSTisDesignEnvironmentLibrary(app))
             out.push_back(app);
         if (out.size() > 4096)
             break;

@@ -97,7 +97,21 @@ void MEDsetReadOnly(methodeditor& e, bool readOnly)
         MEDsetViewMode(e, MEDviewLines, true);
     if (!e.readOnly && e.view == MEDviewLines)
         MEDsetViewMode(e, MEDviewCommands, false);
+    MEDrefreshDefinitionsEditable(e);
     e.updateTitle();
+}
+
+void MEDrefreshDefinitionsEditable(methodeditor& e)
+{
+    vardefgrid* definitions = VARdefinitionsPane(e);
+    if (!definitions)
+        return;
+    // The current cell's editor follows at once: a class made read-only takes no more typing in
+    // a cell that was open before.
+    if (definitions->currentRow >= 1)
+        definitions->chooseEditor();
+    if (definitions->hasWindow())
+        definitions->invalidateRect(nullptr);
 }
 
 void MEDsetDebugMode(methodeditor& e, bool on)

@@ -162,6 +162,9 @@ void construct(methodeditor& e, int16_t method, int32_t line, const FINDPOS* fou
     e.skipActivation = false;
     // The requested position: the constructor already shows its class and group.
     selectTarget(e, targetRow(e, method, false), line);
+    // Opened at a field with no method yet, no method was chosen to give the strip its tabs.
+    if (e.currentMethod < 1)
+        MEDupdateTabs(e);
     applyFound(e, found);
     MEDsetViewMode(e, e.contextInstance ? MEDviewDebugger : int16_t(0), false);
     const int single = MEDsingleSelectedRow(e);

@@ -467,6 +467,8 @@ bool MEDlinesAttribute(methodeditor& editor, int id, int operation, int32_t valu
 // ---- operations on methods and lines (medops.cpp)
 void MEDselectMethod(methodeditor& editor, int row, int line, int32_t ident);
 void MEDsetCurrentLine(methodeditor& editor, int line, bool keepCopy);
+// The variable panes' tabs for the editor's class and whether a method is current.
+void MEDupdateTabs(methodeditor& editor);
 void MEDselectLine(methodeditor& editor, int line);
 // Command 2206: goes to the method that the current line calls (in this editor for a method of
 // its class, else in the editor of that class); beeps when the line names no method.
@@ -529,6 +531,8 @@ void MEDsetViewMode(methodeditor& editor, int16_t view, bool force);
 // state after.
 bool MEDtogglePane(methodeditor& editor, int which, int how);
 void MEDsetReadOnly(methodeditor& editor, bool readOnly);
+// The definitions pane's cells become editable or not with the editor's read-only state.
+void MEDrefreshDefinitionsEditable(methodeditor& editor);
 void MEDsetDebugMode(methodeditor& editor, bool on);
 void MEDshowMethodList(methodeditor& editor);
 // Restores the settings of group 5 into the editor, or stores them.

@@ -14,6 +14,7 @@
 #include "exec/methodblock.h"
 #include "exec/methodcache.h"
 #include "exec/methodcall.h"
+#include "ide/compstore/compstorewindow.h"
 #include "ide/methodeditor/medshared.h"
 #include "ide/methodeditor/methodeditor.h"
 #include "ide/search/searchengine.h"
@@ -376,7 +377,9 @@ FINDscope FARscopeOfOpenLibraries()
     libfile* at = nullptr;
     while (APPlibNext(at, false, nullptr)) {
         tqappfile* lib = dynamic_cast<tqappfile*>(at);
-        if (!lib || lib->isPrivateToTask())
+        // The design environment's own libraries (its library, the store's templates) are not the
+        // developer's to search or change.
+        if (!lib || lib->isPrivateToTask() || CSTisDesignEnvironmentLibrary(lib))
             continue;
         FINDscopeLibrary row;
         row.name = MEDplain(lib->internalName);

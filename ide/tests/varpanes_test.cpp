@@ -629,4 +629,24 @@ TEST_F(VarPanes, TheReferenceMenuViewsTheValueAndAnUnknownNameOffersNothing)
     EXPECT_FALSE(OPTrunReferenceCommand(OPTcmdViewValue, none, "nothing"));
 }
 
+// The editor made read-only (as the debugger's margin does): the open cell of the definitions
+// pane takes no more typing at once, and takes it again when the editor may change the class.
+TEST_F(VarPanes, ReadOnlyTakesTheOpenCellsEditingAwayAndBack)
+{
+    vardefgrid* pane = VARdefinitionsPane(*editor);
+    ASSERT_NE(pane, nullptr);
+    auto* tabs = dynamic_cast<vartabstrip*>(WNDfieldByNumber(editor, VARtabStripId));
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_TRUE(tabs->selectTab(3));
+    ASSERT_EQ(rowNames(*pane), (std::vector<std::string>{"iCount", "iName"}));
+    pane->currentRow = 2;
+    pane->currentColumn = VARcolInitial;
+    pane->chooseEditor();
+    ASSERT_FALSE(FLDisDisabled(pane->activeEditor));
+    MEDsetReadOnly(*editor, true);
+    EXPECT_TRUE(FLDisDisabled(pane->activeEditor)) << "a read-only editor still takes typing";
+    MEDsetReadOnly(*editor, false);
+    EXPECT_FALSE(FLDisDisabled(pane->activeEditor));
+}
+
 }  // namespace

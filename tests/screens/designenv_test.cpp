@@ -582,6 +582,9 @@ TEST_F(DesignEnvironment, AFieldDroppedFromTheStoreAndPlacedInTheInspectorShowsT
     const Rect fieldRow{editor.left + 2, editor.bottom + 44, editor.left + 130, editor.bottom + 60};
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(fieldRow) > 5; }))
         << "the method list has no row for the new field: " << keep("e2e-methods");
+    // The variable panes' strip has its tabs (task, class, instance) with no method current.
+    EXPECT_GT(shot.dark(Rect{editor.left + 10, editor.top + 418, editor.left + 190, editor.top + 428}), 30)
+        << "the variable panes have no tabs: " << keep("notabs");
     keep("e2e-methods");
     // Closed again, the class is tried from the browser's context menu: the window opens with the
     // field where the inspector put it.

@@ -133,10 +133,18 @@ TEST_F(ScreenTest, ReplaceAllOverSelectedResultsChangesOnlyTheChosenPlace)
     keep("selected");
 }
 
-// The scope page lists the open libraries; with the one library chosen, its classes by name.
+// The scope page lists the open libraries; with the one library chosen, its classes by name. The
+// design environment's library beside the program opens its own libraries too (the component
+// store's templates): they are not the developer's and are not listed.
 TEST_F(ScreenTest, TheScopePageListsTheLibraryAndItsClasses)
 {
-    ASSERT_TRUE(run(fruitLibrary));
+    program = std::make_unique<Program>(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    ASSERT_TRUE(program->build(fruitLibrary, why)) << why;
+    std::error_code e;
+    const std::filesystem::path design = std::filesystem::path(ZV_PROGRAM).parent_path() / "tanvel" / "v40.lbs";
+    std::filesystem::create_directories(program->folder() + "/bin/tanvel", e);
+    std::filesystem::create_symlink(design, program->folder() + "/bin/tanvel/v40.lbs", e);
+    ASSERT_TRUE(program->start(*display, why)) << why;
     Rect frame;
     ASSERT_TRUE(waitUntil([&](const Shot& s) {
         frame = display->frame();
@@ -160,6 +168,8 @@ TEST_F(ScreenTest, TheScopePageListsTheLibraryAndItsClasses)
         return cell(s, 4, 180, 1) > 10 && cell(s, 220, 500, 1) > 10 && cell(s, 220, 500, 2) > 10 &&
                cell(s, 220, 500, 3) == 0;
     })) << "the scope is not listed: " << keep("noscope") << program->errors();
+    // The program's library alone: the component store's templates are the design environment's.
+    EXPECT_EQ(cell(shot, 4, 180, 2), 0) << "a library of the design environment is listed: " << keep("ownlibraries");
     // The tabs' captions are in the face's text colour: grey ones read as a disabled strip.
     const Shot shown = display->shot();
     EXPECT_GT(shown.dark(Rect{caption.left + 20, caption.bottom + 6, caption.left + 100, caption.bottom + 17}), 30)

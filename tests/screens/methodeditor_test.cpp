@@ -109,6 +109,8 @@ TEST_F(ScreenTest, TheMethodEditorListsTheMethodsAndTheLinesOfTheChosenOne)
 // command open. A click on a group opens it; a click on a command gives the current line that
 // command.
 constexpr int commandsTop = 186;
+// The labels before the line's entries, from the left end and the top of the caption.
+constexpr int labelsLeft = 155, labelsRight = 186, labelsTop = 244, labelsBottom = 286;
 
 TEST_F(ScreenTest, TheCommandListGivesTheCurrentLineTheChosenCommand)
 {
@@ -129,6 +131,16 @@ TEST_F(ScreenTest, TheCommandListGivesTheCurrentLineTheChosenCommand)
     for (int n = 1; n <= 4; ++n)
         EXPECT_GT(row(shot, commandsTop, n), 10) << "command list row " << n << ": " << keep("commands");
     keep("commands");
+    // The labels of the line's parameters ("Parameter", "Field"), drawn whole now: each later
+    // line of the same command shows them as they are here.
+    const Shot firstLine = shot;
+    const auto labelsAsFirst = [&](const Shot& s) {
+        for (int y = caption.top + labelsTop; y < caption.top + labelsBottom; ++y)
+            for (int x = caption.left + labelsLeft; x < caption.left + labelsRight; ++x)
+                if (s.at(x, y) != firstLine.at(x, y))
+                    return false;
+        return true;
+    };
 
     // The empty line after the method's last: no command, the list shows its groups alone.
     click(rowTop, 3);
@@ -146,6 +158,7 @@ TEST_F(ScreenTest, TheCommandListGivesTheCurrentLineTheChosenCommand)
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return row(s, rowTop, 3) > 10; }))
         << "the line did not take the command: " << keep("chosen");
     keep("chosen");
+    EXPECT_TRUE(labelsAsFirst(shot)) << "the parameters' labels are drawn cut: " << keep("cutlabels");
     // Typed into the list, "ok" finds the OK message command in a group that was closed; Return
     // gives it to the line.
     const Shot chosen = shot;
