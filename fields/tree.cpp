@@ -335,6 +335,8 @@ int FLDsetFocusField(fldbasic* f)
     return result ? 1 : 0;
 }
 
+void FLDannounceFocusAgain() { FLDglobals().lastFocusedSerial = 0; }
+
 void FLDsetHotField(fldbasic* f)
 {
     FLDglobalState& g = FLDglobals();
@@ -581,7 +583,10 @@ bool FLDdoDeferredWork(bool settle, bool windowsOnly, bool sendEvents)
         if (windowsOnly && target->id != FLDkindWindow)
             return false;
         fldbasic* top = FLDisField(target->rootField) ? target->rootField : nullptr;
+        // A field of a subwindow's part has the part's window object, but lies in this window.
         bool elsewhere = !g.focus || g.focus->getWindowObject() != target;
+        for (fldbasic* up = elsewhere && g.focus && top ? g.focus->parent : nullptr; up && elsewhere; up = up->parent)
+            elsewhere = up != top;
         if (elsewhere) {
             fldbasic* owner = FLDisField(target->owner) ? target->owner : nullptr;
             if (owner != g.activeWindow)
