@@ -113,6 +113,25 @@ bool FLDnextInTree(fldbasic* root, fldbasic*& pos, bool descend, bool enterSubwi
     return stepInTree(root, pos, descend, enterSubwindow, true);
 }
 
+bool FLDnextInTreeAndParts(fldbasic* root, fldbasic*& pos)
+{
+    if (!pos || !inside(root, pos)) {
+        pos = root->firstChild;
+        return pos != nullptr;
+    }
+    if (pos->firstChild) {
+        pos = pos->firstChild;
+        return true;
+    }
+    for (fldbasic* at = pos; at && at != root; at = at->parent)
+        if (at->nextSibling) {
+            pos = at->nextSibling;
+            return true;
+        }
+    pos = nullptr;
+    return false;
+}
+
 bool FLDprevInTree(fldbasic* root, fldbasic*& pos, bool descend, bool enterSubwindow)
 {
     return stepInTree(root, pos, descend, enterSubwindow, false);

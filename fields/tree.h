@@ -18,6 +18,8 @@ void FLDunlink(fldbasic* field);
 void FLDreplaceBy(fldbasic* old, fldbasic* replacement);
 void FLDmoveTo(fldbasic* field, fldbasic* newParent);
 bool FLDnextInTree(fldbasic* root, fldbasic*& position, bool descend, bool enterSubwindow);
+// Every field below the root in tree order, those of the parts its subwindows show included.
+bool FLDnextInTreeAndParts(fldbasic* root, fldbasic*& position);
 bool FLDprevInTree(fldbasic* root, fldbasic*& position, bool descend, bool enterSubwindow);
 
 // ---- lookup
