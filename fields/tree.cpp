@@ -113,6 +113,25 @@ bool FLDnextInTree(fldbasic* root, fldbasic*& pos, bool descend, bool enterSubwi
     return stepInTree(root, pos, descend, enterSubwindow, true);
 }
 
+bool FLDnextInTreeAndParts(fldbasic* root, fldbasic*& pos)
+{
+    if (!pos || !inside(root, pos)) {
+        pos = root->firstChild;
+        return pos != nullptr;
+    }
+    if (pos->firstChild) {
+        pos = pos->firstChild;
+        return true;
+    }
+    for (fldbasic* at = pos; at && at != root; at = at->parent)
+        if (at->nextSibling) {
+            pos = at->nextSibling;
+            return true;
+        }
+    pos = nullptr;
+    return false;
+}
+
 bool FLDprevInTree(fldbasic* root, fldbasic*& pos, bool descend, bool enterSubwindow)
 {
     return stepInTree(root, pos, descend, enterSubwindow, false);
@@ -334,6 +353,8 @@ int FLDsetFocusField(fldbasic* f)
     g.focusGuard = 0;
     return result ? 1 : 0;
 }
+
+void FLDannounceFocusAgain() { FLDglobals().lastFocusedSerial = 0; }
 
 void FLDsetHotField(fldbasic* f)
 {
@@ -581,7 +602,10 @@ bool FLDdoDeferredWork(bool settle, bool windowsOnly, bool sendEvents)
         if (windowsOnly && target->id != FLDkindWindow)
             return false;
         fldbasic* top = FLDisField(target->rootField) ? target->rootField : nullptr;
+        // A field of a subwindow's part has the part's window object, but lies in this window.
         bool elsewhere = !g.focus || g.focus->getWindowObject() != target;
+        for (fldbasic* up = elsewhere && g.focus && top ? g.focus->parent : nullptr; up && elsewhere; up = up->parent)
+            elsewhere = up != top;
         if (elsewhere) {
             fldbasic* owner = FLDisField(target->owner) ? target->owner : nullptr;
             if (owner != g.activeWindow)

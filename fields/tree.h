@@ -18,6 +18,8 @@ void FLDunlink(fldbasic* field);
 void FLDreplaceBy(fldbasic* old, fldbasic* replacement);
 void FLDmoveTo(fldbasic* field, fldbasic* newParent);
 bool FLDnextInTree(fldbasic* root, fldbasic*& position, bool descend, bool enterSubwindow);
+// Every field below the root in tree order, those of the parts its subwindows show included.
+bool FLDnextInTreeAndParts(fldbasic* root, fldbasic*& position);
 bool FLDprevInTree(fldbasic* root, fldbasic*& position, bool descend, bool enterSubwindow);
 
 // ---- lookup
@@ -66,6 +68,9 @@ void* FLDcommandFocusField();
 // A window is open for data entry while the top window has a live window field.
 bool FLDcommandWindowOpen();
 void FLDsetHotField(fldbasic* field);
+// The focus field hears that it has the focus again at the next settling, as a field newly given
+// it does (it moved to another line of its table).
+void FLDannounceFocusAgain();
 // Whether a field window can be seen: shown with its parents, where server mode takes its
 // never-shown frame as shown.
 bool FLDcanBeSeen(os::Win w);

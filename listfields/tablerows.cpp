@@ -289,8 +289,13 @@ fldbasic* TBLnextFieldInRows(fldbasic* table, fldbasic* after, bool forward, boo
 {
     fldtable* t = TBLasTable(table);
     stop = false;
+    const int32_t lineBefore = t ? t->getCurrentLine() : 0;
     fldbasic* next = t ? t->nextFocusableInRows(after, forward) : nullptr;
-    stop = next && next == after;
+    // The same field on another line is a move (it takes the focus there, with its events);
+    // on the same line it means the edit row could not move, and the focus stays.
+    stop = next && next == after && t->getCurrentLine() == lineBefore;
+    if (next && next == after && !stop)
+        FLDannounceFocusAgain();
     return stop ? nullptr : next;
 }
 

@@ -489,7 +489,7 @@ constexpr int boxBorderColumn = WRfldBorderKind;
 void finishGroupBox(wrfmt& format, fldgbox& box, const WRFMTbuild& build, int self)
 {
     int32_t border = format.fieldLong(boxBorderColumn);
-    if (border >= 1 && border <= GBOXlastBorder - GBOXfirstBorder)
+    if (border >= 0 && border <= GBOXlastBorder - GBOXfirstBorder)
         box.setBorderConstant(GBOXfirstBorder + border);
     box.caption.context = fieldContext(format, build.container);
     str255 text;

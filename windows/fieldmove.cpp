@@ -8,6 +8,7 @@
 #include "fields/entry.h"
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
+#include "fields/names.h"
 #include "fields/tree.h"
 #include "values/fldval.h"
 #include "windows/wincommands.h"
@@ -156,6 +157,8 @@ int WINSTfieldMoveCommand(seqnrec& line, RECREF& ctx, qcontext& context)
         // 345 names the data the field shows, looked for in every window; 347 names the field.
         named = command == WINcmdGoToField ? WINSTfindFieldGlobal(ctx, textOf(name), true, true)
                                            : WINSTfindField(ctx, textOf(name));
+        // A field that shows no data (a tree list, a button) is named by its own name.
+        named = named || command != WINcmdGoToField ? named : static_cast<fldbasic*>(FLDfieldOfTopWindow(name, true));
     }
     qfieldmoveevent* waiting = pendingEvent(context);
     // The current field, once the queue gets there, is the one the waiting move goes to: that

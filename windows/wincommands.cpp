@@ -777,7 +777,7 @@ namespace {
 // ones are preferred.
 fldbasic* fieldShowing(fldwininst* w, const FVALREF& wanted, bool preferEnabled, fldbasic*& disabledOne)
 {
-    for (fldbasic* f = nullptr; FLDnextInTree(w, f, true, false);) {
+    for (fldbasic* f = nullptr; FLDnextInTreeAndParts(w, f);) {
         const FVALREF* shown = f->getDataRef();
         if (!shown || !shown->equals(wanted, false))
             continue;

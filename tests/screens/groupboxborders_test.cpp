@@ -1,6 +1,7 @@
 // A group box draws the border of its kind, and another when a method changes its $align: the
 // two-tone ring it has by default, a one-pixel line after a click on a button, and no border at all
-// after a second click, the caption staying where it stands.
+// after a second click, the caption staying where it stands. Two boxes beside it have the line and
+// no border from their class.
 #include "tests/screens/fixture.h"
 
 namespace screens {
@@ -12,9 +13,15 @@ const std::map<std::string, std::string> sources = {
 kind window
 title Framed
 property 403 200
-property 404 400
+property 404 520
 field groupbox gFrame 10 10 100 300
 text Delivery
+field groupbox gLined 10 330 100 80
+text Lined
+property $align kBorderLine
+field groupbox gBare 10 430 100 80
+text Bare
+property $align kBorderNone
 field button bNext 150 10 24 100
 text Next
 method $event
@@ -41,6 +48,14 @@ TEST_F(ScreenTest, AGroupBoxDrawsTheBorderItsClassAndItsMethodsGiveIt)
     ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.dark(words) > 10 && s.all(leftEdge, shadow); }))
         << "the ring is not drawn round the box: " << keep("ring") << program->errors();
     EXPECT_TRUE(shot.all(besideLeft, white)) << keep("ring");
+    // The boxes whose class gave them a line and no border.
+    const Rect linedEdge{left + 320, middle - 20, left + 321, middle + 20};
+    const Rect besideLined{left + 321, middle - 20, left + 322, middle + 20};
+    const Rect bareEdges{left + 420, middle - 20, left + 422, middle + 20};
+    const Rect bareBottom{left + 430, bottom - 1, left + 480, bottom + 1};
+    EXPECT_TRUE(!shot.all(linedEdge, face) && !shot.all(linedEdge, shadow) && shot.all(besideLined, face))
+        << "the class's line is not drawn: " << keep("ring");
+    EXPECT_TRUE(shot.all(bareEdges, face) && shot.all(bareBottom, face)) << "a border is drawn round the bare box: " << keep("ring");
     const int captionInk = shot.dark(words);
     keep("ring");
 
