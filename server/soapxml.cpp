@@ -32,26 +32,12 @@ void putUtf8(std::string& out, std::uint32_t cp)
     }
 }
 
-bool validUtf8(const std::string& s)
-{
-    std::size_t i = 0, n = s.size();
-    while (i < n) {
-        auto c = static_cast<unsigned char>(s[i]);
-        int more = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        if (more < 0 || i + std::size_t(more) >= n)
-            return false;
-        for (int k = 1; k <= more; ++k)
-            if ((static_cast<unsigned char>(s[i + std::size_t(k)]) & 0xC0) != 0x80)
-                return false;
-        i += std::size_t(more) + 1;
-    }
-    return true;
-}
-
-// Text that is not UTF-8 is taken as single-byte text, so the envelope stays well-formed.
+// Text that is not UTF-8 is taken as single-byte text, so the envelope stays well-formed. The test
+// is the reader's own: an overlong form or a surrogate passed a looser one and made a reply that
+// no reader takes.
 std::string asUtf8(const std::string& s)
 {
-    if (validUtf8(s))
+    if (CHRunicode::firstMalformed(reinterpret_cast<const unsigned char*>(s.data()), std::int32_t(s.size())) < 0)
         return s;
     std::string out;
     for (char c : s)
