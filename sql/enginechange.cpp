@@ -14,6 +14,7 @@
 #include "calc/vartable.h"
 #include "datafile/dataman.h"
 #include "datafile/dmforwards.h"
+#include "datafile/errnums.h"
 #include "datafile/threadctx.h"
 #include "sql/engine.h"
 #include "sql/engineimpl.h"
@@ -648,6 +649,14 @@ int deleteRows(SQLtreeReader& tree, DAMcbExecute& record, int32_t& rows)
     return 0;
 }
 
+// Errors raised before a statement's first write: the engine's own (its statement checked and
+// resolved, its values made), and the data manager's key and NULL checks, made before it writes
+// anything of the record. Any other error may come from a write left part way.
+bool refusedBeforeWriting(int e)
+{
+    return (e >= SQLENGerrColumn && e <= SQLENGerrNoCatalog) || e == DMerrDuplicate || e == DMerrNotNull;
+}
+
 // A change as one transaction: committed when the whole statement succeeded, its row count
 // reported only then. Its rows are read and written in a data context of its own, so the
 // application's current records stay where they were: the thread's statement context, whose
@@ -674,9 +683,10 @@ int inOneTransaction(int (*change)(SQLtreeReader&, DAMcbExecute&, int32_t&), SQL
     SQLENGstatement statement;
     int32_t rows = 0;
     int e = statement.end(change(tree, record, rows));
-    // In manual mode the rows changed before a failure stay in the transaction: its commit is to
-    // fail rather than write them.
-    if (e && manual)
+    // In manual mode a statement refused before it wrote a row undoes only itself, as a server's
+    // does; the rows a statement changed before it failed stay in the transaction, whose commit
+    // is then to fail rather than write them.
+    if (e && manual && (rows > 0 || !refusedBeforeWriting(e)))
         SQLENGmanualFailed(e);
     record.rows = e ? 0 : rows;
     return e;
