@@ -15,5 +15,8 @@ ROLLBACK;
 BEGIN;
 INSERT INTO stock VALUES (5, 'rivets', 3);
 ROLLBACK;
+INSERT INTO stock VALUES (6, 'pegs', NULL);
+UPDATE stock SET qty = 0 WHERE item = 3;
+DELETE FROM stock WHERE qty IS NULL;
 SELECT item, name, qty FROM stock ORDER BY item;
 SELECT COUNT(*), SUM(qty) FROM stock;
