@@ -55,7 +55,8 @@ TEST_F(Engine, ConditionsSelectWhatSqliteSelects)
 }
 
 // A stored 0 or empty text is a value, not NULL: IS NULL and IS NOT NULL tell them apart from
-// NULL, in a condition of its own, beside others, in a join and in the changes they choose.
+// NULL, in a condition of its own, beside others, in a join and in the changes they choose, and
+// DISTINCT keeps a NULL row beside a 0 or '' one.
 TEST_F(Engine, ZeroAndEmptyTextAreNoNull)
 {
     exec("CREATE TABLE z (id INTEGER, n INTEGER, x NUMBER, t CHAR(10))");
@@ -69,6 +70,8 @@ TEST_F(Engine, ZeroAndEmptyTextAreNoNull)
     for (const char* w : wheres)
         same(std::string("SELECT id FROM z WHERE ") + w + " ORDER BY id");
     same("SELECT a.id, b.id FROM z a, z b WHERE a.id = b.id AND b.n IS NULL ORDER BY a.id");
+    same("SELECT DISTINCT n FROM z ORDER BY n");
+    same("SELECT DISTINCT t, n FROM z ORDER BY t, n");
     changeAgrees("z", "UPDATE z SET n = 9", "n IS NULL");
     changeAgrees("z", "DELETE FROM z", "t IS NULL");
     same("SELECT id, n, t FROM z ORDER BY id");
