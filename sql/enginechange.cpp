@@ -7,6 +7,8 @@
 // failure at any row leaves the table as it was before the statement.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <atomic>
 #include <deque>
 #include <memory>
@@ -102,10 +104,36 @@ int32_t typeOf(recdef* def, int n)
 // A whole-number field holds 32 bits (a byte field 0 to 255) and a character field its length;
 // storing a number beyond that would cut it to the nearest end, and a longer text to the field's
 // length, without a word, so the statement is refused instead: 0, 8857 or 8858.
+// Whether a text reads as a number whole (blanks around it aside); an empty text is let through,
+// as the empty value of the column.
+bool readsAsNumber(fldval& v)
+{
+    fldvalbuf inside;
+    inside.assign(v);
+    inside.convCharset(STRtagInternal);
+    const unsigned char* data = nullptr;
+    int32_t n = 0;
+    int encoding = 0;
+    inside.getCharPtr(data, n, encoding);
+    std::string text(reinterpret_cast<const char*>(data), size_t(n > 0 ? n : 0));
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return true;
+    text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+    char* end = nullptr;
+    std::strtod(text.c_str(), &end);
+    return end == text.c_str() + text.size() && text.find_first_of("xXpP") == std::string::npos &&
+           text.find_first_of("iInN") == std::string::npos;
+}
+
 int misfit(const fftdesc& t, fldval& v)
 {
     if (v.isNull())
         return 0;
+    // A text that is no number would be stored as 0 without a word.
+    if ((t.type == fftInteger || t.type == fftSequence || t.type == fftNumber) && v.type() == fftChar &&
+        !readsAsNumber(v))
+        return SQLENGerrNotANumber;
     if (t.type == fftChar) {
         if (t.length <= 0 || v.type() != fftChar)
             return 0;
