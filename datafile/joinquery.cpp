@@ -1169,7 +1169,7 @@ bool dmjoincursor::isNewDistinctRow()
     for (size_t k = 0; k < variables.size(); ++k) {
         fldvalbuf now;
         DMreadFieldRef(t, variables[k], now);
-        if (!isNew && now.compare(previousRow[k]) != 0)
+        if (!isNew && (now.compare(previousRow[k]) != 0 || now.isNull() != previousRow[k].isNull()))
             isNew = true;
         previousRow[k].freeData();
         previousRow[k].assign(now);

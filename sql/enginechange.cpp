@@ -7,6 +7,8 @@
 // failure at any row leaves the table as it was before the statement.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <atomic>
 #include <deque>
 #include <memory>
@@ -14,6 +16,7 @@
 #include "calc/vartable.h"
 #include "datafile/dataman.h"
 #include "datafile/dmforwards.h"
+#include "datafile/errnums.h"
 #include "datafile/threadctx.h"
 #include "sql/engine.h"
 #include "sql/engineimpl.h"
@@ -101,10 +104,36 @@ int32_t typeOf(recdef* def, int n)
 // A whole-number field holds 32 bits (a byte field 0 to 255) and a character field its length;
 // storing a number beyond that would cut it to the nearest end, and a longer text to the field's
 // length, without a word, so the statement is refused instead: 0, 8857 or 8858.
+// Whether a text reads as a number whole (blanks around it aside); an empty text is let through,
+// as the empty value of the column.
+bool readsAsNumber(fldval& v)
+{
+    fldvalbuf inside;
+    inside.assign(v);
+    inside.convCharset(STRtagInternal);
+    const unsigned char* data = nullptr;
+    int32_t n = 0;
+    int encoding = 0;
+    inside.getCharPtr(data, n, encoding);
+    std::string text(reinterpret_cast<const char*>(data), size_t(n > 0 ? n : 0));
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return true;
+    text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+    char* end = nullptr;
+    std::strtod(text.c_str(), &end);
+    return end == text.c_str() + text.size() && text.find_first_of("xXpP") == std::string::npos &&
+           text.find_first_of("iInN") == std::string::npos;
+}
+
 int misfit(const fftdesc& t, fldval& v)
 {
     if (v.isNull())
         return 0;
+    // A text that is no number would be stored as 0 without a word.
+    if ((t.type == fftInteger || t.type == fftSequence || t.type == fftNumber) && v.type() == fftChar &&
+        !readsAsNumber(v))
+        return SQLENGerrNotANumber;
     if (t.type == fftChar) {
         if (t.length <= 0 || v.type() != fftChar)
             return 0;
@@ -648,6 +677,14 @@ int deleteRows(SQLtreeReader& tree, DAMcbExecute& record, int32_t& rows)
     return 0;
 }
 
+// Errors raised before a statement's first write: the engine's own (its statement checked and
+// resolved, its values made), and the data manager's key and NULL checks, made before it writes
+// anything of the record. Any other error may come from a write left part way.
+bool refusedBeforeWriting(int e)
+{
+    return (e >= SQLENGerrColumn && e <= SQLENGerrNoCatalog) || e == DMerrDuplicate || e == DMerrNotNull;
+}
+
 // A change as one transaction: committed when the whole statement succeeded, its row count
 // reported only then. Its rows are read and written in a data context of its own, so the
 // application's current records stay where they were: the thread's statement context, whose
@@ -674,9 +711,10 @@ int inOneTransaction(int (*change)(SQLtreeReader&, DAMcbExecute&, int32_t&), SQL
     SQLENGstatement statement;
     int32_t rows = 0;
     int e = statement.end(change(tree, record, rows));
-    // In manual mode the rows changed before a failure stay in the transaction: its commit is to
-    // fail rather than write them.
-    if (e && manual)
+    // In manual mode a statement refused before it wrote a row undoes only itself, as a server's
+    // does; the rows a statement changed before it failed stay in the transaction, whose commit
+    // is then to fail rather than write them.
+    if (e && manual && (rows > 0 || !refusedBeforeWriting(e)))
         SQLENGmanualFailed(e);
     record.rows = e ? 0 : rows;
     return e;

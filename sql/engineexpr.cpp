@@ -424,6 +424,22 @@ int computedGroup(SQLENGcursor& c)
     return 0;
 }
 
+// A computed column of the cursor for a calculation's text, of that type.
+int computedFromText(SQLENGcursor& c, const std::string& text, const fftdesc& type, FVALREF& out)
+{
+    std::vector<uint8_t> tokens;
+    if (int e = SQLENGtokenize(c, text, tokens))
+        return e;
+    int n = int(c.computed.size()) + 1;
+    std::string name = SQLENGcomputedPrefix + std::to_string(n);
+    RECDEFsetColumnName(*c.computedDef, n, str80(name.c_str(), STRtagInternal));
+    RECDEFsetColumnType(*c.computedDef, n, type);
+    out = FVALREF(c.computedKind, int16_t(n));
+    out.context = c.ctx;
+    c.computed.push_back(DMJOINcomputed{out, tokens});
+    return 0;
+}
+
 }  // namespace
 
 int SQLENGcomputedColumn(SQLENGcursor& c, uint32_t expr, bool make, FVALREF& out, fftdesc& type)
@@ -445,19 +461,9 @@ int SQLENGcomputedColumn(SQLENGcursor& c, uint32_t expr, bool make, FVALREF& out
             c.templates[size_t(c.templateColumn - 1)] = asText(r);
         return 0;
     }
-    std::vector<uint8_t> tokens;
-    if (int e2 = SQLENGtokenize(c, asText(r), tokens))
-        return e2;
     if (c.inAggregate && !c.aggregates.empty() && !c.aggregates.back().typeOpen)
         type = c.aggregates.back().type;
-    int n = int(c.computed.size()) + 1;
-    std::string name = SQLENGcomputedPrefix + std::to_string(n);
-    RECDEFsetColumnName(*c.computedDef, n, str80(name.c_str(), STRtagInternal));
-    RECDEFsetColumnType(*c.computedDef, n, type);
-    out = FVALREF(c.computedKind, int16_t(n));
-    out.context = c.ctx;
-    c.computed.push_back(DMJOINcomputed{out, tokens});
-    return 0;
+    return computedFromText(c, asText(r), type, out);
 }
 
 namespace {
@@ -554,6 +560,28 @@ int add(SQLENGcursor& c, int code, const FVALREF* column = nullptr, fldval* valu
     c.searchCodes.push_back(code);
     return DMsearchAdd(DMthreadCtx(), c.search, code, column, value, calc,
                        calc ? DMSRCHvalueTokens : DMSRCHvalueLiteral, &c.ctx);
+}
+
+// IS NULL and IS NOT NULL. The search's empty test also takes a stored 0 or '' (the empty value
+// of an integer, a number or a text), which is no NULL in SQL: for those types the test is a
+// computed column that asks the calculation whether the value is NULL. Other types keep the
+// empty test.
+int nullTest(SQLENGcursor& c, const FVALREF& column, bool negated)
+{
+    fftdesc type;
+    bool nullable = true;
+    const bool computed = SQLENGcolumnType(c, column, type, nullable, nullptr) &&
+                          (type.type == fftInteger || type.type == fftNumber || type.type == fftChar);
+    if (!computed)
+        return add(c, negated ? DMSRCHnotEmpty : DMSRCHempty, &column);
+    if (int e = computedGroup(c))
+        return e;
+    FVALREF isNull;
+    if (int e = computedFromText(c, "isnull(" + SQLENGcolumnText(c, column) + ")", fftdesc{fftInteger, 0, 0}, isNull))
+        return e;
+    fldvalbuf yes;
+    yes.setLong(1);
+    return add(c, negated ? DMSRCHnotEqual : DMSRCHequal, &isNull, &yes);
 }
 
 // Whether a calculation's text is only a number, with its sign (digits, one point, no exponent).
@@ -841,7 +869,7 @@ int predicate(SQLENGcursor& c, uint32_t p)
         if (int e = namedColumn(c, r.text(n, SQLtreeNullTest::column), SQLENGerrNullColumn, SQLENGerrNullNotInTables,
                                 column))
             return e;
-        return add(c, r.u8(n, SQLtreeNullTest::negated) ? DMSRCHnotEmpty : DMSRCHempty, &column);
+        return nullTest(c, column, r.u8(n, SQLtreeNullTest::negated) != 0);
     }
     if (uint32_t conn = r.link(p, SQLtreePredicate::conn)) {
         const char* file = r.text(conn, SQLtreeConnTest::file);

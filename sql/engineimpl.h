@@ -85,6 +85,7 @@ enum : int {
     SQLENGerrTooManyRows = 8856,
     SQLENGerrOutOfRange = 8857,
     SQLENGerrTooLong = 8858,
+    SQLENGerrNotANumber = 8859,
     SQLENGerrHostFunction = 8921,
     SQLENGerrNoCatalog = 8922,
     SQLENGerrArguments = 1657,

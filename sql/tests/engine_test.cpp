@@ -54,6 +54,29 @@ TEST_F(Engine, ConditionsSelectWhatSqliteSelects)
         same(std::string("SELECT id FROM emp WHERE ") + w + " ORDER BY id");
 }
 
+// A stored 0 or empty text is a value, not NULL: IS NULL and IS NOT NULL tell them apart from
+// NULL, in a condition of its own, beside others, in a join and in the changes they choose, and
+// DISTINCT keeps a NULL row beside a 0 or '' one.
+TEST_F(Engine, ZeroAndEmptyTextAreNoNull)
+{
+    exec("CREATE TABLE z (id INTEGER, n INTEGER, x NUMBER, t CHAR(10))");
+    exec("INSERT INTO z VALUES (1, 0, 0, '')");
+    exec("INSERT INTO z VALUES (2, NULL, NULL, NULL)");
+    exec("INSERT INTO z VALUES (3, 5, 1.5, 'a')");
+    exec("INSERT INTO z (id) VALUES (4)");
+    const char* wheres[] = {"n IS NULL",     "n IS NOT NULL",           "x IS NULL",
+                            "x IS NOT NULL", "t IS NULL",               "t IS NOT NULL",
+                            "NOT (n IS NULL)", "n IS NULL OR t IS NOT NULL", "id > 1 AND x IS NULL"};
+    for (const char* w : wheres)
+        same(std::string("SELECT id FROM z WHERE ") + w + " ORDER BY id");
+    same("SELECT a.id, b.id FROM z a, z b WHERE a.id = b.id AND b.n IS NULL ORDER BY a.id");
+    same("SELECT DISTINCT n FROM z ORDER BY n");
+    same("SELECT DISTINCT t, n FROM z ORDER BY t, n");
+    changeAgrees("z", "UPDATE z SET n = 9", "n IS NULL");
+    changeAgrees("z", "DELETE FROM z", "t IS NULL");
+    same("SELECT id, n, t FROM z ORDER BY id");
+}
+
 // LIKE matches letters as "=" compares them, case and all, also over an indexed column whose
 // range the pattern's prefix narrows: sqlite3 agrees once its own LIKE is made case-sensitive.
 TEST_F(Engine, LikeTellsCaseApartAsEqualityDoes)

@@ -451,6 +451,30 @@ TEST_F(EngineChecks, TablesAndIndexesAreDefined)
     EXPECT_EQ(error("CALL other.thing(1)"), 8921);
 }
 
+// A text goes into a number column only when it reads as a number: anything else would be
+// stored as 0 without a word, so the statement is refused and changes nothing.
+TEST_F(EngineChecks, TextThatIsNoNumberIsRefusedByANumberColumn)
+{
+    exec("CREATE TABLE n (k INTEGER, x NUMBER, t CHAR(10))", false);
+    const struct {
+        const char* sql;
+        int error;
+    } cases[] = {
+        {"INSERT INTO n VALUES (' 42 ', '3.5', 'a')", 0},
+        {"INSERT INTO n VALUES ('-7', '1e2', 'b')", 0},
+        {"INSERT INTO n VALUES ('', '', 'c')", 0},
+        {"INSERT INTO n VALUES ('x', 1, 'd')", SQLENGerrNotANumber},
+        {"INSERT INTO n VALUES (1, '12abc', 'd')", SQLENGerrNotANumber},
+        {"INSERT INTO n VALUES (1, '0x10', 'd')", SQLENGerrNotANumber},
+        {"INSERT INTO n (k, x) SELECT t, x FROM n WHERE t = 'a'", SQLENGerrNotANumber},
+        {"UPDATE n SET x = 'nan' WHERE t = 'a'", SQLENGerrNotANumber},
+        {"UPDATE n SET k = t", SQLENGerrNotANumber},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(error(c.sql), c.error) << c.sql;
+    EXPECT_EQ(rows("SELECT k, x, t FROM n ORDER BY t"), (std::vector<std::string>{"42|3.5|a", "-7|100|b", "0|0|c"}));
+}
+
 // A date stored empty holds no date and no time, as a record's date never set does: IS NULL
 // finds it as it finds a NULL one, and IS NOT NULL passes it over.
 TEST_F(EngineChecks, AnEmptyDateIsNull)

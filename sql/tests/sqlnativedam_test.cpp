@@ -141,8 +141,9 @@ TEST_F(NativeModule, ErrorsAreTheStatementsWithTheEnginesNumber)
 }
 
 // In manual mode the changes of one statement after another wait for a commit: the session reads
-// them meanwhile, a rollback takes them all back, a commit writes them all, and a statement
-// that fails inside the transaction makes its commit fail rather than write half of it.
+// them meanwhile, a rollback takes them all back, a commit writes them all, a statement refused
+// before it wrote undoes only itself, and one that fails part way makes the commit fail rather
+// than write half of it.
 TEST_F(NativeModule, ManualTransactionsWaitForACommitOrARollback)
 {
     ASSERT_EQ(run({{"CREATE TABLE stock (item INTEGER PRIMARY KEY, qty INTEGER)", nullptr}}), 0);
@@ -163,12 +164,23 @@ TEST_F(NativeModule, ManualTransactionsWaitForACommitOrARollback)
     ASSERT_EQ(SQLrollback(a->connection), 0);  // nothing waits: nothing to take back
     EXPECT_EQ(rows("SELECT item, qty FROM stock ORDER BY item"), (rowList{{"1", "9"}, {"3", "30"}}));
 
-    // A second row under a key already there fails, and the transaction with it.
+    // A row under a key already there is refused before anything of it is written: it undoes
+    // only itself, and the commit writes the rest.
     ASSERT_EQ(run({{"INSERT INTO stock VALUES (4, 40)", nullptr}}), 0);
     EXPECT_EQ(run({{"INSERT INTO stock VALUES (1, 1)", nullptr}}), SQLerrRefused);
     EXPECT_EQ(nativeError(), 1279);
+    EXPECT_EQ(run({{"SELECT nosuch FROM stock", nullptr}}), SQLerrRefused);
+    ASSERT_EQ(SQLcommit(a->connection), 0);
+    EXPECT_EQ(rows("SELECT item, qty FROM stock ORDER BY item"), (rowList{{"1", "9"}, {"3", "30"}, {"4", "40"}}));
+
+    // An update that moved one row before the next one's key clashed cannot be taken back alone:
+    // the commit fails and throws the whole transaction away.
+    ASSERT_EQ(run({{"INSERT INTO stock VALUES (7, 3)", nullptr}}), 0);
+    EXPECT_EQ(run({{"UPDATE stock SET item = qty WHERE item >= 4", nullptr}}), SQLerrRefused);
+    EXPECT_EQ(nativeError(), 1279);
     EXPECT_NE(SQLcommit(a->connection), 0);
-    EXPECT_EQ(rows("SELECT item, qty FROM stock ORDER BY item"), (rowList{{"1", "9"}, {"3", "30"}}));
+    EXPECT_EQ(rows("SELECT item, qty FROM stock ORDER BY item"), (rowList{{"1", "9"}, {"3", "30"}, {"4", "40"}}));
+    ASSERT_EQ(run({{"DELETE FROM stock WHERE item = 4", nullptr}}), 0);
 
     // Back in automatic mode what waits is committed, and each statement writes itself again.
     ASSERT_EQ(run({{"INSERT INTO stock VALUES (5, 50)", nullptr}}), 0);
