@@ -12,8 +12,18 @@ namespace screens {
 namespace {
 
 constexpr int rowHeight = 16;
-// The browser's menu bar runs above its buttons.
-constexpr int menuBar = 26;
+// The browser's menu bar runs above its tool bar and the line that says where it stands; then the
+// list's header and its first line, from the bottom of the caption.
+constexpr int menuBar = 26, firstRowY = 98;
+// The tool bar's controls from the left end and the bottom of the caption: Up, then (in the form
+// the design environment opens) Open, New, Close, Segments, Check log.
+constexpr int toolbarY = 36, upX = 17, toolStep = 24, segmentsX = upX + 4 * toolStep;
+// The browser's menu bar, from the left end and the bottom of its caption: the slots and view
+// titles; the rows of an open menu.
+constexpr int dataFilesTitleX = 30, slotsTitleX = 88, viewTitleX = 131, indexesTitleX = 180, titleY = 12;
+constexpr int menuLineHeight = 21, menuFirstLine = 10;
+// The frame's Tools title from the frame's top left, and the height of a separator in its menu.
+constexpr int toolsTitleX = 111, frameBarY = 33, toolsSeparatorHeight = 8;
 
 TEST_F(ScreenTest, TheDataFileBrowserListsTheOpenDataFileAndItsSlotGroups)
 {
@@ -28,7 +38,7 @@ TEST_F(ScreenTest, TheDataFileBrowserListsTheOpenDataFileAndItsSlotGroups)
     // The pixels of row n of the list (its left part) that are not the list's white: a line's
     // text, or the highlight of the current line.
     const auto row = [&](const Shot& s, int n) {
-        const int y = caption.bottom + menuBar + 47 + rowHeight * (n - 1);
+        const int y = caption.bottom + firstRowY + rowHeight * (n - 1);
         int ink = 0;
         for (int py = y - 6; py < y + 6; ++py)
             for (int px = caption.left + 8; px < caption.left + 200; ++px)
@@ -49,7 +59,7 @@ TEST_F(ScreenTest, TheDataFileBrowserListsTheOpenDataFileAndItsSlotGroups)
     keep("files");
 
     // A double click on the data file: its two slot groups.
-    const int y = caption.bottom + menuBar + 47;
+    const int y = caption.bottom + firstRowY;
     display->click(caption.left + 40, y);
     display->click(caption.left + 40, y);
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return row(s, 2) > 10 && row(s, 3) == 0 && status(s) == 0; }))
@@ -62,12 +72,14 @@ TEST_F(ScreenTest, TheDataFileBrowserListsTheOpenDataFileAndItsSlotGroups)
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return row(s, 2) > 10 && row(s, 3) == 0 && status(s) > 10; }))
         << "the slots did not show: " << keep("noslots");
     keep("slots");
-    display->click(caption.left + 18, caption.bottom + menuBar + 21);
+    display->click(caption.left + upX, caption.bottom + toolbarY);
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return row(s, 2) > 10 && status(s) == 0; }))
         << "Up did not go back to the groups: " << keep("nogroups2");
 
-    // Up (at the top left) goes back to the data files.
-    display->click(caption.left + 18, caption.bottom + menuBar + 21);
+    // Up (at the top left) goes back to the data files (a click on the status line first: two
+    // clicks on the button at once would be a double click).
+    display->click(caption.left + 300, caption.bottom + menuBar + 351);
+    display->click(caption.left + upX, caption.bottom + toolbarY);
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return row(s, 2) > 10 && row(s, 3) == 0 && status(s) > 10; }))
         << "Up did not go back: " << keep("noup");
 }
@@ -91,13 +103,27 @@ TEST_F(ScreenTest, TheSegmentsWindowAddsASegmentAndGrowsIt)
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     const std::string folder = std::string(tmp ? tmp : "/tmp") + "/" + name;
     ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n"
-                                     "  Create data file {" + folder + "/SHOP.DF1}\n"
-                                     "  Open data file browser\n"}}));
+                                     "  Create data file {" + folder + "/SHOP.DF1}\n"}}));
+    // Tools > Data files: the browser with its Segments button (a method opens it without).
+    Rect frame;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        frame = display->frame();
+        return !frame.empty() && s.dark(Rect{frame.left + toolsTitleX - 12, frame.top + frameBarY - 6,
+                                             frame.left + toolsTitleX + 12, frame.top + frameBarY + 6}) > 20;
+    })) << "no frame: " << keep("noframe") << program->errors();
+    display->click(frame.left + toolsTitleX, frame.top + frameBarY);
+    std::vector<Rect> tools;
+    ASSERT_TRUE(waitUntil([&](const Shot&) {
+        tools = display->popups();
+        return !tools.empty();
+    })) << "the tools menu does not open: " << keep("notools");
+    display->click(tools.front().left + 40,
+                   tools.front().top + menuFirstLine + 5 * menuLineHeight + 3 * toolsSeparatorHeight);
     Rect browser;
     ASSERT_TRUE(waitUntil([&](const Shot& s) {
         browser = innerCaption(s);
         // The data file's line: its text, or the highlight of the current line.
-        const Rect line{browser.left + 8, browser.bottom + menuBar + 40, browser.left + 200, browser.bottom + menuBar + 52};
+        const Rect line{browser.left + 8, browser.bottom + firstRowY - 6, browser.left + 200, browser.bottom + firstRowY + 6};
         return !browser.empty() && line.width() * line.height() - s.count(line, white) > 10;
     })) << "no data file browser: " << keep("nobrowser") << program->errors();
     // The files of the folder but the test's own: the data file and its segments.
@@ -111,8 +137,8 @@ TEST_F(ScreenTest, TheSegmentsWindowAddsASegmentAndGrowsIt)
     };
     const std::set<std::string> before = files();
 
-    // Segments, at the browser's top right, with the data file's line current.
-    display->click(browser.right - 50, browser.bottom + menuBar + 16);
+    // Segments, on the tool bar, with the data file's line current.
+    display->click(browser.left + segmentsX, browser.bottom + toolbarY);
     Rect c;
     const auto segmentsWindow = [&](const Shot& s) {
         const Rect run = findRun(s, activeCaption, 100, browser.bottom + 20);
@@ -160,7 +186,7 @@ TEST_F(ScreenTest, TheSegmentsWindowAddsASegmentAndGrowsIt)
         << keep("notclosed");
 
     // Opened again (the first segment chosen), the second line reads otherwise: its new size.
-    display->click(browser.right - 50, browser.bottom + menuBar + 16);
+    display->click(browser.left + segmentsX, browser.bottom + toolbarY);
     ASSERT_TRUE(waitUntil(segmentsWindow)) << "no segments window again: " << keep("nosegments2");
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return segmentsWindow(s) && secondLine(s) != addedLine; }))
         << "the segment did not grow: " << keep("grown");
@@ -173,12 +199,6 @@ TEST_F(ScreenTest, TheSegmentsWindowAddsASegmentAndGrowsIt)
 namespace screens {
 namespace {
 
-// The browser's menu bar, from the left end and the bottom of its caption: the slots and view
-// titles; the rows of an open menu.
-constexpr int dataFilesTitleX = 30, slotsTitleX = 88, viewTitleX = 131, indexesTitleX = 180, titleY = 12;
-constexpr int menuLineHeight = 21, menuFirstLine = 10;
-// The frame's Tools title from the frame's top left, and the height of a separator in its menu.
-constexpr int toolsTitleX = 111, frameBarY = 33, toolsSeparatorHeight = 8;
 
 Rect menuLine(const Rect& popup, int n)
 {
@@ -214,7 +234,7 @@ TEST_F(ScreenTest, TheDataFileBrowsersMenusWorkOnTheLevelItShows)
     display->click(tools.front().left + 40, dataFilesY);
     Rect caption;
     const auto rowRect = [&](int n) {
-        const int y = caption.bottom + menuBar + 47 + rowHeight * (n - 1);
+        const int y = caption.bottom + firstRowY + rowHeight * (n - 1);
         return Rect{caption.left + 8, y - 6, caption.left + 520, y + 6};
     };
     ASSERT_TRUE(waitUntil([&](const Shot& s) {
@@ -245,7 +265,7 @@ TEST_F(ScreenTest, TheDataFileBrowsersMenusWorkOnTheLevelItShows)
 
     // Down to the slots of file classes: the one slot's line.
     for (int i = 0; i < 2; ++i) {
-        const int y = caption.bottom + menuBar + 47;
+        const int y = caption.bottom + firstRowY;
         display->click(caption.left + 40, y);
         display->click(caption.left + 40, y);
         EXPECT_TRUE(waitUntil([&, i](const Shot& s) {
@@ -305,7 +325,7 @@ TEST_F(ScreenTest, TheDataFileBrowserMakesANewDataFileAndTicksTheIndexOptionChos
                    tools.front().top + menuFirstLine + 5 * menuLineHeight + 3 * toolsSeparatorHeight);
     Rect caption;
     const auto rowRect = [&](int n) {
-        const int y = caption.bottom + menuBar + 47 + rowHeight * (n - 1);
+        const int y = caption.bottom + firstRowY + rowHeight * (n - 1);
         return Rect{caption.left + 8, y - 6, caption.left + 520, y + 6};
     };
     const auto written = [&](const Shot& s, int n) {
@@ -373,6 +393,81 @@ TEST_F(ScreenTest, TheDataFileBrowserMakesANewDataFileAndTicksTheIndexOptionChos
     EXPECT_EQ(tickOf(popup, 0), 0) << keep("indexmenu2");
     EXPECT_GT(tickOf(popup, 2), 4) << keep("indexmenu2");
     display->click(caption.left + 100, caption.bottom + menuBar + 351);
+    waitUntil([&](const Shot&) { return display->popups().empty(); });
+}
+
+}  // namespace
+}  // namespace screens
+
+namespace screens {
+namespace {
+
+// The browser's lines as icons and back, its bars hidden and shown, and a line's own menu: the tool
+// bar's view button steps from the columns to the names and on to the icons; Bars hides the tool
+// bar and the status line; a right click on the data file's line opens that file's menu.
+TEST_F(ScreenTest, TheDataFileBrowserShowsItsLinesAsIconsHidesItsBarsAndOpensALinesMenu)
+{
+    ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n"
+                                     "  Create data file ./shop.df1\n"
+                                     "  Open data file browser\n"}}));
+    Rect caption;
+    // Places from the left end and the bottom of the caption: the tool bar's view button (the
+    // third control of the form a method opens), the Bars title, the header's second column, the
+    // first line of the columns, the first icon, the status line.
+    constexpr int viewButtonX = 65, toolbarY = 36, barsTitleX = 232, headerY = 81, fileColumnX = 150,
+                  firstLineY = 98, iconY = 98, statusY = 375;
+    const auto area = [&](int x0, int y0, int x1, int y1) {
+        return Rect{caption.left + x0, caption.bottom + y0, caption.left + x1, caption.bottom + y1};
+    };
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && s.dark(area(20, firstLineY - 6, 120, firstLineY + 6)) + s.count(area(20, firstLineY - 6, 120, firstLineY + 6), white) < 100 * 12;
+    })) << "no data file browser: " << keep("nobrowser") << program->errors();
+    keep("details");
+    const Rect fileHeading = area(fileColumnX, headerY - 5, fileColumnX + 40, headerY + 5);
+    EXPECT_GT(shot.dark(fileHeading), 10) << "the file's column: " << keep("details");
+
+    // Names only: the file's column goes.
+    display->click(caption.left + viewButtonX, caption.bottom + toolbarY);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(fileHeading) == 0; })) << keep("nonames");
+    keep("names");
+    // Icons: no header; the data file's icon with its name below it. (A click on the status line
+    // first, so that the second click on the button is no double click.)
+    display->click(caption.left + 300, caption.bottom + statusY);
+    display->click(caption.left + viewButtonX, caption.bottom + toolbarY);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.count(area(4, headerY - 5, 500, headerY + 5), white) > 480 * 10; }))
+        << "no icons: " << keep("noicons");
+    keep("icons");
+
+    // Bars > Status line hides the count of data files.
+    const Rect status = area(8, statusY - 5, 100, statusY + 5);
+    EXPECT_GT(shot.dark(status), 10) << keep("icons");
+    const auto openBars = [&] {
+        display->click(caption.left + barsTitleX, caption.bottom + titleY);
+        std::vector<Rect> popups;
+        waitUntil([&](const Shot&) {
+            popups = display->popups();
+            return !popups.empty();
+        });
+        return popups.empty() ? Rect{} : popups.front();
+    };
+    Rect bars = openBars();
+    ASSERT_FALSE(bars.empty()) << "no bars menu: " << keep("nobars");
+    keep("bars");
+    display->click((bars.left + bars.right) / 2, (menuLine(bars, 2).top + menuLine(bars, 2).bottom) / 2);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return display->popups().empty() && s.dark(status) == 0; }))
+        << "the status line stays: " << keep("nostatus");
+    keep("nostatus");
+
+    // A right click on the data file's icon: its menu.
+    display->rightClick(caption.left + 40, caption.bottom + iconY);
+    std::vector<Rect> menu;
+    EXPECT_TRUE(waitUntil([&](const Shot&) {
+        menu = display->popups();
+        return !menu.empty();
+    })) << "no line menu: " << keep("nolinemenu");
+    keep("linemenu");
+    display->key(keyEscape);
     waitUntil([&](const Shot&) { return display->popups().empty(); });
 }
 
