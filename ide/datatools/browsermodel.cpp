@@ -17,6 +17,7 @@
 #include "ide/datatools/datamaint.h"
 #include "ide/idenums.h"
 #include "library/datafiles.h"
+#include "library/libfile.h"
 #include "notation/datafileitems.h"
 #include "os/pathmap.h"
 #include "print/textprint.h"
@@ -320,6 +321,16 @@ void DXMslotRecord::fill()
         line.slot = slot;
         DMdbSlotName(file_, slot, line.name);
         line.name.convertCharset(STRtagInternal);
+        // The file class of the slot in an open library, and whether a reorganisation is due.
+        libfile* library = nullptr;
+        if (!second && DXMfindFileClass(nullptr, line.name, library, line.fileClass) && library) {
+            line.library = library->internalName;
+            line.library.convertCharset(STRtagInternal);
+            bool full = false, lighter = false;
+            if (DXMcheckSlot(true, file_, slot, library, full, lighter) == 0)
+                line.status = full && lighter ? DXMstatusBoth : full ? DXMstatusFull : lighter ? DXMstatusLighter : 0;
+            line.icon |= uint32_t(line.status) << DXMstatusShift;
+        }
         groups_[second ? 1 : 0].push_back(std::move(line));
     }
 }
@@ -397,6 +408,7 @@ bool DXMbrowserCommandEnabled(const DXMbrowserState& state, int command)
     case DXMbrowseUp: return state.level > 0;
     case DXMbrowseDown: return state.level < 2 && state.filesOpen;
     case DXMbrowsePrint: return state.level == 2 && state.filesOpen;
+    case DXMbrowseRefresh: return true;
     case DXMbrowseCheckLog:
     case DXMbrowseStyleDetails:
     case DXMbrowseStyleNames:

@@ -23,6 +23,7 @@ void DXMmaskToText(uint32_t mask, strxxx& out);
 
 // Renames a slot to the name edited in its line: 0 (nothing done when the name did not change),
 // 14661 for an empty name, 14662 for the name of another slot, or the engine's error.
+inline constexpr int DXMtextNoName = 14661, DXMtextNameTaken = 14662;
 int DXMrenameSlotLine(DMfileRef* file, int32_t slot, const strxxx& edited);
 
 // Deletes slots after the engine agreed and the user confirmed (text 14001 with the count):
@@ -67,10 +68,15 @@ inline constexpr uint32_t DXMcurrentFileBit = 1u << 16;
 inline constexpr int DXMtextGroup1 = 14663, DXMtextGroup2 = 14664;
 inline constexpr int DXMtextOneFile = 14670, DXMtextFiles = 14671, DXMtextOneSlot = 14672, DXMtextSlots = 14673;
 
-// One slot of a data file: its icon (by group), name and number, and the library and number of
-// its file class (empty and 0 when no open library has one).
+// One slot of a data file: its icon (by group, with its status), name and number, and the
+// library and number of its file class (empty and 0 when no open library has one).
+// A slot's reorganisation status (bits 16 to 18 of its icon): a full reorganisation due, a full
+// and a lighter one, only a lighter one; the icons drawn over the line for each.
+inline constexpr int DXMstatusFull = 1, DXMstatusBoth = 2, DXMstatusLighter = 3, DXMstatusShift = 16;
+inline constexpr uint32_t DXMstatusIcons[4] = {0, 1656, 1657, 1658};
 struct DXMslotLine {
     uint32_t icon = 0;
+    int status = 0;
     str255 name;
     int32_t slot = 0;
     str255 library;
@@ -132,6 +138,8 @@ enum : int {
     DXMbrowseStatusLine = 1192,
     // The slots shown printed.
     DXMbrowsePrint = 1160,
+    // The window's own: the lines read again (after a slot was renamed in its line).
+    DXMbrowseRefresh = 1161,
     DXMbrowseOpenFile = 1110,
     DXMbrowseCreateFile = 1111,
     DXMbrowseCheckLog = 1005,

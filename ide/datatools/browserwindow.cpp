@@ -113,6 +113,9 @@ struct viewOwner {
     virtual void deleteKey() = 0;
     virtual notationitem* dragItem(int32_t line) = 0;
     virtual uint32_t iconOf(int32_t line) = 0;
+    // Whether a line's name may be edited in place, and the edited name given to it.
+    virtual bool mayRename(int32_t line) = 0;
+    virtual bool rename(int32_t line, const std::string& text) = 0;
 };
 
 // Sets what a drag from a line carries (the line under the press becomes current first).
@@ -145,10 +148,13 @@ public:
         const uint32_t icon = owner ? owner->iconOf(n) : 0;
         if (!icon)
             return;
-        if (ICNentry* entry = ICNgetIcon(icon & 0xFFFF, 0, nullptr)) {
-            ICNdraw(entry, dc, qrect{r.left + 1, r.top, r.left + iconWidth - 1, r.bottom}, 0, 0, false, 2, 2, -1, false);
-            ICNrelease(entry);
-        }
+        // The slot's reorganisation status is drawn over its icon.
+        for (uint32_t id : {icon & 0xFFFF, DXMstatusIcons[(icon >> DXMstatusShift) & 3]})
+            if (ICNentry* entry = id ? ICNgetIcon(id, 0, nullptr) : nullptr) {
+                ICNdraw(entry, dc, qrect{r.left + 1, r.top, r.left + iconWidth - 1, r.bottom}, 0, 0, false, 2, 2, -1,
+                        false);
+                ICNrelease(entry);
+            }
     }
     bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override
     {
@@ -160,8 +166,34 @@ public:
             owner->lineMenu(this, onLine ? line : 0, win, point);
             return true;
         }
-        return fldhlist::mouseEvent(win, message, key, point, flag);
+        // A click on the name of the line that was current already opens its name for editing.
+        if (owner && message == FLDmLeftDown && !editedLine) {
+            const int32_t line = lineAtPoint(point);
+            renameLine = line >= 1 && line == getCurrentLine() && !key.isShift() && !key.isCtrl() &&
+                                 columnUnder(point.x + scrollOffset()) == 1 && owner->mayRename(line)
+                             ? line
+                             : 0;
+        }
+        const bool done = fldhlist::mouseEvent(win, message, key, point, flag);
+        if (owner && message == FLDmLeftUp && renameLine) {
+            const int32_t line = renameLine;
+            renameLine = 0;
+            if (line == lineAtPoint(point) && line == getCurrentLine())
+                startCellEdit(line, 1);
+        }
+        if (message == FLDmLeftDouble)
+            renameLine = 0;
+        return done;
     }
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override
+    {
+        if (owner && message == FLDmInPlaceOwner && wp == HLaskStore && lp) {
+            const auto* commit = reinterpret_cast<const FLDinplaceCommit*>(lp);
+            return owner->rename(editedLine, commit->text) ? 1 : 0;
+        }
+        return fldhlist::eventProc(win, message, wp, lp, flag);
+    }
+    int32_t renameLine = 0;
     intptr_t dragDrop(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override
     {
         if (message == FLDmDragDrop && wp == FLDdragKindAsk) {
@@ -244,10 +276,13 @@ public:
         const qrect area = WNDretireStandIn(this, DXMbrowserFieldList, qrect{0, 60, client.right, client.bottom - 20});
         details = makeView<browserDetails>(area);
         icons = makeView<browserIcons>(area);
-        static const LSTcolumnDesc columns[] = {{fftInteger, 0, 0, 0}, {fftChar, 0, 255, 0}, {fftEmpty, 0, 0, 0}};
+        static const LSTcolumnDesc columns[] = {
+            {fftInteger, 0, 0, 0}, {fftChar, 0, 255, 0}, {fftInteger, 0, 0, 0}, {fftEmpty, 0, 0, 0}};
         iconRows.reset(qlist::newFromDef(columns));
-        if (icons)
+        if (icons) {
             icons->setIconList(iconRows.get(), false, 1, 2);
+            icons->overlayColumn = 3;
+        }
         files = DXMbuildFileList();
         layout();
         show();
@@ -411,6 +446,9 @@ public:
             fldvalbuf n;
             n.setChar(name, 0);
             iconRows->putColVal(row, 2, n);
+            fldvalbuf status;
+            status.setLong(int32_t(DXMstatusIcons[(lines[i].icon >> DXMstatusShift) & 3]));
+            iconRows->putColVal(row, 3, status);
         }
         icons->reload();
         icons->layout(true, true);
@@ -589,9 +627,10 @@ public:
     // group 1; none elsewhere.
     void lineMenu(fldbasic*, int32_t line, os::Win win, qpoint at) override
     {
-        const int32_t menu = DXMlineMenuOf(state());
-        if (!menu || (levels.level() == 0 && line < 1))
-            return;
+        // Beside the lines, and where lines have no menu, the window's own: the view menu.
+        int32_t menu = DXMlineMenuOf(state());
+        if (!menu || line < 1)
+            menu = DXMmenuView;
         qmenuref ref;
         if (!MNUmakeWindowMenu(menu, this, ref))
             return;
@@ -614,6 +653,36 @@ public:
     uint32_t iconOf(int32_t line) override
     {
         return line >= 1 && size_t(line) <= lines.size() ? lines[size_t(line) - 1].icon : 0;
+    }
+
+    bool mayRename(int32_t line) override
+    {
+        return !restricted && levels.level() == 2 && levels.group() == 1 && line >= 1 && size_t(line) <= lines.size() &&
+               levels.file() && !DMisFileReadOnly(levels.file());
+    }
+
+    // The edited name (the indent its icon stands in taken off): refused with its message when
+    // it is empty or another slot's; the lines are read again after a rename.
+    bool rename(int32_t line, const std::string& text) override
+    {
+        if (!mayRename(line))
+            return false;
+        str255 name;
+        name.set(text.data(), int(std::min<size_t>(text.size(), 255)), STRtagInternal);
+        name.trim(true, true);
+        const int e = DXMrenameSlotLine(levels.file(), lines[size_t(line) - 1].slot, name);
+        if (e == DXMtextNoName || e == DXMtextNameTaken) {
+            MSGokText(e, false);
+            return false;
+        }
+        if (e) {
+            report(e);
+            return false;
+        }
+        // The list is filled again once the editor has closed.
+        if (qeventqueue* q = EVTmainQueue())
+            q->insertAfterPending(new qsendmsgevent(this, DXMbrowseRefresh, 0, 0));
+        return true;
     }
 
     // A drag carries the data file of a line at level 0 and the slot of a line at level 2.
@@ -703,6 +772,7 @@ public:
         case DXMbrowseField2: togglePane(DXMpaneField2); break;
         case DXMbrowseStatusLine: togglePane(DXMpaneStatus); break;
         case DXMbrowseSaveSettings: saveSettings(); break;
+        case DXMbrowseRefresh: refreshSlots(); break;
         case DXMbrowsePrint: print(); break;
         case DXMbrowseCheckLog: DXMopenLogWindow(false); break;
         case DXMbrowseSegments: DXMopenSegmentWindow(file); break;

@@ -210,7 +210,10 @@ TEST_F(Browser, ListsTheOpenDataFilesAndTheirSlots)
     for (const auto& slot : second)
         EXPECT_EQ(slot.icon, DXMiconGroup2Slot);
     const std::string text = DXMslotLineText(file, first[0]);
-    EXPECT_EQ(text.rfind("Items  -  2  0", 0), 0u) << text;
+    // The open library "shop" holds the slot's file class.
+    EXPECT_EQ(text.rfind("Items  shop  2  0", 0), 0u) << text;
+    EXPECT_GT(first[0].fileClass, 0);
+    EXPECT_EQ(first[0].status, 0) << "the slot is as its file class says";
     EXPECT_NE(text.find("kFalse"), std::string::npos) << text;
 
     // A rebuild keeps each file's record; a closed file's line goes.

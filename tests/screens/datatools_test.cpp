@@ -293,6 +293,25 @@ TEST_F(ScreenTest, TheDataFileBrowsersMenusWorkOnTheLevelItShows)
         << "the slot's line did not change: " << keep("nounique");
     keep("unique");
 
+    // A click on the name of the slot's line (current already) opens it for editing; a new name
+    // and Return rename the slot, which its line then shows.
+    const std::vector<uint32_t> named = pixels(shot);
+    display->click(caption.left + 40, caption.bottom + firstRowY);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return pixels(s) != named; })) << "no editor: " << keep("noeditor");
+    keep("editing");
+    display->key(keyEnd);
+    for (int i = 0; i < 6; ++i)
+        display->key(keyBackspace);
+    display->type("goods");
+    const auto typed = [&] {
+        waitUntil([&](const Shot& s) { return pixels(s) != named; });
+        return pixels(shot);
+    }();
+    display->key(keyReturn);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return pixels(s) != typed && pixels(s) != named; }))
+        << "the line did not take the new name: " << keep("norename");
+    keep("renamed");
+
     // View ▸ Up: back to the two groups.
     popup = openMenu(viewTitleX);
     ASSERT_FALSE(popup.empty()) << "the view menu does not open: " << keep("noviewmenu");
