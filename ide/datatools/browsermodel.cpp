@@ -698,7 +698,7 @@ bool DXMprintSlots(DMfileRef* file, int group)
     name.convertCharset(STRtagInternal);
     title.insertstr(name);
     const std::string headings = REStext(DXMtextSlotsHeadings);
-    return PRIprintListStrings(*list, title, headings, "8:M40,M34,R16,R18,R16,R16,R16,M18", false, false, false);
+    return PRIprintListStrings(*list, title, headings, "8:M40,M34,R20,R20,R20,R20,R20,M18", false, false, false);
 }
 
 notationitem* DXMdragItem(DMfileRef* file, int32_t slot)

@@ -752,8 +752,17 @@ public:
 
     void print()
     {
-        if (levels.level() == 2)
-            DXMprintSlots(levels.file(), levels.group());
+        if (levels.level() != 2)
+            return;
+        DXMprintSlots(levels.file(), levels.group());
+        // The print job's window took the caption's text and the activation while it ran.
+        str255 t;
+        levels.title(t);
+        if (windowObject) {
+            XWNDsetTitle(windowObject, t);
+            XWNDbringToFront(windowObject, 1, 0);
+        }
+        FLDsetFocusField(view());
     }
 
     // A command of the menus, the tool bar or a key.

@@ -3,6 +3,8 @@
 // file's two slot groups, one on a group its slots, and Up goes back a level at a time.
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <vector>
 
@@ -32,6 +34,8 @@ TEST_F(ScreenTest, TheDataFileBrowserListsTheOpenDataFileAndItsSlotGroups)
     const std::string folder = std::string(tmp ? tmp : "/tmp") + "/" + name;
     ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n"
                                      "  Create data file {" + folder + "/SHOP.DF1}\n"
+                                     "  Set export file name {" + folder + "/slots.txt}\n"
+                                     "  Send to export file\n"
                                      "  Open data file browser\n"
                                      "  Create data file {" + folder + "/STOCK.DF1}\n"}}));
     Rect caption;
@@ -72,6 +76,21 @@ TEST_F(ScreenTest, TheDataFileBrowserListsTheOpenDataFileAndItsSlotGroups)
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return row(s, 2) > 10 && row(s, 3) == 0 && status(s) > 10; }))
         << "the slots did not show: " << keep("noslots");
     keep("slots");
+
+    // The tool bar's printer prints the slots shown to the destination (the export file here);
+    // the browser keeps its caption and stays in front.
+    display->click(caption.left + upX + 3 * toolStep, caption.bottom + toolbarY);
+    const auto printed = [&] {
+        std::ifstream in(folder + "/slots.txt");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        const Rect c = innerCaption(s);
+        return printed().find("Indexes") != std::string::npos && c.left == caption.left && c.top == caption.top &&
+               s.count(Rect{c.left + 20, c.top + 3, c.left + 120, c.bottom - 3}, white) > 20;
+    })) << "the slots did not print: " << printed() << keep("noprint");
+    EXPECT_NE(printed().find("File classes"), std::string::npos);
+
     display->click(caption.left + upX, caption.bottom + toolbarY);
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return row(s, 2) > 10 && status(s) == 0; }))
         << "Up did not go back to the groups: " << keep("nogroups2");
