@@ -27,6 +27,36 @@ constexpr int menuLineHeight = 21, menuFirstLine = 10;
 // The frame's Tools title from the frame's top left, and the height of a separator in its menu.
 constexpr int toolsTitleX = 111, frameBarY = 33, toolsSeparatorHeight = 8;
 
+// Tests that open the browser as the design environment does, from Tools > Data files (a method
+// opens its restricted form, without the lines and buttons that change the data files).
+class DataFilesScreenTest : public ScreenTest {
+protected:
+    bool openFromTools()
+    {
+        Rect frame;
+        if (!waitUntil([&](const Shot& s) {
+                frame = display->frame();
+                return !frame.empty() && s.dark(Rect{frame.left + toolsTitleX - 12, frame.top + frameBarY - 6,
+                                                     frame.left + toolsTitleX + 12, frame.top + frameBarY + 6}) > 20;
+            })) {
+            ADD_FAILURE() << "no frame: " << keep("noframe") << program->errors();
+            return false;
+        }
+        display->click(frame.left + toolsTitleX, frame.top + frameBarY);
+        std::vector<Rect> tools;
+        if (!waitUntil([&](const Shot&) {
+                tools = display->popups();
+                return !tools.empty();
+            })) {
+            ADD_FAILURE() << "the tools menu does not open: " << keep("notools");
+            return false;
+        }
+        display->click(tools.front().left + 40,
+                       tools.front().top + menuFirstLine + 5 * menuLineHeight + 3 * toolsSeparatorHeight);
+        return true;
+    }
+};
+
 TEST_F(ScreenTest, TheDataFileBrowserListsTheOpenDataFileAndItsSlotGroups)
 {
     const char* tmp = std::getenv("ZV_TEST_TMP");
@@ -116,7 +146,7 @@ constexpr int segmentsWidth = 330, segmentRowX = 12, firstSegmentY = 19, sizeX =
 
 // The browser's Segments button opens the segments window of the data file it stands on: Add
 // makes a second segment beside the data file, and a larger size typed for it grows it at OK.
-TEST_F(ScreenTest, TheSegmentsWindowAddsASegmentAndGrowsIt)
+TEST_F(DataFilesScreenTest, TheSegmentsWindowAddsASegmentAndGrowsIt)
 {
     const char* tmp = std::getenv("ZV_TEST_TMP");
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -124,20 +154,7 @@ TEST_F(ScreenTest, TheSegmentsWindowAddsASegmentAndGrowsIt)
     ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n"
                                      "  Create data file {" + folder + "/SHOP.DF1}\n"}}));
     // Tools > Data files: the browser with its Segments button (a method opens it without).
-    Rect frame;
-    ASSERT_TRUE(waitUntil([&](const Shot& s) {
-        frame = display->frame();
-        return !frame.empty() && s.dark(Rect{frame.left + toolsTitleX - 12, frame.top + frameBarY - 6,
-                                             frame.left + toolsTitleX + 12, frame.top + frameBarY + 6}) > 20;
-    })) << "no frame: " << keep("noframe") << program->errors();
-    display->click(frame.left + toolsTitleX, frame.top + frameBarY);
-    std::vector<Rect> tools;
-    ASSERT_TRUE(waitUntil([&](const Shot&) {
-        tools = display->popups();
-        return !tools.empty();
-    })) << "the tools menu does not open: " << keep("notools");
-    display->click(tools.front().left + 40,
-                   tools.front().top + menuFirstLine + 5 * menuLineHeight + 3 * toolsSeparatorHeight);
+    ASSERT_TRUE(openFromTools());
     Rect browser;
     ASSERT_TRUE(waitUntil([&](const Shot& s) {
         browser = innerCaption(s);
@@ -228,7 +245,7 @@ Rect menuLine(const Rect& popup, int n)
 // The slots menu is greyed at the data files and works on the slots of a file class: its Toggle
 // unique line turns the slot's unique flag over (the line shows kTrue instead of kFalse); the view
 // menu's Up goes back to the groups.
-TEST_F(ScreenTest, TheDataFileBrowsersMenusWorkOnTheLevelItShows)
+TEST_F(DataFilesScreenTest, TheDataFileBrowsersMenusWorkOnTheLevelItShows)
 {
     ASSERT_TRUE(run({{"fItems.cls", "class fItems\nkind file\ncolumn ItName character 20 indexed\n"},
                      {"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n"
@@ -237,20 +254,7 @@ TEST_F(ScreenTest, TheDataFileBrowsersMenusWorkOnTheLevelItShows)
                                      "  Prepare for insert\n  Calculate ItName as 'figs'\n  Update files\n"}}));
     // Tools ▸ Data files (a method's command opens the browser in its restricted form, without
     // the lines that change the data files).
-    Rect frame;
-    ASSERT_TRUE(waitUntil([&](const Shot& s) {
-        frame = display->frame();
-        return !frame.empty() && s.dark(Rect{frame.left + toolsTitleX - 12, frame.top + frameBarY - 6,
-                                             frame.left + toolsTitleX + 12, frame.top + frameBarY + 6}) > 20;
-    })) << "no frame: " << keep("noframe") << program->errors();
-    display->click(frame.left + toolsTitleX, frame.top + frameBarY);
-    std::vector<Rect> tools;
-    ASSERT_TRUE(waitUntil([&](const Shot&) {
-        tools = display->popups();
-        return !tools.empty();
-    })) << "the tools menu does not open: " << keep("notools");
-    const int dataFilesY = tools.front().top + menuFirstLine + 5 * menuLineHeight + 3 * toolsSeparatorHeight;
-    display->click(tools.front().left + 40, dataFilesY);
+    ASSERT_TRUE(openFromTools());
     Rect caption;
     const auto rowRect = [&](int n) {
         const int y = caption.bottom + firstRowY + rowHeight * (n - 1);
@@ -343,24 +347,11 @@ TEST_F(ScreenTest, TheDataFileBrowsersMenusWorkOnTheLevelItShows)
 // The data file menu's New... asks for the new data file's name in the file dialog, makes it and
 // shows it beside the first, and the menu lists it as opened lately; the indexes menu ticks the
 // choice clicked last.
-TEST_F(ScreenTest, TheDataFileBrowserMakesANewDataFileAndTicksTheIndexOptionChosen)
+TEST_F(DataFilesScreenTest, TheDataFileBrowserMakesANewDataFileAndTicksTheIndexOptionChosen)
 {
     ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n"
                                      "  Create data file ./shop.df1\n"}}));
-    Rect frame;
-    ASSERT_TRUE(waitUntil([&](const Shot& s) {
-        frame = display->frame();
-        return !frame.empty() && s.dark(Rect{frame.left + toolsTitleX - 12, frame.top + frameBarY - 6,
-                                             frame.left + toolsTitleX + 12, frame.top + frameBarY + 6}) > 20;
-    })) << "no frame: " << keep("noframe") << program->errors();
-    display->click(frame.left + toolsTitleX, frame.top + frameBarY);
-    std::vector<Rect> tools;
-    ASSERT_TRUE(waitUntil([&](const Shot&) {
-        tools = display->popups();
-        return !tools.empty();
-    })) << "the tools menu does not open: " << keep("notools");
-    display->click(tools.front().left + 40,
-                   tools.front().top + menuFirstLine + 5 * menuLineHeight + 3 * toolsSeparatorHeight);
+    ASSERT_TRUE(openFromTools());
     Rect caption;
     const auto rowRect = [&](int n) {
         const int y = caption.bottom + firstRowY + rowHeight * (n - 1);
