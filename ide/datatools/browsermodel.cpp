@@ -542,6 +542,22 @@ int DXMopenDataFileCommand(int command, DMfileRef*& out)
     } else if (!DXMrecentDataFile(command - DXMbrowseRecentFirst, name, path)) {
         return 0;
     }
+    const int e = DXMopenDataFileAt(path, create, out);
+    if (e && !create && command >= DXMbrowseRecentFirst && command <= DXMbrowseRecentLast) {
+        // A recent file that is gone would fail every time: it leaves the list.
+        std::error_code ec;
+        path.convertCharset(STRtagInternal);
+        path.trim(true, true);
+        if (!std::filesystem::exists(os::resolvePath(std::string(path.cstring(STRtagInternal), size_t(path.length()))), ec))
+            DXMforgetRecentDataFile(command - DXMbrowseRecentFirst);
+    }
+    return e;
+}
+
+int DXMopenDataFileAt(const strxxx& file, bool create, DMfileRef*& out)
+{
+    out = nullptr;
+    str255 path(file);
     path.convertCharset(STRtagInternal);
     path.trim(true, true);
     if (path.isEmpty())
@@ -554,11 +570,7 @@ int DXMopenDataFileCommand(int command, DMfileRef*& out)
     args.create = create;
     args.interactive = true;
     if (const int e = APPopenDataFile(out, path, FILEfolder(), args)) {
-        // A recent file that is gone would fail every time: it leaves the list.
-        std::error_code ec;
-        if (!create && command >= DXMbrowseRecentFirst && command <= DXMbrowseRecentLast &&
-            !std::filesystem::exists(os::resolvePath(std::string(path.cstring(STRtagInternal), size_t(path.length()))), ec))
-            DXMforgetRecentDataFile(command - DXMbrowseRecentFirst);
+        out = nullptr;
         return e;
     }
     // The open puts only the design task's files on the list; the browser also serves a running

@@ -233,6 +233,10 @@ bool DXMrecentDataFile(int n, strxxx& name, strxxx& path);
 // the recent list. A file already open is not opened a second time: out is the open one. 0 (also
 // when the dialog was cancelled: out stays null), or the error of the open, which the caller shows.
 int DXMopenDataFileCommand(int command, DMfileRef*& out);
+// The data file in a file opened (made with create) and put at the top of the recent list, or the
+// open one when it is open already; 0 (out null for an empty name), or the error of the open.
+// Files dropped on the browser open this way.
+int DXMopenDataFileAt(const strxxx& path, bool create, DMfileRef*& out);
 // Takes entry n (from 0) off the recently used data files, those below it moving up.
 void DXMforgetRecentDataFile(int n);
 

@@ -38,6 +38,7 @@
 #include "menus/toolinstall.h"
 #include "menus/toolwindow.h"
 #include "platform/wndcomponents.h"
+#include "platform/wndtheme.h"
 #include "platform/xwnd.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
@@ -61,6 +62,8 @@ constexpr int32_t menuBarHeight = 18, lineHeight = 16, iconWidth = 18;
 constexpr int keyUp = 30, keyDelete = 34;
 // The icon array's open request and delete key (message 1025).
 constexpr uintptr_t iconsDeleteKey = 0, iconsOpen = 1;
+// Files dropped from another program are offered first (1), then given (2).
+constexpr uintptr_t dropGiven = 2;
 // Lists drag a value of their own making.
 constexpr int16_t dragOwnValue = 2;
 // The names' indent that the headed list draws a line's icon in.
@@ -116,7 +119,12 @@ struct viewOwner {
     // Whether a line's name may be edited in place, and the edited name given to it.
     virtual bool mayRename(int32_t line) = 0;
     virtual bool rename(int32_t line, const std::string& text) = 0;
+    // Files dropped from another program: asked (1) whether they are taken, given (2) to open.
+    virtual bool dropFiles(uintptr_t code, const WNDdropFilesRecord* files) = 0;
 };
+
+// Whether a message is a drop of files the window answers (its views pass it on).
+bool isFileDrop(viewOwner* owner, uint32_t message, intptr_t lp) { return owner && message == FLDmDropFiles && lp; }
 
 // Sets what a drag from a line carries (the line under the press becomes current first).
 template <class V>
@@ -191,6 +199,8 @@ public:
             const auto* commit = reinterpret_cast<const FLDinplaceCommit*>(lp);
             return owner->rename(editedLine, commit->text) ? 1 : 0;
         }
+        if (isFileDrop(owner, message, lp))
+            return owner->dropFiles(wp, reinterpret_cast<const WNDdropFilesRecord*>(lp)) ? 1 : 0;
         return fldhlist::eventProc(win, message, wp, lp, flag);
     }
     int32_t renameLine = 0;
@@ -224,6 +234,8 @@ public:
             owner->deleteKey();
             return 1;
         }
+        if (isFileDrop(owner, message, lp))
+            return owner->dropFiles(wp, reinterpret_cast<const WNDdropFilesRecord*>(lp)) ? 1 : 0;
         return fldicons::eventProc(win, message, wp, lp, flag);
     }
     bool mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag) override
@@ -685,6 +697,36 @@ public:
         return true;
     }
 
+    // Data files dropped on the window open at the data files' level only; the last one opened
+    // becomes the chosen line, and the first that fails to open says why.
+    bool dropFiles(uintptr_t code, const WNDdropFilesRecord* dropped) override
+    {
+        if (levels.level() != 0 || restricted || !dropped)
+            return false;
+        if (code != dropGiven)
+            return true;
+        DMfileRef* last = nullptr;
+        const std::vector<char>& names = dropped->names;
+        for (size_t at = 0, n = 0; at < names.size() && n < size_t(dropped->count); ++n) {
+            const size_t end = size_t(std::find(names.begin() + long(at), names.end(), '\0') - names.begin());
+            const std::string name(names.data() + at, end - at);
+            at = end + 1;
+            str255 path;
+            path.set(name.data(), int(std::min<size_t>(name.size(), 255)), STRtagOs);
+            DMfileRef* opened = nullptr;
+            if (const int e = DXMopenDataFileAt(path, false, opened)) {
+                ERRreportNoLocation(false, e);
+                break;
+            }
+            last = opened ? opened : last;
+        }
+        dataFilesChanged();
+        for (size_t i = 0; last && i < files.size(); ++i)
+            if (files[i].record && files[i].record->file() == last)
+                view()->setCurrentLine(int32_t(i + 1), true);
+        return true;
+    }
+
     // A drag carries the data file of a line at level 0 and the slot of a line at level 2.
     notationitem* dragItem(int32_t line) override
     {
@@ -888,6 +930,8 @@ public:
             command(int(wp));
             return 1;
         }
+        if (isFileDrop(this, message, lp))
+            return dropFiles(wp, reinterpret_cast<const WNDdropFilesRecord*>(lp)) ? 1 : 0;
         if (message == msgPrintState && wp == printCode)
             return levels.level() == 2 ? 1 : 0;
         if (message == msgPrintRun && wp == printCode) {

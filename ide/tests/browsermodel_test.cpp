@@ -496,3 +496,31 @@ TEST_F(Browser, PrintedSlotsGiveTheirNumbersAndADragCarriesTheFileOrSlot)
     EXPECT_EQ(DXMdragItem(closed, 0), nullptr);
     EXPECT_EQ(DXMslotPrintList(closed, 1)->rowCount(), 0);
 }
+
+TEST_F(Browser, ADroppedDataFileOpensOnceAndAMissingOneIsAnError)
+{
+    DMfileRef* other = makeFile("OTHER.DF1", {});
+    ASSERT_NE(other, nullptr);
+    DMcloseDataFile(other);
+    std::erase(files, other);
+    FILEsetProgramFolder(dir.string());
+    ASSERT_EQ(CFGload(), 0);
+    const auto at = [&](const std::string& name) { return str255((dir / name).string().c_str(), STRtagOs); };
+    DMfileRef* out = nullptr;
+    EXPECT_EQ(DXMopenDataFileAt(at("SHOP.DF1"), false, out), 0);
+    EXPECT_EQ(out, file) << "open already: not opened twice";
+    EXPECT_EQ(DXMopenDataFileAt(at("OTHER.DF1"), false, out), 0);
+    ASSERT_NE(out, nullptr);
+    files.push_back(out);
+    EXPECT_NE(out, file);
+    str255 name, path;
+    ASSERT_TRUE(DXMrecentDataFile(0, name, path));
+    EXPECT_EQ(textOf(path), (dir / "OTHER.DF1").string()) << "it joins the recent files";
+    EXPECT_NE(DXMopenDataFileAt(at("GONE.DF1"), false, out), 0);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(dir / "GONE.DF1")) << "a drop makes no file";
+    EXPECT_EQ(DXMopenDataFileAt(str255("  ", STRtagOs), false, out), 0);
+    EXPECT_EQ(out, nullptr);
+    CFGclose();
+    FILEsetProgramFolder("");
+}
