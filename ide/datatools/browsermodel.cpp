@@ -17,7 +17,12 @@
 #include "ide/datatools/datamaint.h"
 #include "ide/idenums.h"
 #include "library/datafiles.h"
+#include "library/libfile.h"
+#include "notation/datafileitems.h"
 #include "os/pathmap.h"
+#include "print/textprint.h"
+#include "rows/qlist.h"
+#include "values/fldval.h"
 #include "windows/filechoice.h"
 #include "windows/messageboxes.h"
 #include "windows/working.h"
@@ -316,6 +321,16 @@ void DXMslotRecord::fill()
         line.slot = slot;
         DMdbSlotName(file_, slot, line.name);
         line.name.convertCharset(STRtagInternal);
+        // The file class of the slot in an open library, and whether a reorganisation is due.
+        libfile* library = nullptr;
+        if (!second && DXMfindFileClass(nullptr, line.name, library, line.fileClass) && library) {
+            line.library = library->internalName;
+            line.library.convertCharset(STRtagInternal);
+            bool full = false, lighter = false;
+            if (DXMcheckSlot(true, file_, slot, library, full, lighter) == 0)
+                line.status = full && lighter ? DXMstatusBoth : full ? DXMstatusFull : lighter ? DXMstatusLighter : 0;
+            line.icon |= uint32_t(line.status) << DXMstatusShift;
+        }
         groups_[second ? 1 : 0].push_back(std::move(line));
     }
 }
@@ -392,14 +407,23 @@ bool DXMbrowserCommandEnabled(const DXMbrowserState& state, int command)
     switch (command) {
     case DXMbrowseUp: return state.level > 0;
     case DXMbrowseDown: return state.level < 2 && state.filesOpen;
+    case DXMbrowsePrint: return state.level == 2 && state.filesOpen;
+    case DXMbrowseRefresh: return true;
     case DXMbrowseCheckLog:
+    case DXMbrowseStyleDetails:
+    case DXMbrowseStyleNames:
+    case DXMbrowseStyleIcons:
+    case DXMbrowseSaveSettings:
+    case DXMbrowseToolbar:
+    case DXMbrowseField2:
+    case DXMbrowseStatusLine:
     case DXMbrowseOpenFile:
     case DXMbrowseCreateFile:
     case DXMbrowseIndexKeep:
     case DXMbrowseIndexRebuild:
     case DXMbrowseIndexRecreate: return true;
     case DXMbrowseCloseFile:
-    case DXMbrowseMakeCurrent:
+    case DXMbrowseMakeCurrent: return state.filesOpen && !state.chosenIsCurrent;
     case DXMbrowseSegments:
     case DXMbrowseCheckStructure: return state.filesOpen;
     case DXMbrowseRepairStructure: return state.filesOpen && !state.readOnly;
@@ -414,6 +438,28 @@ bool DXMbrowserCommandEnabled(const DXMbrowserState& state, int command)
     case DXMbrowseCheckRepair: return state.level == 2 && state.group == 1 && state.filesOpen && !state.readOnly;
     default: return command >= DXMbrowseRecentFirst && command <= DXMbrowseRecentLast;
     }
+}
+
+bool DXMbrowserCommandChecked(const DXMbrowserState& state, int command)
+{
+    switch (command) {
+    case DXMbrowseStyleDetails:
+    case DXMbrowseStyleNames:
+    case DXMbrowseStyleIcons: return state.viewStyle == command - DXMbrowseStyleDetails + DXMviewDetails;
+    case DXMbrowseToolbar: return (state.panes & DXMpaneToolbar) != 0;
+    case DXMbrowseField2: return (state.panes & DXMpaneField2) != 0;
+    case DXMbrowseStatusLine: return (state.panes & DXMpaneStatus) != 0;
+    default: return false;
+    }
+}
+
+int32_t DXMlineMenuOf(const DXMbrowserState& state)
+{
+    if (state.level == 0 && state.filesOpen)
+        return DXMmenuFileLine;
+    if (state.level == 2 && state.group == 1)
+        return DXMmenuSlotLine;
+    return 0;
 }
 
 int DXMtoggleUnique(DMfileRef* file, const std::vector<int32_t>& slots)
@@ -496,6 +542,22 @@ int DXMopenDataFileCommand(int command, DMfileRef*& out)
     } else if (!DXMrecentDataFile(command - DXMbrowseRecentFirst, name, path)) {
         return 0;
     }
+    const int e = DXMopenDataFileAt(path, create, out);
+    if (e && !create && command >= DXMbrowseRecentFirst && command <= DXMbrowseRecentLast) {
+        // A recent file that is gone would fail every time: it leaves the list.
+        std::error_code ec;
+        path.convertCharset(STRtagInternal);
+        path.trim(true, true);
+        if (!std::filesystem::exists(os::resolvePath(std::string(path.cstring(STRtagInternal), size_t(path.length()))), ec))
+            DXMforgetRecentDataFile(command - DXMbrowseRecentFirst);
+    }
+    return e;
+}
+
+int DXMopenDataFileAt(const strxxx& file, bool create, DMfileRef*& out)
+{
+    out = nullptr;
+    str255 path(file);
     path.convertCharset(STRtagInternal);
     path.trim(true, true);
     if (path.isEmpty())
@@ -507,8 +569,10 @@ int DXMopenDataFileCommand(int command, DMfileRef*& out)
     APPdataFileArgs args;
     args.create = create;
     args.interactive = true;
-    if (const int e = APPopenDataFile(out, path, FILEfolder(), args))
+    if (const int e = APPopenDataFile(out, path, FILEfolder(), args)) {
+        out = nullptr;
         return e;
+    }
     // The open puts only the design task's files on the list; the browser also serves a running
     // application's, which the developer opened by hand all the same. Adding it again only keeps
     // it at the top.
@@ -532,4 +596,126 @@ DXMreorganiseState DXMreorganiseStateOf(DMfileRef* file, const std::vector<int32
         out.lighterDue = out.lighterDue || (e == 0 && lighter);
     }
     return out;
+}
+
+void DXMforgetRecentDataFile(int n)
+{
+    const CFGrecentList& r = CFGrecentDataFiles;
+    const int count = r.endCommand - r.firstCommand;
+    if (n < 0 || n >= count)
+        return;
+    const str255 none("", STRtagInternal);
+    for (int i = n; i < count; ++i) {
+        str255 name, path;
+        if (i + 1 < count) {
+            CFGgetText(r.group, r.firstNameKey + i + 1, name, none);
+            CFGgetText(r.group, r.firstPathKey + i + 1, path, none);
+        }
+        CFGsetText(r.group, r.firstNameKey + i, name);
+        CFGsetText(r.group, r.firstPathKey + i, path);
+    }
+    CFGsave();
+}
+
+DXMbrowserSettings DXMreadBrowserSettings()
+{
+    DXMbrowserSettings s;
+    int32_t value = 0;
+    CFGget(DXMsettingsGroup, DXMsetViewStyle, value, DXMviewDetails);
+    s.viewStyle = value >= DXMviewDetails && value <= DXMviewIcons ? int(value) : DXMviewDetails;
+    CFGget(DXMsettingsGroup, DXMsetPanes, value, DXMpaneAll);
+    s.panes = int(value & DXMpaneAll);
+    CFGget(DXMsettingsGroup, DXMsetIndexOption, value, 0);
+    s.indexOption = DXMindexOptionOfCommand(DXMcommandOfIndexOption(int(value)));
+    for (int layout = 0; layout < 3; ++layout) {
+        int32_t widths[10] = {};
+        const int n = DXMlayoutColumns[layout];
+        if (CFGgetShortList(DXMsettingsGroup, DXMsetWidthsFirst + layout, widths, n) &&
+            std::all_of(widths, widths + n, [](int32_t w) { return w >= 0 && w <= 30000; }))
+            s.widths[layout].assign(widths, widths + n);
+    }
+    CFGgetRect(DXMsettingsGroup, s.rect);
+    return s;
+}
+
+void DXMsaveBrowserSettings(const DXMbrowserSettings& s)
+{
+    CFGsetValue(DXMsettingsGroup, DXMsetViewStyle, s.viewStyle);
+    CFGsetValue(DXMsettingsGroup, DXMsetPanes, s.panes & DXMpaneAll);
+    CFGsetValue(DXMsettingsGroup, DXMsetIndexOption, s.indexOption);
+    for (int layout = 0; layout < 3; ++layout)
+        if (int(s.widths[layout].size()) == DXMlayoutColumns[layout])
+            CFGsetShortList(DXMsettingsGroup, DXMsetWidthsFirst + layout, s.widths[layout].data(),
+                            DXMlayoutColumns[layout]);
+    if (s.rect.right > s.rect.left && s.rect.bottom > s.rect.top)
+        CFGsetRect(DXMsettingsGroup, s.rect);
+    CFGsave();
+}
+
+namespace {
+
+void putText(qlist& list, int32_t row, int column, const std::string& text)
+{
+    str255 t;
+    t.set(text.data(), int(std::min<size_t>(text.size(), 255)), STRtagInternal);
+    fldvalbuf v;
+    v.setChar(t, 0);
+    list.putColVal(row, column, v);
+}
+
+std::string plainText(str255 s)
+{
+    s.convertCharset(STRtagInternal);
+    return std::string(s.cstring(STRtagInternal), size_t(s.length()));
+}
+
+}  // namespace
+
+std::unique_ptr<qlist> DXMslotPrintList(DMfileRef* file, int group)
+{
+    static const LSTcolumnDesc columns[] = {
+        {fftChar, 0, 255, 0}, {fftChar, 0, 255, 0}, {fftChar, 0, 255, 0}, {fftChar, 0, 255, 0}, {fftChar, 0, 255, 0},
+        {fftChar, 0, 255, 0}, {fftChar, 0, 255, 0}, {fftChar, 0, 255, 0}, {fftEmpty, 0, 0, 0}};
+    std::unique_ptr<qlist> list(qlist::newFromDef(columns));
+    if (!list || !DMisOpenFile(file))
+        return list;
+    DXMslotRecord record(file);
+    for (const DXMslotLine& line : record.group(group)) {
+        int32_t row = 0;
+        list->addRow(&row);
+        putText(*list, row, 1, plainText(line.name));
+        putText(*list, row, 2, plainText(line.library));
+        DIRclassInfo info;
+        if (DMdbSlotInfo(file, line.slot, info) == 0) {
+            int column = 3;
+            for (int64_t n : {int64_t(info.columns), int64_t(info.records), int64_t(info.averageSize),
+                              int64_t(info.longestSize), int64_t(info.blocks)})
+                putText(*list, row, column++, std::to_string(n));
+            putText(*list, row, 8, info.uniqueLocks ? "kTrue" : "kFalse");
+        }
+    }
+    return list;
+}
+
+bool DXMprintSlots(DMfileRef* file, int group)
+{
+    std::unique_ptr<qlist> list = DXMslotPrintList(file, group);
+    if (!list || list->rowCount() == 0)
+        return false;
+    str255 title;
+    RESloadStringConv(DXMtextSlotsTitle, title, STRtagInternal);
+    str255 name(file->text1);
+    if (name.isEmpty())
+        DMfileText(file, name, false);
+    name.convertCharset(STRtagInternal);
+    title.insertstr(name);
+    const std::string headings = REStext(DXMtextSlotsHeadings);
+    return PRIprintListStrings(*list, title, headings, "8:M40,M34,R20,R20,R20,R20,R20,M18", false, false, false);
+}
+
+notationitem* DXMdragItem(DMfileRef* file, int32_t slot)
+{
+    if (!DMisOpenFile(file))
+        return nullptr;
+    return slot > 0 ? NOTnewSlotItem(RECREF{}, file, slot, nullptr, 0) : NOTnewDataFileItem(RECREF{}, file, nullptr, 0);
 }

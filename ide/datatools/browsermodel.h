@@ -10,9 +10,12 @@
 
 #include <string>
 
+#include "core/config.h"
 #include "core/strings.h"
 
 class DMfileRef;
+class notationitem;
+class qlist;
 
 // The numbers of the set bits of a mask, the lowest bit counting as 1, ascending and separated by
 // blanks; a run of two or more set bits is written as its first number, "-" and its last.
@@ -20,6 +23,7 @@ void DXMmaskToText(uint32_t mask, strxxx& out);
 
 // Renames a slot to the name edited in its line: 0 (nothing done when the name did not change),
 // 14661 for an empty name, 14662 for the name of another slot, or the engine's error.
+inline constexpr int DXMtextNoName = 14661, DXMtextNameTaken = 14662;
 int DXMrenameSlotLine(DMfileRef* file, int32_t slot, const strxxx& edited);
 
 // Deletes slots after the engine agreed and the user confirmed (text 14001 with the count):
@@ -64,10 +68,15 @@ inline constexpr uint32_t DXMcurrentFileBit = 1u << 16;
 inline constexpr int DXMtextGroup1 = 14663, DXMtextGroup2 = 14664;
 inline constexpr int DXMtextOneFile = 14670, DXMtextFiles = 14671, DXMtextOneSlot = 14672, DXMtextSlots = 14673;
 
-// One slot of a data file: its icon (by group), name and number, and the library and number of
-// its file class (empty and 0 when no open library has one).
+// One slot of a data file: its icon (by group, with its status), name and number, and the
+// library and number of its file class (empty and 0 when no open library has one).
+// A slot's reorganisation status (bits 16 to 18 of its icon): a full reorganisation due, a full
+// and a lighter one, only a lighter one; the icons drawn over the line for each.
+inline constexpr int DXMstatusFull = 1, DXMstatusBoth = 2, DXMstatusLighter = 3, DXMstatusShift = 16;
+inline constexpr uint32_t DXMstatusIcons[4] = {0, 1656, 1657, 1658};
 struct DXMslotLine {
     uint32_t icon = 0;
+    int status = 0;
     str255 name;
     int32_t slot = 0;
     str255 library;
@@ -111,9 +120,26 @@ void DXMstatusText(int level, int count, strxxx& out);
 
 // ---- the browser's menus: the data files menu, the slots menu and the view menu
 inline constexpr int32_t DXMmenuDataFiles = 21019, DXMmenuSlots = 21020, DXMmenuView = 21021,
-                         DXMmenuIndexOption = 21030;
+                         DXMmenuIndexOption = 21030, DXMmenuBars = 21024;
+// The context menus of a data file's line and of a slot's line.
+inline constexpr int32_t DXMmenuFileLine = 21025, DXMmenuSlotLine = 21026;
 enum : int {
     DXMbrowseUp = 1000,
+    // The view styles: every column, the names only, the icons.
+    DXMbrowseStyleDetails = 1001,
+    DXMbrowseStyleNames = 1002,
+    DXMbrowseStyleIcons = 1003,
+    // The window's place, view style, bars, index option and column widths kept for next time.
+    DXMbrowseSaveSettings = 1155,
+    // The bars shown or hidden: the tool bar, the heading over the list (window field 2), the
+    // status line.
+    DXMbrowseToolbar = 1190,
+    DXMbrowseField2 = 1191,
+    DXMbrowseStatusLine = 1192,
+    // The slots shown printed.
+    DXMbrowsePrint = 1160,
+    // The window's own: the lines read again (after a slot was renamed in its line).
+    DXMbrowseRefresh = 1161,
     DXMbrowseOpenFile = 1110,
     DXMbrowseCreateFile = 1111,
     DXMbrowseCheckLog = 1005,
@@ -144,6 +170,11 @@ inline constexpr int DXMtextNoFindings = 12534, DXMtextCloseQuestion = 14660, DX
                      DXMtextRepairForced = 12522, DXMtextRepairSlots = 12528, DXMtextNeedsFileClass = 14677,
                      DXMtextRepairStructure = 14674, DXMtextStructureRepaired = 14682, DXMtextRepairingStructure = 14683;
 
+// The bits of the pane flags: window field 2 (the heading over the list), the status line, the
+// tool bar.
+inline constexpr int DXMpaneField2 = 1, DXMpaneStatus = 2, DXMpaneToolbar = 4, DXMpaneAll = 7;
+inline constexpr int DXMviewDetails = 1, DXMviewNames = 2, DXMviewIcons = 3;
+
 // What the menus' lines depend on at a moment.
 struct DXMbrowserState {
     int level = 0;
@@ -153,6 +184,10 @@ struct DXMbrowserState {
     bool restricted = false;
     // Slots are selected and every one has a file class: the reorganising lines may run.
     bool reorganisable = true;
+    int viewStyle = DXMviewDetails;
+    int panes = DXMpaneAll;
+    // The data file the command would act on is the thread's current one.
+    bool chosenIsCurrent = false;
 };
 // What the reorganising lines show for the selected slots: whether there are any and every one
 // has a file class (in an open library), and whether one of them is due a full reorganisation
@@ -167,6 +202,11 @@ DXMreorganiseState DXMreorganiseStateOf(DMfileRef* file, const std::vector<int32
 // enabled.
 bool DXMbrowserCommandShown(const DXMbrowserState& state, int command);
 bool DXMbrowserCommandEnabled(const DXMbrowserState& state, int command);
+// Whether a menu line carries a tick: the view style shown, the bars shown.
+bool DXMbrowserCommandChecked(const DXMbrowserState& state, int command);
+// Whether a line's context menu opens: the data files' lines (menu 21025) and, at level 2 in
+// group 1, the slots' lines (menu 21026); 0 elsewhere.
+int32_t DXMlineMenuOf(const DXMbrowserState& state);
 // The slot commands that reorganise (1130, 1180, 1181) or check (1171) and repair (1172) the
 // selected slots of a data file, taken for exclusive work, after their questions: 0 (also when the
 // user said No), or the first error, which the caller shows. Without a selection a check looks at
@@ -193,3 +233,37 @@ bool DXMrecentDataFile(int n, strxxx& name, strxxx& path);
 // the recent list. A file already open is not opened a second time: out is the open one. 0 (also
 // when the dialog was cancelled: out stays null), or the error of the open, which the caller shows.
 int DXMopenDataFileCommand(int command, DMfileRef*& out);
+// The data file in a file opened (made with create) and put at the top of the recent list, or the
+// open one when it is open already; 0 (out null for an empty name), or the error of the open.
+// Files dropped on the browser open this way.
+int DXMopenDataFileAt(const strxxx& path, bool create, DMfileRef*& out);
+// Takes entry n (from 0) off the recently used data files, those below it moving up.
+void DXMforgetRecentDataFile(int n);
+
+// ---- the browser's settings (configuration section 17)
+inline constexpr int DXMsettingsGroup = 17, DXMsetViewStyle = 2, DXMsetPanes = 3, DXMsetWidthsFirst = 1000,
+                     DXMsetIndexOption = 1003;
+// The column widths kept for the three levels' lists: 2, 1 and 8 columns.
+inline constexpr int DXMlayoutColumns[3] = {2, 1, 8};
+struct DXMbrowserSettings {
+    int viewStyle = DXMviewDetails;
+    int panes = DXMpaneAll;
+    int indexOption = 0;
+    std::vector<int32_t> widths[3];  // empty: not saved
+    CFGrect rect;                    // empty: not saved
+};
+// Values out of range read as their defaults.
+DXMbrowserSettings DXMreadBrowserSettings();
+void DXMsaveBrowserSettings(const DXMbrowserSettings& settings);
+
+// ---- printing the slots and dragging a line
+inline constexpr int DXMtextSlotsJob = 14740, DXMtextSlotsTitle = 14741, DXMtextSlotsHeadings = 14742;
+// The slots of a group as eight text columns: name, library, the five numbers and the unique
+// flag's constant name (the engine keeps no record of the segments a slot's blocks lie in).
+std::unique_ptr<qlist> DXMslotPrintList(DMfileRef* file, int group);
+// Prints them (title 14741 with the data file's name, the headings of 14742); false when nothing
+// printed or an error was reported.
+bool DXMprintSlots(DMfileRef* file, int group);
+// What a drag from a line carries: an item of the data file (slot 0) or of one of its slots; null
+// when the data file is not open.
+notationitem* DXMdragItem(DMfileRef* file, int32_t slot);

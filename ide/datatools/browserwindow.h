@@ -7,12 +7,10 @@
 #include <cstdint>
 
 inline constexpr int32_t DXMbrowserWindowId = 1400;
-// The window's fields: the list (in the place of the template's stand-in), the status line, the
-// list's heading, the Up button, the Segments button (the segments window of the data file the
-// browser stands on), the Check log button and the menu bar.
-inline constexpr int32_t DXMbrowserFieldList = 1, DXMbrowserFieldStatus = 2, DXMbrowserFieldHeading = 3,
-                         DXMbrowserFieldUp = 10, DXMbrowserFieldSegments = 11, DXMbrowserFieldCheckLog = 12,
-                         DXMbrowserFieldMenuBar = 13;
+// The window's fields: the two views of the lines (in the place of the template's stand-in), the
+// list's heading (window field 2), the status line, the menu bar and the tool bar.
+inline constexpr int32_t DXMbrowserFieldList = 1, DXMbrowserFieldHeading = 2, DXMbrowserFieldStatus = 4,
+                         DXMbrowserFieldMenuBar = 13, DXMbrowserFieldToolbar = 14;
 
 // Opens the browser: an open one with the same restricted flag comes to the front, one with the
 // other flag is closed and a new one made.

@@ -15,6 +15,9 @@
 #include "ide/idenums.h"
 #include "ide/datatools/segmentsmodel.h"
 #include "ide/tests/dfmaintfixture.h"
+#include "notation/datafileitems.h"
+#include "rows/qlist.h"
+#include "values/fldval.h"
 
 namespace {
 
@@ -207,7 +210,10 @@ TEST_F(Browser, ListsTheOpenDataFilesAndTheirSlots)
     for (const auto& slot : second)
         EXPECT_EQ(slot.icon, DXMiconGroup2Slot);
     const std::string text = DXMslotLineText(file, first[0]);
-    EXPECT_EQ(text.rfind("Items  -  2  0", 0), 0u) << text;
+    // The open library "shop" holds the slot's file class.
+    EXPECT_EQ(text.rfind("Items  shop  2  0", 0), 0u) << text;
+    EXPECT_GT(first[0].fileClass, 0);
+    EXPECT_EQ(first[0].status, 0) << "the slot is as its file class says";
     EXPECT_NE(text.find("kFalse"), std::string::npos) << text;
 
     // A rebuild keeps each file's record; a closed file's line goes.
@@ -358,6 +364,162 @@ TEST_F(Browser, ARecentDataFileOpensOnceAndAnEmptyOrGoneEntryOpensNothing)
     EXPECT_NE(DXMopenDataFileCommand(DXMbrowseRecentFirst + 2, out), 0);
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(DXMopenDataFileCommand(DXMbrowseRecentFirst + 3, out), 0);
+    EXPECT_EQ(out, nullptr);
+    // The gone file left the list, the entries below it moving up; those above it stay.
+    EXPECT_FALSE(DXMrecentDataFile(2, name, path)) << textOf(path);
+    ASSERT_TRUE(DXMrecentDataFile(1, name, path));
+    EXPECT_EQ(textOf(path), (dir / "SHOP.DF1").string());
+    setEntry(3, "LAST", (dir / "LAST.DF1").string());
+    DXMforgetRecentDataFile(1);
+    ASSERT_TRUE(DXMrecentDataFile(2, name, path));
+    EXPECT_EQ(textOf(name), "LAST");
+    ASSERT_TRUE(DXMrecentDataFile(0, name, path));
+    EXPECT_EQ(textOf(name), "OTHER");
+    EXPECT_FALSE(DXMrecentDataFile(3, name, path));
+    CFGclose();
+    FILEsetProgramFolder("");
+}
+
+namespace {
+
+// The ticks of the view and bars menus, making current only another file, and which line menu
+// opens where.
+TEST(BrowserMenus, TicksFollowTheStyleAndBarsAndLineMenusTheLevel)
+{
+    DXMbrowserState icons{0, 1, true, false, false};
+    icons.viewStyle = DXMviewIcons;
+    icons.panes = DXMpaneToolbar | DXMpaneStatus;
+    struct {
+        int command;
+        bool checked;
+    } ticks[] = {
+        {DXMbrowseStyleDetails, false}, {DXMbrowseStyleNames, false}, {DXMbrowseStyleIcons, true},
+        {DXMbrowseToolbar, true},       {DXMbrowseField2, false},     {DXMbrowseStatusLine, true},
+        {DXMbrowseUp, false},
+    };
+    for (const auto& t : ticks)
+        EXPECT_EQ(DXMbrowserCommandChecked(icons, t.command), t.checked) << t.command;
+    for (int command : {DXMbrowseStyleNames, DXMbrowseField2, DXMbrowseSaveSettings})
+        EXPECT_TRUE(DXMbrowserCommandEnabled(icons, command)) << command;
+    EXPECT_TRUE(DXMbrowserCommandEnabled(icons, DXMbrowseMakeCurrent));
+    icons.chosenIsCurrent = true;
+    EXPECT_FALSE(DXMbrowserCommandEnabled(icons, DXMbrowseMakeCurrent)) << "the file is current already";
+    EXPECT_FALSE(DXMbrowserCommandEnabled(icons, DXMbrowsePrint)) << "only slots print";
+    EXPECT_TRUE(DXMbrowserCommandEnabled(DXMbrowserState{2, 2, true, true, true}, DXMbrowsePrint));
+
+    struct {
+        DXMbrowserState state;
+        int32_t menu;
+    } menus[] = {
+        {{0, 1, true, false, false}, DXMmenuFileLine},
+        {{0, 1, false, false, false}, 0},
+        {{1, 1, true, false, false}, 0},
+        {{2, 1, true, false, false}, DXMmenuSlotLine},
+        {{2, 2, true, false, false}, 0},
+    };
+    for (const auto& m : menus)
+        EXPECT_EQ(DXMlineMenuOf(m.state), m.menu) << m.state.level << " " << m.state.group;
+}
+
+}  // namespace
+
+TEST_F(Browser, SettingsAreKeptAndReadBackWithBadValuesAsDefaults)
+{
+    FILEsetProgramFolder(dir.string());
+    ASSERT_EQ(CFGload(), 0);
+    DXMbrowserSettings fresh = DXMreadBrowserSettings();
+    EXPECT_EQ(fresh.viewStyle, DXMviewDetails);
+    EXPECT_EQ(fresh.panes, DXMpaneAll);
+    EXPECT_TRUE(fresh.widths[2].empty());
+
+    DXMbrowserSettings s;
+    s.viewStyle = DXMviewIcons;
+    s.panes = DXMpaneStatus;
+    s.indexOption = DXMindexOptionOfCommand(DXMbrowseIndexRecreate);
+    s.widths[0] = {120, 300};
+    s.widths[2] = {90, 80, 40, 40, 40, 40, 40, 30};
+    s.widths[1] = {1, 2, 3};  // not the level's column count: not kept
+    s.rect = CFGrect{10, 20, 410, 320};
+    DXMsaveBrowserSettings(s);
+    CFGclose();
+    ASSERT_EQ(CFGload(), 0);
+    const DXMbrowserSettings back = DXMreadBrowserSettings();
+    EXPECT_EQ(back.viewStyle, DXMviewIcons);
+    EXPECT_EQ(back.panes, DXMpaneStatus);
+    EXPECT_EQ(back.indexOption, s.indexOption);
+    EXPECT_EQ(back.widths[0], s.widths[0]);
+    EXPECT_EQ(back.widths[2], s.widths[2]);
+    EXPECT_TRUE(back.widths[1].empty());
+    EXPECT_EQ(back.rect.right, 410);
+    EXPECT_EQ(back.rect.bottom, 320);
+
+    // Damaged entries read as the defaults.
+    CFGsetValue(DXMsettingsGroup, DXMsetViewStyle, 9);
+    CFGsetValue(DXMsettingsGroup, DXMsetPanes, 0x18);
+    CFGsetText(DXMsettingsGroup, DXMsetWidthsFirst, str255("120,-4", STRtagInternal));
+    const DXMbrowserSettings bad = DXMreadBrowserSettings();
+    EXPECT_EQ(bad.viewStyle, DXMviewDetails);
+    EXPECT_EQ(bad.panes, 0);
+    EXPECT_TRUE(bad.widths[0].empty());
+    CFGclose();
+    FILEsetProgramFolder("");
+}
+
+TEST_F(Browser, PrintedSlotsGiveTheirNumbersAndADragCarriesTheFileOrSlot)
+{
+    const auto list = DXMslotPrintList(file, 1);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->rowCount(), 2);
+    const auto cell = [&](int row, int column) {
+        fldvalbuf v;
+        list->getColVal(row, column, 127, 0, v);
+        str255 t;
+        v.getChar(t);
+        return textOf(t);
+    };
+    EXPECT_EQ(cell(1, 1), "Items");
+    EXPECT_EQ(cell(1, 3), "2") << "its columns";
+    EXPECT_EQ(cell(1, 4), "0") << "its records";
+    EXPECT_EQ(cell(1, 8), "kFalse");
+    EXPECT_EQ(cell(2, 1), "Notes");
+    EXPECT_EQ(DXMslotPrintList(file, 2)->rowCount(), 2) << "the engine's own slots";
+
+    fldvalbuf dragged;
+    dragged.setItemRef(DXMdragItem(file, 0), true);
+    EXPECT_NE(dynamic_cast<datafileitem*>(dragged.getItemRef(false, false)), nullptr);
+    dragged.setItemRef(DXMdragItem(file, slotOf(file, "Notes")), true);
+    EXPECT_NE(dynamic_cast<slotitem*>(dragged.getItemRef(false, false)), nullptr);
+    DMfileRef* closed = makeFile("CLOSED.DF1", {});
+    ASSERT_NE(closed, nullptr);
+    DMcloseDataFile(closed);
+    std::erase(files, closed);
+    EXPECT_EQ(DXMdragItem(closed, 0), nullptr);
+    EXPECT_EQ(DXMslotPrintList(closed, 1)->rowCount(), 0);
+}
+
+TEST_F(Browser, ADroppedDataFileOpensOnceAndAMissingOneIsAnError)
+{
+    DMfileRef* other = makeFile("OTHER.DF1", {});
+    ASSERT_NE(other, nullptr);
+    DMcloseDataFile(other);
+    std::erase(files, other);
+    FILEsetProgramFolder(dir.string());
+    ASSERT_EQ(CFGload(), 0);
+    const auto at = [&](const std::string& name) { return str255((dir / name).string().c_str(), STRtagOs); };
+    DMfileRef* out = nullptr;
+    EXPECT_EQ(DXMopenDataFileAt(at("SHOP.DF1"), false, out), 0);
+    EXPECT_EQ(out, file) << "open already: not opened twice";
+    EXPECT_EQ(DXMopenDataFileAt(at("OTHER.DF1"), false, out), 0);
+    ASSERT_NE(out, nullptr);
+    files.push_back(out);
+    EXPECT_NE(out, file);
+    str255 name, path;
+    ASSERT_TRUE(DXMrecentDataFile(0, name, path));
+    EXPECT_EQ(textOf(path), (dir / "OTHER.DF1").string()) << "it joins the recent files";
+    EXPECT_NE(DXMopenDataFileAt(at("GONE.DF1"), false, out), 0);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(dir / "GONE.DF1")) << "a drop makes no file";
+    EXPECT_EQ(DXMopenDataFileAt(str255("  ", STRtagOs), false, out), 0);
     EXPECT_EQ(out, nullptr);
     CFGclose();
     FILEsetProgramFolder("");

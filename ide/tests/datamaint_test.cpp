@@ -388,6 +388,18 @@ TEST_F(BrowserSlotCommands, ReorganisingTheSelectedSlotsAsksAndNeedsTheirFileCla
 {
     addOlderItems();  // Items is due a full reorganisation; Spare has no file class
     ASSERT_EQ(columnsOf("Items"), 1);
+    // The browser's lines show it: Items with its status over its icon, Spare with none.
+    const auto statusOf = [&](const std::string& name) {
+        DXMslotRecord record(file);
+        for (const DXMslotLine& line : record.group(1))
+            if (textOf(line.name) == name)
+                return std::pair<int, uint32_t>{line.status, line.icon >> DXMstatusShift};
+        return std::pair<int, uint32_t>{-1, 0};
+    };
+    EXPECT_EQ(statusOf("Items").second, uint32_t(statusOf("Items").first));
+    EXPECT_TRUE(statusOf("Items").first == DXMstatusFull || statusOf("Items").first == DXMstatusBoth)
+        << statusOf("Items").first;
+    EXPECT_EQ(statusOf("Spare").first, 0);
     // Nothing selected: nothing to reorganise or repair.
     for (int command : {DXMbrowseReorganise, DXMbrowseReorganiseFully, DXMbrowseReorganiseForced, DXMbrowseCheckRepair})
         EXPECT_EQ(DXMslotCommand(file, command, {}, 0), DXMerrNoSlotSelected) << command;
@@ -409,6 +421,7 @@ TEST_F(BrowserSlotCommands, ReorganisingTheSelectedSlotsAsksAndNeedsTheirFileCla
     bool flag = false;
     ASSERT_EQ(run(DXMcmdReorganiseFully, "Items", option(1), flag), 0);
     EXPECT_FALSE(flag) << "nothing more is due";
+    EXPECT_EQ(statusOf("Items").first, 0);
 }
 
 TEST_F(BrowserSlotCommands, CheckAndRepairRebuildsTheSelectedSlotsEmptiedIndexes)

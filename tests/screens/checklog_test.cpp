@@ -9,9 +9,10 @@ namespace {
 // Places from the left end and the bottom of the window's caption: the findings' column, the
 // list's first row, and the buttons.
 constexpr int findingX = 96, firstRowY = 33, rowHeight = 16, buttonsY = 310, repairX = 52, clearX = 148, closeX = 460;
-// The data file browser's Check log button, from the right end of its caption; the widths of the
-// log's and the browser's captions.
-constexpr int checkLogFromRight = 140, logWidth = 508, browserWidth = 540;
+// The data file browser's Check log button, from the left end of its caption (the second control
+// of the tool bar of the form a method opens) and below it; the widths of the log's and the
+// browser's captions.
+constexpr int checkLogX = 41, checkLogY = 36, logWidth = 508, browserWidth = 540;
 
 // An active caption of a width (within a few pixels): a band of the caption colour at least 14
 // rows high (a chosen list line is lower).
@@ -75,8 +76,7 @@ TEST_F(ScreenTest, TheCheckLogOpensFromAMethodAndRepairSaysWhenNothingIsLeft)
         browser = captionOfWidth(s, browserWidth);
         return !browser.empty() && captionOfWidth(s, logWidth).empty();
     })) << "not closed: " << keep("closed");
-    // Below the browser's menu bar.
-    display->click(browser.right - checkLogFromRight, browser.bottom + 26 + 16);
+    display->click(browser.left + checkLogX, browser.bottom + checkLogY);
     ASSERT_TRUE(waitUntil([&](const Shot& s) {
         caption = captionOfWidth(s, logWidth);
         return !caption.empty() && row(s, 1) > 10;

@@ -3,6 +3,8 @@
 // file's two slot groups, one on a group its slots, and Up goes back a level at a time.
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <vector>
 
@@ -12,8 +14,48 @@ namespace screens {
 namespace {
 
 constexpr int rowHeight = 16;
-// The browser's menu bar runs above its buttons.
-constexpr int menuBar = 26;
+// The browser's menu bar runs above its tool bar and the line that says where it stands; then the
+// list's header and its first line, from the bottom of the caption.
+constexpr int menuBar = 26, firstRowY = 98;
+// The tool bar's controls from the left end and the bottom of the caption: Up, then (in the form
+// the design environment opens) Open, New, Close, Segments, Check log.
+constexpr int toolbarY = 36, upX = 17, toolStep = 24, segmentsX = upX + 4 * toolStep;
+// The browser's menu bar, from the left end and the bottom of its caption: the slots and view
+// titles; the rows of an open menu.
+constexpr int dataFilesTitleX = 30, slotsTitleX = 88, viewTitleX = 131, indexesTitleX = 180, titleY = 12;
+constexpr int menuLineHeight = 21, menuFirstLine = 10;
+// The frame's Tools title from the frame's top left, and the height of a separator in its menu.
+constexpr int toolsTitleX = 111, frameBarY = 33, toolsSeparatorHeight = 8;
+
+// Tests that open the browser as the design environment does, from Tools > Data files (a method
+// opens its restricted form, without the lines and buttons that change the data files).
+class DataFilesScreenTest : public ScreenTest {
+protected:
+    bool openFromTools()
+    {
+        Rect frame;
+        if (!waitUntil([&](const Shot& s) {
+                frame = display->frame();
+                return !frame.empty() && s.dark(Rect{frame.left + toolsTitleX - 12, frame.top + frameBarY - 6,
+                                                     frame.left + toolsTitleX + 12, frame.top + frameBarY + 6}) > 20;
+            })) {
+            ADD_FAILURE() << "no frame: " << keep("noframe") << program->errors();
+            return false;
+        }
+        display->click(frame.left + toolsTitleX, frame.top + frameBarY);
+        std::vector<Rect> tools;
+        if (!waitUntil([&](const Shot&) {
+                tools = display->popups();
+                return !tools.empty();
+            })) {
+            ADD_FAILURE() << "the tools menu does not open: " << keep("notools");
+            return false;
+        }
+        display->click(tools.front().left + 40,
+                       tools.front().top + menuFirstLine + 5 * menuLineHeight + 3 * toolsSeparatorHeight);
+        return true;
+    }
+};
 
 TEST_F(ScreenTest, TheDataFileBrowserListsTheOpenDataFileAndItsSlotGroups)
 {
@@ -22,13 +64,15 @@ TEST_F(ScreenTest, TheDataFileBrowserListsTheOpenDataFileAndItsSlotGroups)
     const std::string folder = std::string(tmp ? tmp : "/tmp") + "/" + name;
     ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n"
                                      "  Create data file {" + folder + "/SHOP.DF1}\n"
+                                     "  Set export file name {" + folder + "/slots.txt}\n"
+                                     "  Send to export file\n"
                                      "  Open data file browser\n"
                                      "  Create data file {" + folder + "/STOCK.DF1}\n"}}));
     Rect caption;
     // The pixels of row n of the list (its left part) that are not the list's white: a line's
     // text, or the highlight of the current line.
     const auto row = [&](const Shot& s, int n) {
-        const int y = caption.bottom + menuBar + 47 + rowHeight * (n - 1);
+        const int y = caption.bottom + firstRowY + rowHeight * (n - 1);
         int ink = 0;
         for (int py = y - 6; py < y + 6; ++py)
             for (int px = caption.left + 8; px < caption.left + 200; ++px)
@@ -49,7 +93,7 @@ TEST_F(ScreenTest, TheDataFileBrowserListsTheOpenDataFileAndItsSlotGroups)
     keep("files");
 
     // A double click on the data file: its two slot groups.
-    const int y = caption.bottom + menuBar + 47;
+    const int y = caption.bottom + firstRowY;
     display->click(caption.left + 40, y);
     display->click(caption.left + 40, y);
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return row(s, 2) > 10 && row(s, 3) == 0 && status(s) == 0; }))
@@ -62,12 +106,29 @@ TEST_F(ScreenTest, TheDataFileBrowserListsTheOpenDataFileAndItsSlotGroups)
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return row(s, 2) > 10 && row(s, 3) == 0 && status(s) > 10; }))
         << "the slots did not show: " << keep("noslots");
     keep("slots");
-    display->click(caption.left + 18, caption.bottom + menuBar + 21);
+
+    // The tool bar's printer prints the slots shown to the destination (the export file here);
+    // the browser keeps its caption and stays in front.
+    display->click(caption.left + upX + 3 * toolStep, caption.bottom + toolbarY);
+    const auto printed = [&] {
+        std::ifstream in(folder + "/slots.txt");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        const Rect c = innerCaption(s);
+        return printed().find("Indexes") != std::string::npos && c.left == caption.left && c.top == caption.top &&
+               s.count(Rect{c.left + 20, c.top + 3, c.left + 120, c.bottom - 3}, white) > 20;
+    })) << "the slots did not print: " << printed() << keep("noprint");
+    EXPECT_NE(printed().find("File classes"), std::string::npos);
+
+    display->click(caption.left + upX, caption.bottom + toolbarY);
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return row(s, 2) > 10 && status(s) == 0; }))
         << "Up did not go back to the groups: " << keep("nogroups2");
 
-    // Up (at the top left) goes back to the data files.
-    display->click(caption.left + 18, caption.bottom + menuBar + 21);
+    // Up (at the top left) goes back to the data files (a click on the status line first: two
+    // clicks on the button at once would be a double click).
+    display->click(caption.left + 300, caption.bottom + menuBar + 351);
+    display->click(caption.left + upX, caption.bottom + toolbarY);
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return row(s, 2) > 10 && row(s, 3) == 0 && status(s) > 10; }))
         << "Up did not go back: " << keep("noup");
 }
@@ -85,19 +146,20 @@ constexpr int segmentsWidth = 330, segmentRowX = 12, firstSegmentY = 19, sizeX =
 
 // The browser's Segments button opens the segments window of the data file it stands on: Add
 // makes a second segment beside the data file, and a larger size typed for it grows it at OK.
-TEST_F(ScreenTest, TheSegmentsWindowAddsASegmentAndGrowsIt)
+TEST_F(DataFilesScreenTest, TheSegmentsWindowAddsASegmentAndGrowsIt)
 {
     const char* tmp = std::getenv("ZV_TEST_TMP");
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     const std::string folder = std::string(tmp ? tmp : "/tmp") + "/" + name;
     ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n"
-                                     "  Create data file {" + folder + "/SHOP.DF1}\n"
-                                     "  Open data file browser\n"}}));
+                                     "  Create data file {" + folder + "/SHOP.DF1}\n"}}));
+    // Tools > Data files: the browser with its Segments button (a method opens it without).
+    ASSERT_TRUE(openFromTools());
     Rect browser;
     ASSERT_TRUE(waitUntil([&](const Shot& s) {
         browser = innerCaption(s);
         // The data file's line: its text, or the highlight of the current line.
-        const Rect line{browser.left + 8, browser.bottom + menuBar + 40, browser.left + 200, browser.bottom + menuBar + 52};
+        const Rect line{browser.left + 8, browser.bottom + firstRowY - 6, browser.left + 200, browser.bottom + firstRowY + 6};
         return !browser.empty() && line.width() * line.height() - s.count(line, white) > 10;
     })) << "no data file browser: " << keep("nobrowser") << program->errors();
     // The files of the folder but the test's own: the data file and its segments.
@@ -111,8 +173,8 @@ TEST_F(ScreenTest, TheSegmentsWindowAddsASegmentAndGrowsIt)
     };
     const std::set<std::string> before = files();
 
-    // Segments, at the browser's top right, with the data file's line current.
-    display->click(browser.right - 50, browser.bottom + menuBar + 16);
+    // Segments, on the tool bar, with the data file's line current.
+    display->click(browser.left + segmentsX, browser.bottom + toolbarY);
     Rect c;
     const auto segmentsWindow = [&](const Shot& s) {
         const Rect run = findRun(s, activeCaption, 100, browser.bottom + 20);
@@ -160,7 +222,7 @@ TEST_F(ScreenTest, TheSegmentsWindowAddsASegmentAndGrowsIt)
         << keep("notclosed");
 
     // Opened again (the first segment chosen), the second line reads otherwise: its new size.
-    display->click(browser.right - 50, browser.bottom + menuBar + 16);
+    display->click(browser.left + segmentsX, browser.bottom + toolbarY);
     ASSERT_TRUE(waitUntil(segmentsWindow)) << "no segments window again: " << keep("nosegments2");
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return segmentsWindow(s) && secondLine(s) != addedLine; }))
         << "the segment did not grow: " << keep("grown");
@@ -173,12 +235,6 @@ TEST_F(ScreenTest, TheSegmentsWindowAddsASegmentAndGrowsIt)
 namespace screens {
 namespace {
 
-// The browser's menu bar, from the left end and the bottom of its caption: the slots and view
-// titles; the rows of an open menu.
-constexpr int dataFilesTitleX = 30, slotsTitleX = 88, viewTitleX = 131, indexesTitleX = 180, titleY = 12;
-constexpr int menuLineHeight = 21, menuFirstLine = 10;
-// The frame's Tools title from the frame's top left, and the height of a separator in its menu.
-constexpr int toolsTitleX = 111, frameBarY = 33, toolsSeparatorHeight = 8;
 
 Rect menuLine(const Rect& popup, int n)
 {
@@ -189,7 +245,7 @@ Rect menuLine(const Rect& popup, int n)
 // The slots menu is greyed at the data files and works on the slots of a file class: its Toggle
 // unique line turns the slot's unique flag over (the line shows kTrue instead of kFalse); the view
 // menu's Up goes back to the groups.
-TEST_F(ScreenTest, TheDataFileBrowsersMenusWorkOnTheLevelItShows)
+TEST_F(DataFilesScreenTest, TheDataFileBrowsersMenusWorkOnTheLevelItShows)
 {
     ASSERT_TRUE(run({{"fItems.cls", "class fItems\nkind file\ncolumn ItName character 20 indexed\n"},
                      {"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n"
@@ -198,23 +254,10 @@ TEST_F(ScreenTest, TheDataFileBrowsersMenusWorkOnTheLevelItShows)
                                      "  Prepare for insert\n  Calculate ItName as 'figs'\n  Update files\n"}}));
     // Tools ▸ Data files (a method's command opens the browser in its restricted form, without
     // the lines that change the data files).
-    Rect frame;
-    ASSERT_TRUE(waitUntil([&](const Shot& s) {
-        frame = display->frame();
-        return !frame.empty() && s.dark(Rect{frame.left + toolsTitleX - 12, frame.top + frameBarY - 6,
-                                             frame.left + toolsTitleX + 12, frame.top + frameBarY + 6}) > 20;
-    })) << "no frame: " << keep("noframe") << program->errors();
-    display->click(frame.left + toolsTitleX, frame.top + frameBarY);
-    std::vector<Rect> tools;
-    ASSERT_TRUE(waitUntil([&](const Shot&) {
-        tools = display->popups();
-        return !tools.empty();
-    })) << "the tools menu does not open: " << keep("notools");
-    const int dataFilesY = tools.front().top + menuFirstLine + 5 * menuLineHeight + 3 * toolsSeparatorHeight;
-    display->click(tools.front().left + 40, dataFilesY);
+    ASSERT_TRUE(openFromTools());
     Rect caption;
     const auto rowRect = [&](int n) {
-        const int y = caption.bottom + menuBar + 47 + rowHeight * (n - 1);
+        const int y = caption.bottom + firstRowY + rowHeight * (n - 1);
         return Rect{caption.left + 8, y - 6, caption.left + 520, y + 6};
     };
     ASSERT_TRUE(waitUntil([&](const Shot& s) {
@@ -245,7 +288,7 @@ TEST_F(ScreenTest, TheDataFileBrowsersMenusWorkOnTheLevelItShows)
 
     // Down to the slots of file classes: the one slot's line.
     for (int i = 0; i < 2; ++i) {
-        const int y = caption.bottom + menuBar + 47;
+        const int y = caption.bottom + firstRowY;
         display->click(caption.left + 40, y);
         display->click(caption.left + 40, y);
         EXPECT_TRUE(waitUntil([&, i](const Shot& s) {
@@ -273,6 +316,25 @@ TEST_F(ScreenTest, TheDataFileBrowsersMenusWorkOnTheLevelItShows)
         << "the slot's line did not change: " << keep("nounique");
     keep("unique");
 
+    // A click on the name of the slot's line (current already) opens it for editing; a new name
+    // and Return rename the slot, which its line then shows.
+    const std::vector<uint32_t> named = pixels(shot);
+    display->click(caption.left + 40, caption.bottom + firstRowY);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return pixels(s) != named; })) << "no editor: " << keep("noeditor");
+    keep("editing");
+    display->key(keyEnd);
+    for (int i = 0; i < 6; ++i)
+        display->key(keyBackspace);
+    display->type("goods");
+    const auto typed = [&] {
+        waitUntil([&](const Shot& s) { return pixels(s) != named; });
+        return pixels(shot);
+    }();
+    display->key(keyReturn);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return pixels(s) != typed && pixels(s) != named; }))
+        << "the line did not take the new name: " << keep("norename");
+    keep("renamed");
+
     // View ▸ Up: back to the two groups.
     popup = openMenu(viewTitleX);
     ASSERT_FALSE(popup.empty()) << "the view menu does not open: " << keep("noviewmenu");
@@ -285,27 +347,14 @@ TEST_F(ScreenTest, TheDataFileBrowsersMenusWorkOnTheLevelItShows)
 // The data file menu's New... asks for the new data file's name in the file dialog, makes it and
 // shows it beside the first, and the menu lists it as opened lately; the indexes menu ticks the
 // choice clicked last.
-TEST_F(ScreenTest, TheDataFileBrowserMakesANewDataFileAndTicksTheIndexOptionChosen)
+TEST_F(DataFilesScreenTest, TheDataFileBrowserMakesANewDataFileAndTicksTheIndexOptionChosen)
 {
     ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n"
                                      "  Create data file ./shop.df1\n"}}));
-    Rect frame;
-    ASSERT_TRUE(waitUntil([&](const Shot& s) {
-        frame = display->frame();
-        return !frame.empty() && s.dark(Rect{frame.left + toolsTitleX - 12, frame.top + frameBarY - 6,
-                                             frame.left + toolsTitleX + 12, frame.top + frameBarY + 6}) > 20;
-    })) << "no frame: " << keep("noframe") << program->errors();
-    display->click(frame.left + toolsTitleX, frame.top + frameBarY);
-    std::vector<Rect> tools;
-    ASSERT_TRUE(waitUntil([&](const Shot&) {
-        tools = display->popups();
-        return !tools.empty();
-    })) << "the tools menu does not open: " << keep("notools");
-    display->click(tools.front().left + 40,
-                   tools.front().top + menuFirstLine + 5 * menuLineHeight + 3 * toolsSeparatorHeight);
+    ASSERT_TRUE(openFromTools());
     Rect caption;
     const auto rowRect = [&](int n) {
-        const int y = caption.bottom + menuBar + 47 + rowHeight * (n - 1);
+        const int y = caption.bottom + firstRowY + rowHeight * (n - 1);
         return Rect{caption.left + 8, y - 6, caption.left + 520, y + 6};
     };
     const auto written = [&](const Shot& s, int n) {
@@ -373,6 +422,81 @@ TEST_F(ScreenTest, TheDataFileBrowserMakesANewDataFileAndTicksTheIndexOptionChos
     EXPECT_EQ(tickOf(popup, 0), 0) << keep("indexmenu2");
     EXPECT_GT(tickOf(popup, 2), 4) << keep("indexmenu2");
     display->click(caption.left + 100, caption.bottom + menuBar + 351);
+    waitUntil([&](const Shot&) { return display->popups().empty(); });
+}
+
+}  // namespace
+}  // namespace screens
+
+namespace screens {
+namespace {
+
+// The browser's lines as icons and back, its bars hidden and shown, and a line's own menu: the tool
+// bar's view button steps from the columns to the names and on to the icons; Bars hides the tool
+// bar and the status line; a right click on the data file's line opens that file's menu.
+TEST_F(ScreenTest, TheDataFileBrowserShowsItsLinesAsIconsHidesItsBarsAndOpensALinesMenu)
+{
+    ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n"
+                                     "  Create data file ./shop.df1\n"
+                                     "  Open data file browser\n"}}));
+    Rect caption;
+    // Places from the left end and the bottom of the caption: the tool bar's view button (the
+    // third control of the form a method opens), the Bars title, the header's second column, the
+    // first line of the columns, the first icon, the status line.
+    constexpr int viewButtonX = 65, toolbarY = 36, barsTitleX = 232, headerY = 81, fileColumnX = 150,
+                  firstLineY = 98, iconY = 98, statusY = 375;
+    const auto area = [&](int x0, int y0, int x1, int y1) {
+        return Rect{caption.left + x0, caption.bottom + y0, caption.left + x1, caption.bottom + y1};
+    };
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && s.dark(area(20, firstLineY - 6, 120, firstLineY + 6)) + s.count(area(20, firstLineY - 6, 120, firstLineY + 6), white) < 100 * 12;
+    })) << "no data file browser: " << keep("nobrowser") << program->errors();
+    keep("details");
+    const Rect fileHeading = area(fileColumnX, headerY - 5, fileColumnX + 40, headerY + 5);
+    EXPECT_GT(shot.dark(fileHeading), 10) << "the file's column: " << keep("details");
+
+    // Names only: the file's column goes.
+    display->click(caption.left + viewButtonX, caption.bottom + toolbarY);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(fileHeading) == 0; })) << keep("nonames");
+    keep("names");
+    // Icons: no header; the data file's icon with its name below it. (A click on the status line
+    // first, so that the second click on the button is no double click.)
+    display->click(caption.left + 300, caption.bottom + statusY);
+    display->click(caption.left + viewButtonX, caption.bottom + toolbarY);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.count(area(4, headerY - 5, 500, headerY + 5), white) > 480 * 10; }))
+        << "no icons: " << keep("noicons");
+    keep("icons");
+
+    // Bars > Status line hides the count of data files.
+    const Rect status = area(8, statusY - 5, 100, statusY + 5);
+    EXPECT_GT(shot.dark(status), 10) << keep("icons");
+    const auto openBars = [&] {
+        display->click(caption.left + barsTitleX, caption.bottom + titleY);
+        std::vector<Rect> popups;
+        waitUntil([&](const Shot&) {
+            popups = display->popups();
+            return !popups.empty();
+        });
+        return popups.empty() ? Rect{} : popups.front();
+    };
+    Rect bars = openBars();
+    ASSERT_FALSE(bars.empty()) << "no bars menu: " << keep("nobars");
+    keep("bars");
+    display->click((bars.left + bars.right) / 2, (menuLine(bars, 2).top + menuLine(bars, 2).bottom) / 2);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return display->popups().empty() && s.dark(status) == 0; }))
+        << "the status line stays: " << keep("nostatus");
+    keep("nostatus");
+
+    // A right click on the data file's icon: its menu.
+    display->rightClick(caption.left + 40, caption.bottom + iconY);
+    std::vector<Rect> menu;
+    EXPECT_TRUE(waitUntil([&](const Shot&) {
+        menu = display->popups();
+        return !menu.empty();
+    })) << "no line menu: " << keep("nolinemenu");
+    keep("linemenu");
+    display->key(keyEscape);
     waitUntil([&](const Shot&) { return display->popups().empty(); });
 }
 
