@@ -51,14 +51,21 @@ std::unique_ptr<qlist> copyOf(qlist* list, const char* shape)
     return copy;
 }
 
-// A copy of the page's objects with the page numbers written into the texts that take them,
-// as the document numbers the page: in a file of a page range the page has another number.
-// Null when no text takes them.
-std::unique_ptr<qlist> withPageNumbers(PRIdocument& d, qlist& objects, std::int32_t page)
+// A copy of the page's objects as the file's page `row` holds them: the texts that take the page
+// number get it written in, as the document numbers the page, and objects placed on the page by
+// its number name the file's page (in a file of a page range the page has another number).
+// Null when nothing changes.
+std::unique_ptr<qlist> asFilePage(PRIdocument& d, qlist& objects, std::int32_t page, std::int32_t row)
 {
     std::unique_ptr<qlist> copy;
-    for (std::int32_t row = 1; row <= objects.rowCount(); ++row) {
-        if (PRIcellLong(objects, row, PRIobKind) != PRIkindTextDefer)
+    for (std::int32_t r = 1; r <= objects.rowCount(); ++r) {
+        fldvalbuf value;
+        PRIobject o;
+        PRIdocReadObject(d, objects, r, o, value);
+        const bool numbers = o.kind == PRIkindTextDefer;
+        const bool placed = o.position.mode != PRImodeFlow && o.position.mode != PRImodeArea &&
+                            o.position.page == page && page != row;
+        if (!numbers && !placed)
             continue;
         if (!copy) {
             copy = PRInewObjectListFor(d);
@@ -66,17 +73,17 @@ std::unique_ptr<qlist> withPageNumbers(PRIdocument& d, qlist& objects, std::int3
                 return nullptr;
             copy->copyFrom(objects);
         }
-        fldvalbuf value;
-        PRIobject o;
-        PRIdocReadObject(d, *copy, row, o, value);
-        const unsigned char* data = nullptr;
-        std::int32_t length = 0;
-        value.getCharData(CHRencUtf8, data, length);
-        const std::string text = PRIfillPageNumbers(data, length, page, PRIdocPageCount(&d));
-        value.setCharData(CHRencUtf8, text.data(), std::int32_t(text.size()), 0);
-        o.value = &value;
-        o.kind = PRIkindText;
-        PRIdocWriteObject(d, *copy, row, o);
+        if (numbers && o.value) {
+            const unsigned char* data = nullptr;
+            std::int32_t length = 0;
+            o.value->getCharData(CHRencUtf8, data, length);
+            const std::string text = PRIfillPageNumbers(data, length, page, PRIdocPageCount(&d));
+            o.value->setCharData(CHRencUtf8, text.data(), std::int32_t(text.size()), 0);
+            o.kind = PRIkindText;
+        }
+        if (placed)
+            o.position.page = std::int16_t(row);
+        PRIdocWriteObject(d, *copy, r, o);
     }
     return copy;
 }
@@ -141,8 +148,8 @@ int prioutpage::storePage(std::int32_t page)
         return error ? error : PRIerrNoMemory;
     // Pictures are stored as the document holds them: picture data is already portable, and
     // the drawing layer keeps no other picture kind a file could carry.
-    std::unique_ptr<qlist> numbered = withPageNumbers(d, *objects, page);
-    pageBuffer_ = PRIpackList(numbered ? *numbered : *objects);
+    std::unique_ptr<qlist> asStored = asFilePage(d, *objects, page, row);
+    pageBuffer_ = PRIpackList(asStored ? *asStored : *objects);
     if (!file_)
         return PRIerrNoMemory;
     std::int32_t offset = 0;
