@@ -282,7 +282,7 @@ TEST_F(ScreenTest, TheScreenShowsTheLinesAtTheirSizeOnAWhiteSheet)
 }
 
 // Output sent to an open window shows in the window's screen report field: a white sheet of the
-// field's size with the lines on it, and no report window of its own.
+// field's size with the lines on it, and no report window of its own; the keys scroll it.
 TEST_F(ScreenTest, OutputSentToAWindowShowsInItsScreenReportField)
 {
     const char* window = "class wOut\nkind window\ntitle Output\nproperty 403 300\nproperty 404 440\n"
@@ -306,6 +306,11 @@ TEST_F(ScreenTest, OutputSentToAWindowShowsInItsScreenReportField)
         inText = dark;
     }
     EXPECT_GE(lines, 8) << keep("field");
+    // Page Down in the field scrolls the sheet on to the lines below.
+    const Shot firstShot = shot;
+    display->key(keyNext);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return !(s == firstShot); })) << "Page Down moved nothing: " << keep("scrolled");
+    EXPECT_GT(shot.dark(sheet), 500) << keep("scrolled");
 }
 
 // A window whose colour tells a dialog's answer: green for what the test chose, red otherwise.
