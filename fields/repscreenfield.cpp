@@ -2,6 +2,7 @@
 #include "fields/repscreenfield.h"
 
 #include "core/errors.h"
+#include "core/keys.h"
 #include "fields/attributes.h"
 #include "os/update.h"
 #include "fields/fldnums.h"
@@ -99,6 +100,14 @@ bool fldrepscreen::paint(os::Win, WNDpaintStruct& ps)
     WNDgetClientRect(FLDgetHwnd(this), &c);
     GDIfillColour(*ps.dc, os::Rect{c.left, c.top, c.right + 1, c.bottom + 1}, emptyFill);
     return true;
+}
+
+bool fldrepscreen::keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag)
+{
+    if (output_ && key.isVirtual() && svc().reportScreenKey &&
+        svc().reportScreenKey(output_, *this, KEYvcharToVirtual(key.getVChar())))
+        return true;
+    return fldbasic::keyEvent(win, message, key, flag);
 }
 
 void fldrepscreen::storeProperties(int32_t& column3) const

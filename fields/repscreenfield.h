@@ -37,6 +37,8 @@ public:
     intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
     void setDefaultStyle() override;
     bool paint(os::Win win, WNDpaintStruct& ps) override;
+    // The arrows, Page Up and Down, Home and End page or scroll the output shown.
+    bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override;
     bool attribute(int id, int op, fldval* value, fldval& result, notationparams* params) override;
     // The entry state: nothing in design mode; otherwise disabled and hidden with its parents.
     void applyEntryState();

@@ -145,6 +145,8 @@ struct FLDservices {
     std::function<void(void* output, fldbasic& field, WNDpaintStruct& ps)> reportScreenPaint{};
     // The field went: the output lets its document go.
     std::function<void(void* output)> reportScreenGone{};
+    // A key pressed in the field (its virtual key): true when it paged or scrolled the output.
+    std::function<bool(void* output, fldbasic& field, int virtualKey)> reportScreenKey{};
 
     // From print/ (the report class design editor that a report design field holds,
     // repdesignfield.h). Empty: the field holds no editor and shows an empty area.

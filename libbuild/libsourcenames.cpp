@@ -84,6 +84,7 @@ const LSfieldKindName fieldKindNames[] = {
     {"datagrid", WRkindDataGrid, "a grid of cells shown and edited by their column's type"},
     {"pagepane", WRkindPagePane, "a pane of pages, one shown at a time"},
     {"reportdesign", WRkindReportDesign, "the design of a report class"},
+    {"screenreport", WRkindReportScreen, "a field that shows output sent to the screen (`Send to window`, `Send to screen report field`)"},
     {"headedlist", WRkindHeadedList, "a list of columns with headings over a list variable",
      "`$sortindicator(column, descending)` puts a small triangle after the column's heading (pointing up, or down "
      "when descending is true; 0 takes it away); a heading 30 pixels wide or less, or one without a title, shows "

@@ -257,23 +257,30 @@ int prioutobj::renderObject(PRIobject& o, const PRIrect&)
     }
 }
 
+std::string PRIfillPageNumbers(const unsigned char* data, std::int32_t length, std::int32_t page,
+                               std::int32_t pageCount)
+{
+    const std::string count = std::to_string(pageCount);
+    const std::string current = std::to_string(page);
+    std::string text;
+    for (std::int32_t i = 0; i < length; ++i) {
+        if (data[i] == 1)
+            text += count;
+        else if (data[i] == 2)
+            text += current;
+        else
+            text += char(data[i]);
+    }
+    return text;
+}
+
 int prioutobj::renderPageNumbers(PRIobject& o)
 {
     if (o.value && document) {
         const unsigned char* data = nullptr;
         std::int32_t length = 0;
         o.value->getCharData(CHRencUtf8, data, length);
-        const std::string count = std::to_string(PRIdocPageCount(document));
-        const std::string current = std::to_string(pagePos.page);
-        std::string text;
-        for (std::int32_t i = 0; i < length; ++i) {
-            if (data[i] == 1)
-                text += count;
-            else if (data[i] == 2)
-                text += current;
-            else
-                text += char(data[i]);
-        }
+        const std::string text = PRIfillPageNumbers(data, length, pagePos.page, PRIdocPageCount(document));
         o.value->setCharData(CHRencUtf8, text.data(), std::int32_t(text.size()), 0);
     }
     o.kind = PRIkindText;

@@ -153,6 +153,9 @@ bool PRDisRegistered(int number);
 int PRDgetInfo(int number, PRDinfo& info);
 int PRDsetInfo(int number, const PRDinfo& info);
 int PRDgetName(int number, strxxx& out);
+// A text with its page number (code 2) and page count (code 1) written in.
+std::string PRIfillPageNumbers(const unsigned char* data, std::int32_t length, std::int32_t page,
+                               std::int32_t pageCount);
 // A fresh object, not in the table; none for a number without a maker. Fatal 1109 without memory.
 std::unique_ptr<prioutobj> PRDcreate(int number);
 void PRDdelete(std::unique_ptr<prioutobj> object);

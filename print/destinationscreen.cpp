@@ -8,6 +8,7 @@
 
 #include "core/clipboard.h"
 #include "core/texts.h"
+#include "fields/tree.h"
 #include "os/update.h"
 #include "os/bitmap.h"
 #include "os/dc.h"
@@ -501,6 +502,16 @@ void REPscreenFieldPaint(void* output, fldbasic& field, WNDpaintStruct& ps)
 {
     if (auto* d = static_cast<prioutscreen*>(output))
         REPpaintDestination(*d, field, ps);
+}
+
+bool REPscreenFieldKey(void* output, fldbasic& field, int virtualKey)
+{
+    auto* d = static_cast<prioutscreen*>(output);
+    if (!d)
+        return false;
+    qrect c;
+    WNDgetClientRect(FLDgetHwnd(&field), &c);
+    return REPdestinationKey(*d, virtualKey, c.bottom - c.top + 1);
 }
 
 void REPscreenFieldGone(void* output)

@@ -110,3 +110,5 @@ int REPscreenFieldCommand(void* output, int command, std::int32_t argument);
 bool REPscreenFieldPrint(void* output, bool prepare);
 void REPscreenFieldPaint(void* output, fldbasic& field, WNDpaintStruct& ps);
 void REPscreenFieldGone(void* output);
+// A key pressed in a screen report field pages or scrolls the output it shows.
+bool REPscreenFieldKey(void* output, fldbasic& field, int virtualKey);

@@ -7,6 +7,7 @@
 
 #include "core/file.h"
 #include "platform/gdifonts.h"
+#include "print/destination.h"
 #include "print/printobjects.h"
 #include "print/prinums.h"
 #include "rows/qlist.h"
@@ -58,6 +59,12 @@ int takeSettings(PRIdocument& d, const PRIsettings* given)
         d.state |= PRIstateCharacters;
     if (!d.settings.pageFile.isEmpty())
         d.state |= PRIstateOutputFile | PRIstateDeferred;
+    // A page range is walked once the document is whole: it may run backwards or leave pages
+    // out, which pages sent as they end cannot do. The preview and the screen take it as the
+    // page to show first.
+    const int dest = d.settings.destination;
+    if (!d.settings.pageText.isEmpty() && dest != PRDpreview && dest != PRDscreen)
+        d.state |= PRIstateRanged | PRIstateDeferred;
     int e = given && given->job ? PRIcopyJob(*given->job, d.deviceJob) : PRIgetJobCopy(d.deviceJob);
     if (e == PRIerrNone)
         e = XPRIapplyJob(*d.deviceJob);
@@ -89,6 +96,9 @@ int deferredOutput(PRIdocument& d)
 {
     if (d.stickyError || !(d.state & PRIstateDeferred))
         return 0;
+    if (d.state & PRIstateRanged)
+        return PRIdocOutputAll(d, std::string(reinterpret_cast<const char*>(d.settings.pageText.chars()),
+                                              std::size_t(d.settings.pageText.length())));
     if (d.state & PRIstateOutputFile)
         return PRIdocOutputAll(d, std::string());
     if (!(d.state & PRIstateDeferStarted) || d.firstOutputPage < 1)

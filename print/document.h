@@ -37,6 +37,8 @@ inline constexpr std::uint8_t PRIstateFromFile = 0x08;
 inline constexpr std::uint8_t PRIstateOutputFile = 0x10;
 inline constexpr std::uint8_t PRIstateDeferStarted = 0x20;
 inline constexpr std::uint8_t PRIstateDeferred = 0x40;
+// The pages go out when the document closes, those of the settings' page range in its order.
+inline constexpr std::uint8_t PRIstateRanged = 0x80;
 
 // Page flags (page list column 1).
 inline constexpr std::int32_t PRIpageStarting = 2;
@@ -149,6 +151,8 @@ struct PRIdocument {
     std::int32_t firstOutputPage = 0;
     // Pages 1 to this are ended and output: ending the pages up to one starts after them.
     std::int32_t settledPages = 0;
+    // Pages 1 to this have passed the objects that run over them on to the next page.
+    std::int32_t overflowPages = 0;
     std::int32_t objectCounter = 0;
     std::int32_t version = 0;
     PRIdocCallbackFn callback = nullptr;

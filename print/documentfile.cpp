@@ -241,7 +241,7 @@ int PRIdocReadFile(PRIdocRequest& request, std::unique_ptr<qfile> file)
     d.fonts = std::move(fonts);
     d.setups = std::move(setups);
     d.state |= PRIstateClosed;
-    d.state &= std::uint8_t(~(PRIstateDeferred | PRIstateOutputFile));
+    d.state &= std::uint8_t(~(PRIstateDeferred | PRIstateOutputFile | PRIstateRanged));
     d.spool = std::move(file);
     if (int e = PRIdocOutputAll(d, std::string())) {
         PRIdocClose(&d, true);

@@ -346,9 +346,15 @@ int PRIdocOutputPage(PRIdocument& d, std::int32_t page)
     }
     if (!inRange(d, page))
         return PRIerrNoPage;
-    if (!(d.state & PRIstateFromFile) && !(PRIdocPageFlags(d, page) & PRIpageOutput))
-        if (int e = PRIdocMoveOverflow(d, page))
-            return e;
+    // Objects that run over a page reach the next page once, in page order, before any later
+    // page goes out: a range that leaves pages out or runs backwards finds them in place.
+    if (!(d.state & PRIstateFromFile))
+        for (std::int32_t p = d.overflowPages + 1; p <= page; ++p) {
+            if (!(PRIdocPageFlags(d, p) & PRIpageOutput))
+                if (int e = PRIdocMoveOverflow(d, p))
+                    return e;
+            d.overflowPages = p;
+        }
     if (d.destinations.empty())
         if (int e = attachDestination(d))
             return e;

@@ -4,6 +4,7 @@
 
 #include "core/byteorder.h"
 #include "core/file.h"
+#include "core/unicode.h"
 #include "print/documentcells.h"
 #include "print/fontmap.h"
 #include "print/printapi.h"
@@ -47,6 +48,43 @@ std::unique_ptr<qlist> copyOf(qlist* list, const char* shape)
     std::unique_ptr<qlist> copy = PRInewShapedList(shape);
     if (copy && list)
         copy->copyFrom(*list);
+    return copy;
+}
+
+// A copy of the page's objects as the file's page `row` holds them: the texts that take the page
+// number get it written in, as the document numbers the page, and objects placed on the page by
+// its number name the file's page (in a file of a page range the page has another number).
+// Null when nothing changes.
+std::unique_ptr<qlist> asFilePage(PRIdocument& d, qlist& objects, std::int32_t page, std::int32_t row)
+{
+    std::unique_ptr<qlist> copy;
+    for (std::int32_t r = 1; r <= objects.rowCount(); ++r) {
+        fldvalbuf value;
+        PRIobject o;
+        PRIdocReadObject(d, objects, r, o, value);
+        const bool numbers = o.kind == PRIkindTextDefer;
+        const bool placed = o.position.mode != PRImodeFlow && o.position.mode != PRImodeArea &&
+                            o.position.page == page && page != row;
+        if (!numbers && !placed)
+            continue;
+        if (!copy) {
+            copy = PRInewObjectListFor(d);
+            if (!copy)
+                return nullptr;
+            copy->copyFrom(objects);
+        }
+        if (numbers && o.value) {
+            const unsigned char* data = nullptr;
+            std::int32_t length = 0;
+            o.value->getCharData(CHRencUtf8, data, length);
+            const std::string text = PRIfillPageNumbers(data, length, page, PRIdocPageCount(&d));
+            o.value->setCharData(CHRencUtf8, text.data(), std::int32_t(text.size()), 0);
+            o.kind = PRIkindText;
+        }
+        if (placed)
+            o.position.page = std::int16_t(row);
+        PRIdocWriteObject(d, *copy, r, o);
+    }
     return copy;
 }
 
@@ -97,26 +135,29 @@ int prioutpage::storePage(std::int32_t page)
     if (!document || !index_)
         return PRIerrNotDocument;
     PRIdocument& d = *document;
-    if (index_->rowCount() < page)
-        if (int e = index_->setRowCount(page, false))
-            return tagged(e);
+    // The file holds the pages it was handed, in that order: a range's pages are the file's
+    // pages 1, 2, ... and the pages it leaves out are not in it.
+    std::int32_t row = 0;
+    if (int e = index_->addRow(&row))
+        return tagged(e);
     for (int c = 1; c <= PRIpageColumns; ++c)
-        PRIcellSetLong(*index_, page, c, PRIcellLong(*d.pages, page, c));
+        PRIcellSetLong(*index_, row, c, PRIcellLong(*d.pages, page, c));
     int error = 0;
     qlist* objects = PRIdocObjectList(d, page, error);
     if (!objects)
         return error ? error : PRIerrNoMemory;
     // Pictures are stored as the document holds them: picture data is already portable, and
     // the drawing layer keeps no other picture kind a file could carry.
-    pageBuffer_ = PRIpackList(*objects);
+    std::unique_ptr<qlist> asStored = asFilePage(d, *objects, page, row);
+    pageBuffer_ = PRIpackList(asStored ? *asStored : *objects);
     if (!file_)
         return PRIerrNoMemory;
     std::int32_t offset = 0;
     if (int e = appendBlock(pageBuffer_, offset))
         return e;
-    PRIcellSetLong(*index_, page, PRIpgContent, 0);
-    PRIcellSetLong(*index_, page, PRIpgSpoolOffset, offset);
-    PRIcellSetLong(*index_, page, PRIpgSpoolLength, std::int32_t(pageBuffer_.size()));
+    PRIcellSetLong(*index_, row, PRIpgContent, 0);
+    PRIcellSetLong(*index_, row, PRIpgSpoolOffset, offset);
+    PRIcellSetLong(*index_, row, PRIpgSpoolLength, std::int32_t(pageBuffer_.size()));
     return 0;
 }
 
@@ -128,41 +169,11 @@ int prioutpage::appendBlock(const std::string& bytes, std::int32_t& offset)
     return tagged(file_->writeAt(bytes.data(), offset, std::int32_t(bytes.size())));
 }
 
-// Pages a range left out are stored blank, so that every page row names a block.
-int prioutpage::blankMissingPages()
-{
-    PRIdocument& d = *document;
-    std::string blank;
-    for (std::int32_t p = 1; p <= index_->rowCount(); ++p) {
-        if (PRIcellLong(*index_, p, PRIpgSpoolOffset) != 0)
-            continue;
-        if (blank.empty()) {
-            std::unique_ptr<qlist> empty = PRInewObjectListFor(d);
-            if (!empty)
-                return PRIerrNoMemory;
-            blank = PRIpackList(*empty);
-        }
-        for (int c = 1; c <= PRIpageColumns; ++c)
-            PRIcellSetLong(*index_, p, c, PRIcellLong(*d.pages, p, c));
-        std::int32_t offset = 0;
-        if (int e = appendBlock(blank, offset))
-            return e;
-        PRIcellSetLong(*index_, p, PRIpgContent, 0);
-        PRIcellSetLong(*index_, p, PRIpgSpoolOffset, offset);
-        PRIcellSetLong(*index_, p, PRIpgSpoolLength, std::int32_t(blank.size()));
-    }
-    return 0;
-}
-
 // The index (the page rows and the document's row) at the end, then the header.
 int prioutpage::finishFile()
 {
     PRIdocument& d = *document;
     std::int32_t row = 0;
-    if (int e = index_->setRowCount(std::max(index_->rowCount(), PRIdocPageCount(&d)), false))
-        return tagged(e);
-    if (int e = blankMissingPages())
-        return e;
     if (int e = index_->addRow(&row))
         return tagged(e);
     if (int e = writeJob(*index_, row, *d.deviceJob))

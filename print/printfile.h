@@ -4,10 +4,11 @@
 //
 // A print file: "PRI2" (four zero bytes while it is written), the big-endian offset of its index
 // (0 while written), the page blocks from byte 8 (each a page's packed object list, in the order
-// the pages came), and at the offset the index: a packed list of the page list's 27 columns, one
-// row per page (column 3 zero, 4 and 5 the block's offset and length) and a last row for the
-// document (the job in columns 1 to 9 and 19, the font map in 16, the page setups in 17, the
-// frames flag in 18). A file that could not be finished is deleted.
+// the pages came: a page range's pages only), and at the offset the index: a packed list of the
+// page list's 27 columns, one row per page (column 3 zero, 4 and 5 the block's offset and
+// length) and a last row for the document (the job in columns 1 to 9 and 19, the font map in
+// 16, the page setups in 17, the frames flag in 18). A file that could not be finished is
+// deleted.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +33,6 @@ protected:
     int storePage(std::int32_t page);
     int appendBlock(const std::string& bytes, std::int32_t& offset);
     int finishFile();
-    int blankMissingPages();
     std::unique_ptr<qlist> index_;
     std::string pageBuffer_;
     std::unique_ptr<qfile> file_;

@@ -130,6 +130,7 @@ void PRTprovideServices()
     fields.reportScreenPrint = REPscreenFieldPrint;
     fields.reportScreenPaint = REPscreenFieldPaint;
     fields.reportScreenGone = REPscreenFieldGone;
+    fields.reportScreenKey = REPscreenFieldKey;
     FLDsetServices(std::move(fields));
 
     // The file commands, and the destination table with the port and the text file in it.

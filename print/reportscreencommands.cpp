@@ -77,8 +77,26 @@ fldrepscreen* screenFieldNamed(fldbasic* parent, const std::string& name)
     return nullptr;
 }
 
+// The screen report field output to a window shows in: the window's current target, else its
+// first; null when it has none.
+fldrepscreen* screenFieldOf(fldbasic* parent)
+{
+    fldrepscreen* first = nullptr;
+    for (fldbasic* f = parent ? parent->firstChild : nullptr; f; f = f->nextSibling) {
+        fldrepscreen* screen = dynamic_cast<fldrepscreen*>(f);
+        if (!screen)
+            screen = screenFieldOf(f);
+        if (screen && screen->currentTarget())
+            return screen;
+        if (screen && !first)
+            first = screen;
+    }
+    return first;
+}
+
 // Commands 116 and 463: the screen in an open window (463: in a screen report field of one,
-// "window.field").
+// "window.field"). Output to a window shows in its screen report field (the one a dot names),
+// and in a report window of its own when the window has none.
 int inOpenWindow(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     int error = 0;
@@ -87,11 +105,12 @@ int inOpenWindow(seqnrec& line, RECREF& ctx, qcontext& context)
         return error;
     fldwininst* window = openWindow(name);
     fldrepscreen* field = nullptr;
-    if (window && line.command() == REPcmdScreenFieldCurrent) {
-        const std::size_t dot = name.find('.');
-        field = dot == std::string::npos ? nullptr : screenFieldNamed(window, name.substr(dot + 1));
-    }
-    if (!window || (line.command() == REPcmdScreenFieldCurrent && !field)) {
+    const std::size_t dot = name.find('.');
+    if (window && dot != std::string::npos)
+        field = screenFieldNamed(window, name.substr(dot + 1));
+    else if (window && line.command() == REPcmdWindowCurrent)
+        field = screenFieldOf(window);
+    if (!window || ((line.command() == REPcmdScreenFieldCurrent || dot != std::string::npos) && !field)) {
         setFlag(context, false);
         return REPerrNoSuchWindow;
     }

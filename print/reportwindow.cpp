@@ -159,32 +159,10 @@ bool fldreportwindow::pageKey(int key)
     prioutscreen* d = destination;
     if (!d)
         return false;
-    if (d->isPreview()) {
-        switch (key) {
-        case os::vk::prior:
-        case os::vk::left:
-        case os::vk::up: d->showPage(d->currentPage() - 1); return true;
-        case os::vk::next:
-        case os::vk::right:
-        case os::vk::down: d->showPage(d->currentPage() + 1); return true;
-        case os::vk::home: d->showPage(1); return true;
-        case os::vk::end: d->showPage(d->pageCount()); return true;
-        default: return false;
-        }
-    }
     qrect c;
     if (pages && pages->fieldWindow)
         WNDgetClientRect(pages->fieldWindow, &c);
-    const std::int32_t view = std::max(lineStep, c.bottom - c.top + 1 - lineStep);
-    switch (key) {
-    case os::vk::up: d->scrollTo(d->scrollTop() - lineStep); return true;
-    case os::vk::down: d->scrollTo(d->scrollTop() + lineStep); return true;
-    case os::vk::prior: d->scrollTo(d->scrollTop() - view); return true;
-    case os::vk::next: d->scrollTo(d->scrollTop() + view); return true;
-    case os::vk::home: d->scrollTo(0); return true;
-    case os::vk::end: d->scrollTo(d->stackHeight()); return true;
-    default: return false;
-    }
+    return REPdestinationKey(*d, key, c.bottom - c.top + 1);
 }
 
 void fldreportwindow::layout()
@@ -292,6 +270,34 @@ void REPcloseReportWindow(fldreportwindow* window)
     window->destination = nullptr;
     if (xwnd* o = window->getWindowObject(); o && XWNDisObject(o))
         XWNDclose(o, 0, 0);
+}
+
+bool REPdestinationKey(prioutscreen& destination, int key, std::int32_t viewHeight)
+{
+    prioutscreen* d = &destination;
+    if (d->isPreview()) {
+        switch (key) {
+        case os::vk::prior:
+        case os::vk::left:
+        case os::vk::up: d->showPage(d->currentPage() - 1); return true;
+        case os::vk::next:
+        case os::vk::right:
+        case os::vk::down: d->showPage(d->currentPage() + 1); return true;
+        case os::vk::home: d->showPage(1); return true;
+        case os::vk::end: d->showPage(d->pageCount()); return true;
+        default: return false;
+        }
+    }
+    const std::int32_t view = std::max(lineStep, viewHeight - lineStep);
+    switch (key) {
+    case os::vk::up: d->scrollTo(d->scrollTop() - lineStep); return true;
+    case os::vk::down: d->scrollTo(d->scrollTop() + lineStep); return true;
+    case os::vk::prior: d->scrollTo(d->scrollTop() - view); return true;
+    case os::vk::next: d->scrollTo(d->scrollTop() + view); return true;
+    case os::vk::home: d->scrollTo(0); return true;
+    case os::vk::end: d->scrollTo(d->stackHeight()); return true;
+    default: return false;
+    }
 }
 
 void REPpaintDestination(prioutscreen& destination, fldbasic& field, WNDpaintStruct& ps)

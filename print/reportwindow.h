@@ -74,6 +74,9 @@ public:
 fldreportwindow* REPopenReportWindow(prioutscreen& destination, bool modal);
 // Closes a report window without letting its document go (its destination goes first).
 void REPcloseReportWindow(fldreportwindow* window);
+// Pages or scrolls a destination's view for a key (the arrows, Page Up and Down, Home, End) in a
+// view of the given height: true when the key was one of them.
+bool REPdestinationKey(prioutscreen& destination, int virtualKey, std::int32_t viewHeight);
 // Draws a destination's view into a field (the report window's pages, a screen report field).
 void REPpaintDestination(prioutscreen& destination, fldbasic& field, WNDpaintStruct& ps);
 // A turn of the modal pump while a visible preview with its document is the front window: one

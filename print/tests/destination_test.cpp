@@ -641,22 +641,51 @@ TEST_F(Destinations, APageSetupTakesEffectOnlyDuringThePageStart)
 
 namespace {
 
-TEST_F(Destinations, APrintFileOfAPageRangeReadsBackWithBlankPagesForTheRest)
+// A print file of a page range holds that range's pages, in the order the range gives them, and
+// their page numbers stay those of the document.
+TEST_F(Destinations, APrintFileOfAPageRangeHoldsOnlyThosePages)
 {
-    PRIdocument* d = closedDocument(4);
-    PRIsettings s = settingsFor(PRDpageFile, "3-2");
-    s.pageFile.set(path.c_str(), STRtagOs);
-    ASSERT_EQ(PRIoutputDocument(d, s), 0);
-    log.pages.clear();
-    PRIdocRequest r;
-    str255 name;
-    name.set(path.c_str(), STRtagOs);
-    ASSERT_EQ(PRIprintFile(r, name), 0);
-    opened.push_back(r.document);
-    ASSERT_EQ(PRIdocPageCount(r.document), 4);
-    EXPECT_EQ(texts(*r.document, 3), std::vector<std::string>{"page 3"});
-    EXPECT_TRUE(texts(*r.document, 1).empty());
-    EXPECT_TRUE(texts(*r.document, 4).empty());
+    struct Case {
+        const char* range;
+        std::vector<std::string> pages;  // the first text of each page read back
+    };
+    const Case cases[] = {
+        {"3-2", {"page 3", "page 2"}},
+        {"O", {"page 1", "page 3"}},
+        {"4", {"page 4"}},
+        {"", {"page 1", "page 2", "page 3", "page 4"}},
+    };
+    for (const Case& c : cases) {
+        PRIdocument* d = closedDocument(4);
+        // Each page also holds a text that takes its page number and the page count as it goes out.
+        const std::int32_t h = pageHeight(*d);
+        for (std::int32_t p = 1; p <= 4; ++p) {
+            int e = 0;
+            qlist* objects = PRIdocObjectList(*d, p, e);
+            ASSERT_TRUE(objects);
+            std::int32_t row = 0;
+            ASSERT_EQ(objects->addRow(&row), 0);
+            fldvalbuf v;
+            PRIobject o = text(v, "\x02 of \x01", 1000, (p - 1) * h + 6000, 40000, (p - 1) * h + 9000);
+            o.kind = PRIkindTextDefer;
+            ASSERT_EQ(PRIdocWriteObject(*d, *objects, row, o), 0);
+        }
+        PRIsettings s = settingsFor(PRDpageFile, c.range);
+        s.pageFile.set(path.c_str(), STRtagOs);
+        ASSERT_EQ(PRIoutputDocument(d, s), 0) << c.range;
+        PRIdocRequest r;
+        str255 name;
+        name.set(path.c_str(), STRtagOs);
+        ASSERT_EQ(PRIprintFile(r, name), 0) << c.range;
+        opened.push_back(r.document);
+        ASSERT_EQ(PRIdocPageCount(r.document), std::int32_t(c.pages.size())) << c.range;
+        for (std::size_t i = 0; i < c.pages.size(); ++i) {
+            const std::string number = c.pages[i].substr(5);
+            EXPECT_EQ(texts(*r.document, std::int32_t(i + 1)),
+                      (std::vector<std::string>{c.pages[i], number + " of 4"}))
+                << c.range << " page " << i + 1;
+        }
+    }
 }
 
 }  // namespace

@@ -289,6 +289,35 @@ TEST_F(Document, DeferredOutputStartsAtTheFirstPageStartObjectAndRunsAtClose)
     EXPECT_EQ(log.pages, (std::vector<std::int32_t>{1, 2, 3, 4}));
 }
 
+// Pages that go out as they end still keep to the settings' page range: they wait for the close
+// and go out in the range's order. The preview takes the range as its first page to show.
+TEST_F(Document, APageRangeHoldsPagesThatGoOutAsTheyEndUntilTheClose)
+{
+    struct {
+        int destination;
+        const char* range;
+        std::vector<std::int32_t> beforeClose, afterClose;
+    } cases[] = {
+        {PRDprinter, "3-2", {}, {3, 2}},
+        {PRDprinter, "O", {}, {1, 3}},
+        {PRDprinter, "", {1, 2, 3}, {1, 2, 3, 4}},
+        {PRDpreview, "3", {1, 2, 3}, {1, 2, 3, 4}},
+    };
+    for (auto& c : cases) {
+        log.pages.clear();
+        PRIsettings s;
+        PRIsettingsDefaults(s);
+        s.destination = c.destination;
+        s.pageText.set(c.range, STRtagOs);
+        PRIdocument* d = open(PRIoptOutputPages, &s);
+        ASSERT_TRUE(d);
+        fillPages(*d, 4);
+        EXPECT_EQ(log.pages, c.beforeClose) << c.range;
+        EXPECT_EQ(PRIendDocument(d), 0);
+        EXPECT_EQ(log.pages, c.afterClose) << c.range;
+    }
+}
+
 TEST_F(Document, StickyErrors)
 {
     PRIdocument* d = open();

@@ -281,6 +281,38 @@ TEST_F(ScreenTest, TheScreenShowsTheLinesAtTheirSizeOnAWhiteSheet)
     EXPECT_EQ(shot.dark(Rect{sheet.left, statusBottom - 1, x, statusBottom}), 0) << "the status is cut: " << keep("screen");
 }
 
+// Output sent to an open window shows in the window's screen report field: a white sheet of the
+// field's size with the lines on it, and no report window of its own; the keys scroll it.
+TEST_F(ScreenTest, OutputSentToAWindowShowsInItsScreenReportField)
+{
+    const char* window = "class wOut\nkind window\ntitle Output\nproperty 403 300\nproperty 404 440\n"
+                         "field screenreport fReport 10 10 260 400\n";
+    ASSERT_TRUE(run({{"Startup.cls", printingTask("Open window wOut/40/40\n  Send to window {wOut}")},
+                     {"rLines.cls", report},
+                     {"wOut.cls", window}}));
+    Rect sheet;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        sheet = whiteArea(s, 300);
+        return !sheet.empty() && sheet.height() > 200 && s.dark(sheet) > 500;
+    })) << "no output in the window: " << keep("none") << program->errors();
+    // The sheet is the field: its width and height, not a report window's.
+    EXPECT_NEAR(sheet.width(), 400, 10) << keep("field");
+    EXPECT_NEAR(sheet.height(), 260, 10) << keep("field");
+    int lines = 0;
+    bool inText = false;
+    for (int y = sheet.top; y < sheet.bottom; ++y) {
+        const bool dark = shot.dark(Rect{sheet.left, y, sheet.left + 200, y + 1}) > 0;
+        lines += dark && !inText;
+        inText = dark;
+    }
+    EXPECT_GE(lines, 8) << keep("field");
+    // Page Down in the field scrolls the sheet on to the lines below.
+    const Shot firstShot = shot;
+    display->key(keyNext);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return !(s == firstShot); })) << "Page Down moved nothing: " << keep("scrolled");
+    EXPECT_GT(shot.dark(sheet), 500) << keep("scrolled");
+}
+
 // A window whose colour tells a dialog's answer: green for what the test chose, red otherwise.
 const char* const answerWindow = R"(class wAnswer
 kind window
