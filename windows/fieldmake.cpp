@@ -211,26 +211,33 @@ void storeTextSpec(wrfmt& format, fldbasic* f)
 constexpr uint32_t usualBorderColour = 0x80000034;
 constexpr int32_t usualBorderEdge = 2;
 
+// The kinds whose column 42 is not a border: the look of check boxes, radios and buttons, a group
+// box's own border constant; popup menus and lists keep the system popup look they are made with.
+bool borderColumnIsLook(int kind)
+{
+    return kind == WRkindCheckBox || kind == WRkindRadio || kind == WRkindPushButton || kind == WRkindPopupMenu ||
+           kind == WRkindPopupList || kind == WRkindGroupBox;
+}
+
 // A record made from the class's properties (a class written as text) holds in column 42 the
 // kind's own border, or the one its properties gave: the field's window is made with it, so that
-// the field lays itself out in the client area it will have. The look of check boxes, radios and
-// buttons is kept in the same column and is not a border, and popup menus and lists keep the
-// system popup look they are made with.
+// the field lays itself out in the client area it will have.
 void recordBorder(wrfmt& format, int kind, FLDCREATE& record)
 {
     const int32_t border = format.fieldLong(WRfldBorderKind);
     if ((uint32_t(format.fieldLong(WRfldFlags2)) & (1u << WRflagBitFormatVersion)) || border == 0 ||
-        kind == WRkindCheckBox || kind == WRkindRadio || kind == WRkindPushButton || kind == WRkindPopupMenu ||
-        kind == WRkindPopupList || kind == WRkindGroupBox || kind == WRkindBackgroundField)
+        borderColumnIsLook(kind) || kind == WRkindBackgroundField)
         return;
     record.border.kind = int16_t(border);
     record.border.outer = record.border.middle = record.border.inner = usualBorderEdge;
     record.border.pen.colour = usualBorderColour;
 }
 
-void applyBorder(wrfmt& format, fldbasic* f)
+// A record a field wrote gives the field its border again; the kinds whose column 42 is their look
+// keep the border they are made with (a copied button otherwise took its face style as a border).
+void applyBorder(wrfmt& format, int kind, fldbasic* f)
 {
-    if (!f->fieldWindow || dynamic_cast<fldgbox*>(f) ||
+    if (!f->fieldWindow || borderColumnIsLook(kind) || dynamic_cast<fldgbox*>(f) ||
         !(uint32_t(format.fieldLong(WRfldFlags2)) & (1u << WRflagBitFormatVersion)))
         return;
     WNDborderStruct border;
@@ -1261,7 +1268,7 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
     // Column 13 bits 16 to 19: the field's key, mouse, right-mouse and enable-and-show events.
     made->optionFlags |= uint8_t((uint32_t(format.fieldLong(WRfldFlags2)) >> WRflagBitEventSwitches) & FLDoEventSwitches);
     applyTextSpec(format, made);
-    applyBorder(format, made);
+    applyBorder(format, kind, made);
     applyStyle(format, made, build.container);
     if (build.error) {
         std::string text = errorText(build.error);
