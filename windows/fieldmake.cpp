@@ -254,7 +254,12 @@ void applyBorder(wrfmt& format, int kind, fldbasic* f)
 
 void storeBorder(wrfmt& format, fldbasic* f)
 {
-    if (!f->fieldWindow || dynamic_cast<fldgbox*>(f))
+    // A group box keeps its own border constant (a copy of a live box has the border it has).
+    if (auto* box = dynamic_cast<fldgbox*>(f)) {
+        format.setFieldLong(WRfldBorderKind, box->storedBorderKind);
+        return;
+    }
+    if (!f->fieldWindow)
         return;
     WNDborderStruct border;
     WNDgetBorderSpec(f->fieldWindow, &border);
@@ -488,7 +493,8 @@ void buildChildFields(wrfmt& format, fldbasic& container, const WRFMTbuild& buil
     WRFMTsetCurrentField(format, self);
 }
 
-// A group box's border kind (column 42, 1 to 19; 0 keeps the box's own) and caption calculation (its text); the fields
+// A group box's border kind (column 42, 0 to 19: a class's box without one holds the ring, 6) and
+// caption calculation (its text); the fields
 // of the class whose container is the box are built inside it, their places counted from its
 // client area.
 constexpr int boxBorderColumn = WRfldBorderKind;
@@ -496,7 +502,7 @@ constexpr int boxBorderColumn = WRfldBorderKind;
 void finishGroupBox(wrfmt& format, fldgbox& box, const WRFMTbuild& build, int self)
 {
     int32_t border = format.fieldLong(boxBorderColumn);
-    if (border >= 1 && border <= GBOXlastBorder - GBOXfirstBorder)
+    if (border >= 0 && border <= GBOXlastBorder - GBOXfirstBorder)
         box.setBorderConstant(GBOXfirstBorder + border);
     box.caption.context = fieldContext(format, build.container);
     str255 text;
