@@ -906,6 +906,26 @@ void storePicture(wrfmt& format, fldpicture& p)
 
 // A push or radio button written back: icon, face style and grey look; a push button's mode and
 // entry flags, a radio's variable; a text calculation replaces the text it shows.
+// A subwindow field: the class it shows (its calculation, a class name given as text made one),
+// its parameters, the data it shows and its keep, blend, size and scroll bar settings, so that a
+// copy of a live subwindow shows the same class.
+void storeSubwindow(wrfmt& format, const subwinfield& s)
+{
+    std::string tokens = s.classCalc;
+    if (s.classKind == SUBWINclassText &&
+        !WRFMTtokenizeText(format, reinterpret_cast<const unsigned char*>(s.classCalc.data()),
+                           int32_t(s.classCalc.size()), tokens, 0))
+        tokens.clear();
+    format.setFieldColumnBytes(WRfldClassName, tokens);
+    WRFMTsetFieldTextData(format, s.parameterCalc);
+    storeDataName(format, s.dataValue);
+    WRFMTsetFieldFlagBit(format, WRfldFlags2, SUBWINbitKeep, s.keep);
+    WRFMTsetFieldFlagBit(format, WRfldFlags2, SUBWINbitBlend, s.blend);
+    WRFMTsetFieldFlagBit(format, WRfldFlags2, SUBWINbitKeepSize, s.keepSize);
+    WRFMTsetFieldFlagBit(format, WRfldFlags, SUBWINbitHorzBar, (s.ownScrollBars & uint32_t(os::ws::hScroll)) != 0);
+    WRFMTsetFieldFlagBit(format, WRfldFlags, SUBWINbitVertBar, (s.ownScrollBars & uint32_t(os::ws::vScroll)) != 0);
+}
+
 void storeButton(wrfmt& format, fldpush& b)
 {
     format.setFieldLong(buttonIconColumn, b.iconId);
@@ -1417,6 +1437,8 @@ int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
         storeButton(format, *b);
     if (auto* t = FLDasTabStrip(f))
         storeTabStrip(format, *t);
+    if (auto* sub = dynamic_cast<subwinfield*>(f); sub && !standIn && !sub->remote)
+        storeSubwindow(format, *sub);
     if (fldbobjfield* b = FLDasBackgroundField(f))
         storeBackground(format, *b);
     if (fldpicture* p = FLDasPicture(f))
