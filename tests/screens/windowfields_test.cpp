@@ -468,5 +468,50 @@ local lRef itemref
     keep("shop");
 }
 
+// A pane of two tabs in a design window, an entry below it.
+const char* const panes = R"(class wPanes
+kind window
+title Panes
+property $width 440
+property $height 300
+field tabpane tPages 10 10 150 300
+property $tabcount 2
+field entry eOut 200 40 20 150
+)";
+
+// An entry dragged onto a tab pane in a design window goes on the page shown, and the class keeps
+// it there: run from the design window's menu, the window shows it on its first tab.
+TEST_F(ScreenTest, AFieldDroppedOnATabPaneInADesignWindowStaysOnThePageShown)
+{
+    ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n  Modify class {wPanes}\n"},
+                     {"wPanes.cls", panes}}));
+    Rect caption;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = wideCaption(s);
+        return !caption.empty() && s.at(caption.left + 100, caption.bottom + 250) == face;
+    })) << "no design window came: " << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    const auto settled = [](const Shot&) { return true; };
+    display->press(area.left + 140, area.top + 210);
+    waitUntil(settled);
+    for (int step = 1; step <= 4; ++step) {
+        display->moveTo(area.left + 140, area.top + 210 - 35 * step);
+        waitUntil(settled);
+    }
+    display->release();
+    // It stands on the pane's page, where the pointer left it, selected.
+    const Rect inside{area.left + 50, area.top + 64, area.left + 180, area.top + 76};
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.all(inside, white) && s.at(area.left + 38, area.top + 68) == black; }))
+        << "the entry is not on the page: " << keep("dropped");
+    // Run the class (the last line of the field's menu): the running window shows it on the first
+    // tab, the one shown when it was dropped (it went on the last tab).
+    display->rightClick(area.left + 140, area.top + 70);
+    waitUntil([&](const Shot&) { return !display->popups().empty(); });
+    display->click(area.left + 180, area.top + 70 + 11 + 21 * 19);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.all(inside, white) && s.at(area.left + 38, area.top + 68) == face; }))
+        << "the running window does not show the entry on its first tab: " << keep("run");
+    keep("run");
+}
+
 }  // namespace
 }  // namespace screens
