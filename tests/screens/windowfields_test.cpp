@@ -468,7 +468,7 @@ local lRef itemref
     keep("shop");
 }
 
-// A pane of two tabs in a design window, an entry below it.
+// A pane of two tabs in a design window, two entries below it.
 const char* const panes = R"(class wPanes
 kind window
 title Panes
@@ -477,10 +477,12 @@ property $height 300
 field tabpane tPages 10 10 150 300
 property $tabcount 2
 field entry eOut 200 40 20 150
+field entry eMore 240 40 20 150
 )";
 
-// An entry dragged onto a tab pane in a design window goes on the page shown, and the class keeps
-// it there: run from the design window's menu, the window shows it on its first tab.
+// An entry dragged onto a tab pane in a design window goes on the page shown, and so does a copy
+// dragged there with Ctrl; the class keeps them there: run from the design window's menu, the
+// window shows them on its first tab.
 TEST_F(ScreenTest, AFieldDroppedOnATabPaneInADesignWindowStaysOnThePageShown)
 {
     ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n  Modify class {wPanes}\n"},
@@ -488,7 +490,7 @@ TEST_F(ScreenTest, AFieldDroppedOnATabPaneInADesignWindowStaysOnThePageShown)
     Rect caption;
     ASSERT_TRUE(waitUntil([&](const Shot& s) {
         caption = wideCaption(s);
-        return !caption.empty() && s.at(caption.left + 100, caption.bottom + 250) == face;
+        return !caption.empty() && s.at(caption.left + 300, caption.bottom + 250) == face;
     })) << "no design window came: " << keep("none") << program->errors();
     const Rect area = fieldArea(caption);
     const auto settled = [](const Shot&) { return true; };
@@ -503,13 +505,28 @@ TEST_F(ScreenTest, AFieldDroppedOnATabPaneInADesignWindowStaysOnThePageShown)
     const Rect inside{area.left + 50, area.top + 64, area.left + 180, area.top + 76};
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.all(inside, white) && s.at(area.left + 38, area.top + 68) == black; }))
         << "the entry is not on the page: " << keep("dropped");
-    // Run the class (the last line of the field's menu): the running window shows it on the first
-    // tab, the one shown when it was dropped (it went on the last tab).
+    // The other entry dragged there with Ctrl is copied onto the same page, below the first.
+    display->hold(keyControl, true);
+    display->press(area.left + 140, area.top + 250);
+    waitUntil(settled);
+    for (int step = 1; step <= 4; ++step) {
+        display->moveTo(area.left + 140, area.top + 250 - 35 * step);
+        waitUntil(settled);
+    }
+    display->release();
+    display->hold(keyControl, false);
+    const Rect copy{inside.left, inside.top + 40, inside.right, inside.bottom + 40};
+    // (Built again from the class, the design shows the fields' names on them.)
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.count(copy, white) > copy.width() * copy.height() / 2; }))
+        << "no copy on the page: " << keep("copied");
+    // Run the class (the last line of the field's menu): the running window shows both on the
+    // first tab, the one shown when they were dropped (they went on the last tab).
     display->rightClick(area.left + 140, area.top + 70);
     waitUntil([&](const Shot&) { return !display->popups().empty(); });
     display->click(area.left + 180, area.top + 70 + 11 + 21 * 19);
-    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.all(inside, white) && s.at(area.left + 38, area.top + 68) == face; }))
-        << "the running window does not show the entry on its first tab: " << keep("run");
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        return s.all(inside, white) && s.all(copy, white) && s.at(area.left + 38, area.top + 68) == face;
+    })) << "the running window does not show the entries on its first tab: " << keep("run");
     keep("run");
 }
 
