@@ -211,26 +211,33 @@ void storeTextSpec(wrfmt& format, fldbasic* f)
 constexpr uint32_t usualBorderColour = 0x80000034;
 constexpr int32_t usualBorderEdge = 2;
 
+// The kinds whose column 42 is not a border: the look of check boxes, radios and buttons, a group
+// box's own border constant; popup menus and lists keep the system popup look they are made with.
+bool borderColumnIsLook(int kind)
+{
+    return kind == WRkindCheckBox || kind == WRkindRadio || kind == WRkindPushButton || kind == WRkindPopupMenu ||
+           kind == WRkindPopupList || kind == WRkindGroupBox;
+}
+
 // A record made from the class's properties (a class written as text) holds in column 42 the
 // kind's own border, or the one its properties gave: the field's window is made with it, so that
-// the field lays itself out in the client area it will have. The look of check boxes, radios and
-// buttons is kept in the same column and is not a border, and popup menus and lists keep the
-// system popup look they are made with.
+// the field lays itself out in the client area it will have.
 void recordBorder(wrfmt& format, int kind, FLDCREATE& record)
 {
     const int32_t border = format.fieldLong(WRfldBorderKind);
     if ((uint32_t(format.fieldLong(WRfldFlags2)) & (1u << WRflagBitFormatVersion)) || border == 0 ||
-        kind == WRkindCheckBox || kind == WRkindRadio || kind == WRkindPushButton || kind == WRkindPopupMenu ||
-        kind == WRkindPopupList || kind == WRkindGroupBox || kind == WRkindBackgroundField)
+        borderColumnIsLook(kind) || kind == WRkindBackgroundField)
         return;
     record.border.kind = int16_t(border);
     record.border.outer = record.border.middle = record.border.inner = usualBorderEdge;
     record.border.pen.colour = usualBorderColour;
 }
 
-void applyBorder(wrfmt& format, fldbasic* f)
+// A record a field wrote gives the field its border again; the kinds whose column 42 is their look
+// keep the border they are made with (a copied button otherwise took its face style as a border).
+void applyBorder(wrfmt& format, int kind, fldbasic* f)
 {
-    if (!f->fieldWindow || dynamic_cast<fldgbox*>(f) ||
+    if (!f->fieldWindow || borderColumnIsLook(kind) || dynamic_cast<fldgbox*>(f) ||
         !(uint32_t(format.fieldLong(WRfldFlags2)) & (1u << WRflagBitFormatVersion)))
         return;
     WNDborderStruct border;
@@ -247,7 +254,12 @@ void applyBorder(wrfmt& format, fldbasic* f)
 
 void storeBorder(wrfmt& format, fldbasic* f)
 {
-    if (!f->fieldWindow || dynamic_cast<fldgbox*>(f))
+    // A group box keeps its own border constant (a copy of a live box has the border it has).
+    if (auto* box = dynamic_cast<fldgbox*>(f)) {
+        format.setFieldLong(WRfldBorderKind, box->storedBorderKind);
+        return;
+    }
+    if (!f->fieldWindow)
         return;
     WNDborderStruct border;
     WNDgetBorderSpec(f->fieldWindow, &border);
@@ -481,7 +493,8 @@ void buildChildFields(wrfmt& format, fldbasic& container, const WRFMTbuild& buil
     WRFMTsetCurrentField(format, self);
 }
 
-// A group box's border kind (column 42, 1 to 19; 0 keeps the box's own) and caption calculation (its text); the fields
+// A group box's border kind (column 42, 0 to 19: a class's box without one holds the ring, 6) and
+// caption calculation (its text); the fields
 // of the class whose container is the box are built inside it, their places counted from its
 // client area.
 constexpr int boxBorderColumn = WRfldBorderKind;
@@ -893,6 +906,26 @@ void storePicture(wrfmt& format, fldpicture& p)
 
 // A push or radio button written back: icon, face style and grey look; a push button's mode and
 // entry flags, a radio's variable; a text calculation replaces the text it shows.
+// A subwindow field: the class it shows (its calculation, a class name given as text made one),
+// its parameters, the data it shows and its keep, blend, size and scroll bar settings, so that a
+// copy of a live subwindow shows the same class.
+void storeSubwindow(wrfmt& format, const subwinfield& s)
+{
+    std::string tokens = s.classCalc;
+    if (s.classKind == SUBWINclassText &&
+        !WRFMTtokenizeText(format, reinterpret_cast<const unsigned char*>(s.classCalc.data()),
+                           int32_t(s.classCalc.size()), tokens, 0))
+        tokens.clear();
+    format.setFieldColumnBytes(WRfldClassName, tokens);
+    WRFMTsetFieldTextData(format, s.parameterCalc);
+    storeDataName(format, s.dataValue);
+    WRFMTsetFieldFlagBit(format, WRfldFlags2, SUBWINbitKeep, s.keep);
+    WRFMTsetFieldFlagBit(format, WRfldFlags2, SUBWINbitBlend, s.blend);
+    WRFMTsetFieldFlagBit(format, WRfldFlags2, SUBWINbitKeepSize, s.keepSize);
+    WRFMTsetFieldFlagBit(format, WRfldFlags, SUBWINbitHorzBar, (s.ownScrollBars & uint32_t(os::ws::hScroll)) != 0);
+    WRFMTsetFieldFlagBit(format, WRfldFlags, SUBWINbitVertBar, (s.ownScrollBars & uint32_t(os::ws::vScroll)) != 0);
+}
+
 void storeButton(wrfmt& format, fldpush& b)
 {
     format.setFieldLong(buttonIconColumn, b.iconId);
@@ -1261,7 +1294,7 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
     // Column 13 bits 16 to 19: the field's key, mouse, right-mouse and enable-and-show events.
     made->optionFlags |= uint8_t((uint32_t(format.fieldLong(WRfldFlags2)) >> WRflagBitEventSwitches) & FLDoEventSwitches);
     applyTextSpec(format, made);
-    applyBorder(format, made);
+    applyBorder(format, kind, made);
     applyStyle(format, made, build.container);
     if (build.error) {
         std::string text = errorText(build.error);
@@ -1404,6 +1437,8 @@ int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
         storeButton(format, *b);
     if (auto* t = FLDasTabStrip(f))
         storeTabStrip(format, *t);
+    if (auto* sub = dynamic_cast<subwinfield*>(f); sub && !standIn && !sub->remote)
+        storeSubwindow(format, *sub);
     if (fldbobjfield* b = FLDasBackgroundField(f))
         storeBackground(format, *b);
     if (fldpicture* p = FLDasPicture(f))

@@ -158,8 +158,12 @@ void storeFieldPlaces(fldwindesign& w, wrfmt& format)
         const int32_t container = inWindow ? 0 : int32_t(parent->classWord & 0xFFFF);
         WRFMTsetCurrentField(format, n);
         const int32_t value = format.fieldLong(WRfldContainer);
-        if ((value & 0xFFFF) != container)
-            format.setFieldLong(WRfldContainer, container ? int32_t((uint32_t(value) & 0xFFFF0000u) | uint32_t(container)) : 0);
+        // On a pane the high half is the tab whose page holds the field (a field dropped there).
+        const int tab = inWindow ? 0 : FLDMODtabOfPage(parent, FLDgetHwnd(f) ? os::winParent(FLDgetHwnd(f)) : 0);
+        const uint32_t high = tab ? uint32_t(tab) << 16 : uint32_t(value) & 0xFFFF0000u;
+        const int32_t wanted = container ? int32_t(high | uint32_t(container)) : 0;
+        if (value != wanted && ((value & 0xFFFF) != container || tab))
+            format.setFieldLong(WRfldContainer, wanted);
     }
 }
 

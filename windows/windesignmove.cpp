@@ -207,6 +207,12 @@ fldbasic* clickedClassField(fldbasic* f, fldwindow* w)
 // that follows it there.
 void moveIntoContainer(fldbasic* f, os::Win win, fldbasic* target, os::Win targetWindow, qrect& r)
 {
+    // Onto a pane, the field goes on the page shown (the pane's own window would show it on
+    // every tab, and the class would keep it on none).
+    if (targetWindow == FLDgetHwnd(target))
+        targetWindow = FLDMODdropWindowOf(target);
+    if (targetWindow == os::winParent(win))
+        return;
     os::Point corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
     os::winMapPoints(os::winParent(win), targetWindow, corners, 2);
     r = qrect{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
@@ -724,4 +730,53 @@ bool FLDMODrenumber(fldwindow* w, int32_t a, bool byRows)
     }
     FLDMODrefreshSelection(w, false);
     return true;
+}
+
+// ---- pages of panes
+
+namespace {
+
+bool isPane(const fldbasic* container)
+{
+    return container && (container->kind == FLDkindTabPane || container->kind == WINkindPagedPane);
+}
+
+// The page window of a tab of a pane (the container's own window when it is no pane).
+os::Win pageWindow(fldbasic* container, int tab)
+{
+    os::Win own = FLDgetHwnd(container);
+    if (!own || !isPane(container))
+        return own;
+    auto page = os::Win(container->eventProc(own, FLDmDesign, FLDMODpanePage, tab, 0));
+    return page ? page : own;
+}
+
+}  // namespace
+
+os::Win FLDMODdropWindowOf(fldbasic* container)
+{
+    os::Win own = container ? FLDgetHwnd(container) : 0;
+    if (!own || pageWindow(container, 1) == own)
+        return own;
+    const auto placing = uint32_t(container->eventProc(own, FLDmDesign, FLDMODpanePlacing, 0, 0));
+    return pageWindow(container, std::max(int(placing >> 16), 1));
+}
+
+int FLDMODtabOfPage(fldbasic* container, os::Win page)
+{
+    os::Win own = container ? FLDgetHwnd(container) : 0;
+    if (!own || !page || page == own)
+        return 0;
+    // The pane gives its last page for any tab past its count: the walk ends where pages repeat.
+    constexpr int mostTabs = 255;
+    os::Win before = 0;
+    for (int tab = 1; tab <= mostTabs; ++tab) {
+        os::Win at = pageWindow(container, tab);
+        if (at == own || at == before)
+            return 0;
+        if (at == page)
+            return tab;
+        before = at;
+    }
+    return 0;
 }

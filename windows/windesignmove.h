@@ -108,3 +108,13 @@ bool FLDMODmoveToNumber(fldwindow* window, fldbasic* field, int32_t number);
 bool FLDMODrenumber(fldwindow* window, int32_t first, bool byRows);
 // Records an undo step of kind 4 (the whole rectangle) for the field.
 void FLDMODrecordRect(fldbasic* field, const qrect& rect);
+
+// Tab and paged panes keep the fields of each tab in a page window of their own. The design
+// messages a pane answers: its placing value (its number, the current tab in the high half) and
+// the page window of a tab.
+enum : uintptr_t { FLDMODpanePlacing = 14, FLDMODpanePage = 15 };
+// The window a field dropped into the container goes in: a pane's page of its current tab, else
+// the container's own window.
+os::Win FLDMODdropWindowOf(fldbasic* container);
+// The tab of a pane whose page window is the window (0: none, or the container is no pane).
+int FLDMODtabOfPage(fldbasic* container, os::Win page);

@@ -187,7 +187,10 @@ int32_t containerNumber(fldwindow* w, fldbasic* container)
 {
     if (!container || container == w || !container->isClassField() || container->classLevel() != 0)
         return 0;
-    return int32_t(container->classWord & 0xFFFF);
+    // A pane's copy goes on the tab shown (the high half, as the class keeps it).
+    const auto line = uint32_t(container->classWord & 0xFFFF);
+    const int tab = FLDMODtabOfPage(container, FLDMODdropWindowOf(container));
+    return int32_t(tab > 0 ? uint32_t(tab) << 16 | line : line);
 }
 
 // The design window under a screen point that takes the source's selection as it is: one in design
@@ -273,7 +276,7 @@ bool FLDMODdrop(fldwindow* source, os::Point start, os::Point at, uint32_t start
     qrect bounds;
     if (!selectionBounds(source, bounds))
         return false;
-    os::Win into = FLDgetHwnd(container);
+    os::Win into = FLDMODdropWindowOf(container);
     const os::Point corner = os::winScreenToClient(into, os::Point{bounds.left + dx, bounds.top + dy});
     FLDMODcopyRequest request;
     request.placement = qpoint{corner.x, corner.y};

@@ -389,5 +389,146 @@ TEST_F(ScreenTest, AFieldDraggedOverAnotherDesignWindowLightsItUpUntilItIsDroppe
     keep("dropped");
 }
 
+// A window whose tab pane holds a group box and a subwindow on its second page, a paged pane and a
+// scroll box holding a group box; a button made from another class's field goes into the group box
+// on the tab page, a copy of that class's open window's button onto the paged pane's second page.
+const char* const shop = R"(class wShop
+kind window
+title Loyalty
+property $width 440
+property $height 330
+field tabpane tPages 10 10 170 420
+property $tabcount 2
+field groupbox gCard 10 10 80 300
+text Stamps
+in tPages 2
+field entry eCard 20 10 20 120
+in gCard
+field subwindow sCard 95 10 40 300
+property $fieldclass wNote
+in tPages 2
+field pagepane pSteps 190 10 70 200
+property $pagecount 2
+field entry eStep 10 10 20 150
+in pSteps 2
+field scrollbox sBox 190 220 130 210
+field groupbox gInner 5 5 90 180
+text Inner
+in sBox
+field entry eInner 20 10 20 150
+in gInner
+)";
+
+TEST_F(ScreenTest, FieldsAddedIntoBoxesAndPagesOfEveryContainerRunTheMethodsOfTheFieldTheyCameFrom)
+{
+    ASSERT_TRUE(run({{"Startup.cls", startup("wTally", 520, 30, R"(  Open window wShop/10/30
+  Calculate $windows.wShop.$fields.tPages.$currenttab as 2
+  Calculate $windows.wShop.$fields.pSteps.$currentpage as 2
+  Do $windows.wShop.$fields.gCard.$fields.$add($clib.$classes.wTally.$fields.bTally) Returns lRef
+  Calculate lRef.$top as 45
+  Calculate lRef.$left as 150
+  Do $windows.wShop.$fields.pSteps.$fields.$add(2, $windows.wTally.$fields.bTally) Returns lRef
+  Calculate lRef.$top as 34
+  Calculate lRef.$left as 10
+  Calculate lRef.$text as 'Copy'
+  Do $windows.wShop.$fields.gInner.$fields.$add($windows.wTally.$fields.bTally) Returns lRef
+  Calculate lRef.$top as 50
+  Calculate lRef.$left as 10
+local lRef itemref
+)")},
+                     {"wShop.cls", shop},
+                     {"wNote.cls", note},
+                     {"wTally.cls", tally}}));
+    Rect caption = waitForWindow(300, 300);
+    ASSERT_FALSE(caption.empty()) << "no window came: " << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    // Each button shows its text where it was put: the one made from the class in the box on the
+    // second tab, the copy on the second page, the one in the scroll box's group box, and the
+    // subwindow's own button beside them on the tab page.
+    const struct {
+        const char* what;
+        Rect text;
+    } buttons[] = {{"in the box on the tab", Rect{area.left + 195, area.top + 100, area.left + 275, area.top + 116}},
+                   {"on the page", Rect{area.left + 40, area.top + 230, area.left + 120, area.top + 244}},
+                   {"in the scroll box", Rect{area.left + 260, area.top + 253, area.left + 340, area.top + 269}},
+                   {"in the subwindow", Rect{area.left + 60, area.top + 152, area.left + 140, area.top + 166}}};
+    for (const auto& b : buttons)
+        EXPECT_GT(shot.dark(b.text), 15) << "no button " << b.what << ": " << keep("shop");
+    // The copy is raised as its source is: a light top edge (it came with a sunken frame).
+    EXPECT_TRUE(shot.all(Rect{area.left + 25, area.top + 226, area.left + 135, area.top + 227}, white))
+        << "the copy is not raised: " << keep("shop");
+    const Rect empty{area.left + 15, area.top + 265, area.left + 200, area.top + 320};
+    ASSERT_TRUE(shot.all(empty, face)) << keep("shop");
+    // The button in the box on the tab runs the tally class's method on the shop's window.
+    display->click(area.left + 235, area.top + 107);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.all(empty, shadow); }))
+        << "the shop did not turn grey: " << keep("grey");
+    EXPECT_TRUE(shot.all(Rect{area.left + 520 + 10, area.top + 60, area.left + 520 + 200, area.top + 120}, face))
+        << "the tally window changed: " << keep("grey");
+    keep("shop");
+}
+
+// A pane of two tabs in a design window, two entries below it.
+const char* const panes = R"(class wPanes
+kind window
+title Panes
+property $width 440
+property $height 300
+field tabpane tPages 10 10 150 300
+property $tabcount 2
+field entry eOut 200 40 20 150
+field entry eMore 240 40 20 150
+)";
+
+// An entry dragged onto a tab pane in a design window goes on the page shown, and so does a copy
+// dragged there with Ctrl; the class keeps them there: run from the design window's menu, the
+// window shows them on its first tab.
+TEST_F(ScreenTest, AFieldDroppedOnATabPaneInADesignWindowStaysOnThePageShown)
+{
+    ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n  Modify class {wPanes}\n"},
+                     {"wPanes.cls", panes}}));
+    Rect caption;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = wideCaption(s);
+        return !caption.empty() && s.at(caption.left + 300, caption.bottom + 250) == face;
+    })) << "no design window came: " << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    const auto settled = [](const Shot&) { return true; };
+    display->press(area.left + 140, area.top + 210);
+    waitUntil(settled);
+    for (int step = 1; step <= 4; ++step) {
+        display->moveTo(area.left + 140, area.top + 210 - 35 * step);
+        waitUntil(settled);
+    }
+    display->release();
+    // It stands on the pane's page, where the pointer left it, selected.
+    const Rect inside{area.left + 50, area.top + 64, area.left + 180, area.top + 76};
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.all(inside, white) && s.at(area.left + 38, area.top + 68) == black; }))
+        << "the entry is not on the page: " << keep("dropped");
+    // The other entry dragged there with Ctrl is copied onto the same page, below the first.
+    display->hold(keyControl, true);
+    display->press(area.left + 140, area.top + 250);
+    waitUntil(settled);
+    for (int step = 1; step <= 4; ++step) {
+        display->moveTo(area.left + 140, area.top + 250 - 35 * step);
+        waitUntil(settled);
+    }
+    display->release();
+    display->hold(keyControl, false);
+    const Rect copy{inside.left, inside.top + 40, inside.right, inside.bottom + 40};
+    // (Built again from the class, the design shows the fields' names on them.)
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.count(copy, white) > copy.width() * copy.height() / 2; }))
+        << "no copy on the page: " << keep("copied");
+    // Run the class (the last line of the field's menu): the running window shows both on the
+    // first tab, the one shown when they were dropped (they went on the last tab).
+    display->rightClick(area.left + 140, area.top + 70);
+    waitUntil([&](const Shot&) { return !display->popups().empty(); });
+    display->click(area.left + 180, area.top + 70 + 11 + 21 * 19);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        return s.all(inside, white) && s.all(copy, white) && s.at(area.left + 38, area.top + 68) == face;
+    })) << "the running window does not show the entries on its first tab: " << keep("run");
+    keep("run");
+}
+
 }  // namespace
 }  // namespace screens
