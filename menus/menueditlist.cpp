@@ -12,6 +12,7 @@
 #include "menus/menuclass.h"
 #include "menus/menueditfields.h"
 #include "menus/menunums.h"
+#include "menus/ownerdraw.h"
 #include "notation/services.h"
 #include "platform/gdicolours.h"
 #include "platform/gdifonts.h"
@@ -558,12 +559,14 @@ void fldmenueditlist::drawLineContent(os::Dc* dc, const qrect& r, int32_t n, boo
     const auto draw = [&](int32_t x, const std::string& s) {
         GDIdrawText(dc, x, y, s.data(), uint16_t(std::min<size_t>(s.size(), 0xFFFF)), 0);
     };
+    // The label as the running menu shows it: its mnemonic underlined rather than an "&".
+    font.style = uint8_t(GDImenuFontStyle | f->style(n));
     if (!enabled && !highlighted) {
         GDIsetTextColor(dc, shadeColour);
-        draw(r.left + textLeft + 1, text);
+        MENUdrawLabel(*dc, r.left + textLeft + 1, y, text, font);
     }
     GDIsetTextColor(dc, ink);
-    draw(r.left + textLeft, text);
+    MENUdrawLabel(*dc, r.left + textLeft, y, text, font);
     const MNUkey key = f->getKey(n, 1);
     if (!key.empty() && f->getCascadeCalc(n).empty()) {
         const qkey k = key.function ? qkey::qkeyVirtual(key.key, key.shift, key.alt, key.ctrl)

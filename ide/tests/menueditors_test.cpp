@@ -25,6 +25,7 @@
 #include "menus/menu.h"
 #include "menus/menuclass.h"
 #include "menus/menueditfields.h"
+#include "menus/menuinst.h"
 #include "menus/toolfmt.h"
 #include "menus/toolwindow.h"
 #include "windows/messageboxes.h"
@@ -148,6 +149,34 @@ TEST_F(MenuEditors, AMenuWithoutLinesTakesOneFromTheContextMenuAndRevertBringsTh
     ASSERT_TRUE(e->command(MNUEDcmdSave));
     ASSERT_TRUE(e->command(MNUEDcmdRevert));
     EXPECT_EQ(menuLines(empty), std::vector<std::string>{"Refresh"});
+}
+
+TEST_F(MenuEditors, TestingTheMenuInstallsItAsEditedAndTestingAgainTakesItOut)
+{
+    const CLASSREF tools = classOf("mTools");
+    ASSERT_EQ(MNUopenEditor(tools, 0), 0);
+    menueditor* e = MNUfindEditor(tools);
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(e->list()->setLineText("Re&number", 1));
+    const auto testLine = [&] {
+        qmenuref ref;
+        MENUloadBuiltin(ref, MNUEDcontextMenu, MNUEDcontextMenu);
+        e->prepareContextMenu(ref);
+        const std::string text = MENUgetText(ref, MNUEDcmdTest);
+        MENUrelease(ref);
+        return text;
+    };
+    EXPECT_EQ(testLine(), "Test the menu");
+    // The line changed in the editor, unsaved, is in the menu installed.
+    ASSERT_TRUE(e->command(MNUEDcmdTest));
+    ASSERT_TRUE(e->tested());
+    menuinst* installed = MNUfindDefault(tools, false, nullptr);
+    ASSERT_NE(installed, nullptr);
+    EXPECT_EQ(MENUgetText(installed->menu, MENUcommandOfLine(installed->menu, 1)), "Re&number");
+    EXPECT_EQ(testLine(), "Remove the tested menu");
+    ASSERT_TRUE(e->command(MNUEDcmdTest));
+    EXPECT_FALSE(e->tested());
+    EXPECT_EQ(testLine(), "Test the menu");
 }
 
 TEST_F(MenuEditors, TheToolbarEditorShowsTheClassesControlsAndStepsThroughThem)

@@ -93,6 +93,53 @@ TEST_F(ClassEditors, TheMenuEditorShowsTheTitleAndLinesAndReturnAddsALine)
         << "Return added no line: " << keep("return");
 }
 
+// A line's mnemonic is underlined as in the running menu (no "&" drawn), and the context menu's
+// second line puts the menu into the program's bar to try it, then takes it out again.
+TEST_F(ClassEditors, TheMenuEditorUnderlinesMnemonicsAndTestsTheMenuInTheProgramsBar)
+{
+    ASSERT_TRUE(run({{"Startup.cls", startupOpening("mTools")}, {"mTools.cls", menuClass}}));
+    Rect caption;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && s.count(Rect{caption.left, caption.bottom + 2, caption.left + 80, caption.bottom + 22}, highlight) > 100;
+    })) << "no menu editor: " << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    // The underline: a dark run under the first letter longer than any stroke of a letter.
+    const auto underlined = [&](const Shot& s) {
+        for (int y = area.top + 30; y < area.top + 40; ++y) {
+            int run = 0;
+            for (int x = area.left + 20; x < area.left + 45 && run < 9; ++x)
+                run = s.dark(Rect{x, y, x + 1, y + 1}) ? run + 1 : 0;
+            if (run >= 9)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(waitUntil(underlined)) << "the mnemonic of the first line is not underlined: " << keep("mnemonic");
+    const Rect frame = display->frame();
+    const Rect bar{frame.left + 4, frame.top + 25, frame.left + 500, frame.top + 40};
+    const int titles = shot.dark(bar);
+    // Test the menu, the context menu's second line: a title more in the program's bar.
+    const auto chooseTest = [&](const char* step) {
+        display->rightClick(area.left + 40, area.top + 30);
+        Rect menu;
+        if (!waitUntil([&](const Shot&) {
+                const std::vector<Rect> shown = display->popups();
+                return shown.size() == 1 && (menu = shown.front()).height() > 60;
+            }))
+            return ADD_FAILURE() << "no context menu: " << keep(step), false;
+        display->click(menu.left + 30, menu.top + 31);
+        return true;
+    };
+    ASSERT_TRUE(chooseTest("test"));
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return display->popups().empty() && s.dark(bar) > titles + 40; }))
+        << "the menu did not come into the bar: " << keep("tested") << program->errors();
+    keep("tested");
+    ASSERT_TRUE(chooseTest("remove"));
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return display->popups().empty() && s.dark(bar) == titles; }))
+        << "the tested menu stayed in the bar: " << keep("removed");
+}
+
 TEST_F(ClassEditors, TheToolbarEditorsContextMenuOpensWhereTheButtonWentDown)
 {
     ASSERT_TRUE(run({{"Startup.cls", startupOpening("tNav")}, {"tNav.cls", toolbarClass}}));
