@@ -93,8 +93,9 @@ TEST_F(ClassEditors, TheMenuEditorShowsTheTitleAndLinesAndReturnAddsALine)
         << "Return added no line: " << keep("return");
 }
 
-// A line's mnemonic is underlined as in the running menu (no "&" drawn), and the context menu's
-// second line puts the menu into the program's bar to try it, then takes it out again.
+// A line's mnemonic is underlined as in the running menu (no "&" drawn); the Escape that closes
+// a menu of the program's bar does not reach the editor; and the context menu's second line puts
+// the menu into the program's bar to try it, then takes it out again.
 TEST_F(ClassEditors, TheMenuEditorUnderlinesMnemonicsAndTestsTheMenuInTheProgramsBar)
 {
     ASSERT_TRUE(run({{"Startup.cls", startupOpening("mTools")}, {"mTools.cls", menuClass}}));
@@ -119,6 +120,11 @@ TEST_F(ClassEditors, TheMenuEditorUnderlinesMnemonicsAndTestsTheMenuInTheProgram
     const Rect frame = display->frame();
     const Rect bar{frame.left + 4, frame.top + 25, frame.left + 500, frame.top + 40};
     const int titles = shot.dark(bar);
+    // Escape closes a menu of the program's bar and nothing else: the editor stays open.
+    display->click(frame.left + 217, frame.top + 33);
+    ASSERT_TRUE(waitUntil([&](const Shot&) { return !display->popups().empty(); })) << "no Help menu: " << keep("help");
+    display->key(keyEscape);
+    ASSERT_TRUE(waitUntil([&](const Shot&) { return display->popups().empty(); })) << "Escape left the menu: " << keep("help");
     // Test the menu, the context menu's second line: a title more in the program's bar.
     const auto chooseTest = [&](const char* step) {
         display->rightClick(area.left + 40, area.top + 30);
@@ -134,6 +140,8 @@ TEST_F(ClassEditors, TheMenuEditorUnderlinesMnemonicsAndTestsTheMenuInTheProgram
     ASSERT_TRUE(chooseTest("test"));
     ASSERT_TRUE(waitUntil([&](const Shot& s) { return display->popups().empty() && s.dark(bar) > titles + 40; }))
         << "the menu did not come into the bar: " << keep("tested") << program->errors();
+    // (An editor closed by the Escape above would have put up no context menu.)
+    EXPECT_EQ(innerCaption(shot).top, caption.top) << "the editor is gone: " << keep("tested");
     keep("tested");
     ASSERT_TRUE(chooseTest("remove"));
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return display->popups().empty() && s.dark(bar) == titles; }))
