@@ -7,6 +7,8 @@
 
 #include "core/config.h"
 #include "core/keys.h"
+#include "core/queue.h"
+#include "core/queuekinds.h"
 #include "core/texts.h"
 #include "core/ticks.h"
 #include "fields/contextmenu.h"
@@ -520,6 +522,7 @@ bool tooleditor::command(int number)
             return SYSbeep(), false;
         return true;
     }
+    case TOOLEDcmdReload: reload(); return true;
     case TOOLEDcmdControlMethods: return openSelectedMethods();
     case TOOLEDcmdClassMethods: return MEDopenClass(cls.library, cls.number, nullptr) == 0;
     case TOOLEDcmdKeepSettings:
@@ -553,6 +556,14 @@ bool tooleditor::canClose(int flag, int option)
 }
 
 tooleditor* TOOLEDfind(const CLASSREF& cls) { return tooleditor::openEditorOf<tooleditor>(cls); }
+
+void TOOLEDclassAssigned(tqappfile* library, int32_t number)
+{
+    // Queued, not at once: the assignment's own toolbar format is still open on the class.
+    if (tooleditor* e = TOOLEDfind(CLASSREF{library, number}))
+        if (qeventqueue* q = EVTmainQueue())
+            q->insertAfterPending(new qsendmsgevent(e, TOOLEDcmdReload, 0, 0));
+}
 
 int TOOLEDopen(const CLASSREF& cls, int32_t controlId)
 {

@@ -29,6 +29,7 @@ enum : int {
     TOOLEDcmdClassMethods = 5,
     TOOLEDcmdKeepSettings = 6,
     TOOLEDcmdDelete = 10,
+    TOOLEDcmdReload = 11,  // queued after a property of the class changed under the editor
     TOOLEDcmdAdd = 12,  // the line whose submenu offers the control kinds
     // A control of kind k added where the context menu was opened: TOOLEDcmdAddKind + k.
     TOOLEDcmdAddKind = 20,
@@ -139,3 +140,6 @@ int TOOLEDopen(const CLASSREF& cls, int32_t controlId);
 // name and little else, a field control its width, a button no check state).
 std::vector<int16_t> TOOLEDpropertyList(const CLASSREF& cls, int line);
 tooleditor* TOOLEDfind(const CLASSREF& cls);
+// A property of the class or of a control was assigned (in the inspector, say): its open editor
+// builds the design toolbar again once the assignment is over.
+void TOOLEDclassAssigned(tqappfile* library, int32_t number);

@@ -387,6 +387,24 @@ TEST_F(MenuEditors, EditorsShowTheirClassAfreshWhenItChangesElsewhere)
     EXPECT_EQ(t->design()->allControls().size(), 3u);
 }
 
+// A control's text set in the property inspector reaches the class, and the design toolbar shows
+// it once the assignment is over (the control kept its old label).
+TEST_F(MenuEditors, AControlsTextSetInTheInspectorShowsOnTheDesignToolbar)
+{
+    tooleditor* e = openToolbar();
+    ASSERT_NE(e, nullptr);
+    e->select(e->design()->allControls()[1]->id);
+    PRPgrid* grid = PRPcurrent();
+    ASSERT_NE(grid, nullptr);
+    fldvalbuf text;
+    text.setChar(str255("Forward", STRtagInternal), 0);
+    ASSERT_TRUE(PRPassignValue(text, *grid, 444, 0, false));
+    EVTmainQueue()->process();
+    ASSERT_NE(e->design(), nullptr);
+    EXPECT_EQ(e->design()->allControls()[1]->shownLabel(), "Forward");
+    EXPECT_EQ(e->design()->findControl(e->selected, true), e->design()->allControls()[1]) << "the selection stays";
+}
+
 TEST_F(MenuEditors, ShiftF8OpensTheSelectedControlsMethodsAndBeepsWithoutOne)
 {
     tooleditor* e = openToolbar();
