@@ -40,6 +40,9 @@ namespace {
 constexpr uint32_t selectionColour = GDIcolourNumber(os::sys::highlight);
 // The width handles' colour: the shadow of a raised edge.
 constexpr uint32_t handleColour = GDIcolourNumber(16);
+// The insertion marker, where a dragged control would be dropped: two pixels of the text colour.
+constexpr uint32_t markerColour = GDIcolourNumber(os::sys::windowText);
+constexpr int32_t markerWidth = 2;
 constexpr int16_t anyMethod = -1;
 // The function keys are the virtual key codes 1 to 16.
 constexpr uint8_t keyF8 = 8;
@@ -76,6 +79,16 @@ bool tooleditdock::paint(os::Win win, WNDpaintStruct& ps)
                 GDIfillColour(*ps.dc, os::Rect{right - TOOLEDgripReach, top + 3, right - 1, t->rect.top + c->rect.bottom - 2},
                               handleColour);
             }
+    if (t && ps.dc && marker_ > 0) {
+        // At the left edge of the control at the drop place, or after the last control.
+        const std::vector<toolobject*> all = controlsOf(t);
+        int32_t x = t->rect.left;
+        if (marker_ <= int(all.size()))
+            x += all[size_t(marker_ - 1)]->rect.left;
+        else if (!all.empty())
+            x += all.back()->rect.right + 1;
+        GDIfillColour(*ps.dc, os::Rect{x, t->rect.top + 1, x + markerWidth, t->rect.bottom}, markerColour);
+    }
     if (!editor->selected)
         return true;
     toolobject* c = t ? t->findControl(editor->selected, true) : nullptr;
@@ -116,6 +129,11 @@ bool tooleditdock::mouseEvent(os::Win win, uint32_t message, const qkey& key, qp
         }
         if (down_ && (std::abs(point.x - pressed_.x) > TOOLEDdragStart || std::abs(point.y - pressed_.y) > TOOLEDdragStart))
             dragging_ = true;
+        if (dragging_ && !editor->readOnly)
+            if (const int at = editor->dropPosition(point); at != marker_) {
+                marker_ = at;
+                invalidateRect(nullptr);
+            }
         return true;
     case FLDmLeftUp: {
         if (grip_.active()) {
@@ -125,6 +143,10 @@ bool tooleditdock::mouseEvent(os::Win win, uint32_t message, const qkey& key, qp
         }
         const bool dropped = dragging_;
         down_ = dragging_ = false;
+        if (marker_) {
+            marker_ = 0;
+            invalidateRect(nullptr);
+        }
         if (dropped)
             editor->moveSelected(editor->dropPosition(point));
         return true;

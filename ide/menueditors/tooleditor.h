@@ -3,7 +3,8 @@
 // selects a control (a frame is drawn round it) and the property inspector shows its properties,
 // or the class's with nothing selected; Left and Right step through the controls, Delete deletes
 // the selected one after asking, Return, Shift+F8 or a double click opens its methods (F8 the
-// class's), a control dragged along the toolbar moves to where it is dropped, and a field
+// class's), a control dragged along the toolbar moves to where it is dropped (a marker shows the
+// place while it is dragged), and a field
 // control's right edge drags its width. The context menu's Add a control adds a control of a kind
 // where the menu was opened. Every change is made in the class through its toolbar format and the
 // design toolbar is built again from it; the class is stored when the window closes.
@@ -80,6 +81,7 @@ public:
 private:
     qpoint pressed_{};
     bool down_ = false, dragging_ = false;
+    int marker_ = 0;  // while a control is dragged, the place among the controls it would drop at
     toolwidthgrip grip_;
 };
 

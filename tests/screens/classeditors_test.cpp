@@ -1,7 +1,7 @@
 // The toolbar and menu class editors as a developer meets them, opened for design by a start-up
 // task. In the toolbar editor a click selects a control (a frame in the highlight colour goes
 // round it), Right steps to the next control and a control dragged past the last one moves to
-// the end, still selected. The menu editor shows the menu's title selected in its bar and its lines
+// the end, still selected (a marker shows the place while it is dragged). The menu editor shows the menu's title selected in its bar and its lines
 // under it; Return on a line adds one, and the list grows. A context menu opens where the right
 // button went down, and its Add a control line adds a control of the kind chosen there, at the
 // place where the menu was opened. Opened by a double click in the class browser (itself opened
@@ -70,6 +70,18 @@ TEST_F(ClassEditors, TheToolbarEditorSelectsStepsAndMovesControls)
     })) << "a press selects nothing: " << keep("press");
     display->moveTo(area.left + 60, area.top + 12);
     display->moveTo(third + 120, area.top + 12);
+    // While it is dragged, a marker stands where it would drop: after the last control, a dark
+    // line longer than any stroke of a label.
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        for (int x = third + 40; x < third + 110; ++x) {
+            int run = 0;
+            for (int y = row.top; y < row.bottom && run < 16; ++y)
+                run = s.dark(Rect{x, y, x + 1, y + 1}) ? run + 1 : 0;
+            if (run >= 16)
+                return true;
+        }
+        return false;
+    })) << "no marker where the control would drop: " << keep("marker");
     display->release();
     ASSERT_TRUE(waitUntil([&](const Shot& s) { return frameLeft(s) > second + 20; }))
         << "the dragged control did not move: " << keep("dragged");
