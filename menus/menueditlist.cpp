@@ -27,6 +27,7 @@ constexpr uint32_t faceColour = GDIcolourNumber(4), currentColour = GDIcolourNum
 constexpr int32_t textLeft = MNUEDiconColumn + 1, rightInset = 23;
 // A function key of the stored keys: F1 to F16.
 constexpr uint8_t lastFunctionKey = 16;
+constexpr uint8_t methodsKey = 8;  // F8
 
 std::unique_ptr<menufmt> formatOf(const CLASSREF& cls)
 {
@@ -371,6 +372,22 @@ bool fldmenueditlist::keyEvent(os::Win win, uint32_t message, const qkey& key, b
     if (message != FLDmKeyDown)
         return fldlist::keyEvent(win, message, key, flag);
     const int32_t line = getCurrentLine();
+    // F8 opens the menu class's methods and Shift+F8 the current line's (a beep without one), as
+    // in the other class editors: function key 8 is no line's shortcut here.
+    if (key.isVirtual() && key.code == methodsKey) {
+        if (key.isShift()) {
+            if (line < 1)
+                SYSbeep();
+            else
+                openLineMethods(line);
+        } else if (fldmenueditbar* b = bar()) {
+            CLASSREF cls, merged;
+            const auto& show = NOTserviceTable().showMethod;
+            if (b->selectedClasses(cls, merged) && show)
+                show(cls.library, cls.number, 0, MNUEDanyMethod, 0);
+        }
+        return true;
+    }
     if (line && giveShortcut(key))
         return true;
     if (key.isCharacter() && !key.isCtrl() && !key.isAlt() && key.code >= ' ') {

@@ -428,6 +428,39 @@ TEST_F(MenuEditors, ShiftF8OpensTheSelectedControlsMethodsAndBeepsWithoutOne)
     EXPECT_EQ(editorsOn(), 1);
 }
 
+TEST_F(MenuEditors, F8InTheMenuEditorOpensTheClassesMethodsAndShiftF8TheCurrentLinesNotAShortcut)
+{
+    const CLASSREF tools = classOf("mTools");
+    ASSERT_EQ(MNUopenEditor(tools, 0), 0);
+    fldmenueditlist* list = MNUfindEditor(tools)->list();
+    ASSERT_NE(list, nullptr);
+    const auto editorsOn = [&] {
+        int n = 0;
+        MEDforEachEditor([&](methodeditor& m) {
+            n += m.cls.library == tools.library && m.cls.number == tools.number;
+            return true;
+        });
+        return n;
+    };
+    const auto press = [&](bool shift) {
+        list->keyEvent(FLDgetHwnd(list), FLDmKeyDown, qkey::qkeyVirtual(8, shift, false, false), false);
+    };
+    // No line current: Shift+F8 has no line to open.
+    press(true);
+    EXPECT_EQ(editorsOn(), 0);
+    list->setCurrentLine(1, true);
+    press(true);
+    EXPECT_EQ(editorsOn(), 1);
+    int error = 0;
+    menufmt f(tools.library, tools.number, &error);
+    ASSERT_EQ(error, 0);
+    EXPECT_TRUE(f.getKey(1, 1).empty()) << "F8 became the line's shortcut";
+    MEDforEachEditor([](methodeditor& m) { return FLDcloseWindow(&m, false, 3), true; });
+    ASSERT_EQ(editorsOn(), 0);
+    press(false);
+    EXPECT_EQ(editorsOn(), 1);
+}
+
 TEST_F(MenuEditors, TheInspectorListsThePropertiesOfTheSelectedControlsKindNotAMenuLines)
 {
     tooleditor* e = openToolbar();
