@@ -30,6 +30,7 @@
 #include "notation/memberitems.h"
 #include "notation/services.h"
 #include "os/display.h"
+#include "os/input.h"
 #include "platform/gdicolours.h"
 #include "platform/xwnd.h"
 #include "windows/messageboxes.h"
@@ -49,6 +50,24 @@ constexpr uint8_t keyF8 = 8;
 
 // The controls of the design toolbar one by one, group members included, in line order.
 std::vector<toolobject*> controlsOf(toolwindow* t) { return t ? t->allControls() : std::vector<toolobject*>{}; }
+
+// The toolbar editor whose docking area lies under a point of a window, null when none does.
+tooleditor* editorUnder(os::Win win, qpoint point)
+{
+    const os::Point screen = os::winClientToScreen(win, os::Point{point.x, point.y});
+    for (classEditorWindow* w : classEditorWindow::openEditors()) {
+        auto* e = dynamic_cast<tooleditor*>(w);
+        const os::Win dock = e && e->dock() ? FLDgetHwnd(e->dock()) : 0;
+        if (!dock)
+            continue;
+        const os::Point p = os::winScreenToClient(dock, screen);
+        qrect client;
+        WNDgetClientRect(dock, &client);
+        if (p.x >= client.left && p.x < client.right && p.y >= client.top && p.y < client.bottom)
+            return e;
+    }
+    return nullptr;
+}
 
 // The control at a point of the docking area, null when there is none.
 toolobject* controlAt(tooleditdock& dock, qpoint p)
@@ -120,6 +139,9 @@ bool tooleditdock::mouseEvent(os::Win win, uint32_t message, const qkey& key, qp
         pressed_ = point;
         down_ = c != nullptr;
         dragging_ = false;
+        // The release comes here wherever it happens: over another toolbar editor it copies.
+        if (down_)
+            os::captureSet(win);
         return true;
     }
     case FLDmMouseMove:
@@ -142,13 +164,21 @@ bool tooleditdock::mouseEvent(os::Win win, uint32_t message, const qkey& key, qp
             return true;
         }
         const bool dropped = dragging_;
+        if (down_ && os::captureGet() == win)
+            os::captureRelease();
         down_ = dragging_ = false;
         if (marker_) {
             marker_ = 0;
             invalidateRect(nullptr);
         }
-        if (dropped)
+        if (!dropped)
+            return true;
+        if (tooleditor* other = editorUnder(win, point); other && other != editor) {
+            const os::Point at = os::winScreenToClient(FLDgetHwnd(other->dock()), os::winClientToScreen(win, os::Point{point.x, point.y}));
+            other->copyFrom(*editor, other->dropPosition(qpoint{int16_t(at.x), int16_t(at.y)}));
+        } else {
             editor->moveSelected(editor->dropPosition(point));
+        }
         return true;
     }
     case FLDmLeftDouble: {
@@ -423,6 +453,38 @@ bool tooleditor::addControl(int position, int kind)
     selected = made;
     reload();
     inspect();
+    return true;
+}
+
+bool tooleditor::copyFrom(tooleditor& source, int position)
+{
+    const int from = source.selectedLine();
+    if (readOnly || from < 1)
+        return SYSbeep(), false;
+    int32_t made = 0;
+    {
+        int error = 0;
+        toolfmt format(cls.library, cls.number, &error);
+        toolfmt original(source.cls.library, source.cls.number, &error);
+        if (error)
+            return SYSbeep(), false;
+        const std::vector<toolobject*> all = controlsOf(design());
+        int line = format.lineCount() + 1;
+        if (position >= 1 && position <= int(all.size()))
+            if (const int at = format.lineOfFullId(all[size_t(position - 1)]->id); at > 0)
+                line = at;
+        const int added = format.addLine(line);
+        if (!added)
+            return SYSbeep(), false;
+        format.copyLine(added, original, from, true);
+        made = format.fullIdOfLine(added);
+    }
+    MEDbroadcastClassChange(cls, 0, 0);
+    selected = made;
+    reload();
+    inspect();
+    if (windowObject && XWNDisObject(windowObject))
+        XWNDbringToFront(windowObject, 1, 0);
     return true;
 }
 

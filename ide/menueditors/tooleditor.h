@@ -4,7 +4,7 @@
 // or the class's with nothing selected; Left and Right step through the controls, Delete deletes
 // the selected one after asking, Return, Shift+F8 or a double click opens its methods (F8 the
 // class's), a control dragged along the toolbar moves to where it is dropped (a marker shows the
-// place while it is dragged), and a field
+// place while it is dragged; dropped on another toolbar editor, it is copied there), and a field
 // control's right edge drags its width. The context menu's Add a control adds a control of a kind
 // where the menu was opened. Every change is made in the class through its toolbar format and the
 // design toolbar is built again from it; the class is stored when the window closes.
@@ -118,6 +118,10 @@ public:
     // ident; a new field control is 70 pixels wide. The new control becomes the selection. False
     // with a beep when the class may not change or is full.
     bool addControl(int position, int kind);
+    // Adds a copy of another editor's selected control, with its methods, before the control at a
+    // place among the controls (past the last: at the end); the copy becomes the selection. False
+    // with a beep when this class may not change or is full, or the other has nothing selected.
+    bool copyFrom(tooleditor& source, int position);
     // The place among the controls that a point of the docking area falls at: the index (from 1)
     // of the first control whose right edge lies beyond it, or the count + 1.
     int dropPosition(qpoint point);

@@ -39,6 +39,7 @@ protected:
         sources = {{"mTools.cls", "class mTools\nkind menu\ntitle &Tools\nline Options\ntext &Options\nline Sort\n"
                                   "text &Sort\n"},
                    {"mEmpty.cls", "class mEmpty\nkind menu\ntitle Empty\n"},
+                   {"tEdit.cls", "class tEdit\nkind toolbar\ntitle Edit\ncontrol button bCut\ntext Cut\n"},
                    {"tNav.cls", "class tNav\nkind toolbar\ntitle Navigate\ncontrol button bBack\ntext Back\n"
                                 "control button bNext\ntext Next\ncontrol separator sGap\ncontrol button bHome\n"
                                 "text Home\n"}};
@@ -300,6 +301,27 @@ TEST_F(MenuEditors, AControlIsAddedInItsKindBeforeTheControlAtThePlaceNamedAndSe
     e->readOnly = true;
     EXPECT_FALSE(e->addControl(1, TOOLkindButton));
     EXPECT_EQ(controlNames(cls).size(), 7u);
+}
+
+TEST_F(MenuEditors, AControlDroppedFromAnotherToolbarEditorIsCopiedThereAndSelected)
+{
+    tooleditor* nav = openToolbar();
+    ASSERT_NE(nav, nullptr);
+    const CLASSREF edit = classOf("tEdit");
+    ASSERT_EQ(TOOLEDopen(edit, 0), 0);
+    tooleditor* e = TOOLEDfind(edit);
+    ASSERT_NE(e, nullptr);
+    // Nothing selected over there: nothing to copy.
+    EXPECT_FALSE(e->copyFrom(*nav, 1));
+    nav->select(nav->design()->allControls()[1]->id);
+    ASSERT_TRUE(e->copyFrom(*nav, 1));
+    EXPECT_EQ(controlNames(edit), (std::vector<std::string>{"bNext", "bCut"}));
+    EXPECT_EQ(e->selectedLine(), 1);
+    EXPECT_EQ(e->design()->allControls()[0]->shownLabel(), "Next");
+    // Past the last control: at the end; the source keeps its controls.
+    ASSERT_TRUE(e->copyFrom(*nav, 9));
+    EXPECT_EQ(controlNames(edit), (std::vector<std::string>{"bNext", "bCut", "bNext"}));
+    EXPECT_EQ(controlNames(nav->cls).size(), 4u);
 }
 
 TEST_F(MenuEditors, AControlAddedIsStoredWithTheClassWhenTheEditorCloses)
