@@ -43,6 +43,7 @@
 // The property inspector: design windows show their selection in it.
 #include "ide/inspector/inspectordesign.h"
 #include "ide/inspector/inspectordraw.h"
+#include "ide/menueditors/tooleditor.h"
 #include "ide/inspector/inspectorgrid.h"
 #include "windows/services.h"
 #include "ide/colourpicker.h"
@@ -316,6 +317,7 @@ void provideColourPicker()
     MNUservices menus = MNUserviceTable();
     menus.openPalette = POPopenToolbarPalette;
     menus.openToolbarOptions = IDEopenToolbarOptions;
+    menus.toolbarClassAssigned = TOOLEDclassAssigned;
     MNUsetServices(std::move(menus));
 }
 

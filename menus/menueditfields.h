@@ -9,6 +9,7 @@
 // Typing: the characters typed on the current line replace its text; Backspace takes the last
 // typed character off, and on a line just made current it takes the last character of the line's
 // own text. Once the typed characters are all gone again, a further Backspace deletes the line.
+// F8 opens the menu class's methods, Shift+F8 the current line's.
 #pragma once
 
 #include <cstdint>

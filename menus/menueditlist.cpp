@@ -12,6 +12,7 @@
 #include "menus/menuclass.h"
 #include "menus/menueditfields.h"
 #include "menus/menunums.h"
+#include "menus/ownerdraw.h"
 #include "notation/services.h"
 #include "platform/gdicolours.h"
 #include "platform/gdifonts.h"
@@ -26,6 +27,7 @@ constexpr uint32_t faceColour = GDIcolourNumber(4), currentColour = GDIcolourNum
 constexpr int32_t textLeft = MNUEDiconColumn + 1, rightInset = 23;
 // A function key of the stored keys: F1 to F16.
 constexpr uint8_t lastFunctionKey = 16;
+constexpr uint8_t methodsKey = 8;  // F8
 
 std::unique_ptr<menufmt> formatOf(const CLASSREF& cls)
 {
@@ -370,6 +372,22 @@ bool fldmenueditlist::keyEvent(os::Win win, uint32_t message, const qkey& key, b
     if (message != FLDmKeyDown)
         return fldlist::keyEvent(win, message, key, flag);
     const int32_t line = getCurrentLine();
+    // F8 opens the menu class's methods and Shift+F8 the current line's (a beep without one), as
+    // in the other class editors: function key 8 is no line's shortcut here.
+    if (key.isVirtual() && key.code == methodsKey) {
+        if (key.isShift()) {
+            if (line < 1)
+                SYSbeep();
+            else
+                openLineMethods(line);
+        } else if (fldmenueditbar* b = bar()) {
+            CLASSREF cls, merged;
+            const auto& show = NOTserviceTable().showMethod;
+            if (b->selectedClasses(cls, merged) && show)
+                show(cls.library, cls.number, 0, MNUEDanyMethod, 0);
+        }
+        return true;
+    }
     if (line && giveShortcut(key))
         return true;
     if (key.isCharacter() && !key.isCtrl() && !key.isAlt() && key.code >= ' ') {
@@ -558,12 +576,14 @@ void fldmenueditlist::drawLineContent(os::Dc* dc, const qrect& r, int32_t n, boo
     const auto draw = [&](int32_t x, const std::string& s) {
         GDIdrawText(dc, x, y, s.data(), uint16_t(std::min<size_t>(s.size(), 0xFFFF)), 0);
     };
+    // The label as the running menu shows it: its mnemonic underlined rather than an "&".
+    font.style = uint8_t(GDImenuFontStyle | f->style(n));
     if (!enabled && !highlighted) {
         GDIsetTextColor(dc, shadeColour);
-        draw(r.left + textLeft + 1, text);
+        MENUdrawLabel(*dc, r.left + textLeft + 1, y, text, font);
     }
     GDIsetTextColor(dc, ink);
-    draw(r.left + textLeft, text);
+    MENUdrawLabel(*dc, r.left + textLeft, y, text, font);
     const MNUkey key = f->getKey(n, 1);
     if (!key.empty() && f->getCascadeCalc(n).empty()) {
         const qkey k = key.function ? qkey::qkeyVirtual(key.key, key.shift, key.alt, key.ctrl)

@@ -113,6 +113,24 @@ void drawIcon(os::Dc& dc, uint32_t id, const os::Rect& s)
 
 }  // namespace
 
+void MENUdrawLabel(os::Dc& dc, int32_t x, int32_t y, const std::string& raw, const qfnt& font)
+{
+    size_t mark = std::string::npos;
+    for (size_t i = 0; i + 1 < raw.size(); ++i) {
+        if (raw[i] != '&')
+            continue;
+        if (raw[i + 1] != '&') {
+            mark = i + 1;
+            break;
+        }
+        ++i;
+    }
+    int markAt = -1;
+    // Apart from the call: the mark is known only once the text is made.
+    const std::string shown = visible(raw, mark, markAt);
+    drawPart(dc, x, y, shown, markAt, font);
+}
+
 int32_t MENUlineHeight(const qmenuline& line)
 {
     HeightCache& c = cache();

@@ -6,10 +6,12 @@
 // A menu with no shortcut has no such column.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "menus/menu.h"
 #include "os/dc.h"
 #include "os/message.h"
+#include "platform/gdifonts.h"
 
 inline constexpr int32_t MENUiconColumn = 21;  // the tick's 13 pixels and the room around them
 inline constexpr int32_t MENUseparatorHeight = 8;
@@ -26,6 +28,9 @@ int32_t MENUitemHeight(const qmenuline& line);
 int32_t MENUitemWidth(const qmenu& m, int32_t itemHeight);
 // Draws a line into its item rectangle (right and bottom exclusive).
 void MENUdrawItem(os::Dc& dc, const qmenu& m, const qmenuline& line, const os::Rect& r, bool selected);
+// Draws a line's label at x, y (its top) in the dc's font and text colour as a popup shows it:
+// its first "&" marks the character underlined, "&&" stands for an "&".
+void MENUdrawLabel(os::Dc& dc, int32_t x, int32_t y, const std::string& raw, const qfnt& font);
 // The line a character typed in an open popup chooses: the first enabled line whose mnemonic
 // is that character, else the first enabled line whose text begins with it; MENUcharExecute +
 // its index among the shown lines, or 0 when none does. A request from the bar answers 1.

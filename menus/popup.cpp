@@ -590,6 +590,13 @@ void runLoop()
         if (m.id >= os::msg::keyFirst && m.id <= os::msg::keyLast) {
             os::msgTranslate(m);
             onKey(m);
+            // The key that closed the menu (Escape, or Return choosing a line) is the menu's: the
+            // character its press was translated into must not reach the window under it (an
+            // Escape there cancelled the window, a Return added a line in the menu editor).
+            if (tracker->done)
+                for (const uint32_t kind : {os::msg::character, os::msg::sysChar})
+                    for (os::Msg c; os::msgPeek(c, 0, kind, kind);) {
+                    }
             continue;
         }
         os::msgTranslate(m);

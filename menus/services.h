@@ -147,6 +147,12 @@ struct MNUservices {
     // the front. Empty: the area has no context menu.
     std::function<void()> openToolbarOptions;
 
+    // From ide/ (the toolbar editor)
+    // A property of a toolbar class or of one of its controls was assigned through the notation
+    // (the property inspector, a method): the class's editor shows it afresh. Empty: nothing
+    // more happens.
+    std::function<void(tqappfile* library, int32_t classNumber)> toolbarClassAssigned;
+
     // From ide/ (the palette popups)
     // A toolbar's palette button opens the palette of its kind (11 colour, 12 line, 13 pattern)
     // with its top-left corner at a point of the frame's client area, showing the value; chosen

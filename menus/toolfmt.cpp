@@ -13,6 +13,7 @@
 #include "core/texts.h"
 #include "library/classref.h"
 #include "library/libfile.h"
+#include "menus/services.h"
 #include "notation/item.h"
 #include "notation/memberitems.h"
 #include "notation/params.h"
@@ -685,6 +686,8 @@ bool toolfmt::classProperty(void* item, int id, int operation, int subOperation,
     auto announce = [&] {
         if (library())
             APPFMTbroadcastClassChange(library(), classNumber());
+        if (const auto& assigned = MNUserviceTable().toolbarClassAssigned; assigned && library())
+            assigned(library(), classNumber());
     };
     switch (operation) {
     case opCanAssign:
@@ -781,8 +784,11 @@ struct toolfmt::controlRequest {
     // An assignment made: the class's change is told.
     bool assigned()
     {
-        if (format.library() && id != TOOLpropContent)
+        if (format.library() && id != TOOLpropContent) {
             APPFMTbroadcastClassChange(format.library(), format.classNumber());
+            if (const auto& changed = MNUserviceTable().toolbarClassAssigned)
+                changed(format.library(), format.classNumber());
+        }
         return yes(true);
     }
     // A number read and assigned through the given accessors (can-assign: true).

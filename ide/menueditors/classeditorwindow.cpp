@@ -36,7 +36,8 @@ classEditorWindow::~classEditorWindow()
 intptr_t classEditorWindow::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
 {
     if (message == FLDmCommand && win == FLDgetHwnd(this)) {
-        command(int(wp));
+        // A queued command (qsendmsgevent) carries its number first among its values.
+        command(wp == 0 && lp ? int(reinterpret_cast<const intptr_t*>(lp)[0]) : int(wp));
         return 1;
     }
     if (message == FLDmContextMenu && lp) {

@@ -62,6 +62,9 @@ public:
         return nullptr;
     }
 
+    // The open menu and toolbar editors, oldest first.
+    static const std::vector<classEditorWindow*>& openEditors() { return open(); }
+
 protected:
     void close();
 

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "core/config.h"
+#include "core/errors.h"
+#include "core/texts.h"
 #include "core/ticks.h"
 #include "fields/contextmenu.h"
 #include "fields/field.h"
@@ -17,8 +19,10 @@
 #include "library/libfile.h"
 #include "menus/menu.h"
 #include "menus/menuclass.h"
+#include "menus/menuinst.h"
 #include "menus/menueditfields.h"
 #include "menus/popup.h"
+#include "notation/classitem.h"
 #include "platform/xwnd.h"
 #include "windows/messageboxes.h"
 #include "windows/winfields.h"
@@ -30,6 +34,13 @@ constexpr int32_t barHeight = 20, listRoom = 12;
 // Line 12 of the context menu inserts a line after the current one (the only way into a menu
 // that has none yet).
 constexpr int commandInsertLine = 12;
+
+std::string textOf(int number)
+{
+    str255 t;
+    RESloadStringConv(number, t, STRtagInternal);
+    return std::string(reinterpret_cast<const char*>(t.chars()), size_t(t.length()));
+}
 
 }  // namespace
 
@@ -121,7 +132,11 @@ void menueditor::prepareContextMenu(qmenuref& ref)
     MENUenableCommand(ref, MNUEDcmdLineMethods, lineEditable);
     MENUenableCommand(ref, commandInsertLine, bar_ && bar_->editable() && !CLASSREF::isReadOnly(cls));
     MENUcheckCommand(ref, MNUEDcmdOption, option);
+    if (tested())
+        MENUsetText(ref, MNUEDcmdTest, textOf(MNUEDtextRemoveTested));
 }
+
+bool menueditor::tested() const { return CLASSREF::exists(cls) && MNUfindDefault(cls, false, nullptr) != nullptr; }
 
 bool menueditor::command(int number)
 {
@@ -149,6 +164,17 @@ bool menueditor::command(int number)
         reload();
         return true;
     }
+    case MNUEDcmdTest:
+        if (menuinst* installed = MNUfindDefault(cls, false, nullptr)) {
+            installed->close(true);
+            return true;
+        }
+        // The menu as it stands in the editor: its class's record holds every change made here.
+        if (int error = NOTclassAction(NOTactionRun, cls.library, cls.number, nullptr, 0, false, nullptr)) {
+            ERRreportNoLocation(false, error);
+            return false;
+        }
+        return true;
     case MNUEDcmdInspect: inspect(); return true;
     case MNUEDcmdLineMethods:
         if (!l || l->getCurrentLine() < 1)

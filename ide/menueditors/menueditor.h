@@ -19,6 +19,7 @@ inline constexpr int32_t MNUEDcontextMenu = 6300;
 // The window's commands, also the ids of its context menu's lines.
 enum : int {
     MNUEDcmdSave = 1,
+    MNUEDcmdTest = 2,  // installs the menu in the program's bar to try it, or takes it out again
     MNUEDcmdRevert = 3,
     MNUEDcmdInspect = 4,
     MNUEDcmdLineMethods = 5,
@@ -29,6 +30,8 @@ enum : int {
 inline constexpr int32_t MNUEDminTrack = 200;
 // The texts: a revert is confirmed first.
 inline constexpr int MNUEDtextRevert = 4002, MNUEDtextNotEditable = 1551;
+// The test line's text while the menu is in the program's bar.
+inline constexpr int MNUEDtextRemoveTested = 4137;
 
 class menueditor : public classEditorWindow {
 public:
@@ -50,6 +53,9 @@ public:
     // The property inspector shows the current line, or the menu with none current.
     void inspect() override;
     void prepareContextMenu(qmenuref& ref) override;
+    // Whether the class's menu is installed among the program's menus (so that testing it again
+    // takes it out).
+    bool tested() const;
 
     intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
 

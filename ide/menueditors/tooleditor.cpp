@@ -7,6 +7,8 @@
 
 #include "core/config.h"
 #include "core/keys.h"
+#include "core/queue.h"
+#include "core/queuekinds.h"
 #include "core/texts.h"
 #include "core/ticks.h"
 #include "fields/contextmenu.h"
@@ -28,6 +30,7 @@
 #include "notation/memberitems.h"
 #include "notation/services.h"
 #include "os/display.h"
+#include "os/input.h"
 #include "platform/gdicolours.h"
 #include "platform/xwnd.h"
 #include "windows/messageboxes.h"
@@ -38,12 +41,33 @@ namespace {
 constexpr uint32_t selectionColour = GDIcolourNumber(os::sys::highlight);
 // The width handles' colour: the shadow of a raised edge.
 constexpr uint32_t handleColour = GDIcolourNumber(16);
+// The insertion marker, where a dragged control would be dropped: two pixels of the text colour.
+constexpr uint32_t markerColour = GDIcolourNumber(os::sys::windowText);
+constexpr int32_t markerWidth = 2;
 constexpr int16_t anyMethod = -1;
 // The function keys are the virtual key codes 1 to 16.
 constexpr uint8_t keyF8 = 8;
 
 // The controls of the design toolbar one by one, group members included, in line order.
 std::vector<toolobject*> controlsOf(toolwindow* t) { return t ? t->allControls() : std::vector<toolobject*>{}; }
+
+// The toolbar editor whose docking area lies under a point of a window, null when none does.
+tooleditor* editorUnder(os::Win win, qpoint point)
+{
+    const os::Point screen = os::winClientToScreen(win, os::Point{point.x, point.y});
+    for (classEditorWindow* w : classEditorWindow::openEditors()) {
+        auto* e = dynamic_cast<tooleditor*>(w);
+        const os::Win dock = e && e->dock() ? FLDgetHwnd(e->dock()) : 0;
+        if (!dock)
+            continue;
+        const os::Point p = os::winScreenToClient(dock, screen);
+        qrect client;
+        WNDgetClientRect(dock, &client);
+        if (p.x >= client.left && p.x < client.right && p.y >= client.top && p.y < client.bottom)
+            return e;
+    }
+    return nullptr;
+}
 
 // The control at a point of the docking area, null when there is none.
 toolobject* controlAt(tooleditdock& dock, qpoint p)
@@ -74,6 +98,16 @@ bool tooleditdock::paint(os::Win win, WNDpaintStruct& ps)
                 GDIfillColour(*ps.dc, os::Rect{right - TOOLEDgripReach, top + 3, right - 1, t->rect.top + c->rect.bottom - 2},
                               handleColour);
             }
+    if (t && ps.dc && marker_ > 0) {
+        // At the left edge of the control at the drop place, or after the last control.
+        const std::vector<toolobject*> all = controlsOf(t);
+        int32_t x = t->rect.left;
+        if (marker_ <= int(all.size()))
+            x += all[size_t(marker_ - 1)]->rect.left;
+        else if (!all.empty())
+            x += all.back()->rect.right + 1;
+        GDIfillColour(*ps.dc, os::Rect{x, t->rect.top + 1, x + markerWidth, t->rect.bottom}, markerColour);
+    }
     if (!editor->selected)
         return true;
     toolobject* c = t ? t->findControl(editor->selected, true) : nullptr;
@@ -105,6 +139,9 @@ bool tooleditdock::mouseEvent(os::Win win, uint32_t message, const qkey& key, qp
         pressed_ = point;
         down_ = c != nullptr;
         dragging_ = false;
+        // The release comes here wherever it happens: over another toolbar editor it copies.
+        if (down_)
+            os::captureSet(win);
         return true;
     }
     case FLDmMouseMove:
@@ -114,6 +151,11 @@ bool tooleditdock::mouseEvent(os::Win win, uint32_t message, const qkey& key, qp
         }
         if (down_ && (std::abs(point.x - pressed_.x) > TOOLEDdragStart || std::abs(point.y - pressed_.y) > TOOLEDdragStart))
             dragging_ = true;
+        if (dragging_ && !editor->readOnly)
+            if (const int at = editor->dropPosition(point); at != marker_) {
+                marker_ = at;
+                invalidateRect(nullptr);
+            }
         return true;
     case FLDmLeftUp: {
         if (grip_.active()) {
@@ -122,9 +164,21 @@ bool tooleditdock::mouseEvent(os::Win win, uint32_t message, const qkey& key, qp
             return true;
         }
         const bool dropped = dragging_;
+        if (down_ && os::captureGet() == win)
+            os::captureRelease();
         down_ = dragging_ = false;
-        if (dropped)
+        if (marker_) {
+            marker_ = 0;
+            invalidateRect(nullptr);
+        }
+        if (!dropped)
+            return true;
+        if (tooleditor* other = editorUnder(win, point); other && other != editor) {
+            const os::Point at = os::winScreenToClient(FLDgetHwnd(other->dock()), os::winClientToScreen(win, os::Point{point.x, point.y}));
+            other->copyFrom(*editor, other->dropPosition(qpoint{int16_t(at.x), int16_t(at.y)}));
+        } else {
             editor->moveSelected(editor->dropPosition(point));
+        }
         return true;
     }
     case FLDmLeftDouble: {
@@ -402,6 +456,38 @@ bool tooleditor::addControl(int position, int kind)
     return true;
 }
 
+bool tooleditor::copyFrom(tooleditor& source, int position)
+{
+    const int from = source.selectedLine();
+    if (readOnly || from < 1)
+        return SYSbeep(), false;
+    int32_t made = 0;
+    {
+        int error = 0;
+        toolfmt format(cls.library, cls.number, &error);
+        toolfmt original(source.cls.library, source.cls.number, &error);
+        if (error)
+            return SYSbeep(), false;
+        const std::vector<toolobject*> all = controlsOf(design());
+        int line = format.lineCount() + 1;
+        if (position >= 1 && position <= int(all.size()))
+            if (const int at = format.lineOfFullId(all[size_t(position - 1)]->id); at > 0)
+                line = at;
+        const int added = format.addLine(line);
+        if (!added)
+            return SYSbeep(), false;
+        format.copyLine(added, original, from, true);
+        made = format.fullIdOfLine(added);
+    }
+    MEDbroadcastClassChange(cls, 0, 0);
+    selected = made;
+    reload();
+    inspect();
+    if (windowObject && XWNDisObject(windowObject))
+        XWNDbringToFront(windowObject, 1, 0);
+    return true;
+}
+
 bool tooleditor::moveSelected(int position)
 {
     const int line = selectedLine();
@@ -520,6 +606,7 @@ bool tooleditor::command(int number)
             return SYSbeep(), false;
         return true;
     }
+    case TOOLEDcmdReload: reload(); return true;
     case TOOLEDcmdControlMethods: return openSelectedMethods();
     case TOOLEDcmdClassMethods: return MEDopenClass(cls.library, cls.number, nullptr) == 0;
     case TOOLEDcmdKeepSettings:
@@ -553,6 +640,14 @@ bool tooleditor::canClose(int flag, int option)
 }
 
 tooleditor* TOOLEDfind(const CLASSREF& cls) { return tooleditor::openEditorOf<tooleditor>(cls); }
+
+void TOOLEDclassAssigned(tqappfile* library, int32_t number)
+{
+    // Queued, not at once: the assignment's own toolbar format is still open on the class.
+    if (tooleditor* e = TOOLEDfind(CLASSREF{library, number}))
+        if (qeventqueue* q = EVTmainQueue())
+            q->insertAfterPending(new qsendmsgevent(e, TOOLEDcmdReload, 0, 0));
+}
 
 int TOOLEDopen(const CLASSREF& cls, int32_t controlId)
 {

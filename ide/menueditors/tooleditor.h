@@ -3,7 +3,8 @@
 // selects a control (a frame is drawn round it) and the property inspector shows its properties,
 // or the class's with nothing selected; Left and Right step through the controls, Delete deletes
 // the selected one after asking, Return, Shift+F8 or a double click opens its methods (F8 the
-// class's), a control dragged along the toolbar moves to where it is dropped, and a field
+// class's), a control dragged along the toolbar moves to where it is dropped (a marker shows the
+// place while it is dragged; dropped on another toolbar editor, it is copied there), and a field
 // control's right edge drags its width. The context menu's Add a control adds a control of a kind
 // where the menu was opened. Every change is made in the class through its toolbar format and the
 // design toolbar is built again from it; the class is stored when the window closes.
@@ -29,6 +30,7 @@ enum : int {
     TOOLEDcmdClassMethods = 5,
     TOOLEDcmdKeepSettings = 6,
     TOOLEDcmdDelete = 10,
+    TOOLEDcmdReload = 11,  // queued after a property of the class changed under the editor
     TOOLEDcmdAdd = 12,  // the line whose submenu offers the control kinds
     // A control of kind k added where the context menu was opened: TOOLEDcmdAddKind + k.
     TOOLEDcmdAddKind = 20,
@@ -79,6 +81,7 @@ public:
 private:
     qpoint pressed_{};
     bool down_ = false, dragging_ = false;
+    int marker_ = 0;  // while a control is dragged, the place among the controls it would drop at
     toolwidthgrip grip_;
 };
 
@@ -115,6 +118,10 @@ public:
     // ident; a new field control is 70 pixels wide. The new control becomes the selection. False
     // with a beep when the class may not change or is full.
     bool addControl(int position, int kind);
+    // Adds a copy of another editor's selected control, with its methods, before the control at a
+    // place among the controls (past the last: at the end); the copy becomes the selection. False
+    // with a beep when this class may not change or is full, or the other has nothing selected.
+    bool copyFrom(tooleditor& source, int position);
     // The place among the controls that a point of the docking area falls at: the index (from 1)
     // of the first control whose right edge lies beyond it, or the count + 1.
     int dropPosition(qpoint point);
@@ -139,3 +146,6 @@ int TOOLEDopen(const CLASSREF& cls, int32_t controlId);
 // name and little else, a field control its width, a button no check state).
 std::vector<int16_t> TOOLEDpropertyList(const CLASSREF& cls, int line);
 tooleditor* TOOLEDfind(const CLASSREF& cls);
+// A property of the class or of a control was assigned (in the inspector, say): its open editor
+// builds the design toolbar again once the assignment is over.
+void TOOLEDclassAssigned(tqappfile* library, int32_t number);

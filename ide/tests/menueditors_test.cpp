@@ -25,6 +25,7 @@
 #include "menus/menu.h"
 #include "menus/menuclass.h"
 #include "menus/menueditfields.h"
+#include "menus/menuinst.h"
 #include "menus/toolfmt.h"
 #include "menus/toolwindow.h"
 #include "windows/messageboxes.h"
@@ -38,6 +39,7 @@ protected:
         sources = {{"mTools.cls", "class mTools\nkind menu\ntitle &Tools\nline Options\ntext &Options\nline Sort\n"
                                   "text &Sort\n"},
                    {"mEmpty.cls", "class mEmpty\nkind menu\ntitle Empty\n"},
+                   {"tEdit.cls", "class tEdit\nkind toolbar\ntitle Edit\ncontrol button bCut\ntext Cut\n"},
                    {"tNav.cls", "class tNav\nkind toolbar\ntitle Navigate\ncontrol button bBack\ntext Back\n"
                                 "control button bNext\ntext Next\ncontrol separator sGap\ncontrol button bHome\n"
                                 "text Home\n"}};
@@ -148,6 +150,34 @@ TEST_F(MenuEditors, AMenuWithoutLinesTakesOneFromTheContextMenuAndRevertBringsTh
     ASSERT_TRUE(e->command(MNUEDcmdSave));
     ASSERT_TRUE(e->command(MNUEDcmdRevert));
     EXPECT_EQ(menuLines(empty), std::vector<std::string>{"Refresh"});
+}
+
+TEST_F(MenuEditors, TestingTheMenuInstallsItAsEditedAndTestingAgainTakesItOut)
+{
+    const CLASSREF tools = classOf("mTools");
+    ASSERT_EQ(MNUopenEditor(tools, 0), 0);
+    menueditor* e = MNUfindEditor(tools);
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(e->list()->setLineText("Re&number", 1));
+    const auto testLine = [&] {
+        qmenuref ref;
+        MENUloadBuiltin(ref, MNUEDcontextMenu, MNUEDcontextMenu);
+        e->prepareContextMenu(ref);
+        const std::string text = MENUgetText(ref, MNUEDcmdTest);
+        MENUrelease(ref);
+        return text;
+    };
+    EXPECT_EQ(testLine(), "Test the menu");
+    // The line changed in the editor, unsaved, is in the menu installed.
+    ASSERT_TRUE(e->command(MNUEDcmdTest));
+    ASSERT_TRUE(e->tested());
+    menuinst* installed = MNUfindDefault(tools, false, nullptr);
+    ASSERT_NE(installed, nullptr);
+    EXPECT_EQ(MENUgetText(installed->menu, MENUcommandOfLine(installed->menu, 1)), "Re&number");
+    EXPECT_EQ(testLine(), "Remove the tested menu");
+    ASSERT_TRUE(e->command(MNUEDcmdTest));
+    EXPECT_FALSE(e->tested());
+    EXPECT_EQ(testLine(), "Test the menu");
 }
 
 TEST_F(MenuEditors, TheToolbarEditorShowsTheClassesControlsAndStepsThroughThem)
@@ -273,6 +303,27 @@ TEST_F(MenuEditors, AControlIsAddedInItsKindBeforeTheControlAtThePlaceNamedAndSe
     EXPECT_EQ(controlNames(cls).size(), 7u);
 }
 
+TEST_F(MenuEditors, AControlDroppedFromAnotherToolbarEditorIsCopiedThereAndSelected)
+{
+    tooleditor* nav = openToolbar();
+    ASSERT_NE(nav, nullptr);
+    const CLASSREF edit = classOf("tEdit");
+    ASSERT_EQ(TOOLEDopen(edit, 0), 0);
+    tooleditor* e = TOOLEDfind(edit);
+    ASSERT_NE(e, nullptr);
+    // Nothing selected over there: nothing to copy.
+    EXPECT_FALSE(e->copyFrom(*nav, 1));
+    nav->select(nav->design()->allControls()[1]->id);
+    ASSERT_TRUE(e->copyFrom(*nav, 1));
+    EXPECT_EQ(controlNames(edit), (std::vector<std::string>{"bNext", "bCut"}));
+    EXPECT_EQ(e->selectedLine(), 1);
+    EXPECT_EQ(e->design()->allControls()[0]->shownLabel(), "Next");
+    // Past the last control: at the end; the source keeps its controls.
+    ASSERT_TRUE(e->copyFrom(*nav, 9));
+    EXPECT_EQ(controlNames(edit), (std::vector<std::string>{"bNext", "bCut", "bNext"}));
+    EXPECT_EQ(controlNames(nav->cls).size(), 4u);
+}
+
 TEST_F(MenuEditors, AControlAddedIsStoredWithTheClassWhenTheEditorCloses)
 {
     tooleditor* e = openToolbar();
@@ -358,6 +409,24 @@ TEST_F(MenuEditors, EditorsShowTheirClassAfreshWhenItChangesElsewhere)
     EXPECT_EQ(t->design()->allControls().size(), 3u);
 }
 
+// A control's text set in the property inspector reaches the class, and the design toolbar shows
+// it once the assignment is over (the control kept its old label).
+TEST_F(MenuEditors, AControlsTextSetInTheInspectorShowsOnTheDesignToolbar)
+{
+    tooleditor* e = openToolbar();
+    ASSERT_NE(e, nullptr);
+    e->select(e->design()->allControls()[1]->id);
+    PRPgrid* grid = PRPcurrent();
+    ASSERT_NE(grid, nullptr);
+    fldvalbuf text;
+    text.setChar(str255("Forward", STRtagInternal), 0);
+    ASSERT_TRUE(PRPassignValue(text, *grid, 444, 0, false));
+    EVTmainQueue()->process();
+    ASSERT_NE(e->design(), nullptr);
+    EXPECT_EQ(e->design()->allControls()[1]->shownLabel(), "Forward");
+    EXPECT_EQ(e->design()->findControl(e->selected, true), e->design()->allControls()[1]) << "the selection stays";
+}
+
 TEST_F(MenuEditors, ShiftF8OpensTheSelectedControlsMethodsAndBeepsWithoutOne)
 {
     tooleditor* e = openToolbar();
@@ -378,6 +447,39 @@ TEST_F(MenuEditors, ShiftF8OpensTheSelectedControlsMethodsAndBeepsWithoutOne)
     EXPECT_FALSE(e->openSelectedMethods());
     e->select(e->design()->allControls()[0]->id);
     e->dock()->keyEvent(FLDgetHwnd(e->dock()), FLDmKeyDown, shiftF8, false);
+    EXPECT_EQ(editorsOn(), 1);
+}
+
+TEST_F(MenuEditors, F8InTheMenuEditorOpensTheClassesMethodsAndShiftF8TheCurrentLinesNotAShortcut)
+{
+    const CLASSREF tools = classOf("mTools");
+    ASSERT_EQ(MNUopenEditor(tools, 0), 0);
+    fldmenueditlist* list = MNUfindEditor(tools)->list();
+    ASSERT_NE(list, nullptr);
+    const auto editorsOn = [&] {
+        int n = 0;
+        MEDforEachEditor([&](methodeditor& m) {
+            n += m.cls.library == tools.library && m.cls.number == tools.number;
+            return true;
+        });
+        return n;
+    };
+    const auto press = [&](bool shift) {
+        list->keyEvent(FLDgetHwnd(list), FLDmKeyDown, qkey::qkeyVirtual(8, shift, false, false), false);
+    };
+    // No line current: Shift+F8 has no line to open.
+    press(true);
+    EXPECT_EQ(editorsOn(), 0);
+    list->setCurrentLine(1, true);
+    press(true);
+    EXPECT_EQ(editorsOn(), 1);
+    int error = 0;
+    menufmt f(tools.library, tools.number, &error);
+    ASSERT_EQ(error, 0);
+    EXPECT_TRUE(f.getKey(1, 1).empty()) << "F8 became the line's shortcut";
+    MEDforEachEditor([](methodeditor& m) { return FLDcloseWindow(&m, false, 3), true; });
+    ASSERT_EQ(editorsOn(), 0);
+    press(false);
     EXPECT_EQ(editorsOn(), 1);
 }
 

@@ -1,7 +1,7 @@
 // The toolbar and menu class editors as a developer meets them, opened for design by a start-up
 // task. In the toolbar editor a click selects a control (a frame in the highlight colour goes
 // round it), Right steps to the next control and a control dragged past the last one moves to
-// the end, still selected. The menu editor shows the menu's title selected in its bar and its lines
+// the end, still selected (a marker shows the place while it is dragged). The menu editor shows the menu's title selected in its bar and its lines
 // under it; Return on a line adds one, and the list grows. A context menu opens where the right
 // button went down, and its Add a control line adds a control of the kind chosen there, at the
 // place where the menu was opened. Opened by a double click in the class browser (itself opened
@@ -70,6 +70,18 @@ TEST_F(ClassEditors, TheToolbarEditorSelectsStepsAndMovesControls)
     })) << "a press selects nothing: " << keep("press");
     display->moveTo(area.left + 60, area.top + 12);
     display->moveTo(third + 120, area.top + 12);
+    // While it is dragged, a marker stands where it would drop: after the last control, a dark
+    // line longer than any stroke of a label.
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        for (int x = third + 40; x < third + 110; ++x) {
+            int run = 0;
+            for (int y = row.top; y < row.bottom && run < 16; ++y)
+                run = s.dark(Rect{x, y, x + 1, y + 1}) ? run + 1 : 0;
+            if (run >= 16)
+                return true;
+        }
+        return false;
+    })) << "no marker where the control would drop: " << keep("marker");
     display->release();
     ASSERT_TRUE(waitUntil([&](const Shot& s) { return frameLeft(s) > second + 20; }))
         << "the dragged control did not move: " << keep("dragged");
@@ -91,6 +103,61 @@ TEST_F(ClassEditors, TheMenuEditorShowsTheTitleAndLinesAndReturnAddsALine)
     display->key(keyReturn);
     ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.dark(lines) > before + 20; }))
         << "Return added no line: " << keep("return");
+}
+
+// A line's mnemonic is underlined as in the running menu (no "&" drawn); the Escape that closes
+// a menu of the program's bar does not reach the editor; and the context menu's second line puts
+// the menu into the program's bar to try it, then takes it out again.
+TEST_F(ClassEditors, TheMenuEditorUnderlinesMnemonicsAndTestsTheMenuInTheProgramsBar)
+{
+    ASSERT_TRUE(run({{"Startup.cls", startupOpening("mTools")}, {"mTools.cls", menuClass}}));
+    Rect caption;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && s.count(Rect{caption.left, caption.bottom + 2, caption.left + 80, caption.bottom + 22}, highlight) > 100;
+    })) << "no menu editor: " << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    // The underline: a dark run under the first letter longer than any stroke of a letter.
+    const auto underlined = [&](const Shot& s) {
+        for (int y = area.top + 30; y < area.top + 40; ++y) {
+            int run = 0;
+            for (int x = area.left + 20; x < area.left + 45 && run < 9; ++x)
+                run = s.dark(Rect{x, y, x + 1, y + 1}) ? run + 1 : 0;
+            if (run >= 9)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(waitUntil(underlined)) << "the mnemonic of the first line is not underlined: " << keep("mnemonic");
+    const Rect frame = display->frame();
+    const Rect bar{frame.left + 4, frame.top + 25, frame.left + 500, frame.top + 40};
+    const int titles = shot.dark(bar);
+    // Escape closes a menu of the program's bar and nothing else: the editor stays open.
+    display->click(frame.left + 217, frame.top + 33);
+    ASSERT_TRUE(waitUntil([&](const Shot&) { return !display->popups().empty(); })) << "no Help menu: " << keep("help");
+    display->key(keyEscape);
+    ASSERT_TRUE(waitUntil([&](const Shot&) { return display->popups().empty(); })) << "Escape left the menu: " << keep("help");
+    // Test the menu, the context menu's second line: a title more in the program's bar.
+    const auto chooseTest = [&](const char* step) {
+        display->rightClick(area.left + 40, area.top + 30);
+        Rect menu;
+        if (!waitUntil([&](const Shot&) {
+                const std::vector<Rect> shown = display->popups();
+                return shown.size() == 1 && (menu = shown.front()).height() > 60;
+            }))
+            return ADD_FAILURE() << "no context menu: " << keep(step), false;
+        display->click(menu.left + 30, menu.top + 31);
+        return true;
+    };
+    ASSERT_TRUE(chooseTest("test"));
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return display->popups().empty() && s.dark(bar) > titles + 40; }))
+        << "the menu did not come into the bar: " << keep("tested") << program->errors();
+    // (An editor closed by the Escape above would have put up no context menu.)
+    EXPECT_EQ(innerCaption(shot).top, caption.top) << "the editor is gone: " << keep("tested");
+    keep("tested");
+    ASSERT_TRUE(chooseTest("remove"));
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return display->popups().empty() && s.dark(bar) == titles; }))
+        << "the tested menu stayed in the bar: " << keep("removed");
 }
 
 TEST_F(ClassEditors, TheToolbarEditorsContextMenuOpensWhereTheButtonWentDown)
