@@ -49,11 +49,15 @@ xcb_connection_t* conn(void* c) { return static_cast<xcb_connection_t*>(c); }
 
 xcb_window_t rootOf(xcb_connection_t* c) { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
 
-// Runs a program and waits for it; its exit code, or -1 when it could not run.
-int runAndWait(const std::vector<std::string>& args, const std::string& output)
+// Runs a program and waits for it, with the given variables set; its exit code, or -1 when it
+// could not run.
+int runAndWait(const std::vector<std::string>& args, const std::string& output,
+               const std::vector<std::pair<std::string, std::string>>& environment = {})
 {
     pid_t pid = fork();
     if (pid == 0) {
+        for (const auto& [name, value] : environment)
+            setenv(name.c_str(), value.c_str(), 1);
         int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd >= 0) {
             dup2(fd, 1);
@@ -446,7 +450,10 @@ bool Program::build(const std::map<std::string, std::string>& sources, std::stri
 bool Program::buildFolder(const std::string& folder, std::string& why)
 {
     const std::string out = work_ + "/build.txt";
-    if (runAndWait({ZV_BUILDER, folder, work_ + "/app.lbs"}, out) != 0) {
+    // The builder keeps its settings in the test's folder, as the program does, not in the
+    // user's file that every other run adds to (and that it would read whole for each setting).
+    if (runAndWait({ZV_BUILDER, folder, work_ + "/app.lbs"}, out,
+                   {{"XDG_CONFIG_HOME", work_ + "/config"}, {"XDG_STATE_HOME", work_ + "/state"}}) != 0) {
         why = readFile(out);
         return false;
     }
