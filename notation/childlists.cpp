@@ -170,25 +170,22 @@ void NOTsortChildList(uint16_t* list)
     int n = 0;
     while (list[n + 1] != 0)
         ++n;
-    // Names placed so far, in order, each with its id; an equal name goes after those already
-    // placed so equal names keep their stored order.
-    struct entry {
-        str255 key;
-        uint16_t id;
-    };
-    std::vector<entry> placed;
-    placed.reserve(size_t(n));
+    // Each name's key made once; a stable sort of the positions keeps equal names in their
+    // stored order (the keys are large: moving them about cost the start-up a good share).
+    std::vector<str255> keys(size_t(n) + 1);
+    std::vector<int> order(static_cast<size_t>(n));
     for (int i = 1; i <= n; ++i) {
-        entry e;
-        sortKey(list[i], e.key);
-        e.id = list[i];
-        auto at = std::upper_bound(placed.begin(), placed.end(), e, [](const entry& a, const entry& b) {
-            return LOCcompareBytes(a.key.chars(), a.key.length(), b.key.chars(), b.key.length()) < 0;
-        });
-        placed.insert(at, e);
+        sortKey(list[i], keys[size_t(i)]);
+        order[size_t(i - 1)] = i;
     }
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const str255& x = keys[size_t(a)];
+        const str255& y = keys[size_t(b)];
+        return LOCcompareBytes(x.chars(), x.length(), y.chars(), y.length()) < 0;
+    });
+    std::vector<uint16_t> ids(list + 1, list + 1 + n);
     for (int i = 1; i <= n; ++i)
-        list[i] = placed[size_t(i - 1)].id;
+        list[i] = ids[size_t(order[size_t(i - 1)] - 1)];
     list[0] = uint16_t(n);
 }
 

@@ -31,6 +31,9 @@ namespace {
 constexpr int screenWidth = 1024, screenHeight = 768;
 constexpr int pollMs = 60;
 constexpr int stopMs = 5000;
+// Idle that long after the quit signal, or not ended that long after it: the program did not
+// take it (its quit takes a tenth of a second, a second on a loaded machine).
+constexpr int idleQuitMs = 300, busyQuitMs = 2000;
 constexpr uint32_t keyAltL = 0xFFE9, keyShiftL = 0xFFE1;
 
 uint64_t nowMs()
@@ -46,11 +49,15 @@ xcb_connection_t* conn(void* c) { return static_cast<xcb_connection_t*>(c); }
 
 xcb_window_t rootOf(xcb_connection_t* c) { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
 
-// Runs a program and waits for it; its exit code, or -1 when it could not run.
-int runAndWait(const std::vector<std::string>& args, const std::string& output)
+// Runs a program and waits for it, with the given variables set; its exit code, or -1 when it
+// could not run.
+int runAndWait(const std::vector<std::string>& args, const std::string& output,
+               const std::vector<std::pair<std::string, std::string>>& environment = {})
 {
     pid_t pid = fork();
     if (pid == 0) {
+        for (const auto& [name, value] : environment)
+            setenv(name.c_str(), value.c_str(), 1);
         int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd >= 0) {
             dup2(fd, 1);
@@ -443,7 +450,10 @@ bool Program::build(const std::map<std::string, std::string>& sources, std::stri
 bool Program::buildFolder(const std::string& folder, std::string& why)
 {
     const std::string out = work_ + "/build.txt";
-    if (runAndWait({ZV_BUILDER, folder, work_ + "/app.lbs"}, out) != 0) {
+    // The builder keeps its settings in the test's folder, as the program does, not in the
+    // user's file that every other run adds to (and that it would read whole for each setting).
+    if (runAndWait({ZV_BUILDER, folder, work_ + "/app.lbs"}, out,
+                   {{"XDG_CONFIG_HOME", work_ + "/config"}, {"XDG_STATE_HOME", work_ + "/state"}}) != 0) {
         why = readFile(out);
         return false;
     }
@@ -484,18 +494,61 @@ bool Program::start(const Display& display, std::string& why, bool withLibrary)
     return true;
 }
 
+namespace {
+
+// The CPU time the process has used, in clock ticks, and whether it sleeps (its main thread in
+// an interruptible wait); false once it cannot be read.
+bool cpuAndSleeping(pid_t pid, unsigned long long& ticks, bool& sleeping)
+{
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t name = stat.rfind(')');  // the command name may hold blanks and parentheses
+    if (name == std::string::npos)
+        return false;
+    std::istringstream fields(stat.substr(name + 1));
+    std::string state, skip;
+    unsigned long long user = 0, system = 0;
+    fields >> state;
+    for (int i = 0; i < 10; ++i)  // ppid .. cmajflt
+        fields >> skip;
+    if (!(fields >> user >> system))
+        return false;
+    ticks = user + system;
+    sleeping = state == "S";
+    return true;
+}
+
+}  // namespace
+
 void Program::stop()
 {
     if (pid_ <= 0)
         return;
     kill(pid_, SIGTERM);
-    uint64_t end = nowMs() + stopMs;
+    // A program that quits works (or waits on its disk) and ends within a second or so. One that
+    // sits idle after the signal, or is still running long after it, is held in a loop of its own
+    // (a message box, a halted method, a menu being tracked) that does not take the quit: the
+    // second signal ends it at once, as it does for a person's second interrupt, instead of the
+    // stop waiting out its limit for each such test.
+    const uint64_t end = nowMs() + stopMs, second = nowMs() + busyQuitMs;
+    uint64_t idleSince = nowMs();
+    unsigned long long lastTicks = ~0ull;
+    bool secondSent = false;
     int status = 0;
     while (waitpid(pid_, &status, WNOHANG) == 0) {
-        if (nowMs() >= end) {
+        const uint64_t now = nowMs();
+        if (now >= end) {
             kill(pid_, SIGKILL);
             waitpid(pid_, &status, 0);
             break;
+        }
+        unsigned long long ticks = 0;
+        bool sleeping = false;
+        if (!cpuAndSleeping(pid_, ticks, sleeping) || !sleeping || ticks != lastTicks)
+            idleSince = now;
+        lastTicks = ticks;
+        if (!secondSent && (now - idleSince >= idleQuitMs || now >= second)) {
+            kill(pid_, SIGTERM);
+            secondSent = true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
