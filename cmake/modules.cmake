@@ -220,8 +220,10 @@ function(zarvo_module name)
       zarvo_test_pch(${name}_tests)
       add_test(NAME ${name} COMMAND ${name}_tests --gtest_brief=1)
       file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/testtmp/${name})
+      # The settings the tests' programs write stay in the build folder: in the user's own file
+      # every temporary program folder would add a section, and every read parses them all.
       set_tests_properties(${name} PROPERTIES TIMEOUT 600
-        ENVIRONMENT "ZV_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp/${name}")
+        ENVIRONMENT "ZV_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp/${name};XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/testtmp/${name}/config")
     endif()
   endif()
 endfunction()
