@@ -43,9 +43,11 @@ constexpr sqlstateNumber numbers[] = {
     {"40001", ociErrNotSerializable}, {"0A000", ociErrNotSupported}, {"08003", ociErrNotConnected},
 };
 
-// "BEGIN [owner.]name(argument, ...); END;": the name and the arguments' texts, split at the
-// commas outside quotes and parentheses; false for any other block.
-bool procedureCallOf(const std::string& block, std::string& name, std::vector<std::string>& arguments)
+// "BEGIN [:target :=] [owner.]name(argument, ...); END;": the target bind variable (empty for a
+// procedure), the name and the arguments' texts, split at the commas outside quotes and
+// parentheses; false for any other block.
+bool procedureCallOf(const std::string& block, std::string& target, std::string& name,
+                     std::vector<std::string>& arguments)
 {
     std::string t = pgclient::trim(block);
     std::string up = upper(t);
@@ -59,8 +61,21 @@ bool procedureCallOf(const std::string& block, std::string& name, std::vector<st
     std::string body = pgclient::trim(t.substr(6, t.size() - 9));
     while (!body.empty() && (body.back() == ';' || body.back() == ' '))
         body.pop_back();
+    target.clear();
+    if (!body.empty() && body[0] == ':') {
+        size_t assign = body.find(":=");
+        if (assign == std::string::npos)
+            return false;
+        target = pgclient::trim(body.substr(1, assign - 1));
+        body = pgclient::trim(body.substr(assign + 2));
+        for (char ch : target)
+            if (!(std::isalnum(static_cast<unsigned char>(ch)) || ch == '_'))
+                return false;
+        if (target.empty())
+            return false;
+    }
     size_t open = body.find('(');
-    if (open == std::string::npos || body.back() != ')')
+    if (open == std::string::npos || body.empty() || body.back() != ')')
         return false;
     name = pgclient::trim(body.substr(0, open));
     for (char ch : name)
@@ -609,17 +624,19 @@ bool prepare(ociStmt& s, const std::string& text, failure& f)
     if (s.isBlock) {
         std::vector<std::string> names;
         pgclient::numberPlaceholders(sql, names);
-        std::string procedure;
+        std::string target, procedure;
         std::vector<std::string> arguments;
-        if (!names.empty() && procedureCallOf(sql, procedure, arguments)) {
-            // Sent as the server's call of the procedure, which answers its out values as a row.
-            std::string call = "CALL " + procedure + "(";
+        if (!names.empty() && procedureCallOf(sql, target, procedure, arguments)) {
+            // Sent as the server's call of the procedure, which answers its out values as a row,
+            // or as a query of the function's value.
+            std::string call = (target.empty() ? "CALL " : "SELECT ") + procedure + "(";
             for (size_t i = 0; i < arguments.size(); ++i)
                 call += (i ? ", " : "") + arguments[i];
             s.sql = pgclient::numberPlaceholders(call + ")", s.names);
             s.isBlock = false;
             s.procedure = procedure;
             s.procedureArguments = arguments;
+            s.functionTarget = upper(target);
             return true;
         }
         if (!names.empty()) {
@@ -704,6 +721,22 @@ bool procedureResults(ociStmt& s, connection& c, const pgclient::result& r, fail
 {
     if (!r.hasRows() || r.rows() < 1)
         return true;
+    auto store = [&](const std::string& bindName, int column) {
+        for (auto& b : s.binds)
+            if (b->name == bindName && b->value) {
+                ociDefine d;
+                d.value = b->value;
+                d.size = b->size;
+                d.type = b->type;
+                d.indicator = static_cast<int16_t*>(b->indicator);
+                d.lengths = b->lengths;
+                d.returnCodes = b->returnCodes;
+                return defineValue(d, 0, r, 0, column, f);
+            }
+        return true;
+    };
+    if (!s.functionTarget.empty())
+        return store(s.functionTarget, 0);
     std::string name = s.procedure;
     if (size_t dot = name.rfind('.'); dot != std::string::npos)
         name = name.substr(dot + 1);
@@ -719,22 +752,8 @@ bool procedureResults(ociStmt& s, connection& c, const pgclient::result& r, fail
         if (kinds[i] != 'o' && kinds[i] != 'b')
             continue;
         const std::string& argument = s.procedureArguments[i];
-        ociBind* bind = nullptr;
-        if (argument.size() > 1 && argument[0] == ':')
-            for (auto& b : s.binds)
-                if (b->name == upper(argument.substr(1)))
-                    bind = b.get();
-        if (bind && bind->value) {
-            ociDefine d;
-            d.value = bind->value;
-            d.size = bind->size;
-            d.type = bind->type;
-            d.indicator = static_cast<int16_t*>(bind->indicator);
-            d.lengths = bind->lengths;
-            d.returnCodes = bind->returnCodes;
-            if (!defineValue(d, 0, r, 0, column, f))
-                return false;
-        }
+        if (argument.size() > 1 && argument[0] == ':' && !store(upper(argument.substr(1)), column))
+            return false;
         ++column;
     }
     return true;
@@ -934,6 +953,7 @@ void freeStatement(ociStmt& s)
     s.returningBinds.clear();
     s.procedure.clear();
     s.procedureArguments.clear();
+    s.functionTarget.clear();
     s.described = s.executed = s.isQuery = s.isBlock = s.hiddenRowid = s.piecePending = false;
     s.next = 0;
     s.rowCount = 0;

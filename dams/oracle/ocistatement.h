@@ -118,6 +118,8 @@ struct ociStmt {
     // arguments' texts; its out and in-and-out arguments that are bind variables get its results.
     std::string procedure;
     std::vector<std::string> procedureArguments;
+    // "BEGIN :target := name(...); END;": a function's call, its value for the bind variable.
+    std::string functionTarget;
     std::vector<std::unique_ptr<ociBind>> binds;
     std::vector<std::unique_ptr<ociDefine>> defines;  // by position - 1
     std::vector<std::unique_ptr<ociParam>> params;
