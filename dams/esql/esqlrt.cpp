@@ -439,16 +439,17 @@ void esqlPrepare(const char* name, const char* text)
         return;
     }
     statement s;
-    std::string sql = pgclient::outerJoins(pgclient::doubleQuotedStrings(text));
+    std::string sql = pgclient::routineCalls(current->pg, pgclient::outerJoins(pgclient::doubleQuotedStrings(text)));
     while (!sql.empty() && (sql.back() == ';' || sql.back() == ' '))
         sql.pop_back();
     s.sql = pgclient::numberQuestionMarks(sql, s.params);
     s.kind = kindOf(sql);
-    s.isQuery = s.kind == kindSelect;
     // The text must be one the server understands; preparing it here reports a bad one now.
     pgclient::result r = pgclient::describe(current->pg, s.sql, s.params);
     if (!r.ok())
         return failFrom(current->pg);
+    // A procedure's call returns its out parameters as a row.
+    s.isQuery = s.kind == kindSelect || (s.kind == kindOther && r.columns() > 0);
     current->statements[name] = s;
     setStatus(0);
 }

@@ -25,12 +25,13 @@ struct stateNumber {
 constexpr stateNumber numbers[] = {
     {"42P01", -206}, {"42703", -217}, {"42601", -201}, {"23505", -239}, {"23502", -391}, {"22001", -1279},
     {"28P01", -951}, {"28000", -951}, {"3D000", -329}, {"08001", -908}, {"08006", -908}, {"22P02", -1213},
-    {"42P07", -310}, {"22012", -1202},
+    {"42P07", -310}, {"22012", -1202}, {"42883", -674},
 };
 
-std::string translate(const std::string& text, int& count)
+std::string translate(pgclient::connection& c, const std::string& text, int& count)
 {
-    std::string sql = pgclient::outerJoins(pgclient::doubleQuotedStrings(pgclient::trim(text)));
+    std::string sql =
+        pgclient::routineCalls(c, pgclient::outerJoins(pgclient::doubleQuotedStrings(pgclient::trim(text))));
     while (!sql.empty() && (sql.back() == ';' || sql.back() == ' '))
         sql.pop_back();
     return pgclient::numberQuestionMarks(sql, count);
@@ -208,7 +209,7 @@ bool ITQuery::ExecForIteration(const std::string& text)
 {
     clearError();
     int count = 0;
-    rows_ = pgclient::execute(conn_.pg(), translate(text, count));
+    rows_ = pgclient::execute(conn_.pg(), translate(conn_.pg(), text, count));
     next_ = 0;
     if (!rows_.ok()) {
         report(conn_.pg());
@@ -228,7 +229,7 @@ ITRow* ITQuery::NextRow()
 bool ITCursor::Prepare(const std::string& text, int, const std::string*)
 {
     clearError();
-    sql_ = translate(text, paramCount_);
+    sql_ = translate(conn_.pg(), text, paramCount_);
     params_.assign(size_t(paramCount_), ITValue());
     pgclient::result r = pgclient::describe(conn_.pg(), sql_, paramCount_);
     if (!r.ok()) {
@@ -343,7 +344,7 @@ bool ITCursor::UpdateCurrent(ITRow& values)
 bool ITStatement::Prepare(const std::string& text, int, const std::string*)
 {
     clearError();
-    sql_ = translate(text, paramCount_);
+    sql_ = translate(conn_.pg(), text, paramCount_);
     params_.assign(size_t(paramCount_), ITValue());
     return true;
 }

@@ -170,6 +170,8 @@ const ECOmethodEvent statementMethods[] = {
     {smethFetchInto, smethFetchInto, fftInteger, 0, nullptr, 0, 0},
     {smethFetchToFile, smethFetchToFile, fftInteger, 5, pFetchToFile, 0, 0},
     {2302, 2302, fftBool, 3, pForUpdate, 0, 0},
+    // Listed so that a method can call it by its name.
+    {2301, 2301, fftBool, 1, pSqlText, 0, 0},
     {2304, 2304, fftBool, 0, nullptr, 0, 0},
     {2303, 2303, fftBool, 1, pPosUpdate, 0, 0},
 };

@@ -58,9 +58,12 @@ typedef struct DAMhostDescribeRecord { /* code 45, 334 bytes */
     int16_t subtype;
     int16_t word;
     uint8_t more[8];
-    uint8_t spare[58];
-    int16_t found;
+    uint8_t spare[60];
+    int16_t found; /* the record's last two bytes: the host writes its flag there */
 } DAMhostDescribeRecord;
+#ifdef __cplusplus
+static_assert(sizeof(DAMhostDescribeRecord) == 334, "the host fills 334 bytes");
+#endif
 
 typedef struct DAMhostDefinitionRecord { /* code 63, 268 bytes */
     int16_t mode;

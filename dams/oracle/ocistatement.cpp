@@ -43,6 +43,76 @@ constexpr sqlstateNumber numbers[] = {
     {"40001", ociErrNotSerializable}, {"0A000", ociErrNotSupported}, {"08003", ociErrNotConnected},
 };
 
+// "BEGIN [:target :=] [owner.]name(argument, ...); END;": the target bind variable (empty for a
+// procedure), the name and the arguments' texts, split at the commas outside quotes and
+// parentheses; false for any other block.
+bool procedureCallOf(const std::string& block, std::string& target, std::string& name,
+                     std::vector<std::string>& arguments)
+{
+    std::string t = pgclient::trim(block);
+    std::string up = upper(t);
+    if (up.compare(0, 6, "BEGIN ") != 0)
+        return false;
+    while (!t.empty() && (t.back() == ';' || t.back() == ' ' || t.back() == '\n' || t.back() == '\t'))
+        t.pop_back();
+    up = upper(t);
+    if (up.size() < 9 || up.compare(up.size() - 3, 3, "END") != 0)
+        return false;
+    std::string body = pgclient::trim(t.substr(6, t.size() - 9));
+    while (!body.empty() && (body.back() == ';' || body.back() == ' '))
+        body.pop_back();
+    target.clear();
+    if (!body.empty() && body[0] == ':') {
+        size_t assign = body.find(":=");
+        if (assign == std::string::npos)
+            return false;
+        target = pgclient::trim(body.substr(1, assign - 1));
+        body = pgclient::trim(body.substr(assign + 2));
+        for (char ch : target)
+            if (!(std::isalnum(static_cast<unsigned char>(ch)) || ch == '_'))
+                return false;
+        if (target.empty())
+            return false;
+    }
+    size_t open = body.find('(');
+    if (open == std::string::npos || body.empty() || body.back() != ')')
+        return false;
+    name = pgclient::trim(body.substr(0, open));
+    for (char ch : name)
+        if (!(std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '.'))
+            return false;
+    arguments.clear();
+    std::string inner = body.substr(open + 1, body.size() - open - 2);
+    int depth = 0;
+    char quote = 0;
+    std::string current;
+    for (char ch : inner) {
+        if (quote) {
+            if (ch == quote)
+                quote = 0;
+        } else if (ch == '\'' || ch == '"') {
+            quote = ch;
+        } else if (ch == '(') {
+            ++depth;
+        } else if (ch == ')') {
+            if (--depth < 0)
+                return false;
+        } else if (ch == ';') {
+            return false;
+        } else if (ch == ',' && depth == 0) {
+            arguments.push_back(pgclient::trim(current));
+            current.clear();
+            continue;
+        }
+        current += ch;
+    }
+    if (quote || depth != 0)
+        return false;
+    if (!pgclient::trim(current).empty() || !arguments.empty())
+        arguments.push_back(pgclient::trim(current));
+    return !name.empty();
+}
+
 bool startsWithWord(const std::string& text, const char* word)
 {
     std::string t = upper(pgclient::trim(text));
@@ -554,6 +624,21 @@ bool prepare(ociStmt& s, const std::string& text, failure& f)
     if (s.isBlock) {
         std::vector<std::string> names;
         pgclient::numberPlaceholders(sql, names);
+        std::string target, procedure;
+        std::vector<std::string> arguments;
+        if (!names.empty() && procedureCallOf(sql, target, procedure, arguments)) {
+            // Sent as the server's call of the procedure, which answers its out values as a row,
+            // or as a query of the function's value.
+            std::string call = (target.empty() ? "CALL " : "SELECT ") + procedure + "(";
+            for (size_t i = 0; i < arguments.size(); ++i)
+                call += (i ? ", " : "") + arguments[i];
+            s.sql = pgclient::numberPlaceholders(call + ")", s.names);
+            s.isBlock = false;
+            s.procedure = procedure;
+            s.procedureArguments = arguments;
+            s.functionTarget = upper(target);
+            return true;
+        }
         if (!names.empty()) {
             f.code = ociErrNotSupported;
             f.text = std::to_string(ociErrNotSupported) +
@@ -628,6 +713,54 @@ ociBind* bindFor(ociStmt& s, const std::string& placeholder)
     return s.binds.back().get();
 }
 
+namespace {
+
+// A procedure's out and in-and-out values (the row its call answers, one column each, in the
+// order of its parameters) into the bind variables given for those parameters.
+bool procedureResults(ociStmt& s, connection& c, const pgclient::result& r, failure& f)
+{
+    if (!r.hasRows() || r.rows() < 1)
+        return true;
+    auto store = [&](const std::string& bindName, int column) {
+        for (auto& b : s.binds)
+            if (b->name == bindName && b->value) {
+                ociDefine d;
+                d.value = b->value;
+                d.size = b->size;
+                d.type = b->type;
+                d.indicator = static_cast<int16_t*>(b->indicator);
+                d.lengths = b->lengths;
+                d.returnCodes = b->returnCodes;
+                return defineValue(d, 0, r, 0, column, f);
+            }
+        return true;
+    };
+    if (!s.functionTarget.empty())
+        return store(s.functionTarget, 0);
+    std::string name = s.procedure;
+    if (size_t dot = name.rfind('.'); dot != std::string::npos)
+        name = name.substr(dot + 1);
+    pgclient::result modes = pgclient::query(
+        c.pg, "SELECT coalesce(array_to_string(proargmodes, ''), '') FROM pg_proc WHERE prokind = 'p' AND proname = $1 "
+              "AND pronargs = $2",
+        {pgclient::lower(name), std::to_string(s.procedureArguments.size())});
+    if (!modes.hasRows() || modes.rows() < 1)
+        return true;
+    const std::string kinds = modes.text(0, 0);
+    int column = 0;
+    for (size_t i = 0; i < kinds.size() && i < s.procedureArguments.size() && column < r.columns(); ++i) {
+        if (kinds[i] != 'o' && kinds[i] != 'b')
+            continue;
+        const std::string& argument = s.procedureArguments[i];
+        if (argument.size() > 1 && argument[0] == ':' && !store(upper(argument.substr(1)), column))
+            return false;
+        ++column;
+    }
+    return true;
+}
+
+}  // namespace
+
 int32_t execute(ociStmt& s, connection& c, uint32_t iterations, bool commitOnSuccess, failure& f)
 {
     if (!c.loggedOn) {
@@ -669,6 +802,9 @@ int32_t execute(ociStmt& s, connection& c, uint32_t iterations, bool commitOnSuc
         }
         if (s.isQuery) {
             s.rows = std::move(r);
+        } else if (!s.procedure.empty()) {
+            if (!procedureResults(s, c, r, f))
+                return ociError;
         } else {
             s.rowCount += uint32_t(r.affected());
             // RETURNING: where each new row lies goes into the out-binds' locators.
@@ -815,6 +951,9 @@ void freeStatement(ociStmt& s)
     s.names.clear();
     s.returningColumns.clear();
     s.returningBinds.clear();
+    s.procedure.clear();
+    s.procedureArguments.clear();
+    s.functionTarget.clear();
     s.described = s.executed = s.isQuery = s.isBlock = s.hiddenRowid = s.piecePending = false;
     s.next = 0;
     s.rowCount = 0;

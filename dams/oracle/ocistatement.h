@@ -114,6 +114,12 @@ struct ociStmt {
     bool hiddenRowid = false;  // a last column of ctids that the client does not see
     std::vector<std::string> returningColumns;
     std::vector<std::string> returningBinds;
+    // A block that only calls a procedure ("BEGIN name(:a, :b); END;"): the procedure's name and its
+    // arguments' texts; its out and in-and-out arguments that are bind variables get its results.
+    std::string procedure;
+    std::vector<std::string> procedureArguments;
+    // "BEGIN :target := name(...); END;": a function's call, its value for the bind variable.
+    std::string functionTarget;
     std::vector<std::unique_ptr<ociBind>> binds;
     std::vector<std::unique_ptr<ociDefine>> defines;  // by position - 1
     std::vector<std::unique_ptr<ociParam>> params;

@@ -664,4 +664,30 @@ std::string outerJoins(const std::string& sql)
     return out;
 }
 
+std::string routineCalls(connection& c, const std::string& sql)
+{
+    const std::string text = trim(sql), up = upper(text);
+    const bool function = up.compare(0, 17, "EXECUTE FUNCTION ") == 0;
+    if (!function && up.compare(0, 18, "EXECUTE PROCEDURE ") != 0)
+        return sql;
+    std::string call = trim(text.substr(function ? 17 : 18));
+    size_t open = call.find('(');
+    std::string name = trim(call.substr(0, open));
+    if (open == std::string::npos)
+        call += "()";
+    bool procedure = false;
+    if (!function && !name.empty()) {
+        // The routine's own name, without its owner, as the server keeps an unquoted one.
+        if (size_t dot = name.rfind('.'); dot != std::string::npos)
+            name = name.substr(dot + 1);
+        if (name.size() > 1 && name.front() == '"' && name.back() == '"')
+            name = name.substr(1, name.size() - 2);
+        else
+            name = lower(name);
+        result r = query(c, "SELECT 1 FROM pg_proc WHERE prokind = 'p' AND proname = $1", {name});
+        procedure = r.hasRows() && r.rows() > 0;
+    }
+    return (procedure ? "CALL " : "SELECT * FROM ") + call;
+}
+
 }  // namespace pgclient

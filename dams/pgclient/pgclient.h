@@ -141,6 +141,11 @@ std::string doubleQuotedStrings(const std::string& sql);
 // "FROM a x, OUTER b y ... WHERE (y.k = x.k AND ...) AND ..." as left joins: each outer table's
 // conditions (the top-level conjuncts of WHERE that name its alias) become its ON clause.
 std::string outerJoins(const std::string& sql);
+// A routine called as its client calls one: "EXECUTE FUNCTION name(...)" becomes
+// "SELECT * FROM name(...)", whose rows are what the function returns; "EXECUTE PROCEDURE
+// name(...)" becomes the same for a function, or "CALL name(...)" for one of the server's
+// procedures, whose out and in-and-out parameters come back as its one row. Other texts stay.
+std::string routineCalls(connection& c, const std::string& sql);
 // Hex form of bytes for a bytea parameter, and back from a bytea result's text.
 std::string byteaText(const void* data, size_t length);
 std::string byteaBytes(const std::string& text);
