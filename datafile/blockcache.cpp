@@ -40,6 +40,8 @@ struct tierEntry {
 
 constexpr int tierChunk = 2048;  // entries made at a time, as the tier fills
 constexpr size_t tierLine = 64;  // the bytes the processor brings from memory at a time
+constexpr int readAheadSlots = 3;  // blocks read ahead into slots, after the one asked for
+constexpr int readAheadTier = 124;  // blocks read on from there into the tier alone
 
 uint64_t tierVersions = 0;
 
@@ -52,6 +54,9 @@ struct DMcacheTier {
     // The block last taken into a slot: a take of the one after it is a walk.
     const qfile* lastFile = nullptr;
     uint32_t lastBlock = 0;
+    // The block after the last run read ahead: a read that asks for it is a walk going on.
+    const qfile* aheadFile = nullptr;
+    uint32_t aheadEnd = 0;
 };
 
 namespace {
@@ -883,14 +888,17 @@ void DMcacheRelease(DMfileManager& m, dmtrans& t)
 
 bool DMcacheReadAhead(DMfileManager& m, dmtrans& t, dmdatafile& file, int segment, uint32_t block, DMblockSlot* slot)
 {
-    DMblockSlot* extra[3];
+    DMblockSlot* extra[readAheadSlots];
     int count = 0;
     slot->pins++;
     const qfile* fp = &file.segments[segment];
-    for (uint32_t b = block + 1; count < 3 && b < file.seg[segment].size; ++b) {
-        if (peek(m, fp, b) || (file.journal && file.journal->isSpilled(segment, b)) ||
-            tierHolds(m, fp, b, file.generation))
-            break;
+    // A block the cache or the journal holds, or whose copy the tier keeps, ends the run.
+    auto free = [&](uint32_t b) {
+        return b < file.seg[segment].size && !peek(m, fp, b) && !(file.journal && file.journal->isSpilled(segment, b)) &&
+               !tierHolds(m, fp, b, file.generation);
+    };
+    uint32_t b = block + 1;
+    for (; count < readAheadSlots && free(b); ++b) {
         int saved = t.pendingError;
         DMblockSlot* s = nullptr;
         if (!DMcacheAllocate(m, s, t, file, segment, b)) {
@@ -900,15 +908,27 @@ bool DMcacheReadAhead(DMfileManager& m, dmtrans& t, dmdatafile& file, int segmen
         s->pins++;
         extra[count++] = s;
     }
+    // Past the slots' share, a walk's read brings blocks on into the tier alone: a walk through a
+    // file just opened reads a run of blocks a call instead of four, and takes no slot from
+    // the blocks in use. A read elsewhere stays short.
+    int tierCount = 0;
+    const bool walking = m.tier && m.tier->aheadFile == fp && m.tier->aheadEnd == block;
+    if (count == readAheadSlots && walking)
+        for (; tierCount < readAheadTier && free(b); ++b)
+            ++tierCount;
     slot->pins--;
     for (int i = 0; i < count; ++i)
         extra[i]->pins--;
     mayBeFree(&m);
     if (count == 0)
         return false;
-    unsigned char buffer[4 * DMblockSize];
-    std::memset(buffer, 0, sizeof buffer);
-    int32_t length = (count + 1) * DMblockSize;
+    if (m.tier) {
+        m.tier->aheadFile = fp;
+        m.tier->aheadEnd = block + 1 + static_cast<uint32_t>(count + tierCount);
+    }
+    unsigned char buffer[(1 + readAheadSlots + readAheadTier) * DMblockSize];
+    int32_t length = (count + 1 + tierCount) * DMblockSize;
+    std::memset(buffer, 0, static_cast<size_t>(length));
     {
         std::unique_lock<std::mutex> batch;
         if (file.journal)
@@ -921,6 +941,10 @@ bool DMcacheReadAhead(DMfileManager& m, dmtrans& t, dmdatafile& file, int segmen
         }
         if (file.journal)
             file.journal->overlay(segment, int64_t{block} * DMblockSize, buffer, length);
+        // Stored while the batch is held, so that no commit writes these blocks in between.
+        if (tierCount > 0)
+            DMcacheTierStore(file, segment, static_cast<int32_t>(block + 1 + count) * DMblockSize,
+                             buffer + (count + 1) * DMblockSize, tierCount * DMblockSize);
     }
     for (int i = 0; i <= count; ++i) {
         DMblockSlot* s = i == 0 ? slot : extra[i - 1];

@@ -478,7 +478,9 @@ protected:
             for (int i = 0; readFirst && i < spreadRecords; ++i)
                 if (tc.read(w.t, addresses[size_t(i)], result) != spreadContent(i, false) || result)
                     answer = -1;
-            for (int i = 0; i < 2 * changedRecords; i += 2)
+            // From the last back: a walk forward through the file would read the blocks between
+            // ahead, and they would be known bytes.
+            for (int i = 2 * changedRecords - 2; i >= 0; i -= 2)
                 if (tc.update(w.t, addresses[size_t(i)], spreadContent(i, true)) != 0)
                     answer = -1;
             counting = true;
