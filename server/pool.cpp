@@ -437,6 +437,10 @@ void POOLdispatchPass()
             handWaiting();
         for (poolrequest* p = pool->first; p;) {
             poolrequest* next = p->next;
+            // Read before the reply goes: a client that went is reset by the send, and its
+            // request record with it.
+            const uint32_t queuedAt = p->request->queuedAt;
+            const uint16_t requestType = p->request->type;
             if (p->done && !p->replied) {
                 RTtrace(p->type, p->reply.size());
                 int result = SRVsendReply(*p->request, p->type,
@@ -445,8 +449,8 @@ void POOLdispatchPass()
                     p->replied = true;
             }
             if (p->done && p->replied) {
-                uint32_t elapsed = os::tickCount() - p->request->queuedAt;
-                if (p->request->type != SRVmessRequestLoadStats)
+                uint32_t elapsed = os::tickCount() - queuedAt;
+                if (requestType != SRVmessRequestLoadStats)
                     SRVaddStatistics(1, elapsed ? elapsed : 1);
                 unlink(p);
             }

@@ -165,6 +165,36 @@ TEST_F(ServerPool, ARequestWaitsWhileEveryWorkerIsBusy)
     EXPECT_EQ(POOLrequestCount(), 0);
 }
 
+// A client that goes before its reply: its connection is reset by the send, the request record
+// with it, and the statistics still go by the request it was (a load statistics request counts
+// no reply) and the time it waited.
+TEST_F(ServerPool, AClientGoneBeforeItsReplyIsCountedByTheRequestItSent)
+{
+    start(1);
+    for (uint16_t type : {SRVmessRequestLoadStats, SRVmessCloseSubform}) {
+        std::atomic<bool> release{false}, holding{false};
+        ASSERT_NE(CTXqueueOnWorker(new holdItem(release, holding), true, false), nullptr);
+        CTXscheduleWorkers(true);
+        ASSERT_TRUE(SRVTpumpUntil([&] { return holding.load(); }));
+        SRVTlog().clear();
+        const auto sent = std::chrono::steady_clock::now();
+        srvtclient client(port_);
+        client.send(frame(type, ""));
+        ASSERT_TRUE(SRVTpumpUntil([] { return POOLrequestCount() == 1; }));
+        client.close();
+        ASSERT_TRUE(SRVTpumpUntil([] { return SRVTlogHas(SRVtextClientClosed); }));
+        uint32_t count = 0, milliseconds = 0;
+        SRVtakeStatistics(count, milliseconds);
+        release = true;
+        ASSERT_TRUE(SRVTpumpUntil([] { return POOLrequestCount() == 0; }));
+        EXPECT_TRUE(SRVTpumpUntil([&] { return SRVactiveCount(*SRVfindServer(this)) == 0; }));
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
+        SRVtakeStatistics(count, milliseconds);
+        EXPECT_EQ(count, type == SRVmessRequestLoadStats ? 0u : 1u) << "type " << type;
+        EXPECT_LE(milliseconds, uint32_t(waited.count()) + 1) << "type " << type;
+    }
+}
+
 TEST_F(ServerPool, WithoutThePoolARequestIsCommand12000OnTheMainQueue)
 {
     str255 name, port;
