@@ -883,6 +883,13 @@ bool EXTFLDanswerQuery(extcomphost& field, int code, intptr_t lp, intptr_t& answ
         return true;
     }
     case EXTquerySelected: answer = self->inDesign() && FLDMODisSelected(self) ? 1 : 0; return true;
+    case EXTqueryDesignFlags: answer = self->designBits; return true;
+    case EXTqueryShowsName: answer = (self->designBits & FLDdShowsName) ? 1 : 0; return true;
+    case EXTqueryEditMenu:
+        // The edit commands the menu offers follow what the component now holds.
+        EVsendFieldEvent(FLDevEditMenu, self, nullptr, nullptr, 0, false, nullptr, 0, false, 0);
+        answer = 0;
+        return false;
     case EXTqueryDrawNameLabel:
     case EXTqueryDrawBoxedLabel:
     case EXTqueryDrawDesignLook:
@@ -949,6 +956,18 @@ bool extcompinst::hostQuery(int code, intptr_t lp, intptr_t& answer, fldbasic* f
         answer = host && host->reportMode != 0 ? 1 : 0;
         return true;
     }
+    case EXTquerySetParentBackground: {
+        extcomphost* host = field ? EXTFLDhostOf(field) : nullptr;
+        if (host)
+            host->drawsParentBackground = (lp & 1) != 0;
+        answer = 0;
+        return host != nullptr;
+    }
+    case EXTqueryDrawParentBackground:
+        // Tab panes draw no themed background here (no visual styles): nothing is drawn for the
+        // component, which then paints its own.
+        answer = 0;
+        return true;
     default: return false;
     }
 }

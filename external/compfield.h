@@ -185,6 +185,8 @@ public:
     extcompinst* instance = nullptr;  // owned; null without library or component
     int storedBaseKind = EXTbasePlain;
     uint8_t reportMode = 0;
+    // The component asked to have its parent's background drawn behind it.
+    bool drawsParentBackground = false;
     // Names and component data row kept from the record when the component was missing.
     std::string rememberedLibrary, rememberedComponent;
     std::unique_ptr<crb> rememberedRow;

@@ -1141,4 +1141,43 @@ TEST_F(ComponentFields, TheHostDrawsTheDesignMarksTheComponentAsksFor)
     delete f;
 }
 
+// The component reads how its field shows in design mode, and asks for its parent's background;
+// a field whose library is missing has no instance to take the request.
+TEST_F(ComponentFields, TheFieldTellsItsDesignDisplayAndKeepsTheParentBackgroundRequest)
+{
+    extcompfld* f = make("SCRIPT", "Dial");
+    struct {
+        uint8_t bits;
+        intptr_t flags, showsName;
+    } const cases[] = {
+        {0, 0, 0},
+        {FLDdShowsName, FLDdShowsName, 1},
+        {FLDdShowsName | FLDdLabelBoxed, FLDdShowsName | FLDdLabelBoxed, 1},
+        {FLDdNoLabel, FLDdNoLabel, 0},
+    };
+    for (const auto& c : cases) {
+        f->designBits = c.bits;
+        EXPECT_EQ(query(f, EXTqueryDesignFlags), c.flags) << int(c.bits);
+        EXPECT_EQ(query(f, EXTqueryShowsName), c.showsName) << int(c.bits);
+    }
+    f->designBits = 0;
+
+    // Bit 0 alone decides; nothing themed is drawn behind a component here.
+    const struct {
+        intptr_t lp;
+        bool draws;
+    } requests[] = {{1, true}, {2, false}, {3, true}, {0, false}};
+    for (const auto& r : requests) {
+        WNDsendMessage(f->fieldWindow, EXTmsgFieldQuery, EXTquerySetParentBackground, r.lp);
+        EXPECT_EQ(f->drawsParentBackground, r.draws) << r.lp;
+    }
+    EXPECT_EQ(query(f, EXTqueryDrawParentBackground), 0);
+
+    extcompfld* missing = make("NOSUCH", "Dial");
+    WNDsendMessage(missing->fieldWindow, EXTmsgFieldQuery, EXTquerySetParentBackground, 1);
+    EXPECT_FALSE(missing->drawsParentBackground);
+    delete missing;
+    delete f;
+}
+
 }  // namespace
