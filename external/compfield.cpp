@@ -15,6 +15,7 @@
 #include "external/compproto.h"
 #include "external/compstore.h"
 #include "external/extnums.h"
+#include "external/services.h"
 #include "datafile/dmforwards.h"
 #include "notation/params.h"
 #include "fields/attributes.h"
@@ -922,9 +923,18 @@ bool EXTFLDanswerQuery(extcomphost& field, int code, intptr_t lp, intptr_t& answ
     }
 }
 
+namespace {
+
+void refreshInspector(fldbasic* field, int notationId)
+{
+    if (field && EXTserviceTable().refreshInspector)
+        EXTserviceTable().refreshInspector(*field, notationId);
+}
+
+}  // namespace
+
 bool extcompinst::hostQuery(int code, intptr_t lp, intptr_t& answer, fldbasic* field)
 {
-    (void)lp;
     switch (code) {
     case EXTqueryRefreshPropertyFlags:
     case EXTqueryRefreshMethodFlags: {
@@ -949,6 +959,24 @@ bool extcompinst::hostQuery(int code, intptr_t lp, intptr_t& answer, fldbasic* f
         // The inspector's list follows the flags: it is made again when next asked for.
         if (changed)
             EXTCOMPfreeInspectorIds(*entry);
+        refreshInspector(field, 0);
+        return true;
+    }
+    case EXTqueryRefreshInspector: {
+        answer = 0;
+        int notationId = lp < 0 ? int(-lp) : 0;
+        if (lp > 0) {
+            // A component property is shown under the notation id of its item.
+            if (!lib || !entry)
+                return false;
+            for (int32_t row = entry->first[EXTmemberProperties];
+                 row && row <= entry->last[EXTmemberProperties] && !notationId; ++row)
+                if (EXTCOMPgetItemLong(*lib, row) == lp)
+                    notationId = -row;
+            if (!notationId)
+                return false;
+        }
+        refreshInspector(field, notationId);
         return true;
     }
     case EXTqueryReportField: {

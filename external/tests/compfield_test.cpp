@@ -19,6 +19,7 @@
 #include "external/compstore.h"
 #include "external/eventlists.h"
 #include "external/extnums.h"
+#include "external/services.h"
 #include "external/tests/compfixture.h"
 #include "fields/attributes.h"
 #include "fields/paint.h"
@@ -280,6 +281,38 @@ TEST_F(ComponentFields, TheComponentRefreshesItsPropertyFlagsOnRequest)
     delete f;
 }
 
+// A component has the inspector show its field again or redraw one row: a component property by
+// its component id (the row of its item), a standard one by its negated id; an id the component
+// does not declare leaves the inspector alone. Refreshed flags show the field again too.
+TEST_F(ComponentFields, TheComponentHasTheInspectorShowItsFieldOrOneRowAgain)
+{
+    extcompfld* f = make("SCRIPT", "Dial");
+    const EXTservices kept = EXTserviceTable();
+    std::vector<std::pair<fldbasic*, int>> refreshed;
+    EXTservices fake = kept;
+    fake.refreshInspector = [&](fldbasic& field, int id) { refreshed.emplace_back(&field, id); };
+    EXTsetServices(fake);
+    const struct {
+        intptr_t lp;
+        std::vector<int> ids;
+    } cases[] = {{0, {0}}, {11, {-1}}, {12, {-2}}, {99, {}}, {-5, {5}}};
+    for (const auto& c : cases) {
+        refreshed.clear();
+        EXPECT_EQ(WNDsendMessage(f->fieldWindow, EXTmsgFieldQuery, EXTqueryRefreshInspector, c.lp), 0);
+        std::vector<int> ids;
+        for (auto& [field, id] : refreshed) {
+            EXPECT_EQ(field, f);
+            ids.push_back(id);
+        }
+        EXPECT_EQ(ids, c.ids) << c.lp;
+    }
+    refreshed.clear();
+    query(f, EXTqueryRefreshPropertyFlags);
+    EXPECT_EQ(refreshed, (std::vector<std::pair<fldbasic*, int>>{{f, 0}}));
+    EXTsetServices(kept);
+    delete f;
+}
+
 TEST_F(ComponentFields, StoredPropertiesKeepABigEndianDirectoryAndComeBackInItsOrder)
 {
     extcompfld* f = make("SCRIPT", "Dial");
@@ -519,7 +552,6 @@ TEST_F(ComponentFields, TheDefaultProcessingFollowsTheForwardState)
 #include "windows/services.h"
 #include "windows/wrfmt.h"
 #include "core/command.h"
-#include "external/services.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "library/errnums.h"
