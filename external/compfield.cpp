@@ -31,6 +31,7 @@
 #include "windows/windesignsel.h"
 #include "windows/winnums.h"
 #include "windows/fieldmake.h"
+#include "windows/winst.h"
 #include "windows/wrfmt.h"
 #include "os/window.h"
 #include "platform/wnd.h"
@@ -852,6 +853,22 @@ std::unique_ptr<qlist> EXTFLDparseEventNames(extcompinst* instance, const std::s
     return list;
 }
 
+void EXTFLDshowOtherWindows(const fldbasic* own, bool show)
+{
+    for (wininst* w = WINSTnextListed(nullptr); w; w = WINSTnextListed(w)) {
+        if (!w->window || w->window == own)
+            continue;
+        xwnd* frame = w->window->frame();
+        if (!frame || (XWNDisVisible(frame) != 0) == show)
+            continue;
+        XWNDshow(frame, show ? 1 : 0);
+        if (show)
+            XWNDbringToFront(frame, 0, 0);
+    }
+    if (xwnd* top = show ? XWNDtopWindow() : nullptr)
+        XWNDbringToFront(top, 1, 0);
+}
+
 bool EXTFLDanswerQuery(extcomphost& field, int code, intptr_t lp, intptr_t& answer)
 {
     fldbasic* self = &field.hostField();
@@ -884,6 +901,12 @@ bool EXTFLDanswerQuery(extcomphost& field, int code, intptr_t lp, intptr_t& answ
         return true;
     }
     case EXTquerySelected: answer = self->inDesign() && FLDMODisSelected(self) ? 1 : 0; return true;
+    case EXTqueryOtherWindows:
+        // A component that takes over the screen (a full-screen player) hides the program's other
+        // windows and shows them again afterwards.
+        EXTFLDshowOtherWindows(FLDgetTopParent(self), lp == 1);
+        answer = 0;
+        return true;
     case EXTqueryDesignFlags: answer = self->designBits; return true;
     case EXTqueryShowsName: answer = (self->designBits & FLDdShowsName) ? 1 : 0; return true;
     case EXTqueryEditMenu:

@@ -139,6 +139,7 @@ inline constexpr int EXTqueryChanged = 30040;
 inline constexpr int EXTqueryRefreshPropertyFlags = 30008;  // the component's members' flags again
 inline constexpr int EXTqueryRefreshMethodFlags = 30025;
 inline constexpr int EXTqueryRefreshInspector = 30009;     // 0 all, a component id, -standard id
+inline constexpr int EXTqueryOtherWindows = 30018;        // lParam 1 shows them again, else hides
 inline constexpr int EXTqueryDesignFlags = 30027;          // the field's design-mode display bits
 inline constexpr int EXTqueryShowsName = 30028;            // field names shown in design mode
 inline constexpr int EXTqueryEditMenu = 30032;             // the edit menu follows the field now

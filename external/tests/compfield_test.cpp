@@ -797,6 +797,30 @@ TEST_F(ComponentWindows, TheComponentLibrariesCommandOpensTheManagerOfItsLibrary
     EXTsetServices(kept);
 }
 
+// A component that takes over the screen hides the program's other windows and shows them again;
+// its own window stays.
+TEST_F(ComponentWindows, AComponentHidesTheOtherWindowsAndShowsThemAgain)
+{
+    auto* dial = dynamic_cast<extcompfld*>(fieldOf(1));
+    ASSERT_NE(dial, nullptr);
+    CLASSREF cls;
+    ASSERT_TRUE(CLASSREF::findByName(cls, str255("wDial", STRtagInternal), library, false, nullptr));
+    fldwininst* other = nullptr;
+    ASSERT_EQ(WINSTopen(&ctx, WINSTcommandOpen, cls, str255("second", STRtagInternal), WINSTposition{}, nullptr,
+                        INSTnoParameters, other),
+              0);
+    ASSERT_NE(other, window);
+    ASSERT_TRUE(XWNDisVisible(other->frame()));
+    for (intptr_t lp : {0, 2}) {
+        WNDsendMessage(dial->fieldWindow, EXTmsgFieldQuery, EXTqueryOtherWindows, lp);
+        EXPECT_FALSE(XWNDisVisible(other->frame())) << lp;
+        EXPECT_TRUE(XWNDisVisible(window->frame())) << lp;
+        WNDsendMessage(dial->fieldWindow, EXTmsgFieldQuery, EXTqueryOtherWindows, 1);
+        EXPECT_TRUE(XWNDisVisible(other->frame())) << lp;
+        EXPECT_TRUE(XWNDisVisible(window->frame())) << lp;
+    }
+}
+
 // Whether a property may be assigned, and whether an assignment took, answer as booleans do:
 // kTrue when the component says yes, kFalse when it says no.
 TEST_F(ComponentWindows, AComponentPropertyAnswersCanAssignAndAssignAsBooleans)
