@@ -35,6 +35,7 @@
 #include "library/systables.h"
 #include "platform/gdifonts.h"
 #include "platform/wnd.h"
+#include "print/reportprinter.h"
 #include "rows/lsthandle.h"
 #include "rows/recdef.h"
 #include "rows/qlist.h"
@@ -178,7 +179,17 @@ uint8_t freeBlock(handle* block)
 // A component block's size word is its length in use (the host may keep a little slack).
 int32_t blockSize(handle* block) { return block ? block->length() : 0; }
 
-void* noReportInstance() { return nullptr; }
+// Slot 11: the report instance that prints now: that of the first open report printer that has
+// one (reports print on the thread that runs methods; a printer without an instance prints for
+// a command, not a report class).
+void* currentReportInstance()
+{
+    repprintobj* printer = nullptr;
+    while (REPnextActivePrinter(printer))
+        if (printer->instance)
+            return printer->instance;
+    return nullptr;
+}
 
 // The installed fonts of window or report use into a list defined afresh: name, and whether it
 // is an outline font; sorted by name without regard to case.
@@ -349,7 +360,7 @@ const cbslot::entry generalEntries[] = {
     {0, lax<EXTCODEcallback>()}, {1, lax<EXTCOMPdeliverEvent>()}, {2, strict<reportText>()},
     {3, strict<windowFont>()}, {4, lax<fieldAttribute>()}, {5, lax<setError>()}, {6, lax<fieldAttributeOp>()},
     {7, strict<newBlock>()}, {8, strict<resizeBlock>()}, {9, strict<freeBlock>()}, {10, lax<blockSize>()},
-    {11, strict<noReportInstance>()}, {12, lax<noAttributeRef>()}, {13, lax<noAttributeObject>()},
+    {11, strict<currentReportInstance>()}, {12, lax<noAttributeRef>()}, {13, lax<noAttributeObject>()},
     {14, strict<libraryFont>()}, {15, lax<EXTOBJnewForComponent>()}, {16, lax<EXTOBJdescribeForComponent>()},
     {17, lax<EXTOBJcallForComponent>()}, {18, strict<fontList>()}, {19, lax<styleFont>()},
     {20, lax<noResolverName>()}, {21, strict<clipboardHas>()}, {22, strict<clipboardPutText>()},

@@ -15,6 +15,7 @@
 #include "external/compproto.h"
 #include "external/compstore.h"
 #include "external/extnums.h"
+#include "external/services.h"
 #include "datafile/dmforwards.h"
 #include "notation/params.h"
 #include "fields/attributes.h"
@@ -30,6 +31,7 @@
 #include "windows/windesignsel.h"
 #include "windows/winnums.h"
 #include "windows/fieldmake.h"
+#include "windows/winst.h"
 #include "windows/wrfmt.h"
 #include "os/window.h"
 #include "platform/wnd.h"
@@ -851,6 +853,22 @@ std::unique_ptr<qlist> EXTFLDparseEventNames(extcompinst* instance, const std::s
     return list;
 }
 
+void EXTFLDshowOtherWindows(const fldbasic* own, bool show)
+{
+    for (wininst* w = WINSTnextListed(nullptr); w; w = WINSTnextListed(w)) {
+        if (!w->window || w->window == own)
+            continue;
+        xwnd* frame = w->window->frame();
+        if (!frame || (XWNDisVisible(frame) != 0) == show)
+            continue;
+        XWNDshow(frame, show ? 1 : 0);
+        if (show)
+            XWNDbringToFront(frame, 0, 0);
+    }
+    if (xwnd* top = show ? XWNDtopWindow() : nullptr)
+        XWNDbringToFront(top, 1, 0);
+}
+
 bool EXTFLDanswerQuery(extcomphost& field, int code, intptr_t lp, intptr_t& answer)
 {
     fldbasic* self = &field.hostField();
@@ -883,6 +901,19 @@ bool EXTFLDanswerQuery(extcomphost& field, int code, intptr_t lp, intptr_t& answ
         return true;
     }
     case EXTquerySelected: answer = self->inDesign() && FLDMODisSelected(self) ? 1 : 0; return true;
+    case EXTqueryOtherWindows:
+        // A component that takes over the screen (a full-screen player) hides the program's other
+        // windows and shows them again afterwards.
+        EXTFLDshowOtherWindows(FLDgetTopParent(self), lp == 1);
+        answer = 0;
+        return true;
+    case EXTqueryDesignFlags: answer = self->designBits; return true;
+    case EXTqueryShowsName: answer = (self->designBits & FLDdShowsName) ? 1 : 0; return true;
+    case EXTqueryEditMenu:
+        // The edit commands the menu offers follow what the component now holds.
+        EVsendFieldEvent(FLDevEditMenu, self, nullptr, nullptr, 0, false, nullptr, 0, false, 0);
+        answer = 0;
+        return false;
     case EXTqueryDrawNameLabel:
     case EXTqueryDrawBoxedLabel:
     case EXTqueryDrawDesignLook:
@@ -915,9 +946,18 @@ bool EXTFLDanswerQuery(extcomphost& field, int code, intptr_t lp, intptr_t& answ
     }
 }
 
+namespace {
+
+void refreshInspector(fldbasic* field, int notationId)
+{
+    if (field && EXTserviceTable().refreshInspector)
+        EXTserviceTable().refreshInspector(*field, notationId);
+}
+
+}  // namespace
+
 bool extcompinst::hostQuery(int code, intptr_t lp, intptr_t& answer, fldbasic* field)
 {
-    (void)lp;
     switch (code) {
     case EXTqueryRefreshPropertyFlags:
     case EXTqueryRefreshMethodFlags: {
@@ -942,6 +982,24 @@ bool extcompinst::hostQuery(int code, intptr_t lp, intptr_t& answer, fldbasic* f
         // The inspector's list follows the flags: it is made again when next asked for.
         if (changed)
             EXTCOMPfreeInspectorIds(*entry);
+        refreshInspector(field, 0);
+        return true;
+    }
+    case EXTqueryRefreshInspector: {
+        answer = 0;
+        int notationId = lp < 0 ? int(-lp) : 0;
+        if (lp > 0) {
+            // A component property is shown under the notation id of its item.
+            if (!lib || !entry)
+                return false;
+            for (int32_t row = entry->first[EXTmemberProperties];
+                 row && row <= entry->last[EXTmemberProperties] && !notationId; ++row)
+                if (EXTCOMPgetItemLong(*lib, row) == lp)
+                    notationId = -row;
+            if (!notationId)
+                return false;
+        }
+        refreshInspector(field, notationId);
         return true;
     }
     case EXTqueryReportField: {
@@ -949,6 +1007,18 @@ bool extcompinst::hostQuery(int code, intptr_t lp, intptr_t& answer, fldbasic* f
         answer = host && host->reportMode != 0 ? 1 : 0;
         return true;
     }
+    case EXTquerySetParentBackground: {
+        extcomphost* host = field ? EXTFLDhostOf(field) : nullptr;
+        if (host)
+            host->drawsParentBackground = (lp & 1) != 0;
+        answer = 0;
+        return host != nullptr;
+    }
+    case EXTqueryDrawParentBackground:
+        // Tab panes draw no themed background here (no visual styles): nothing is drawn for the
+        // component, which then paints its own.
+        answer = 0;
+        return true;
     default: return false;
     }
 }

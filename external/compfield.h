@@ -185,6 +185,8 @@ public:
     extcompinst* instance = nullptr;  // owned; null without library or component
     int storedBaseKind = EXTbasePlain;
     uint8_t reportMode = 0;
+    // The component asked to have its parent's background drawn behind it.
+    bool drawsParentBackground = false;
     // Names and component data row kept from the record when the component was missing.
     std::string rememberedLibrary, rememberedComponent;
     std::unique_ptr<crb> rememberedRow;
@@ -307,6 +309,9 @@ extcomphost* EXTFLDhostOf(WNDprocClass* proc);
 // The answer to a field query (message 1025) of the codes every component field answers, and
 // whether the code was one of them; a variant asks its own codes first.
 bool EXTFLDanswerQuery(extcomphost& field, int code, intptr_t lp, intptr_t& answer);
+// Hides every other visible window of a window instance, or shows every hidden one again and
+// brings the top window to the front.
+void EXTFLDshowOtherWindows(const fldbasic* own, bool show);
 // The names of the field's library and component written into the field record (columns 45 and
 // 46); nothing without an instance.
 void EXTFLDstoreNames(crb* record, const extcompinst* instance);

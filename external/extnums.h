@@ -138,6 +138,13 @@ inline constexpr int EXTqueryHelpText = 30006;
 inline constexpr int EXTqueryChanged = 30040;
 inline constexpr int EXTqueryRefreshPropertyFlags = 30008;  // the component's members' flags again
 inline constexpr int EXTqueryRefreshMethodFlags = 30025;
+inline constexpr int EXTqueryRefreshInspector = 30009;     // 0 all, a component id, -standard id
+inline constexpr int EXTqueryOtherWindows = 30018;        // lParam 1 shows them again, else hides
+inline constexpr int EXTqueryDesignFlags = 30027;          // the field's design-mode display bits
+inline constexpr int EXTqueryShowsName = 30028;            // field names shown in design mode
+inline constexpr int EXTqueryEditMenu = 30032;             // the edit menu follows the field now
+inline constexpr int EXTqueryDrawParentBackground = 30036;  // a themed tab pane behind the field
+inline constexpr int EXTquerySetParentBackground = 30037;   // bit 0 of lParam: draw the parent's
 
 // Notation ids a component host field answers itself, and its operations beyond get, assign and
 // can-assign.

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class fldbasic;
 class tqappfile;
 
 struct EXTservices {
@@ -14,6 +15,9 @@ struct EXTservices {
     // Opens the component library manager of a library, or brings it to the front: 0 or an
     // error. Empty: command 6005 does nothing.
     std::function<int(tqappfile& library)> openLibrariesWindow;
+    // The property inspector, when it shows the field, shows it again (notation id 0) or redraws
+    // the row of one property. Empty: a component's request leaves the inspector alone.
+    std::function<void(fldbasic& field, int notationId)> refreshInspector;
 };
 void EXTsetServices(EXTservices s);
 const EXTservices& EXTserviceTable();

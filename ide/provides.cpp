@@ -127,6 +127,7 @@ void provideComponentManager()
 {
     EXTservices external = EXTserviceTable();
     external.openLibrariesWindow = EXTCOMPopenLibraryWindow;
+    external.refreshInspector = EXTCOMPrefreshInspector;
     EXTsetServices(std::move(external));
 }
 

@@ -19,6 +19,7 @@
 #include "external/compstore.h"
 #include "external/eventlists.h"
 #include "external/extnums.h"
+#include "external/services.h"
 #include "external/tests/compfixture.h"
 #include "fields/attributes.h"
 #include "fields/paint.h"
@@ -280,6 +281,38 @@ TEST_F(ComponentFields, TheComponentRefreshesItsPropertyFlagsOnRequest)
     delete f;
 }
 
+// A component has the inspector show its field again or redraw one row: a component property by
+// its component id (the row of its item), a standard one by its negated id; an id the component
+// does not declare leaves the inspector alone. Refreshed flags show the field again too.
+TEST_F(ComponentFields, TheComponentHasTheInspectorShowItsFieldOrOneRowAgain)
+{
+    extcompfld* f = make("SCRIPT", "Dial");
+    const EXTservices kept = EXTserviceTable();
+    std::vector<std::pair<fldbasic*, int>> refreshed;
+    EXTservices fake = kept;
+    fake.refreshInspector = [&](fldbasic& field, int id) { refreshed.emplace_back(&field, id); };
+    EXTsetServices(fake);
+    const struct {
+        intptr_t lp;
+        std::vector<int> ids;
+    } cases[] = {{0, {0}}, {11, {-1}}, {12, {-2}}, {99, {}}, {-5, {5}}};
+    for (const auto& c : cases) {
+        refreshed.clear();
+        EXPECT_EQ(WNDsendMessage(f->fieldWindow, EXTmsgFieldQuery, EXTqueryRefreshInspector, c.lp), 0);
+        std::vector<int> ids;
+        for (auto& [field, id] : refreshed) {
+            EXPECT_EQ(field, f);
+            ids.push_back(id);
+        }
+        EXPECT_EQ(ids, c.ids) << c.lp;
+    }
+    refreshed.clear();
+    query(f, EXTqueryRefreshPropertyFlags);
+    EXPECT_EQ(refreshed, (std::vector<std::pair<fldbasic*, int>>{{f, 0}}));
+    EXTsetServices(kept);
+    delete f;
+}
+
 TEST_F(ComponentFields, StoredPropertiesKeepABigEndianDirectoryAndComeBackInItsOrder)
 {
     extcompfld* f = make("SCRIPT", "Dial");
@@ -519,7 +552,6 @@ TEST_F(ComponentFields, TheDefaultProcessingFollowsTheForwardState)
 #include "windows/services.h"
 #include "windows/wrfmt.h"
 #include "core/command.h"
-#include "external/services.h"
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "library/errnums.h"
@@ -763,6 +795,30 @@ TEST_F(ComponentWindows, TheComponentLibrariesCommandOpensTheManagerOfItsLibrary
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[1], library) << "the current library";
     EXTsetServices(kept);
+}
+
+// A component that takes over the screen hides the program's other windows and shows them again;
+// its own window stays.
+TEST_F(ComponentWindows, AComponentHidesTheOtherWindowsAndShowsThemAgain)
+{
+    auto* dial = dynamic_cast<extcompfld*>(fieldOf(1));
+    ASSERT_NE(dial, nullptr);
+    CLASSREF cls;
+    ASSERT_TRUE(CLASSREF::findByName(cls, str255("wDial", STRtagInternal), library, false, nullptr));
+    fldwininst* other = nullptr;
+    ASSERT_EQ(WINSTopen(&ctx, WINSTcommandOpen, cls, str255("second", STRtagInternal), WINSTposition{}, nullptr,
+                        INSTnoParameters, other),
+              0);
+    ASSERT_NE(other, window);
+    ASSERT_TRUE(XWNDisVisible(other->frame()));
+    for (intptr_t lp : {0, 2}) {
+        WNDsendMessage(dial->fieldWindow, EXTmsgFieldQuery, EXTqueryOtherWindows, lp);
+        EXPECT_FALSE(XWNDisVisible(other->frame())) << lp;
+        EXPECT_TRUE(XWNDisVisible(window->frame())) << lp;
+        WNDsendMessage(dial->fieldWindow, EXTmsgFieldQuery, EXTqueryOtherWindows, 1);
+        EXPECT_TRUE(XWNDisVisible(other->frame())) << lp;
+        EXPECT_TRUE(XWNDisVisible(window->frame())) << lp;
+    }
 }
 
 // Whether a property may be assigned, and whether an assignment took, answer as booleans do:
@@ -1138,6 +1194,45 @@ TEST_F(ComponentFields, TheHostDrawsTheDesignMarksTheComponentAsksFor)
     f->stateFlags &= uint8_t(~FLDsDesign);
     dc.reset();
     os::deleteObject(bitmap);
+    delete f;
+}
+
+// The component reads how its field shows in design mode, and asks for its parent's background;
+// a field whose library is missing has no instance to take the request.
+TEST_F(ComponentFields, TheFieldTellsItsDesignDisplayAndKeepsTheParentBackgroundRequest)
+{
+    extcompfld* f = make("SCRIPT", "Dial");
+    struct {
+        uint8_t bits;
+        intptr_t flags, showsName;
+    } const cases[] = {
+        {0, 0, 0},
+        {FLDdShowsName, FLDdShowsName, 1},
+        {FLDdShowsName | FLDdLabelBoxed, FLDdShowsName | FLDdLabelBoxed, 1},
+        {FLDdNoLabel, FLDdNoLabel, 0},
+    };
+    for (const auto& c : cases) {
+        f->designBits = c.bits;
+        EXPECT_EQ(query(f, EXTqueryDesignFlags), c.flags) << int(c.bits);
+        EXPECT_EQ(query(f, EXTqueryShowsName), c.showsName) << int(c.bits);
+    }
+    f->designBits = 0;
+
+    // Bit 0 alone decides; nothing themed is drawn behind a component here.
+    const struct {
+        intptr_t lp;
+        bool draws;
+    } requests[] = {{1, true}, {2, false}, {3, true}, {0, false}};
+    for (const auto& r : requests) {
+        WNDsendMessage(f->fieldWindow, EXTmsgFieldQuery, EXTquerySetParentBackground, r.lp);
+        EXPECT_EQ(f->drawsParentBackground, r.draws) << r.lp;
+    }
+    EXPECT_EQ(query(f, EXTqueryDrawParentBackground), 0);
+
+    extcompfld* missing = make("NOSUCH", "Dial");
+    WNDsendMessage(missing->fieldWindow, EXTmsgFieldQuery, EXTquerySetParentBackground, 1);
+    EXPECT_FALSE(missing->drawsParentBackground);
+    delete missing;
     delete f;
 }
 

@@ -16,6 +16,9 @@
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
 #include "fields/tree.h"
+#include "ide/inspector/inspectordesign.h"
+#include "ide/inspector/inspectorgrid.h"
+#include "ide/inspector/inspectorwin.h"
 #include "library/classref.h"
 #include "library/errnums.h"
 #include "library/libfile.h"
@@ -619,4 +622,26 @@ int EXTCOMPopenLibraryWindow(tqappfile& library)
     XWNDbringToFront(o, 1, 0);
     FLDinvalidateTree(w, true, true, true);
     return 0;
+}
+
+void EXTCOMPrefreshInspector(fldbasic& field, int notationId)
+{
+    PRPgrid* grid = PRPcurrent();
+    if (!grid)
+        return;
+    bool shown = false;
+    for (const PRPentry& entry : grid->entries)
+        shown = shown || entry.field == &field;
+    if (!shown)
+        return;
+    if (notationId != 0) {
+        PRPpropertyChanged(notationId, false);
+        return;
+    }
+    // A field shown alone is inspected afresh (its property list again); one of a selection keeps
+    // the selection and only has its lines drawn again.
+    if (grid->entries.size() == 1 && field.inDesign())
+        PRPinspectDesign(&field, true);
+    else
+        PRPwindowChanged();
 }

@@ -14,6 +14,7 @@
 #include "listfields/tree.h"
 #include "windows/dialogfields.h"
 
+class fldbasic;
 class fldlist;
 class tqappfile;
 struct extcomplib;
@@ -96,3 +97,8 @@ void EXTCOMPaddLibraryByName(extcomplibwin& window, const std::string& name);
 bool EXTCOMPremoveLibrary(extcomplibwin& window);
 // Applies the choices (OK): false when "#EXTCOMPLIBS" could not be written.
 bool EXTCOMPapplyModes(extcomplibwin& window);
+
+// The property inspector follows a component that asks it, while it shows the component's field:
+// notation id 0 shows the field again (its property list made anew, as when the component's
+// members changed), another id redraws that property's row.
+void EXTCOMPrefreshInspector(fldbasic& field, int notationId);

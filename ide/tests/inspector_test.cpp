@@ -12,6 +12,8 @@
 #include "core/clipboard.h"
 #include "core/config.h"
 #include "core/services.h"
+#include "fields/field.h"
+#include "ide/components/libmanager.h"
 #include "ide/inspector/inspectorgrid.h"
 #include "ide/inspector/inspectortext.h"
 #include "ide/tests/inspectorfixture.h"
@@ -272,6 +274,27 @@ TEST_F(Inspector, HoldFreezeDetachAndRedraw)
     EXPECT_TRUE(g.entries.empty());
     EXPECT_TRUE(g.lines.empty());
     EXPECT_EQ(PRPgetInspected(), nullptr);
+}
+
+// A component field asks the inspector to redraw one of its rows, or to show it again: only the
+// field the inspector shows is followed, and showing it again keeps what is shown.
+TEST_F(Inspector, AComponentFieldHasItsRowRedrawnOnlyWhileItIsShown)
+{
+    FLDCREATE rec;
+    fldbasic shown(&rec), other(&rec);
+    PRPinspect(ctx, this, 0, classItem(window, 2), &shown, true, false, false);
+    PRPgrid& g = *PRPcurrent();
+    ASSERT_EQ(g.entries.size(), 1u);
+    g.redrawn.clear();
+    EXTCOMPrefreshInspector(other, 1);
+    EXPECT_TRUE(g.redrawn.empty());
+    EXTCOMPrefreshInspector(shown, 1);
+    EXPECT_EQ(g.redrawn.size(), 1u);
+    const std::size_t rows = g.rows.size();
+    EXTCOMPrefreshInspector(shown, 0);
+    EXPECT_EQ(g.entries.size(), 1u);
+    EXPECT_EQ(g.rows.size(), rows);
+    PRPdetach(this);
 }
 
 TEST_F(Inspector, ClosedInspectorIgnoresChanges)
