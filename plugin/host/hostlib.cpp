@@ -376,10 +376,13 @@ void paintForm(tKLPWinst& inst, os::Dc& dc)
     os::Handle font = klpw::GDIcreateFont(&klpw::GDIdefaultFont(), 0);
     os::Handle oldFont = dc.selectObject(font);
     fill(dc, client, faceColour);
-    for (const auto& c : inst.components)
-        if (webhost::HOSTisBackground(*c))
-            webhost::HOSTdrawBackground(*c, dc);
     formState& s = inst.state;
+    for (const auto& c : inst.components)
+        if (webhost::HOSTisBackground(*c)) {
+            const formField* f = fieldNumbered(s, webhost::HOSTcomponentField(*c));
+            if (!f || f->visible)
+                webhost::HOSTdrawBackground(*c, dc);
+        }
     for (std::size_t i = 0; i < s.fields.size(); ++i) {
         const formField& f = s.fields[i];
         if (!f.visible)

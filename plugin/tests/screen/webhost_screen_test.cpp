@@ -316,7 +316,7 @@ TEST_F(WebHostScreen, TheOrderFormTakesTypingAndShowsTheServersAnswer)
 // The form's web components: the colour wash, a background object, is drawn under the fields as
 // one band of colour a pixel row, from its start colour at the top to its end colour at the
 // bottom; the slider follows a drag, and letting go of it sends its event by name to the server,
-// whose answer replaces the note.
+// whose answer replaces the note and hides the wash.
 TEST_F(WebHostScreen, TheWebComponentsDrawAndTheSlidersEventReachesTheServer)
 {
     ASSERT_TRUE(open());
@@ -356,6 +356,8 @@ TEST_F(WebHostScreen, TheWebComponentsDrawAndTheSlidersEventReachesTheServer)
     shot.writePng(pictureFolder() + "/webhost-slider.png");
     EXPECT_TRUE(noteChanged(shot)) << failure();
     EXPECT_GT(thumbColumn(shot, s), s.right - s.width() / 6);
+    shot = waitFor([&](const Shot& now) { return now.all(w, face); });
+    EXPECT_TRUE(shot.all(w, face)) << failure();
     // The longer thank-you text reaches further right than the first note did.
     const Rect farRight{n.left + n.width() * 2 / 3, n.top, n.right, n.bottom};
     EXPECT_GT(shot.dark(farRight), before.dark(farRight));
