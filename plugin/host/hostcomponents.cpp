@@ -181,6 +181,16 @@ std::int32_t send(const hostedComponent& c, os::Win win, std::uint32_t message, 
     return answer;
 }
 
+// A property value goes to the component as its own copy (the component frees it). A background
+// object is told as made (the bit its construction had).
+void setProperty(const hostedComponent& c, std::int32_t number, const fldval& value)
+{
+    auto* copy = new fldval;
+    copy->assign(value);
+    copy->makeOwnCopy();
+    send(c, c.window, eECOmessSetProperty, c.background ? backgroundObjectBit : 0, 0, number, copy);
+}
+
 // A library is opened once and kept for the life of the host. Only names of plain letters and
 // digits are looked for, so that a form cannot name a file outside the components folder.
 extcomplib* libraryNamed(const std::string& name)
@@ -317,12 +327,8 @@ HOSTshowComponent(const std::string& library, const std::string& component, os::
     // gets them; what the component does with a value it does not take is its own affair.
     send(*c, c->window, eECOmessLoadingProperties, 0, 0);
     for (const auto& [id, value] : settings)
-        if (value) {
-            auto* copy = new fldval;
-            copy->assign(*value);
-            copy->makeOwnCopy();
-            send(*c, c->window, eECOmessSetProperty, owned, 0, id, copy);
-        }
+        if (value)
+            setProperty(*c, id, *value);
     send(*c, c->window, eECOmessLoadingProperties, 1, 0);
     c->constructed = true;
     os::winInvalidateRect(c->background ? parent : c->window, nullptr, true);
@@ -330,6 +336,16 @@ HOSTshowComponent(const std::string& library, const std::string& component, os::
 }
 
 os::Win HOSTcomponentWindow(const hostedComponent& c) { return c.window; }
+
+int HOSTcomponentField(const hostedComponent& c) { return c.field; }
+
+void HOSTsetComponentProperty(hostedComponent& c, std::int32_t number, const fldval& value)
+{
+    if (!c.window)
+        return;
+    setProperty(c, number, value);
+    os::winInvalidateRect(c.background ? os::winParent(c.window) : c.window, nullptr, true);
+}
 
 bool HOSTisBackground(const hostedComponent& c) { return c.background; }
 

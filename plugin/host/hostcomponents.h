@@ -45,6 +45,10 @@ HOSTshowComponent(const std::string& library, const std::string& component, os::
                   std::int32_t top, std::int32_t width, std::int32_t height, tKLPWinst* owner = nullptr,
                   int field = 0, const std::vector<std::pair<std::int32_t, std::shared_ptr<fldval>>>& settings = {});
 os::Win HOSTcomponentWindow(const hostedComponent& c);
+int HOSTcomponentField(const hostedComponent& c);
+// A property of a component shown, set while the form shows (a server method assigned it); the
+// component redraws.
+void HOSTsetComponentProperty(hostedComponent& c, std::int32_t number, const fldval& value);
 // A background object (a component that draws only into what lies behind the fields, such as a
 // colour wash) has no window of its own to paint: the form draws it before its fields.
 bool HOSTisBackground(const hostedComponent& c);

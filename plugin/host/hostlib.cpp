@@ -80,6 +80,7 @@ constexpr std::uint32_t entryColour = klpw::GDIsysColourFlag + 5;
 constexpr std::uint32_t textColour = klpw::GDIsysColourFlag + 8;
 constexpr std::uint32_t focusColour = klpw::GDIsysColourFlag + 13;
 constexpr std::uint32_t frameColour = klpw::GDIsysColourFlag + 6;
+constexpr std::uint32_t greyedColour = klpw::GDIsysColourFlag + 17;
 constexpr std::uint32_t errorColour = os::rgb(0xB0, 0x00, 0x00);
 // The layer's stock brush that paints every pixel in the text colour.
 constexpr int solidStockBrush = 4;
@@ -375,10 +376,13 @@ void paintForm(tKLPWinst& inst, os::Dc& dc)
     os::Handle font = klpw::GDIcreateFont(&klpw::GDIdefaultFont(), 0);
     os::Handle oldFont = dc.selectObject(font);
     fill(dc, client, faceColour);
-    for (const auto& c : inst.components)
-        if (webhost::HOSTisBackground(*c))
-            webhost::HOSTdrawBackground(*c, dc);
     formState& s = inst.state;
+    for (const auto& c : inst.components)
+        if (webhost::HOSTisBackground(*c)) {
+            const formField* f = fieldNumbered(s, webhost::HOSTcomponentField(*c));
+            if (!f || f->visible)
+                webhost::HOSTdrawBackground(*c, dc);
+        }
     for (std::size_t i = 0; i < s.fields.size(); ++i) {
         const formField& f = s.fields[i];
         if (!f.visible)
@@ -388,7 +392,7 @@ void paintForm(tKLPWinst& inst, os::Dc& dc)
         if (isEntry(f)) {
             fill(dc, r, entryColour);
             sunkenEdge(dc, r);
-            drawText(dc, r, value, false, textColour);
+            drawText(dc, r, value, false, f.enabled ? textColour : greyedColour);
             if (s.focus == int(i)) {
                 // The insertion point after the text, and a ring in the highlight colour.
                 std::int32_t x = std::min(r.left + textInset + widthOf(dc, charsOf(value)) + 1, r.right - 2);
@@ -404,9 +408,10 @@ void paintForm(tKLPWinst& inst, os::Dc& dc)
             // The system-drawn push button leaves its content area in the rectangle.
             klpw::qrect q = inclusive(r);
             klpw::GDIdraw3dPushButton(&dc, &q, frameColour, faceColour, 0);
-            drawText(dc, os::Rect{q.left, q.top, q.right + 1, q.bottom + 1}, f.text, true, textColour);
+            drawText(dc, os::Rect{q.left, q.top, q.right + 1, q.bottom + 1}, f.text, true,
+                     f.enabled ? textColour : greyedColour);
         } else {
-            drawText(dc, r, value, false, textColour);
+            drawText(dc, r, value, false, f.enabled ? textColour : greyedColour);
         }
     }
     if (!s.status.empty())
@@ -549,7 +554,7 @@ void typeKey(tKLPWinst& inst, const qkey& key)
     if (s.focus < 0 || std::size_t(s.focus) >= s.fields.size())
         return;
     formField& f = s.fields[std::size_t(s.focus)];
-    if (!f.variable)
+    if (!f.variable || !f.enabled)
         return;
     std::string& value = s.values[std::size_t(f.variable - 1)];
     if (key.isCharacter()) {
@@ -573,7 +578,7 @@ void typeKey(tKLPWinst& inst, const qkey& key)
         // Tab moves to the next visible entry.
         for (std::size_t k = 1; k <= s.fields.size(); ++k) {
             std::size_t n = (std::size_t(s.focus) + k) % s.fields.size();
-            if (isEntry(s.fields[n]) && s.fields[n].visible) {
+            if (isEntry(s.fields[n]) && s.fields[n].visible && s.fields[n].enabled) {
                 s.focus = int(n);
                 break;
             }
@@ -597,6 +602,8 @@ void mouseDown(tKLPWinst& inst, os::Point p)
         const formField& f = s.fields[i];
         if (!f.visible || p.x < f.left || p.x >= f.left + f.width || p.y < f.top || p.y >= f.top + f.height)
             continue;
+        if (!f.enabled)
+            return;
         if (isEntry(f)) {
             s.focus = int(i);
             redraw(inst);
@@ -704,15 +711,36 @@ bool webhost::HOSTreadReply(formState& state, std::int32_t& taskId, std::int32_t
             break;
         }
         case FORMrowProperty: {
+            if (integerAt(*rows, r, 2) != state.formId)
+                break;
             formField* f = fieldNumbered(state, integerAt(*rows, r, 3));
-            str255 name;
-            if (f && NOTgetItemName(int(integerAt(*rows, r, 4)), name) > 0 && textOf(name) == "$visible") {
-                fldvalbuf v;
-                cellOf(*rows, r, 5, v);
-                bool ok = false;
-                std::string t = HOSTvalueText(v);
-                f->visible = t == "kTrue" || (v.getLongConv(ok) != 0 && ok);
+            if (!f)
+                break;
+            fldvalbuf cell;
+            cellOf(*rows, r, 5, cell);
+            auto value = std::make_shared<fldval>();
+            value->assign(cell);
+            value->makeOwnCopy();
+            std::int32_t id = integerAt(*rows, r, 4);
+            if (id < 0) {
+                // A component's own property (its number written negative), for the component.
+                if (f->kind == WRkindComponent)
+                    f->changedSettings.emplace_back(-id, value);
+                break;
             }
+            str255 name;
+            if (NOTgetItemName(int(id), name) <= 0)
+                break;
+            std::string property = textOf(name);
+            std::string t = HOSTvalueText(*value);
+            bool ok = false;
+            bool on = t == "kTrue" || (value->getLongConv(ok) != 0 && ok);
+            if (property == "$visible")
+                f->visible = on;
+            else if (property == "$enabled")
+                f->enabled = on;
+            else if (property == "$text" && !f->variable)
+                f->text = t;
             break;
         }
         default: break;
@@ -897,6 +925,18 @@ void KLPW_CommsResult(tKLPWinst* inst, std::uint16_t type, const void* data, std
                                                         f.height, inst, f.number, f.settings))
                     inst->components.push_back(std::move(c));
     }
+    // What a server method set on a component field reaches its component now.
+    for (auto& c : inst->components)
+        if (formField* f = fieldNumbered(s, webhost::HOSTcomponentField(*c))) {
+            for (const auto& [number, value] : f->changedSettings)
+                if (value)
+                    webhost::HOSTsetComponentProperty(*c, number, *value);
+            f->changedSettings.clear();
+            if (os::Win w = webhost::HOSTcomponentWindow(*c); w && !webhost::HOSTisBackground(*c)) {
+                os::winShow(w, f->visible ? os::show::showNA : os::show::hide);
+                os::winEnable(w, f->enabled);
+            }
+        }
     redraw(*inst);
     sendPending(*inst);
 }

@@ -36,10 +36,14 @@ struct formField {
     int variable = 0;  // 1-based variable the field shows; 0 none
     std::int32_t left = 0, top = 0, width = 0, height = 0;
     bool visible = true;
+    bool enabled = true;  // a disabled field is drawn greyed and takes no typing or clicks
     std::string library, component;  // a component field's library and component
     // A component field's own properties as its class stores them: the component's number of
     // each and the value it is given when it is made.
     std::vector<std::pair<std::int32_t, std::shared_ptr<fldval>>> settings;
+    // Component properties a server method set since the component was last told (the
+    // component's number of each and its new value); the host hands them on after the reply.
+    std::vector<std::pair<std::int32_t, std::shared_ptr<fldval>>> changedSettings;
 };
 
 // What a test or the host asks of an instance.

@@ -283,9 +283,11 @@ TEST_F(WebHostScreen, TheOrderFormTakesTypingAndShowsTheServersAnswer)
     EXPECT_TRUE(shot.all(at(total, x, y), white));
 
     // The click reaches the server with the typed values: its answer, 2 x 2.50, fills the total
-    // and replaces the note.
+    // and replaces the note; the method also gives the button a longer label.
+    const int darkOfPrice = shot.dark(at(price, x, y));
     display->click(x + price.left + 50, y + price.top + 12);
-    shot = waitFor([&](const Shot& s) { return s.dark(at(total, x, y)) > 0; });
+    shot = waitFor([&](const Shot& s) { return s.dark(at(total, x, y)) > 0 && s.dark(at(price, x, y)) > darkOfPrice; });
+    EXPECT_GT(shot.dark(at(price, x, y)), darkOfPrice) << failure();
     shot.writePng(pictureFolder() + "/webhost-answer.png");
     ASSERT_GT(shot.dark(at(total, x, y)), 0) << failure();
     bool noteChanged = false;
@@ -295,7 +297,8 @@ TEST_F(WebHostScreen, TheOrderFormTakesTypingAndShowsTheServersAnswer)
             noteChanged = shot.at(px, py) != before.at(px, py);
     EXPECT_TRUE(noteChanged) << failure();
 
-    // Another item the shop does not have: the total goes back to 0, a narrower text than 5.
+    // Another item the shop does not have: the total goes back to 0, a narrower text than 5, and
+    // the quantity shows greyed, as the server made its field disabled.
     const int darkOfFive = shot.dark(at(total, x, y));
     display->click(x + item.left + 10, y + item.top + 12);
     for (int i = 0; i < 3; ++i)
@@ -304,12 +307,16 @@ TEST_F(WebHostScreen, TheOrderFormTakesTypingAndShowsTheServersAnswer)
     display->click(x + price.left + 50, y + price.top + 12);
     shot = waitFor([&](const Shot& s) { return s.dark(at(total, x, y)) != darkOfFive; });
     EXPECT_NE(shot.dark(at(total, x, y)), darkOfFive) << failure();
+    shot = waitFor([&](const Shot& s) { return s.dark(at(quantity, x, y)) == 0; });
+    shot.writePng(pictureFolder() + "/webhost-greyed.png");
+    EXPECT_EQ(shot.dark(at(quantity, x, y)), 0) << failure();
+    EXPECT_FALSE(shot.all(at(quantity, x, y), white)) << failure();
 }
 
 // The form's web components: the colour wash, a background object, is drawn under the fields as
 // one band of colour a pixel row, from its start colour at the top to its end colour at the
 // bottom; the slider follows a drag, and letting go of it sends its event by name to the server,
-// whose answer replaces the note.
+// whose answer replaces the note and hides the wash.
 TEST_F(WebHostScreen, TheWebComponentsDrawAndTheSlidersEventReachesTheServer)
 {
     ASSERT_TRUE(open());
@@ -349,6 +356,8 @@ TEST_F(WebHostScreen, TheWebComponentsDrawAndTheSlidersEventReachesTheServer)
     shot.writePng(pictureFolder() + "/webhost-slider.png");
     EXPECT_TRUE(noteChanged(shot)) << failure();
     EXPECT_GT(thumbColumn(shot, s), s.right - s.width() / 6);
+    shot = waitFor([&](const Shot& now) { return now.all(w, face); });
+    EXPECT_TRUE(shot.all(w, face)) << failure();
     // The longer thank-you text reaches further right than the first note did.
     const Rect farRight{n.left + n.width() * 2 / 3, n.top, n.right, n.bottom};
     EXPECT_GT(shot.dark(farRight), before.dark(farRight));
