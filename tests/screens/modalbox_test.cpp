@@ -134,5 +134,23 @@ TEST_F(ModalBox, ABoxThatComesAsAFileDialogClosesIsActiveAndTakesReturn)
     EXPECT_TRUE(turnedGrey(area)) << "Return did not answer the box: " << keep("answered");
 }
 
+// A quit signal while the box waits ends the box and quits the program as its quit command
+// would, at once and without spinning in the box's loop.
+TEST_F(ModalBox, AQuitSignalWhileTheBoxWaitsQuitsTheProgram)
+{
+    ASSERT_TRUE(run(asking));
+    const Rect caption = waitForWindow(250, 150);
+    ASSERT_FALSE(caption.empty()) << "no window came: " << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    display->click(area.left + 50, area.top + 92);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return !soleBox(s).empty(); }))
+        << "no active box: " << keep("box") << program->errors();
+    int exitCode = -1, cpuMs = 0;
+    ASSERT_TRUE(program->quitBySignal(1000, exitCode, cpuMs))
+        << "still running a second after the signal, after " << cpuMs << " ms of processor time";
+    EXPECT_EQ(exitCode, 0) << program->errors();
+    EXPECT_LT(cpuMs, 500) << "the quit took more processor time than a quit does";
+}
+
 }  // namespace
 }  // namespace screens
