@@ -213,8 +213,11 @@ int APPmainLoop(const qevent* object)
             APPmessageStep(true, false);
             continue;
         }
-        if (modal)
+        if (modal) {
+            // The quit is the main loop's; a halted method would bring the call back here at once.
+            SVCtell(p.debugger.quitEndsHalt);
             break;
+        }
         s.quitRequest = false;
         pushCommandAtHead(ACMDquitWhenIdle);
     }
