@@ -202,6 +202,12 @@ int APPmainLoop(const qevent* object)
             APPsetBusy(false);
         if (APPmessageStep(false, false))
             continue;
+        if (s.quitSignalled) {
+            // A loop of its own took the quit signal's message and dropped it: the quit runs here.
+            s.quitSignalled = false;
+            APPrunCommand(ACMDquit);
+            continue;
+        }
         if (s.quit || (!modal && s.closingDown) || mainQueueReady() || mainContextReady())
             continue;
         APPEVrunNow(APPEVidle);
