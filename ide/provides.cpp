@@ -165,6 +165,7 @@ void provideDebugger()
     platform.debugger.active = DBGisActive;
     platform.debugger.firstLook = DBGfirstLook;
     platform.debugger.note = DBGpollBreakKey;
+    platform.debugger.quitEndsHalt = DBGquitEndsHalt;
     PLATsetServices(std::move(platform));
     LIBservices library = LIBserviceTable();
     library.ideNotify = DBGlibraryNotice;

@@ -25,6 +25,7 @@
 #include "platform/gdicolours.h"
 #include "platform/gdifonts.h"
 #include "platform/gditext.h"
+#include "platform/mainloop.h"
 #include "platform/shell.h"
 #include "platform/wndcursor.h"
 #include "platform/xwnd.h"
@@ -578,8 +579,7 @@ void runLoop()
             os::msgWait(50);
             continue;
         }
-        if (m.id == os::msg::quit) {
-            os::msgPost(0, os::msg::quit, m.wp, m.lp);  // the loop above ends the program
+        if (APPendsModalLoop(m)) {  // the loop above ends the program
             tracker->done = true;
             break;
         }

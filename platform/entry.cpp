@@ -260,7 +260,7 @@ int APPrunProgram(const APPstartupRecord& record)
     // Before anything can start a thread: the quit signals become messages to the loop.
     os::quitSignalWatch([](int) {
         os::quitSignalRelease();  // a second signal ends the process at once
-        os::msgPost(0, APPquitSignalMessage(), 0, 0);
+        APPnoteQuitSignal();
     });
     os::displayStart(APPcommandLineHasServerSwitch(record.commandLine));
     RTconstruct();

@@ -33,6 +33,7 @@ struct LoopState {
     bool quit = false;
     bool closingDown = false;
     bool quitRequest = false;
+    bool quitSignalled = false;
     bool breakFlag = false;
     bool breakPending = false;
     bool pumpRunning = false;
@@ -77,6 +78,7 @@ void pushCommandAtHead(int32_t id)
 void isCloseMessage(const os::Msg& m, bool inPump)
 {
     if (m.id && m.id == APPquitSignalMessage()) {
+        loop().quitSignalled = false;  // taken up here: the quit or the quit request follows
         if (inPump)
             APPsetQuitRequest(true);
         else
@@ -200,6 +202,12 @@ int APPmainLoop(const qevent* object)
             APPsetBusy(false);
         if (APPmessageStep(false, false))
             continue;
+        if (s.quitSignalled) {
+            // A loop of its own took the quit signal's message and dropped it: the quit runs here.
+            s.quitSignalled = false;
+            APPrunCommand(ACMDquit);
+            continue;
+        }
         if (s.quit || (!modal && s.closingDown) || mainQueueReady() || mainContextReady())
             continue;
         APPEVrunNow(APPEVidle);
@@ -211,8 +219,11 @@ int APPmainLoop(const qevent* object)
             APPmessageStep(true, false);
             continue;
         }
-        if (modal)
+        if (modal) {
+            // The quit is the main loop's; a halted method would bring the call back here at once.
+            SVCtell(p.debugger.quitEndsHalt);
             break;
+        }
         s.quitRequest = false;
         pushCommandAtHead(ACMDquitWhenIdle);
     }
@@ -246,6 +257,23 @@ int APPcloseDown()
 }
 
 void APPsetQuitRequest(bool on) { loop().quitRequest = on; }
+
+void APPnoteQuitSignal()
+{
+    loop().quitSignalled = true;
+    os::msgPost(0, APPquitSignalMessage(), 0, 0);
+}
+
+bool APPquitSignalled() { return loop().quitSignalled; }
+
+bool APPendsModalLoop(const os::Msg& m)
+{
+    if (m.id == os::msg::quit || (m.id && m.id == APPquitSignalMessage())) {
+        os::msgPost(0, m.id, m.wp, m.lp);
+        return true;
+    }
+    return loop().quitSignalled;
+}
 
 void APPrequestQuit() { APPsetQuitRequest(true); }
 

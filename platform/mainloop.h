@@ -39,6 +39,15 @@ void APPrequestQuit();
 bool APPquitRequested();
 bool APPquitFlag();
 bool APPclosingDown();
+// A quit signal came that the main loop has not taken up yet: every modal loop leaves at once,
+// its window answered as cancelled, so that the quit reaches the main loop. The quit signal's
+// watch notes it (and wakes the loop).
+void APPnoteQuitSignal();
+bool APPquitSignalled();
+// For a message a modal loop of its own has taken: true when the loop must end now. The quit
+// message and the quit signal's are posted again for the loop above; a quit signal that waits
+// ends the loop whatever the message.
+bool APPendsModalLoop(const os::Msg& m);
 // Back to the state before the first loop (tests, and a program that starts again).
 void APPresetLoopState();
 

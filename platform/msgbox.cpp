@@ -26,6 +26,7 @@
 #include "platform/services.h"
 #include "platform/gdifonts.h"
 #include "platform/gditext.h"
+#include "platform/mainloop.h"
 #include "platform/shell.h"
 #include "platform/wndpaint.h"
 
@@ -361,15 +362,15 @@ bool WNDmodalLoop(os::Win win, const bool& done, const std::function<void(const 
     if (owner && os::activeGet() == owner && os::winIsVisible(win))
         os::activeSet(win);  // something beneath took the activation before the loop began
     while (!done) {
+        if (APPquitSignalled())
+            return false;  // the quit it asks for runs in the main loop
         os::Msg m;
         if (!os::msgPeek(m)) {
             os::msgWait(50);
             continue;
         }
-        if (m.id == os::msg::quit) {
-            os::msgPost(0, os::msg::quit, m.wp, m.lp);  // the loop above ends the program
-            return false;
-        }
+        if (APPendsModalLoop(m))
+            return false;  // the loop above ends the program
         if (m.id >= os::msg::keyFirst && m.id <= os::msg::keyLast) {
             os::msgTranslate(m);
             onKey(m);

@@ -280,6 +280,9 @@ struct SHELLdebugger {
     std::function<bool(const os::Msg& m)> firstLook{};
     // From ide/ (the debugger)
     std::function<void(const os::Msg& m)> note{};
+    // A quit is asked for: halted methods end, as the debugger's Stop ends them.
+    // From ide/ (the debugger)
+    std::function<void()> quitEndsHalt{};
 };
 
 // Toolbars, menus, help and components: the frame's companions.

@@ -18,6 +18,7 @@
 #include "os/message.h"
 #include "os/window.h"
 #include "platform/gdicolours.h"
+#include "platform/mainloop.h"
 #include "platform/msgbox.h"
 #include "platform/wnd.h"
 #include "platform/xwnd.h"
@@ -430,10 +431,8 @@ void fldanimdialog::runTest(const std::string& text)
     while (PRGisActive()) {
         os::Msg m;
         const bool got = os::msgPeek(m);
-        if (got && m.id == os::msg::quit) {
-            os::msgPost(0, os::msg::quit, m.wp, m.lp);  // the loop above ends the program
+        if (got && APPendsModalLoop(m))  // the loop above ends the program
             break;
-        }
         if (got && endsTest(m))
             break;
         if (got && (m.id < os::msg::keyFirst || m.id > os::msg::keyLast) &&

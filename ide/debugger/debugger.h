@@ -115,6 +115,9 @@ bool DBGexecTakesError(methodcall& call, int error, const strxxx& text);
 bool DBGcoreBreakOnError(int number, const strxxx* objectText);
 // Whether the main context must wait: the halted mode.
 bool DBGwantsStop();
+// A quit asked for while methods are halted: they go as Stop takes them, or the halt would hold
+// the program's loop for ever.
+void DBGquitEndsHalt();
 void DBGrequestEventBreak();
 bool DBGisHalting();
 bool DBGisErrorHalt();

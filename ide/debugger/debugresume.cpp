@@ -185,6 +185,12 @@ void moveOnStack(bool down)
 
 }  // namespace
 
+void DBGquitEndsHalt()
+{
+    if (DBGwantsStop())
+        stopHalt();
+}
+
 void DBGlibraryClosing(void* library)
 {
     DBGstate& s = DBGglobal();

@@ -30,6 +30,7 @@
 #include "platform/gdicolours.h"
 #include "platform/gdifonts.h"
 #include "platform/gditext.h"
+#include "platform/mainloop.h"
 #include "platform/wnd.h"
 #include "platform/xwnd.h"
 #include "rows/qlist.h"
@@ -656,10 +657,8 @@ uint32_t POPrunIconPicker(fldbasic* owner, libfile* library, uint32_t current)
             os::msgWait(50);
             continue;
         }
-        if (m.id == os::msg::quit) {
-            os::msgPost(0, os::msg::quit, m.wp, m.lp);  // the loop above ends the program
-            break;
-        }
+        if (APPendsModalLoop(m))
+            break;  // the loop above ends the program
         if (m.id >= os::msg::mouseFirst && m.id <= os::msg::mouseLast && m.win != top && !os::winIsChild(top, m.win)) {
             if (m.id == os::msg::lButtonDown || m.id == os::msg::rButtonDown)
                 os::displayBeep();

@@ -193,4 +193,52 @@ TEST_F(LoopTest, AQuitSignalDuringLongWorkBecomesAQuitRequest)
     EXPECT_FALSE(APPclosingDown());
 }
 
+TEST_F(LoopTest, AQuitSignalEndsEveryModalLoopAndQuitsInTheMainLoop)
+{
+    const uint32_t signal = APPquitSignalMessage(), other = os::msg::user + 3;
+    struct Case {
+        uint32_t message;
+        bool signalled;
+        bool ends, postedAgain;
+    };
+    const Case cases[] = {
+        {os::msg::quit, false, true, true},
+        {signal, false, true, true},
+        {other, false, false, false},
+        {other, true, true, false},  // a signal that waits ends the loop whatever it took
+    };
+    for (const Case& c : cases) {
+        APPresetLoopState();
+        if (c.signalled) {
+            APPnoteQuitSignal();
+            os::Msg taken;
+            ASSERT_TRUE(os::msgPeek(taken, 0, signal, signal));
+        }
+        os::Msg m;
+        m.id = c.message;
+        EXPECT_EQ(APPendsModalLoop(m), c.ends) << c.message;
+        os::Msg again;
+        EXPECT_EQ(os::msgPeek(again, 0, c.message, c.message), c.postedAgain) << c.message;
+        while (os::msgPeek(again)) {
+        }
+    }
+
+    // A loop that dropped the signal's message: the main loop quits once it has nothing to do.
+    APPresetLoopState();
+    APPnoteQuitSignal();
+    EXPECT_TRUE(APPquitSignalled());
+    os::Msg dropped;
+    ASSERT_TRUE(os::msgPeek(dropped, 0, signal, signal));
+    EXPECT_EQ(APPmainLoop(nullptr), -1);
+    EXPECT_TRUE(APPclosingDown());
+    EXPECT_FALSE(APPquitSignalled());
+
+    // Taken by the main loop as it comes: the quit, once.
+    APPresetLoopState();
+    APPnoteQuitSignal();
+    EXPECT_EQ(APPmainLoop(nullptr), -1);
+    EXPECT_TRUE(APPclosingDown());
+    EXPECT_FALSE(APPquitSignalled());
+}
+
 }  // namespace

@@ -134,5 +134,53 @@ TEST_F(ModalBox, ABoxThatComesAsAFileDialogClosesIsActiveAndTakesReturn)
     EXPECT_TRUE(turnedGrey(area)) << "Return did not answer the box: " << keep("answered");
 }
 
+// A quit signal while the program waits in a loop of its own (a message box, a method halted in
+// the debugger, a menu being tracked) ends that loop and quits the program as its quit command
+// would: at once, exit code 0, and without spinning in the loop meanwhile.
+class QuitSignal : public ModalBox {
+protected:
+    void expectQuit()
+    {
+        int exitCode = -1, cpuMs = 0;
+        ASSERT_TRUE(program->quitBySignal(1000, exitCode, cpuMs))
+            << "still running a second after the signal, after " << cpuMs << " ms of processor time";
+        EXPECT_EQ(exitCode, 0) << program->errors();
+        EXPECT_LT(cpuMs, 500) << "the quit took more processor time than a quit does";
+    }
+};
+
+TEST_F(QuitSignal, WhileAMessageBoxWaits)
+{
+    ASSERT_TRUE(run(asking));
+    const Rect caption = waitForWindow(250, 150);
+    ASSERT_FALSE(caption.empty()) << "no window came: " << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    display->click(area.left + 50, area.top + 92);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return !soleBox(s).empty(); }))
+        << "no active box: " << keep("box") << program->errors();
+    expectQuit();
+}
+
+TEST_F(QuitSignal, WhileAMethodIsHaltedInTheDebugger)
+{
+    // The line after the halt would put up a box: the quit ends the halted method instead.
+    ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n"
+                                     "  Calculate #1 as 1\n  Breakpoint {Halted here}\n  OK message {After}\n"}}));
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return !innerCaption(s).empty(); }))
+        << "the method did not halt in its editor: " << keep("nohalt") << program->errors();
+    expectQuit();
+}
+
+TEST_F(QuitSignal, WhileAMenuIsTracked)
+{
+    ASSERT_TRUE(run(asking));
+    ASSERT_FALSE(waitForWindow(250, 150).empty()) << "no window came: " << keep("none") << program->errors();
+    const Rect frame = display->frame();
+    display->click(frame.left + 24, frame.top + 32);  // the menu bar's File
+    ASSERT_TRUE(waitUntil([&](const Shot&) { return !display->popups().empty(); }))
+        << "no menu: " << keep("nomenu") << program->errors();
+    expectQuit();
+}
+
 }  // namespace
 }  // namespace screens

@@ -555,6 +555,34 @@ void Program::stop()
     pid_ = -1;
 }
 
+bool Program::quitBySignal(int ms, int& exitCode, int& cpuMs)
+{
+    if (pid_ <= 0)
+        return false;
+    unsigned long long before = 0, ticks = 0;
+    bool sleeping = false;
+    cpuAndSleeping(pid_, before, sleeping);
+    kill(pid_, SIGTERM);
+    const uint64_t end = nowMs() + uint64_t(ms);
+    int status = 0;
+    bool ended = false;
+    while (!ended) {
+        // The last reading before the process is gone holds what it used to the end.
+        cpuAndSleeping(pid_, ticks, sleeping);
+        ended = waitpid(pid_, &status, WNOHANG) == pid_;
+        if (!ended && nowMs() >= end)
+            break;
+        if (!ended)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    cpuMs = int((ticks - before) * 1000 / uint64_t(sysconf(_SC_CLK_TCK)));
+    if (!ended)
+        return false;
+    pid_ = -1;
+    exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return true;
+}
+
 Shot Program::waitFor(const Display& display, const std::function<bool(const Shot&)>& ready, int ms,
                       bool twoPolls) const
 {

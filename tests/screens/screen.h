@@ -118,6 +118,10 @@ public:
     // Starts the program on the display with the library (without one: the program alone).
     bool start(const Display& display, std::string& why, bool withLibrary = true);
     void stop();
+    // Sends the program one quit signal and waits up to ms for it to end. False when it is still
+    // running then (it is left running); else its exit code and the processor time it used after
+    // the signal, in milliseconds.
+    bool quitBySignal(int ms, int& exitCode, int& cpuMs);
 
     // The first shot of the screen for which ready holds, once the screen has held still
     // between two shots; the last shot when the deadline passed first (ready then fails on it).
