@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "library/classref.h"
+#include "notation/classitem.h"
 #include "notation/errnums.h"
 #include "notation/item.h"
 #include "notation/libraryitem.h"
@@ -428,6 +429,15 @@ bool WRFMTfieldListAttribute(wrfmt& f, int32_t container, bool second, notationi
     }
     default: return false;
     }
+}
+
+bool WRFMTreachedThroughSubclass(notationitem* item, const CLASSREF& cls)
+{
+    notationitem* group = item ? item->parent() : nullptr;
+    while (group && !(group->id() == fieldsGroup && group->kind() == 0))
+        group = group->parent();
+    auto* owner = group ? dynamic_cast<APPFMTclassItem*>(group->parent()) : nullptr;
+    return owner && (owner->ref().library != cls.library || owner->ref().number != cls.number);
 }
 
 int WINfieldGroup(notationitem* classItem, const CLASSREF& cls, int kind, int m1, int m2, int m3,
