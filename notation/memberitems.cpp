@@ -385,6 +385,16 @@ int classfielditem::callMethod(int m1, int m2, int m3, notationparams& params, f
             else
                 NOTsetEmptyRef(result);
             return 1;
+        case NOTidClass:
+        case NOTidLib:
+        case NOTidWindow:
+            // The class that holds the entry answers, not the path that reached it: a subclass's
+            // group reaches the fields it inherits, which its superclass holds.
+            if (m2 != 0 || !isFieldKind(classKind_))
+                break;
+            if (std::unique_ptr<notationitem> fresh{freshItem(params)}; fresh && fresh->parent())
+                return fresh->parent()->callMethod(m1, m2, m3, params, result);
+            break;
         case NOTidGroup:
             if (m2 == 11) {
                 NOTsetBool(result, true);

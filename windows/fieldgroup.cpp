@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "library/classref.h"
+#include "notation/classitem.h"
 #include "notation/errnums.h"
 #include "notation/item.h"
 #include "notation/libraryitem.h"
@@ -16,6 +17,8 @@
 #include "notation/params.h"
 #include "values/fldval.h"
 #include "windows/services.h"
+#include "windows/subwin.h"
+#include "windows/subwinfield.h"
 #include "windows/windesign.h"
 #include "windows/windesignedit.h"
 #include "windows/winnums.h"
@@ -55,48 +58,91 @@ bool inGroup(wrfmt& f, int32_t container, bool second, int32_t n)
     return containerOf(f, n) == container;
 }
 
-// Whether a search of the group by name, number or ident may find field n: the class's own group
-// reaches the fields inside its containers too (as an open window's does), a container's its own.
-bool reachable(wrfmt& f, int32_t container, bool second, int32_t n)
+// A field a group reaches: the class that defines it (a superclass for an inherited field), its
+// number there, how many levels up that class is, and its container, ident and name there.
+struct chainField {
+    CLASSREF cls;
+    int32_t n = 0;
+    int depth = 0;
+    int32_t container = 0;
+    int32_t ident = 0;
+    str255 name;
+};
+
+chainField describe(wrfmt& level, int depth, int32_t n)
 {
-    if (container != 0)
-        return inGroup(f, container, second, n);
-    return n > 0 && f.fieldExists(n) && (f.isReport() || (n > WRsecondBase) == second);
+    chainField c;
+    c.cls = CLASSREF{level.library(), level.classNumber()};
+    c.n = n;
+    c.depth = depth;
+    WRFMTsetCurrentField(level, n);
+    c.container = WRFMTgetFieldContainer(level);
+    c.ident = WRFMTcurrentFieldIdent(level);
+    WRFMTcurrentFieldName(level, c.name);
+    return c;
 }
 
-// The numbers of the group's fields in their order.
-std::vector<int32_t> members(wrfmt& f, int32_t container, bool second)
+// Whether the group of a container (0: the class) and list holds the fields the class inherits:
+// a window class's own fields see those of its superclasses, as its open window shows them.
+bool flattened(wrfmt& f, int32_t container, bool second)
 {
-    std::vector<int32_t> out;
+    return container == 0 && !second && !f.isReport() && SUBWINsuperclassFormat(f) != nullptr;
+}
+
+// Every field the group of a container and list reaches, in the order its window builds them:
+// for the class's own group with a superclass, the inherited fields at the class's inherit
+// position, fields inside containers included; else the class's own fields of the list.
+std::vector<chainField> reached(wrfmt& f, int32_t container, bool second)
+{
+    std::vector<chainField> out;
+    if (flattened(f, container, second)) {
+        SUBWINbuildLevels(
+            f, [](wrfmt& level, int) { return SUBWINsuperclassFormat(level); },
+            [&](wrfmt& level, int depth, int n, int32_t) { out.push_back(describe(level, depth, n)); });
+        return out;
+    }
+    const int32_t was = f.currentField();
     const bool secondList = second && !f.isReport();
     const int32_t base = secondList ? WRsecondBase : 0;
     const int32_t count = f.isReport() ? WRFMTfieldCount(f) : secondList ? WRFMTsecondListCount(f) : f.firstListCount();
-    for (int32_t i = 1; i <= count; ++i)
-        if (inGroup(f, container, second, base + i))
-            out.push_back(base + i);
+    for (int32_t n = base + 1; n <= base + count; ++n)
+        if (f.fieldExists(n) && (container == 0 || containerOf(f, n) == container))
+            out.push_back(describe(f, 0, n));
+    WRFMTsetCurrentField(f, was);
     return out;
 }
 
-// The field of a name the group reaches (case ignored); 0 when none.
-int32_t findByName(wrfmt& f, int32_t container, bool second, const strxxx& name)
+// The group's members in their order: the fields of the container itself.
+std::vector<chainField> members(wrfmt& f, int32_t container, bool second)
 {
-    const bool secondList = second && !f.isReport();
-    const int32_t base = secondList ? WRsecondBase : 0;
-    const int32_t count = f.isReport() ? WRFMTfieldCount(f) : secondList ? WRFMTsecondListCount(f) : f.firstListCount();
-    for (int32_t n = base + 1; n <= base + count; ++n) {
-        if (!reachable(f, container, second, n))
-            continue;
-        WRFMTsetCurrentField(f, n);
-        str255 own;
-        WRFMTcurrentFieldName(f, own);
-        if (own.length() == name.length() && own.compare(name, true) == 0)
-            return n;
-    }
-    return 0;
+    std::vector<chainField> all = reached(f, container, second);
+    std::erase_if(all, [&](const chainField& c) { return c.container != container; });
+    return all;
+}
+
+// The first field the group reaches that matches, the class's own before those of nearer
+// superclasses before those further up; null when none.
+template <class Match>
+const chainField* nearest(const std::vector<chainField>& all, Match match)
+{
+    const chainField* best = nullptr;
+    for (const chainField& c : all)
+        if (match(c) && (!best || c.depth < best->depth))
+            best = &c;
+    return best;
+}
+
+// The field of a name the group reaches (case ignored).
+const chainField* findByName(const std::vector<chainField>& all, const strxxx& name)
+{
+    return nearest(all, [&](const chainField& c) {
+        return c.name.length() == name.length() && c.name.compare(name, true) == 0;
+    });
 }
 
 // The field's item, below a copy of the path that reached the group (so that it is written back
-// as that path), or below a class item of its own when the path is not at hand.
+// as that path), or below a class item of its own when the path is not at hand. An inherited
+// field's item is one of the class that defines it, whose definition it reads.
 void answerField(fldval& result, notationparams& params, const CLASSREF& cls, int kind, int group, int n)
 {
     notationitem* path = params.item;
@@ -114,6 +160,11 @@ void answerField(fldval& result, notationparams& params, const CLASSREF& cls, in
     result.setEmpty(fftItemRef, 0);
 }
 
+void answerField(fldval& result, notationparams& params, int kind, int group, const chainField* c)
+{
+    answerField(result, params, c ? c->cls : CLASSREF{}, kind, group, c ? c->n : 0);
+}
+
 // The field of this class that parameter n names (a field item of the class, still valid); 0
 // when it names none.
 int32_t fieldParam(notationparams& params, int n, const CLASSREF& cls)
@@ -126,6 +177,24 @@ int32_t fieldParam(notationparams& params, int n, const CLASSREF& cls)
         (member->kind() != NOTkindWindowField && member->kind() != NOTkindReportField))
         return 0;
     return NOTrevalidateItem(member);
+}
+
+// The place among the fields of a group of the field that parameter n names (a field item of the
+// class or of the superclass that defines it, still valid); -1 when it names none of them.
+int memberParam(notationparams& params, int n, const std::vector<chainField>& all)
+{
+    fldvalbuf v;
+    params.getItem(n, v);
+    notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
+    auto* member = it && NOTisItem(it) ? dynamic_cast<classfielditem*>(it) : nullptr;
+    if (!member || (member->kind() != NOTkindWindowField && member->kind() != NOTkindReportField))
+        return -1;
+    const int32_t field = NOTrevalidateItem(member);
+    for (size_t i = 0; i < all.size(); ++i)
+        if (all[i].cls.library == member->ref().library && all[i].cls.number == member->ref().number &&
+            all[i].n == field)
+            return int(i);
+    return -1;
 }
 
 int32_t wholeParam(notationparams& params, int n, bool& ok)
@@ -226,19 +295,30 @@ bool WRFMTfieldListAttribute(wrfmt& f, int32_t container, bool second, notationi
     case NOTidFindName: {
         str255 name;
         NOTparamText(params, 1, name);
-        answerField(result, params, cls, kind, group, name.length() > 0 ? findByName(f, container, second, name) : 0);
+        const std::vector<chainField> all = reached(f, container, second);
+        answerField(result, params, kind, group, name.length() > 0 ? findByName(all, name) : nullptr);
         return true;
     }
     case NOTidMember: {
         bool ok = true;
-        int32_t k = wholeParam(params, 1, ok);
-        // Below the ident range a background object is counted within its own group.
-        if (second && !f.isReport() && k >= 1 && k < WRfirstIdent)
-            k += WRsecondBase;
-        bool found = ok && (k > WRsecondBase ? f.fieldExists(k) && (WRFMTsetCurrentField(f, k), true)
-                                             : WRFMTselectFieldByNumberOrIdent(f, k));
-        answerField(result, params, cls, kind, group,
-                    found && reachable(f, container, second, f.currentField()) ? f.currentField() : 0);
+        const int32_t k = wholeParam(params, 1, ok);
+        const std::vector<chainField> all = reached(f, container, second);
+        const chainField* found = nullptr;
+        if (!ok || k < 1)
+            found = nullptr;
+        else if (k > WRsecondBase)
+            found = nearest(all, [&](const chainField& c) { return c.n == k; });
+        else if (k >= WRfirstIdent)
+            found = nearest(all, [&](const chainField& c) { return c.ident == k; });
+        else if (flattened(f, container, second))
+            // A number is a place in the order the class's window builds its fields.
+            found = size_t(k) <= all.size() ? &all[size_t(k) - 1] : nullptr;
+        else if (!f.isReport()) {
+            // A number is a field's own; a background object's is counted within its own list.
+            const int32_t n = second ? k + WRsecondBase : k;
+            found = nearest(all, [&](const chainField& c) { return c.n == n; });
+        }
+        answerField(result, params, kind, group, found);
         return true;
     }
     case NOTidCount: result.setLong(int32_t(members(f, container, second).size())); return true;
@@ -246,14 +326,13 @@ bool WRFMTfieldListAttribute(wrfmt& f, int32_t container, bool second, notationi
     case NOTidNext: {
         // The walk over the group's members ($first, $next, and the group methods such as
         // $makelist): the fields in their order, after the one given for $next.
-        const std::vector<int32_t> all = members(f, container, second);
-        int32_t next = all.empty() ? 0 : all.front();
+        const std::vector<chainField> all = members(f, container, second);
+        const chainField* next = all.empty() ? nullptr : &all.front();
         if (code == NOTidNext) {
-            const int32_t from = fieldParam(params, 1, cls);
-            auto it = std::find(all.begin(), all.end(), from);
-            next = it != all.end() && it + 1 != all.end() ? *(it + 1) : 0;
+            const int at = memberParam(params, 1, all);
+            next = at >= 0 && size_t(at) + 1 < all.size() ? &all[size_t(at) + 1] : nullptr;
         }
-        answerField(result, params, cls, kind, group, next);
+        answerField(result, params, kind, group, next);
         return true;
     }
     case NOTidAdd:
@@ -350,6 +429,15 @@ bool WRFMTfieldListAttribute(wrfmt& f, int32_t container, bool second, notationi
     }
     default: return false;
     }
+}
+
+bool WRFMTreachedThroughSubclass(notationitem* item, const CLASSREF& cls)
+{
+    notationitem* group = item ? item->parent() : nullptr;
+    while (group && !(group->id() == fieldsGroup && group->kind() == 0))
+        group = group->parent();
+    auto* owner = group ? dynamic_cast<APPFMTclassItem*>(group->parent()) : nullptr;
+    return owner && (owner->ref().library != cls.library || owner->ref().number != cls.number);
 }
 
 int WINfieldGroup(notationitem* classItem, const CLASSREF& cls, int kind, int m1, int m2, int m3,

@@ -29,6 +29,10 @@ int WRFMTgroupId(int kind, int code, bool flag, bool flag2);
 // parameters from `at` on (moved past those taken); false when refused.
 bool WRFMTcontainerValueFromParams(wrfmt& format, int32_t container, int& at, notationparams& params, int32_t& out);
 
+// Whether a field item of class cls was reached through the fields of a subclass, which shows
+// the fields it inherits but does not change them.
+bool WRFMTreachedThroughSubclass(notationitem* item, const CLASSREF& cls);
+
 // The class groups (151 the fields, 152 the background objects) of a class of kind `kind` for
 // the notation, as WRFMTfieldListAttribute serves them for the class itself (0: not served).
 int WINfieldGroup(notationitem* classItem, const CLASSREF& cls, int kind, int m1, int m2, int m3,

@@ -16,6 +16,7 @@
 #include "fields/attributes.h"
 #include "library/classref.h"
 #include "notation/errnums.h"
+#include "notation/item.h"
 #include "notation/params.h"
 #include "rows/crb.h"
 #include "rows/qlist.h"
@@ -146,6 +147,17 @@ bool wrfmt::classProperty(void* item, int id, int operation, int subOperation, v
 bool wrfmt::lineProperty(void* item, int lineRef, int id, int operation, int subOperation, void* parameters,
                          fldval& result)
 {
+    // An inherited field reached through a subclass is shown there, not changed: its superclass is.
+    const bool changes = operation == 9 || operation == 10 || (operation >= NOTidAdd && operation <= NOTidInsertAfter) ||
+                         operation == NOTidRemove;
+    if (changes && subOperation == 0 && parameters &&
+        WRFMTreachedThroughSubclass(static_cast<notationitem*>(item), {library(), classNumber()})) {
+        if (operation == 10)
+            result.setLong(0);
+        else
+            NOTsetBool(result, false);
+        return true;
+    }
     // A stored table field's columns are a group: their requests need the whole parameter block.
     const auto& columns = WINserviceTable().tableColumnGroup;
     if (id == WRpropTableColumns && columns && parameters && library() && classNumber() &&
