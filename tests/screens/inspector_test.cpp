@@ -103,6 +103,23 @@ TEST_F(Inspector, TabsThatWrapOntoTwoRowsAllShowAboveTheGrid)
         corner = gridCorner(s, design);
         return !corner.empty() && corner.top < twoRowTop - 15 && captionText(s, corner, 0) > 40;
     })) << "the grid did not come back up: " << keep("label");
+    // Each of the label's names is written whole, from the names column's left edge: the ink of
+    // its first letter starts there (a name drawn shifted or clipped left loses that letter, "ame"
+    // for "name"). Its rows, sorted: calculation, dataname, enterable, fieldkind, height, left,
+    // listname, locked, name, order, top, uservalue, width.
+    constexpr int rowHeight = 14, labelRows = 13;
+    shot = program->waitFor(*display, [&](const Shot& s) {
+        return s.dark(Rect{corner.left + 2, corner.top + (labelRows - 1) * rowHeight, corner.left + 88,
+                           corner.top + labelRows * rowHeight}) > 20;
+    });
+    for (int row = 1; row <= labelRows; ++row) {
+        const int top = corner.top + (row - 1) * rowHeight + 2, bottom = top + rowHeight - 4;
+        int first = corner.left + 1;
+        while (first < corner.left + 88 && shot.inked(Rect{first, top, first + 1, bottom}) == 0)
+            ++first;
+        EXPECT_LE(first, corner.left + 4) << "the name of row " << row << " starts at " << first - corner.left
+                                          << ", cut at its left: " << keep("names-cut");
+    }
 }
 
 const char* const entryForm = R"(class wForm
