@@ -139,13 +139,7 @@ bool FLDmenuBar::openTitle(int title)
         title = (title - 1 + step + n) % n + 1;
     }
     leaveMenuMode();
-    if (!chosen)
-        return false;
-    if (qeventqueue* q = EVTmainQueue())
-        q->insertAfterPending(chosen);
-    else
-        delete chosen;
-    return true;
+    return MENUqueueChosen(chosen);
 }
 
 qevent* FLDmenuBar::shortcutCommand(const qkey& key) const
@@ -257,13 +251,8 @@ bool FLDmenuBar::keyEvent(os::Win win, uint32_t message, const qkey& key, bool f
         return true;
     // A shortcut key of a line in one of the bar's menus chooses that line.
     if (message == FLDmKeyDown && !menuMode_) {
-        if (qevent* chosen = shortcutCommand(key)) {
-            if (qeventqueue* q = EVTmainQueue())
-                q->insertAfterPending(chosen);
-            else
-                delete chosen;
+        if (MENUqueueChosen(shortcutCommand(key)))
             return true;
-        }
     }
     return fldbasic::keyEvent(win, message, key, flag);
 }

@@ -984,6 +984,25 @@ int32_t MENUtrackCommand(qmenuref& ref, int32_t x, int32_t y, os::Win win)
     return MENUtrackCommandAt(ref, MENUplace{p.x, p.y});
 }
 
+bool MENUtrackAndQueue(qmenuref& ref, int32_t x, int32_t y, os::Win win)
+{
+    qevent* chosen = MENUtrackPopup(ref, false, x, y, win);
+    MENUclear(ref);
+    MENUrelease(ref);
+    return MENUqueueChosen(chosen);
+}
+
+bool MENUqueueChosen(qevent* chosen)
+{
+    if (!chosen)
+        return false;
+    if (qeventqueue* q = EVTmainQueue())
+        q->insertAfterPending(chosen);
+    else
+        delete chosen;
+    return true;
+}
+
 int32_t MENUtrackCommandAt(qmenuref& ref, const MENUplace& place)
 {
     qevent* chosen = MENUtrackPopupAt(ref, place);

@@ -33,6 +33,12 @@ qevent* MENUtrackPopupAt(qmenuref ref, const MENUplace& place);
 // and collected. The chosen line's command, 0 when none was chosen.
 int32_t MENUtrackCommand(qmenuref& ref, int32_t x, int32_t y, os::Win win);
 int32_t MENUtrackCommandAt(qmenuref& ref, const MENUplace& place);
+// A menu made for one choice, shown as MENUtrackPopup shows it, then cleared and released; its
+// chosen line runs after the events waiting. Answers whether a line was chosen.
+bool MENUtrackAndQueue(qmenuref& ref, int32_t x, int32_t y, os::Win win);
+// A chosen line's command runs after the events waiting (dropped when there is no queue);
+// answers whether there was one.
+bool MENUqueueChosen(qevent* chosen);
 // The menu of a title of a window's own menu bar, below the title (client coordinates of win):
 // as a bar's menu, Left and Right at its first level end it with step -1 or 1 (Right on a line
 // with a submenu opens that instead). Opened from the keys, its first line is highlighted.

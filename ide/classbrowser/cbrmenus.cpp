@@ -236,14 +236,7 @@ bool CBRmenuKey(tclassbrowser& b, const qkey& key)
         return true;
     for (int title = 1; title <= bar->titleCount(); ++title)
         bar->prepareTitle(title);
-    qevent* chosen = bar->shortcutCommand(key);
-    if (!chosen)
-        return false;
-    if (qeventqueue* q = EVTmainQueue())
-        q->insertAfterPending(chosen);
-    else
-        delete chosen;
-    return true;
+    return MENUqueueChosen(bar->shortcutCommand(key));
 }
 
 void CBRcontextMenu(tclassbrowser& b, int32_t line, os::Win win, const qpoint& at)
@@ -272,13 +265,5 @@ void CBRcontextMenu(tclassbrowser& b, int32_t line, os::Win win, const qpoint& a
                         testText);
     }
     fillSubmenus(b, ref);
-    qevent* chosen = MENUtrackPopup(ref, false, at.x, at.y, win);
-    MENUclear(ref);
-    MENUrelease(ref);
-    if (!chosen)
-        return;
-    if (qeventqueue* q = EVTmainQueue())
-        q->insertAfterPending(chosen);
-    else
-        delete chosen;
+    MENUtrackAndQueue(ref, at.x, at.y, win);
 }

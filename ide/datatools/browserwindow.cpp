@@ -649,15 +649,7 @@ public:
         dropRestrictedLines(ref);
         DXMreorganiseState reorganise;
         showStates(ref, menuState(reorganise), reorganise);
-        qevent* chosen = MENUtrackPopup(ref, false, at.x, at.y, win);
-        MENUclear(ref);
-        MENUrelease(ref);
-        if (!chosen)
-            return;
-        if (qeventqueue* q = EVTmainQueue())
-            q->insertAfterPending(chosen);
-        else
-            delete chosen;
+        MENUtrackAndQueue(ref, at.x, at.y, win);
     }
 
     void openLine(int32_t line) override { down(line); }

@@ -51,6 +51,17 @@ constexpr uint8_t keyF8 = 8;
 // The controls of the design toolbar one by one, group members included, in line order.
 std::vector<toolobject*> controlsOf(toolwindow* t) { return t ? t->allControls() : std::vector<toolobject*>{}; }
 
+// The class line a control put at a place of the design toolbar takes: before the control shown
+// there, else after the last line.
+int lineAtPlace(toolfmt& format, toolwindow* design, int position)
+{
+    const std::vector<toolobject*> all = controlsOf(design);
+    if (position >= 1 && position <= int(all.size()))
+        if (const int at = format.lineOfFullId(all[size_t(position - 1)]->id); at > 0)
+            return at;
+    return format.lineCount() + 1;
+}
+
 // The toolbar editor whose docking area lies under a point of a window, null when none does.
 tooleditor* editorUnder(os::Win win, qpoint point)
 {
@@ -432,13 +443,7 @@ bool tooleditor::addControl(int position, int kind)
         toolfmt format(cls.library, cls.number, &error);
         if (error)
             return SYSbeep(), false;
-        // Before the control shown at the place, else after the last line.
-        const std::vector<toolobject*> all = controlsOf(design());
-        int line = format.lineCount() + 1;
-        if (position >= 1 && position <= int(all.size()))
-            if (const int at = format.lineOfFullId(all[size_t(position - 1)]->id); at > 0)
-                line = at;
-        const int added = format.addLine(line);
+        const int added = format.addLine(lineAtPlace(format, design(), position));
         if (!added)
             return SYSbeep(), false;
         format.setKind(added, kind);
@@ -468,12 +473,7 @@ bool tooleditor::copyFrom(tooleditor& source, int position)
         toolfmt original(source.cls.library, source.cls.number, &error);
         if (error)
             return SYSbeep(), false;
-        const std::vector<toolobject*> all = controlsOf(design());
-        int line = format.lineCount() + 1;
-        if (position >= 1 && position <= int(all.size()))
-            if (const int at = format.lineOfFullId(all[size_t(position - 1)]->id); at > 0)
-                line = at;
-        const int added = format.addLine(line);
+        const int added = format.addLine(lineAtPlace(format, design(), position));
         if (!added)
             return SYSbeep(), false;
         format.copyLine(added, original, from, true);
