@@ -433,6 +433,24 @@ void CFGsetShortList(int group, int id, const int32_t* numbers, int n)
     CFGsetText(group, id, text);
 }
 
+void CFGrecentRemove(const CFGrecentList& r, int n)
+{
+    const int count = r.endCommand - r.firstCommand;
+    if (n < 0 || n >= count)
+        return;
+    const str255 none("", STRtagOs);
+    for (int i = n; i < count; ++i) {
+        str255 path, name;
+        if (i + 1 < count) {
+            CFGgetText(r.group, r.firstPathKey + i + 1, path, none);
+            CFGgetText(r.group, r.firstNameKey + i + 1, name, none);
+        }
+        CFGsetText(r.group, r.firstPathKey + i, path);
+        CFGsetText(r.group, r.firstNameKey + i, name);
+    }
+    CFGsave();
+}
+
 int CFGrecentAdd(const strxxx& name, const strxxx& path, int group, int firstPathKey, int firstNameKey,
                  int firstCommand, int endCommand)
 {

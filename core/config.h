@@ -83,3 +83,6 @@ struct CFGrecentList {
 };
 inline constexpr CFGrecentList CFGrecentLibraries{4, 1050, 1010, 5960, 5969};
 inline constexpr CFGrecentList CFGrecentDataFiles{17, 1050, 1070, 2000, 2009};
+// Drops entry n of a recent list (the later ones move up, the last becomes empty) and saves the
+// file; an n outside the list changes nothing.
+void CFGrecentRemove(const CFGrecentList& r, int n);

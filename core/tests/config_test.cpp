@@ -422,6 +422,15 @@ TEST_F(ConfigTest, ARecentListKeepsTheLatestPathOnTopWithItsName)
         EXPECT_EQ(entries(), c.expected) << c.path;
     }
     EXPECT_EQ(told, std::vector<int>(6, 4));
+    // Removing an entry moves the later ones up and empties the last; outside the list, nothing.
+    constexpr CFGrecentList three{4, 1050, 1010, 5960, 5963};
+    CFGrecentRemove(three, 1);
+    EXPECT_EQ(entries(), "/l/d.lbs=d.lbs /l/a.lbs=a.lbs = -=- ");
+    CFGrecentRemove(three, 3);
+    CFGrecentRemove(three, -1);
+    EXPECT_EQ(entries(), "/l/d.lbs=d.lbs /l/a.lbs=a.lbs = -=- ");
+    CFGrecentRemove(three, 0);
+    EXPECT_EQ(entries(), "/l/a.lbs=a.lbs = = -=- ");
     setKernelServices(&SVCservices::library, SVClibrary{});
 }
 

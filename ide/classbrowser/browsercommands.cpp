@@ -669,19 +669,7 @@ void upToLibraries(tclassbrowser* b)
 // Drops entry n of the recent libraries, the later ones moving up.
 void removeRecent(int n)
 {
-    const CFGrecentList& r = CFGrecentLibraries;
-    const int count = r.endCommand - r.firstCommand;
-    for (int i = n; i < count; ++i) {
-        str255 path, name;
-        const str255 none("", STRtagOs);
-        if (i + 1 < count) {
-            CFGgetText(r.group, r.firstPathKey + i + 1, path, none);
-            CFGgetText(r.group, r.firstNameKey + i + 1, name, none);
-        }
-        CFGsetText(r.group, r.firstPathKey + i, path);
-        CFGsetText(r.group, r.firstNameKey + i, name);
-    }
-    CFGsave();
+    CFGrecentRemove(CFGrecentLibraries, n);
     CBRrebuildLibraryMenus();
 }
 

@@ -598,24 +598,7 @@ DXMreorganiseState DXMreorganiseStateOf(DMfileRef* file, const std::vector<int32
     return out;
 }
 
-void DXMforgetRecentDataFile(int n)
-{
-    const CFGrecentList& r = CFGrecentDataFiles;
-    const int count = r.endCommand - r.firstCommand;
-    if (n < 0 || n >= count)
-        return;
-    const str255 none("", STRtagInternal);
-    for (int i = n; i < count; ++i) {
-        str255 name, path;
-        if (i + 1 < count) {
-            CFGgetText(r.group, r.firstNameKey + i + 1, name, none);
-            CFGgetText(r.group, r.firstPathKey + i + 1, path, none);
-        }
-        CFGsetText(r.group, r.firstNameKey + i, name);
-        CFGsetText(r.group, r.firstPathKey + i, path);
-    }
-    CFGsave();
-}
+void DXMforgetRecentDataFile(int n) { CFGrecentRemove(CFGrecentDataFiles, n); }
 
 DXMbrowserSettings DXMreadBrowserSettings()
 {
