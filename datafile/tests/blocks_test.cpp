@@ -303,9 +303,11 @@ TEST_F(Segments, AddedSegmentsAreNamedAfterTheFirst)
     u.rollback();
     close(f);
 
-    // A missing segment file makes the open fail.
+    // A missing segment file makes the open fail, and the failed open leaves segment 1 as it was.
+    const std::string before = readFile(path("SALES.DF1"));
     std::remove(path("SALES.DF7").c_str());
     EXPECT_EQ(open("SALES.DF1", f), 504);
+    EXPECT_EQ(readFile(path("SALES.DF1")), before);
 }
 
 TEST_F(Segments, AFileWithoutAnEndingGetsOneAppended)
