@@ -6,6 +6,7 @@
 // character: "2" to "9", "0" for 10, "B" to "F" for 11 to 15. A name without any of them gets
 // the ending appended: ".DF2", or failing that ".OD2", then ".DD2". The rest of the name keeps
 // its case.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,6 +32,7 @@ namespace {
 constexpr int errNoSuchSegment = 1234;
 constexpr int errNoMoreSegments = 1235;
 constexpr int errNotLast = 1236;
+constexpr int errFileExists = 1227;
 constexpr int fillBlocks = 40;
 
 bool byName = false;
@@ -431,14 +433,14 @@ int DMaddSegment(dmdatafile& f, dmtrans& t, uint32_t blocks, int& number, const 
             place.concat(bare);
             linked = true;
         }
+        // A file of the name in another folder may be a segment of another data file there:
+        // it is kept, and this segment is not made.
+        struct stat st {};
+        if (linked && ::lstat(systemPath(place).c_str(), &st) == 0)
+            return errFileExists;
         int e = FILEdelete(name, FILEfolder());
         if (e && e != FILEerrNotFound)
             return FILEerrNotDeleted;
-        if (linked) {
-            e = FILEdelete(place, FILEfolder());
-            if (e && e != FILEerrNotFound)
-                return FILEerrNotDeleted;
-        }
         if ((e = file.create(place, FILEfolder(), !f.shared)) != 0)
             return e;
         if (linked && (e = linkSegment(place, name)) != 0) {

@@ -430,6 +430,27 @@ TEST_F(Segments, ASegmentMadeInAnotherFolderIsFoundAgainAndGoesWhole)
     close(f);
 }
 
+TEST_F(Segments, AFileOfTheSegmentsNameInAnotherFolderIsKept)
+{
+    // Another data file of the same name keeps its segment 2 in the folder asked for.
+    std::string away = path("away");
+    ASSERT_EQ(::mkdir(away.c_str(), 0777), 0);
+    writeFile(away + "/SALES.DF2", "the blocks of another data file");
+    dmdatafile* f = createAndOpen("SALES.DF1");
+    ASSERT_NE(f, nullptr);
+    work w(dm);
+    int number = 0;
+    str255 folder = osText(away + "/");
+    EXPECT_EQ(DMaddSegment(*f, w.t, 3, number, &folder), 1227);
+    EXPECT_EQ(number, 0);
+    EXPECT_EQ(f->segmentCount, 1);
+    EXPECT_EQ(readFile(away + "/SALES.DF2"), "the blocks of another data file");
+    struct stat st {};
+    EXPECT_NE(::lstat(path("SALES.DF2").c_str(), &st), 0) << "no link is left beside segment 1";
+    w.rollback();
+    close(f);
+}
+
 TEST_F(Segments, ExtendingWritesZeroBlocksAndCountsThemFree)
 {
     dmdatafile* f = createAndOpen("SALES.DF1");
