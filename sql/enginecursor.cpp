@@ -18,6 +18,7 @@
 #include <set>
 
 #include "calc/vartable.h"
+#include "core/errors.h"
 #include "core/strings.h"
 #include "core/textutils.h"
 #include "datafile/dataman.h"
@@ -337,7 +338,12 @@ std::string SQLENGcolumnText(SQLENGcursor& c, const FVALREF& column)
 
 int SQLENGaddVariable(SQLENGcursor& c, const FVALREF& ref)
 {
-    c.variables.push_back(ref);
+    // A statement half translated cannot go on without its variables: the report names the engine.
+    try {
+        c.variables.push_back(ref);
+    } catch (const std::bad_alloc&) {
+        ERRoutOfMemory(SQLENGsourceModule, 1);
+    }
     return int(c.variables.size());
 }
 

@@ -29,6 +29,9 @@ class crb;
 class recdef;
 class dmtrans;
 
+// The name the engine's fatal error reports give as their source.
+inline constexpr const char* SQLENGsourceModule = "ZUDEDUZ";
+
 // Errors of the engine.
 enum : int {
     SQLENGerrMemory = 1109,
