@@ -592,9 +592,10 @@ int expressionNullTest(SQLENGcursor& c, uint32_t expr, bool negated)
     SQLENGrendered r;
     if (int e = SQLENGrenderExpr(c, expr, r, false))
         return e;
+    // A constant (a literal, NULL, a bound value) is NULL or not for every row.
+    const std::string test = r.calc ? "isnull(" + r.text + ")" : r.value.isNull() ? "1" : "0";
     FVALREF isNull;
-    if (int e = computedFromText(c, "isnull(" + (r.calc ? r.text : SQLENGliteral(r.value)) + ")",
-                                 fftdesc{fftInteger, 0, 0}, isNull))
+    if (int e = computedFromText(c, test, fftdesc{fftInteger, 0, 0}, isNull))
         return e;
     fldvalbuf yes;
     yes.setLong(1);

@@ -105,8 +105,11 @@ int predicate(SQLENGcursor& c, uint32_t p)
     if (uint32_t n = r.link(p, SQLtreePredicate::null)) {
         std::string v;
         if (uint32_t expr = r.linkAdded(n, SQLtreeNullTest::expr)) {
-            if (int e = expression(c, expr, v))
+            SQLENGrendered x;
+            if (int e = SQLENGrenderExpr(c, expr, x, false))
                 return e;
+            // A constant NULL is written as the calculation's own NULL, which the test takes.
+            v = x.calc ? x.text : x.value.isNull() ? "#NULL" : SQLENGliteral(x.value);
         } else if (int e = groupedColumn(c, r.text(n, SQLtreeNullTest::column), v)) {
             return e;
         }

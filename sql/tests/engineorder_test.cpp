@@ -72,6 +72,10 @@ TEST_F(EngineOrder, NullTestsOverExpressionsAndAggregates)
              "ORDER BY shop",
              "SELECT shop FROM sale GROUP BY shop HAVING AVG(price) IS NULL OR SUM(qty) < 5 ORDER BY shop",
              "SELECT shop FROM sale GROUP BY shop HAVING shop IS NOT NULL AND MIN(qty) IS NULL",
+             // A constant is NULL, or not, for every row and group.
+             "SELECT id FROM sale WHERE NULL IS NULL AND 'x' IS NOT NULL ORDER BY id",
+             "SELECT id FROM sale WHERE 2 IS NULL",
+             "SELECT shop FROM sale GROUP BY shop HAVING COUNT(*) > 1 AND NULL IS NOT NULL",
          })
         same(sql);
 }
