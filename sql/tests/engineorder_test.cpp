@@ -49,6 +49,9 @@ TEST_F(EngineOrder, GroupsSortByAggregatesNumbersAndNamesGiven)
              "SELECT shop, AVG(price) FROM sale GROUP BY shop ORDER BY 2 DESC, 1",
              "SELECT shop, COUNT(*) FROM sale GROUP BY shop HAVING COUNT(*) > 1 ORDER BY 2 DESC, shop",
              "SELECT COUNT(*) AS n FROM sale ORDER BY n",
+             // Groups of whole numbers, found as the rows stream.
+             "SELECT qty, COUNT(*) FROM sale GROUP BY qty ORDER BY 2 DESC, 1 DESC",
+             "SELECT id, SUM(price) s FROM sale GROUP BY id HAVING SUM(price) IS NOT NULL ORDER BY s, id",
          })
         same(sql);
 }
