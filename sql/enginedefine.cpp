@@ -324,6 +324,7 @@ int SQLdefineColumnFromTree(SQLtreeReader& r, uint32_t column, recdef& def, int 
 
 std::vector<int32_t> tablesWithIndex(catalog& cat, const std::string& index);
 void putIndex(recdef& def, const std::vector<int>& columns, bool unique, const std::string& name);
+bool sameIndex(recdef& def, int i, const std::vector<int>& columns);
 
 // A key over columns named in a chain: a unique index of that name keeps their values apart; a
 // primary key's columns also take no NULL.
@@ -353,6 +354,10 @@ int keyIndex(catalog& cat, const std::vector<const char*>& names, const std::str
     if (primary)
         for (int column : columns)
             RECDEFsetColumnFlags(def, column, RECDEFgetColumnFlags(&def, column) | 1);
+    // The table's keys so far are all unique: one over the same columns keeps them apart already.
+    for (int i = 1; i <= RECDEFindexCount(&def); ++i)
+        if (sameIndex(def, i, columns))
+            return 0;
     putIndex(def, columns, true, index);
     return 0;
 }

@@ -121,6 +121,12 @@ TEST_F(EngineOrder, UniqueColumnsAndListsRefuseASecondValue)
     EXPECT_EQ(run("CREATE TABLE bad (a INTEGER, UNIQUE (a, b))").error, SQLENGerrIndexNoColumn);
     EXPECT_EQ(run("CREATE TABLE bad (a INTEGER, UNIQUE (a, a))").error, SQLENGerrIndexSame);
     EXPECT_NE(run("SELECT a FROM bad").error, 0);
+    // A key said twice over the same columns is one key.
+    exec("CREATE TABLE code (c VARCHAR(4) PRIMARY KEY UNIQUE, d INTEGER UNIQUE, UNIQUE (d))");
+    exec("INSERT INTO code VALUES ('a', 1)");
+    EXPECT_NE(run("INSERT INTO code VALUES ('a', 2)").error, 0);
+    EXPECT_NE(run("INSERT INTO code VALUES ('b', 1)").error, 0);
+    same("SELECT c, d FROM code");
 }
 
 }  // namespace
