@@ -163,10 +163,17 @@ int dmjoincursor::collect(const std::vector<DMsortColumn>& sort, int loadOption,
             f->entryBlock = {};
             rowWidth = static_cast<int16_t>(rowWidth + 4);
         }
-    // 3. The sort state: the keys that name columns of the query's files.
+    // 3. The sort state: the keys that name columns of the query's files or its computed columns
+    // (each computed for the row before the row is kept).
+    auto computes = [&](const FVALREF& column) {
+        for (auto& s : steps)
+            if (!s->isFileStep && s->owns(column))
+                return true;
+        return false;
+    };
     std::vector<DMsortColumn> keys;
     for (const DMsortColumn& k : sort)
-        if (k.column.getNumber() > 0 && fileStepOfKind(*this, k.column.getKind()))
+        if (k.column.getNumber() > 0 && (fileStepOfKind(*this, k.column.getKind()) || computes(k.column)))
             keys.push_back(k);
     int error = 0;
     sorter.reset(new (std::nothrow) dmsorter(t, keys, 0, 0, nullptr, error));

@@ -63,6 +63,8 @@ void SQLENGcursor::clearForReuse()
     groupColumns.clear();
     templates.clear();
     havingSteps.clear();
+    lineOrder.clear();
+    itemNames.clear();
     lines.clear();
     hasResultList = false;
     currentLine = 0;

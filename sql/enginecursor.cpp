@@ -11,12 +11,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <optional>
 #include <set>
 
 #include "calc/vartable.h"
+#include "core/errors.h"
 #include "core/strings.h"
 #include "core/textutils.h"
 #include "datafile/dataman.h"
@@ -336,7 +338,12 @@ std::string SQLENGcolumnText(SQLENGcursor& c, const FVALREF& column)
 
 int SQLENGaddVariable(SQLENGcursor& c, const FVALREF& ref)
 {
-    c.variables.push_back(ref);
+    // A statement half translated cannot go on without its variables: the report names the engine.
+    try {
+        c.variables.push_back(ref);
+    } catch (const std::bad_alloc&) {
+        ERRoutOfMemory(SQLENGsourceModule, 1);
+    }
     return int(c.variables.size());
 }
 
@@ -500,22 +507,87 @@ int SQLENGsetGroup(SQLENGcursor& c, uint32_t chain)
     return 0;
 }
 
+// The result column (from 1) a name given in the select list names, else 0.
+static int namedItem(SQLENGcursor& c, const char* name)
+{
+    if (!name || std::strchr(name, '.'))
+        return 0;
+    for (const auto& [alias, column] : c.itemNames)
+        if (STRsameNoCase(alias, name))
+            return column;
+    return 0;
+}
+
+// ORDER BY. A key names a column of the FROM tables, a name the select list gave (which comes
+// first, as a name given is what the result shows), a result column by its number, or an
+// expression. A plain query sorts its rows by them (an expression as a computed column); an
+// aggregate or grouped query sorts its result lines, unless every key is a GROUP BY column,
+// which orders the groups as they are found.
 int SQLENGsetOrder(SQLENGcursor& c, uint32_t chain)
 {
-    std::vector<uint32_t> items = c.tree->chain(chain);
+    SQLtreeReader& r = *c.tree;
+    std::vector<uint32_t> items = r.chain(chain);
     if (items.size() > size_t(SQLENGmaxKeys))
         return SQLENGerrTooManyKeys;
+    struct key {
+        uint32_t item;
+        int position;
+        uint32_t expr;
+    };
+    std::vector<key> keys;
+    bool byLines = false;
     for (uint32_t item : items) {
-        DMsortColumn key;
-        if (int e = keyColumn(c, item, key.column))
-            return e;
-        if (c.grouped && !SQLENGisGroupColumn(c, key.column))
-            return SQLENGerrNotGrouped;
-        uint8_t direction = c.tree->u8(item, SQLtreeColumn::direction);
-        key.descending = direction != 0 && direction != 1;
-        c.sort.push_back(key);
+        key k{item, r.u16added(item, SQLtreeColumn::position), r.linkAdded(item, SQLtreeColumn::expr)};
+        if (!k.position && !k.expr)
+            k.position = namedItem(c, r.text(item, SQLtreeColumn::name));
+        if (k.position && k.position > c.columnCount)
+            return SQLENGerrOrderColumn;
+        byLines = byLines || k.position || k.expr;
+        keys.push_back(k);
     }
-    return 0;
+    byLines = byLines && c.hasResultList;
+    for (const key& k : keys) {
+        uint8_t direction = r.u8(k.item, SQLtreeColumn::direction);
+        const bool descending = direction != 0 && direction != 1;
+        if (byLines) {
+            SQLENGlineKey line;
+            line.descending = descending;
+            line.column = k.position;
+            if (k.expr) {
+                if (int e = SQLENGgroupTemplate(c, k.expr, line.text))
+                    return e;
+            } else if (!k.position) {
+                FVALREF column;
+                if (int e = keyColumn(c, k.item, column))
+                    return e;
+                int n = 0;
+                if (!c.grouped || !SQLENGisGroupColumn(c, column))
+                    return SQLENGerrNotGrouped;
+                SQLENGaddGroupColumn(c, column, n);
+                line.text = "__GRP_COL__" + std::to_string(n) + "__";
+            }
+            c.lineOrder.push_back(std::move(line));
+            continue;
+        }
+        DMsortColumn sortKey;
+        sortKey.descending = descending;
+        if (k.position) {
+            sortKey.column = c.variables[size_t(k.position - 1)];
+        } else if (k.expr) {
+            if (SQLENGexpressionHasAggregate(c, k.expr))
+                return SQLENGerrNotGrouped;  // an aggregate over the rows of a query that has none
+            fftdesc type;
+            if (int e = SQLENGcomputedColumn(c, k.expr, true, sortKey.column, type))
+                return e;
+        } else {
+            if (int e = keyColumn(c, k.item, sortKey.column))
+                return e;
+            if (c.grouped && !SQLENGisGroupColumn(c, sortKey.column))
+                return SQLENGerrNotGrouped;
+        }
+        c.sort.push_back(sortKey);
+    }
+    return r.failed ? SQLENGerrRefused : 0;
 }
 
 static bool sameColumn(const FVALREF& a, const FVALREF& b)
@@ -645,6 +717,7 @@ int SQLENGsetSelectList(SQLENGcursor& c, uint32_t chain)
         c.templates.assign(size_t(c.columnCount), std::string());
     }
     c.templateColumn = 0;
+    int column = 0;  // result columns so far
     for (uint32_t item : items) {
         if (r.u8(item, SQLtreeItem::star)) {
             if (!plain)
@@ -656,11 +729,19 @@ int SQLENGsetSelectList(SQLENGcursor& c, uint32_t chain)
             int count = 0;
             if (int e = expandStar(c, qualified ? &table : nullptr, false, count))
                 return e;
+            column += count;
             continue;
         }
         ++c.templateColumn;
+        ++column;
         if (int e = SQLENGaddColumnExpr(c, r.link(item, SQLtreeItem::expr), plain))
             return e;
+        // A name given to the item is its column's name, and ORDER BY may sort by it.
+        if (const char* alias = r.textAdded(item, SQLtreeItem::alias); alias && *alias) {
+            c.itemNames.emplace_back(alias, column);
+            if (c.descriptions.size() == size_t(column))
+                c.descriptions.back().name = std::string(alias).substr(0, 255);
+        }
     }
     return r.failed ? SQLENGerrRefused : 0;
 }
@@ -767,6 +848,7 @@ int SQLENGopenSelect(SQLtreeReader& tree, uint32_t select, DAMrowSet* parameters
     if (c->grouped || c->aggregateCount) {
         if (int e = SQLENGaggregateRows(*c))
             return reading.end(e);
+        SQLENGsortLines(*c);
     } else {
         // The fetch reads its plain columns from the kept record bytes; the buffers take them
         // only when something else asks for them.

@@ -324,14 +324,15 @@ int SQLdefineColumnFromTree(SQLtreeReader& r, uint32_t column, recdef& def, int 
 
 std::vector<int32_t> tablesWithIndex(catalog& cat, const std::string& index);
 void putIndex(recdef& def, const std::vector<int>& columns, bool unique, const std::string& name);
+bool sameIndex(recdef& def, int i, const std::vector<int>& columns);
 
-// A primary key: its columns take no NULL, and a unique index over them keeps their values apart.
-// The index is named after the table.
-int primaryKey(catalog& cat, SQLtreeReader& r, uint32_t keys, const std::string& table, recdef& def)
+// A key over columns named in a chain: a unique index of that name keeps their values apart; a
+// primary key's columns also take no NULL.
+int keyIndex(catalog& cat, const std::vector<const char*>& names, const std::string& index, recdef& def,
+             bool primary)
 {
     std::vector<int> columns;
-    for (uint32_t k : r.chain(keys)) {
-        const char* given = r.text(k, SQLtreeColumn::name);
+    for (const char* given : names) {
         std::string name = SQLENGcolumnName(given ? given : "", 0);
         int number = 0;
         if (!given || !RECDEFfindColumn(def, str255(name.c_str(), STRtagInternal), number, true))
@@ -342,12 +343,53 @@ int primaryKey(catalog& cat, SQLtreeReader& r, uint32_t keys, const std::string&
     }
     if (columns.empty() || columns.size() > size_t(SQLENGmaxKeys))
         return columns.empty() ? SQLENGerrRefused : SQLENGerrIndexTooMany;
-    std::string index = SQLENGcolumnName(table, 0).substr(0, 240) + "_primary_key";
     if (!tablesWithIndex(cat, index).empty())
         return SQLENGerrIndexName;
-    for (int column : columns)
-        RECDEFsetColumnFlags(def, column, RECDEFgetColumnFlags(&def, column) | 1);
+    for (int i = 1; i <= RECDEFindexCount(&def); ++i) {
+        str255 other;
+        RECDEFgetIndexName(def, i, other);
+        if (sameName(other, index))
+            return SQLENGerrIndexName;
+    }
+    if (primary)
+        for (int column : columns)
+            RECDEFsetColumnFlags(def, column, RECDEFgetColumnFlags(&def, column) | 1);
+    // The table's keys so far are all unique: one over the same columns keeps them apart already.
+    for (int i = 1; i <= RECDEFindexCount(&def); ++i)
+        if (sameIndex(def, i, columns))
+            return 0;
     putIndex(def, columns, true, index);
+    return 0;
+}
+
+std::vector<const char*> chainNames(SQLtreeReader& r, uint32_t keys)
+{
+    std::vector<const char*> names;
+    for (uint32_t k : r.chain(keys))
+        names.push_back(r.text(k, SQLtreeColumn::name));
+    return names;
+}
+
+// The primary key's index is named after the table, a UNIQUE column's after the table and the
+// column, a UNIQUE list's after the table and its place among the table's lists.
+int tableKeys(catalog& cat, SQLtreeReader& r, uint32_t t, const std::string& table, recdef& def)
+{
+    const std::string whole = SQLENGcolumnName(table, 0), stem = whole.substr(0, 200);
+    if (uint32_t keys = r.link(t, SQLtreeCreateTable::primary))
+        if (int e = keyIndex(cat, chainNames(r, keys), whole.substr(0, 240) + "_primary_key", def, true))
+            return e;
+    for (uint32_t column : r.chain(r.link(t, SQLtreeCreateTable::columns)))
+        if (r.u8added(column, SQLtreeColumnDef::unique)) {
+            const char* name = r.text(column, SQLtreeColumnDef::name);
+            std::string index = stem + "_" + SQLENGcolumnName(name ? name : "", 0).substr(0, 40) + "_unique";
+            if (int e = keyIndex(cat, {name}, index, def, false))
+                return e;
+        }
+    int n = 0;
+    for (uint32_t u : r.chain(r.linkAdded(t, SQLtreeCreateTable::unique)))
+        if (int e = keyIndex(cat, chainNames(r, r.link(u, SQLtreeUnique::columns)),
+                             stem + "_unique_" + std::to_string(++n), def, false))
+            return e;
     return 0;
 }
 
@@ -372,9 +414,8 @@ int SQLcreateTable(catalog& cat, SQLtreeReader& r, uint32_t t)
             return SQLENGerrConnected;
         RECDEFsetConnection(*def.def, str255(other, STRtagInternal), true);
     }
-    if (uint32_t keys = r.link(t, SQLtreeCreateTable::primary))
-        if (int e = primaryKey(cat, r, keys, name, *def.def))
-            return e;
+    if (int e = tableKeys(cat, r, t, name, *def.def))
+        return e;
     if (r.failed)
         return SQLENGerrRefused;
     return cat.create(name, *def.def);

@@ -584,6 +584,24 @@ int nullTest(SQLENGcursor& c, const FVALREF& column, bool negated)
     return add(c, negated ? DMSRCHnotEqual : DMSRCHequal, &isNull, &yes);
 }
 
+// IS NULL over an expression: a computed column asks the calculation.
+int expressionNullTest(SQLENGcursor& c, uint32_t expr, bool negated)
+{
+    if (int e = computedGroup(c))
+        return e;
+    SQLENGrendered r;
+    if (int e = SQLENGrenderExpr(c, expr, r, false))
+        return e;
+    // A constant (a literal, NULL, a bound value) is NULL or not for every row.
+    const std::string test = r.calc ? "isnull(" + r.text + ")" : r.value.isNull() ? "1" : "0";
+    FVALREF isNull;
+    if (int e = computedFromText(c, test, fftdesc{fftInteger, 0, 0}, isNull))
+        return e;
+    fldvalbuf yes;
+    yes.setLong(1);
+    return add(c, negated ? DMSRCHnotEqual : DMSRCHequal, &isNull, &yes);
+}
+
 // Whether a calculation's text is only a number, with its sign (digits, one point, no exponent).
 bool numberText(const std::string& text, double& out)
 {
@@ -865,6 +883,8 @@ int predicate(SQLENGcursor& c, uint32_t p)
         return add(c, r.u8(like, SQLtreeLike::negated) ? DMSRCHnotLike : DMSRCHlike, &column, &v);
     }
     if (uint32_t n = r.link(p, SQLtreePredicate::null)) {
+        if (uint32_t expr = r.linkAdded(n, SQLtreeNullTest::expr))
+            return expressionNullTest(c, expr, r.u8(n, SQLtreeNullTest::negated) != 0);
         FVALREF column;
         if (int e = namedColumn(c, r.text(n, SQLtreeNullTest::column), SQLENGerrNullColumn, SQLENGerrNullNotInTables,
                                 column))

@@ -288,6 +288,27 @@ bool fillTemplate(SQLENGcursor& c, std::string& t, bool& null)
            });
 }
 
+// The value of a template over the group just ended: NULL when one of its values is.
+int groupValueOf(SQLENGcursor& c, const std::string& text, fldvalbuf& out)
+{
+    std::string t = text;
+    bool null = false;
+    out.setUndefined();
+    if (!fillTemplate(c, t, null))
+        return SQLENGerrBadValue;
+    if (null) {
+        out.setNull(fftChar, 0);
+        return 0;
+    }
+    std::vector<uint8_t> tokens;
+    if (int e = SQLENGtokenize(c, t, tokens))
+        return e;
+    if (int e = SQLENGevaluate(c, tokens, out))
+        return e;
+    out.makeOwnCopy();
+    return 0;
+}
+
 // Whether the group passes the HAVING condition over it (none: every group does), the truth of
 // each comparison 1 false, 2 true or 0 unknown (it met a NULL), joined as SQL joins them: 0 or
 // the error.
@@ -298,22 +319,14 @@ int passesHaving(SQLENGcursor& c, bool& passes)
         return 0;
     std::vector<int> stack;
     for (const SQLENGhavingStep& s : c.havingSteps) {
-        if (s.op == SQLENGhavingTest) {
-            std::string t = s.text;
-            bool null = false;
-            if (!fillTemplate(c, t, null))
-                return SQLENGerrBadValue;
-            int truth = 0;
-            if (!null) {
-                std::vector<uint8_t> tokens;
-                if (int e = SQLENGtokenize(c, t, tokens))
-                    return e;
-                fldvalbuf v;
-                if (int e = SQLENGevaluate(c, tokens, v))
-                    return e;
-                truth = v.isNull() ? 0 : v.getNum() != 0 ? 2 : 1;
-            }
-            stack.push_back(truth);
+        if (s.op == SQLENGhavingTest || s.op == SQLENGhavingNull) {
+            fldvalbuf v;
+            if (int e = groupValueOf(c, s.text, v))
+                return e;
+            if (s.op == SQLENGhavingNull)
+                stack.push_back(v.isNull() ? 2 : 1);
+            else
+                stack.push_back(v.isNull() ? 0 : v.getNum() != 0 ? 2 : 1);
             continue;
         }
         if (stack.empty() || (s.op != SQLENGhavingNot && stack.size() < 2))
@@ -368,6 +381,17 @@ int finishLine(SQLENGcursor& c)
         }
         line.push_back(std::move(cell));
     }
+    // The values the lines are sorted by follow the result columns.
+    for (const SQLENGlineKey& k : c.lineOrder) {
+        auto cell = std::make_unique<fldvalbuf>();
+        if (k.column >= 1 && k.column <= c.columnCount) {
+            cell->assign(*line[size_t(k.column - 1)]);
+            cell->makeOwnCopy();
+        } else if (int e = groupValueOf(c, k.text, *cell)) {
+            return e;
+        }
+        line.push_back(std::move(cell));
+    }
     c.lines.push_back(std::move(line));
     return 0;
 }
@@ -381,6 +405,14 @@ bool SQLENGexpressionHasAggregate(SQLENGcursor& c, uint32_t expr)
     const bool found = e == SQLENGerrNestedAggregate || c.aggregateCount != before;
     c.aggregateCount = before;
     return found;
+}
+
+int SQLENGcheckAggregates(SQLENGcursor& c, uint32_t expr)
+{
+    const int before = c.aggregateCount;
+    const int e = countIn(c, expr, false, 0);
+    c.aggregateCount = before;
+    return e;
 }
 
 int SQLENGcountAggregates(SQLENGcursor& c, uint32_t items)
@@ -678,4 +710,24 @@ int SQLENGaggregateRows(SQLENGcursor& c)
         }
     }
     return finishLine(c);
+}
+
+void SQLENGsortLines(SQLENGcursor& c)
+{
+    if (c.lineOrder.empty() || c.lines.size() < 2)
+        return;
+    const size_t first = size_t(c.columnCount);
+    // NULL comes before every value, as the rows' own sort puts it.
+    auto before = [&](const std::vector<std::unique_ptr<fldvalbuf>>& a,
+                      const std::vector<std::unique_ptr<fldvalbuf>>& b) {
+        for (size_t k = 0; k < c.lineOrder.size(); ++k) {
+            fldvalbuf& x = *a[first + k];
+            fldvalbuf& y = *b[first + k];
+            int order = x.isNull() ? (y.isNull() ? 0 : -1) : y.isNull() ? 1 : x.compare(y);
+            if (order != 0)
+                return c.lineOrder[k].descending ? order > 0 : order < 0;
+        }
+        return false;
+    };
+    std::stable_sort(c.lines.begin(), c.lines.end(), before);
 }

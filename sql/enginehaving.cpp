@@ -5,8 +5,10 @@
 // template (its aggregates and grouped columns as placeholders), and the comparisons are joined
 // by AND, OR and NOT in the order of a stack (havingSteps). A comparison that meets a NULL is
 // neither true nor false, and AND, OR and NOT treat it as SQL does; a group whose condition is
-// not true gives no line. A HAVING condition without aggregates stays a condition on the rows,
-// where it selects the same groups.
+// not true gives no line; a null test over the group is true or false. A HAVING condition without
+// aggregates stays a condition on the rows, where it selects the same groups.
+//
+// An ORDER BY key of an aggregate or grouped query is such a template too (SQLENGgroupTemplate).
 #include "sql/engineimpl.h"
 
 using namespace SQLtree;
@@ -26,6 +28,25 @@ int expression(SQLENGcursor& c, uint32_t expr, std::string& out)
     if (int e = SQLENGrenderExpr(c, expr, r, false))
         return e;
     out = r.calc ? r.text : SQLENGliteral(r.value);
+    return 0;
+}
+
+// A column by its name in a condition over the groups: one of the GROUP BY columns.
+int groupedColumn(SQLENGcursor& c, const char* text, std::string& out)
+{
+    if (!text)
+        return SQLENGerrNullColumn;
+    std::string name = text;
+    FVALREF column;
+    if (SQLENGapplyAlias(c, name))
+        return SQLENGerrNullColumn;
+    if (int found = SQLENGfindColumn(c, name, column))
+        return found == 2 ? SQLENGerrNullNotInTables : SQLENGerrNullColumn;
+    if (!c.grouped || !SQLENGisGroupColumn(c, column))
+        return SQLENGerrNotGrouped;
+    int n = 0;
+    SQLENGaddGroupColumn(c, column, n);
+    out = "__GRP_COL__" + std::to_string(n) + "__";
     return 0;
 }
 
@@ -81,7 +102,23 @@ int predicate(SQLENGcursor& c, uint32_t p)
             step(c, SQLENGhavingNot);
         return 0;
     }
-    return SQLENGerrBadPredicate;  // LIKE and IS NULL name a column of the rows
+    if (uint32_t n = r.link(p, SQLtreePredicate::null)) {
+        std::string v;
+        if (uint32_t expr = r.linkAdded(n, SQLtreeNullTest::expr)) {
+            SQLENGrendered x;
+            if (int e = SQLENGrenderExpr(c, expr, x, false))
+                return e;
+            // A constant NULL is written as the calculation's own NULL, which the test takes.
+            v = x.calc ? x.text : x.value.isNull() ? "#NULL" : SQLENGliteral(x.value);
+        } else if (int e = groupedColumn(c, r.text(n, SQLtreeNullTest::column), v)) {
+            return e;
+        }
+        step(c, SQLENGhavingNull, v);
+        if (r.u8(n, SQLtreeNullTest::negated))
+            step(c, SQLENGhavingNot);
+        return 0;
+    }
+    return SQLENGerrBadPredicate;  // LIKE names a column of the rows
 }
 
 int renderAnd(SQLENGcursor& c, uint32_t a, int depth)
@@ -161,6 +198,8 @@ bool holdsAggregate(SQLENGcursor& c, uint32_t o, int depth)
                          r.link(b, SQLtreeBetween::high)};
             else if (uint32_t in = r.link(p, SQLtreePredicate::in))
                 sides = {r.link(in, SQLtreeIn::left)};
+            else if (uint32_t null = r.link(p, SQLtreePredicate::null))
+                sides = {r.linkAdded(null, SQLtreeNullTest::expr)};
             for (uint32_t s : sides)
                 if (SQLENGexpressionHasAggregate(c, s))
                     return true;
@@ -179,6 +218,16 @@ int SQLENGsetHaving(SQLENGcursor& c, uint32_t having)
     c.templateColumn = 0;  // its aggregates' arguments are hidden columns, not a result column's
     c.havingSteps.clear();
     if (int e = renderOr(c, having, 0))
+        return e;
+    return c.tree->failed ? SQLENGerrRefused : 0;
+}
+
+int SQLENGgroupTemplate(SQLENGcursor& c, uint32_t expr, std::string& out)
+{
+    c.templateColumn = 0;  // its aggregates' arguments are hidden columns, not a result column's
+    if (int e = SQLENGcheckAggregates(c, expr))
+        return e;
+    if (int e = expression(c, expr, out))
         return e;
     return c.tree->failed ? SQLENGerrRefused : 0;
 }

@@ -29,6 +29,9 @@ class crb;
 class recdef;
 class dmtrans;
 
+// The name the engine's fatal error reports give as their source.
+inline constexpr const char* SQLENGsourceModule = "ZUDEDUZ";
+
 // Errors of the engine.
 enum : int {
     SQLENGerrMemory = 1109,
@@ -162,7 +165,8 @@ struct SQLENGgroupColumn {
 
 // One step of a HAVING condition over the groups, in the order of a stack: a comparison (its
 // template) pushes its truth, AND and OR join the two above, NOT turns the one above.
-enum : int { SQLENGhavingTest = 0, SQLENGhavingAnd = 1, SQLENGhavingOr = 2, SQLENGhavingNot = 3 };
+// A null test pushes whether its template's value is NULL.
+enum : int { SQLENGhavingTest = 0, SQLENGhavingAnd = 1, SQLENGhavingOr = 2, SQLENGhavingNot = 3, SQLENGhavingNull = 4 };
 struct SQLENGhavingStep {
     int op = SQLENGhavingTest;
     std::string text;
@@ -172,6 +176,14 @@ struct SQLENGhavingStep {
 struct SQLENGboundValue {
     int bindNumber = 0;
     std::shared_ptr<fldvalbuf> value;
+};
+
+// A key that sorts the result lines of an aggregate or grouped query: a result column (from 1), or
+// a template over the group (its aggregates and grouped columns as placeholders).
+struct SQLENGlineKey {
+    int column = 0;
+    std::string text;
+    bool descending = false;
 };
 
 struct SQLENGcolumnDesc {
@@ -270,6 +282,11 @@ struct SQLENGcursor {
     std::deque<SQLENGgroupColumn> groupColumns;
     std::vector<std::string> templates;              // one per result column
     std::vector<SQLENGhavingStep> havingSteps;       // a HAVING condition over the groups (empty: none)
+    // The keys the result lines are sorted by (empty: the order the groups came in); each line holds
+    // its keys' values after its result columns.
+    std::vector<SQLENGlineKey> lineOrder;
+    // The result column (from 1) each name given in the select list (AS) names.
+    std::vector<std::pair<std::string, int>> itemNames;
     std::vector<std::vector<std::unique_ptr<fldvalbuf>>> lines;  // the result lines
     bool hasResultList = false;
     int32_t currentLine = 0;
@@ -425,17 +442,23 @@ int SQLENGaddAggregate(SQLENGcursor& c, uint32_t call);
 int SQLENGaddGroupColumn(SQLENGcursor& c, const FVALREF& column, int& n);
 bool SQLENGisGroupColumn(SQLENGcursor& c, const FVALREF& column);
 int SQLENGaggregateRows(SQLENGcursor& c);
+// Sorts the result lines by their keys (lineOrder), equal lines kept in their order.
+void SQLENGsortLines(SQLENGcursor& c);
 // Whether the groups can be told by their key images alone (GROUP BY over integer columns only,
 // no DISTINCT aggregate): equal images are then equal values, and the images' order the sort's.
 bool SQLENGgroupsByImage(SQLENGcursor& c);
 // Whether an expression holds an aggregate call.
 bool SQLENGexpressionHasAggregate(SQLENGcursor& c, uint32_t expr);
+// 0, or the error of an aggregate inside another or with more than one argument.
+int SQLENGcheckAggregates(SQLENGcursor& c, uint32_t expr);
 
-// ---- HAVING over the groups (enginehaving.cpp) ----
+// ---- HAVING over the groups, and the result lines' order (enginehaving.cpp) ----
 bool SQLENGhavingNamesAggregate(SQLENGcursor& c, uint32_t having);
 // Makes the HAVING condition the test of each group's line (havingSteps), after the select
 // list: 0 or the error.
 int SQLENGsetHaving(SQLENGcursor& c, uint32_t having);
+// An expression over each group as a template (its aggregates and grouped columns registered).
+int SQLENGgroupTemplate(SQLENGcursor& c, uint32_t expr, std::string& out);
 
 // ---- changes (enginechange.cpp) and definitions (enginedefine.cpp) ----
 int SQLENGinsert(SQLtreeReader& tree, DAMcbExecute& record);

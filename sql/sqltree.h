@@ -11,6 +11,10 @@
 // The reader checks every field against the block's size: a link or text outside it makes the
 // reader fail and the statement is refused; nothing is read beyond the block. The header is
 // shared by the host and the module and includes nothing else of either.
+//
+// Byte 5 of the message gives the layout of the records: 0 the records as first laid down, 1 with
+// the fields added after them (marked "layout 1" below). A reader reads an added field only in a
+// block of layout 1, so that a block of the first layout is never read past its records.
 #pragma once
 
 #include <algorithm>
@@ -42,6 +46,8 @@ enum : uint8_t {
 
 // Offsets in the statement message.
 inline constexpr uint32_t SQLmsgSize = 1;
+inline constexpr uint32_t SQLmsgLayout = 5;
+inline constexpr uint8_t SQLlayoutExtended = 1;
 inline constexpr uint32_t SQLmsgDelete = 13;
 inline constexpr uint32_t SQLmsgInsert = 25;
 inline constexpr uint32_t SQLmsgSelect = 29;
@@ -59,14 +65,17 @@ inline constexpr uint32_t quantifier = 0, items = 1, from = 5, where = 9, group 
 namespace SQLtreeTable {
 inline constexpr uint32_t next = 0, name = 4, alias = 8, size = 12;
 }
+// layout 1: alias, the name the item's column takes (AS), or 0.
 namespace SQLtreeItem {
-inline constexpr uint32_t next = 0, expr = 4, star = 8, qualifier = 9, size = 13;
+inline constexpr uint32_t next = 0, expr = 4, star = 8, qualifier = 9, alias = 13, size = 17;
 }
 namespace SQLtreeGroup {
 inline constexpr uint32_t list = 0, having = 4, size = 8;
 }
+// layout 1, ORDER BY only: expr, an expression to sort by (name then 0), or position, the number
+// of a result column (from 1; name then 0).
 namespace SQLtreeColumn {
-inline constexpr uint32_t next = 0, name = 4, direction = 8, size = 9;
+inline constexpr uint32_t next = 0, name = 4, direction = 8, expr = 9, position = 13, size = 15;
 }
 // expressions
 namespace SQLtreeExpr {
@@ -115,8 +124,9 @@ inline constexpr uint32_t left = 0, negated = 4, values = 5, size = 9;
 namespace SQLtreeLike {
 inline constexpr uint32_t column = 0, negated = 4, pattern = 5, size = 9;
 }
+// layout 1: expr, the expression tested when it is not a column (column then 0).
 namespace SQLtreeNullTest {
-inline constexpr uint32_t column = 0, negated = 4, size = 5;
+inline constexpr uint32_t column = 0, negated = 4, expr = 5, size = 9;
 }
 namespace SQLtreeConnTest {
 inline constexpr uint32_t direction = 0, negated = 1, file = 2, size = 6;
@@ -138,12 +148,18 @@ namespace SQLtreeSet {
 inline constexpr uint32_t next = 0, column = 4, value = 8, size = 12;
 }
 // definitions
-// connected: SQLtreeTable chain; primary: the primary key's columns (SQLtreeColumn chain) or 0.
+// connected: SQLtreeTable chain; primary: the primary key's columns (SQLtreeColumn chain) or 0;
+// layout 1: unique, the table's UNIQUE constraints (SQLtreeUnique chain) or 0.
 namespace SQLtreeCreateTable {
-inline constexpr uint32_t name = 0, columns = 4, connected = 8, primary = 12, size = 16;
+inline constexpr uint32_t name = 0, columns = 4, connected = 8, primary = 12, unique = 16, size = 20;
 }
+// columns: SQLtreeColumn chain.
+namespace SQLtreeUnique {
+inline constexpr uint32_t next = 0, columns = 4, size = 8;
+}
+// layout 1: unique, nonzero when no two rows may hold one value in the column.
 namespace SQLtreeColumnDef {
-inline constexpr uint32_t next = 0, name = 4, type = 8, length = 9, scale = 13, null = 15, size = 16;
+inline constexpr uint32_t next = 0, name = 4, type = 8, length = 9, scale = 13, null = 15, unique = 16, size = 17;
 }
 namespace SQLtreeCreateIndex {
 inline constexpr uint32_t unique = 0, direction = 1, name = 2, table = 6, columns = 10, size = 14;
@@ -207,6 +223,8 @@ public:
         SQLtreeReader r(message, message && size >= SQLmsgLength ? size : 0);
         if (!r.size_)
             r.failed = true;
+        else
+            r.extended = message[SQLmsgLayout] >= SQLlayoutExtended;
         return r;
     }
     uint8_t u8(uint32_t record, uint32_t field) { return has(record, field, 1) ? base_[record + field] : 0; }
@@ -278,7 +296,13 @@ public:
         std::reverse(items.begin(), items.end());
     }
     uint32_t size() const { return size_; }
+    // A field of layout 1: 0 (or none) in a block of the first layout.
+    uint8_t u8added(uint32_t record, uint32_t field) { return extended ? u8(record, field) : 0; }
+    uint16_t u16added(uint32_t record, uint32_t field) { return extended ? uint16_t(s16(record, field)) : 0; }
+    uint32_t linkAdded(uint32_t record, uint32_t field) { return extended ? link(record, field) : 0; }
+    const char* textAdded(uint32_t record, uint32_t field) { return extended ? text(record, field) : nullptr; }
     bool failed = false;
+    bool extended = false;  // the block is of layout 1
 
 private:
     bool has(uint32_t record, uint32_t field, uint32_t n)
@@ -296,8 +320,8 @@ private:
 // Builds a block: records are appended and zero-filled, links and fields set by offset.
 class SQLtreeWriter {
 public:
-    SQLtreeWriter() : bytes_(SQLmsgLength, 0) {}
-    explicit SQLtreeWriter(uint8_t kind) : bytes_(SQLmsgLength, 0) { bytes_[0] = kind; }
+    SQLtreeWriter() : bytes_(SQLmsgLength, 0) { bytes_[SQLmsgLayout] = SQLlayoutExtended; }
+    explicit SQLtreeWriter(uint8_t kind) : SQLtreeWriter() { bytes_[0] = kind; }
     void setKind(uint8_t kind) { bytes_[0] = kind; }
     uint32_t record(uint32_t size)
     {
@@ -312,6 +336,8 @@ public:
         return at;
     }
     void u8(uint32_t record, uint32_t field, uint8_t v) { bytes_[record + field] = v; }
+    // A block of the first layout, for a sender that writes only its records.
+    void firstLayout() { bytes_[SQLmsgLayout] = 0; }
     void s16(uint32_t record, uint32_t field, int16_t v)
     {
         bytes_[record + field] = uint8_t(v);

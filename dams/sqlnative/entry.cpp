@@ -21,6 +21,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 #include "dams/sqlnative/sqlparse.h"
@@ -241,6 +242,9 @@ int32_t fetch(session& s, DAMcallbackProc cb)
 // ---- catalog results ------------------------------------------------------------------------------
 
 constexpr int32_t catalogText = 256;  // bytes a catalog text cell takes
+// The key cell of a primary key's column: a schema class takes a key from a cell whose second
+// character is "Y".
+constexpr const char* primaryKeyCell = "YY";
 
 // The type text of a host type (the host shows a column's type by these texts).
 int32_t typeTextOf(int16_t hostType, int16_t subtype)
@@ -329,6 +333,31 @@ int32_t tables(session& s, DAMcallbackProc cb, bool views)
     return 0;
 }
 
+// The key cell of each column of the table's primary key: the host's unique index the engine names
+// "<table>_primary_key". Without it (or when the host cannot list indexes) the cells stay empty.
+void markPrimaryKey(session& s, DAMcallbackProc cb, const char* table)
+{
+    static constexpr char suffix[] = "_primary_key";
+    constexpr size_t columnCell = 0, keyCell = 5;
+    DAMcbIndexes record{};
+    if (std::strlen(table) >= sizeof record.table)
+        return;
+    std::snprintf(record.table, sizeof record.table, "%s", table);
+    record.filter = 0;  // unique indexes
+    if (cb(eDAMcbIndexes, &record) != 0)
+        return;
+    for (const DAMindexEntry* e = record.first; e; e = e->next) {
+        const std::string index = cellText(e->index, strnlen(e->index, sizeof e->index));
+        if (index.size() <= sizeof suffix - 1 || index.compare(index.size() - (sizeof suffix - 1), std::string::npos, suffix) != 0)
+            continue;
+        const std::string column = cellText(e->column, strnlen(e->column, sizeof e->column));
+        for (std::vector<std::string>& row : s.catalogRows)
+            if (strcasecmp(row[columnCell].c_str(), column.c_str()) == 0)
+                row[keyCell] = primaryKeyCell;
+    }
+    freeList(cb, 4);
+}
+
 // Columns: name, type, length, scale, nullable, key, description (type and nullable as texts of
 // the host's text module).
 int32_t columns(session& s, DAMcallbackProc cb, const char* table)
@@ -349,6 +378,7 @@ int32_t columns(session& s, DAMcallbackProc cb, const char* table)
                                  cellText(e->description, e->descriptionLength)});
     }
     freeList(cb, 2);
+    markPrimaryKey(s, cb, table);
     return 0;
 }
 

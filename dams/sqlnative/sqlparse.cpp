@@ -307,7 +307,7 @@ private:
         }
         if (word("ORDER")) {
             need("BY");
-            w_.u32(s, SQLtreeSelect::order, columns(true));
+            w_.u32(s, SQLtreeSelect::order, orderItems());
         }
         if (word("FOR")) {
             need("UPDATE");
@@ -339,8 +339,9 @@ private:
         }
         pos_ = save;
         w_.u32(item, SQLtreeItem::expr, expression());
-        if (word("AS"))
-            name();  // a column title: the engine names columns by their text
+        // The name the column takes, with AS or without it.
+        if (word("AS") || isName())
+            w_.u32(item, SQLtreeItem::alias, w_.text(name()));
         return item;
     }
     uint32_t tables()
@@ -362,12 +363,41 @@ private:
         do {
             uint32_t c = w_.record(SQLtreeColumn::size);
             w_.u32(c, SQLtreeColumn::name, w_.text(dottedName()));
-            if (ordered) {
-                if (word("DESC"))
-                    w_.u8(c, SQLtreeColumn::direction, 2);
-                else
-                    word("ASC");
+            if (ordered)
+                direction(c);
+            w_.push(chain, c);
+        } while (symbol(","));
+        return chain;
+    }
+    void direction(uint32_t column)
+    {
+        if (word("DESC"))
+            w_.u8(column, SQLtreeColumn::direction, 2);
+        else
+            word("ASC");
+    }
+    // ORDER BY: a column (or a select item's name) by its name, a result column by its number,
+    // or any other expression.
+    uint32_t orderItems()
+    {
+        uint32_t chain = 0;
+        do {
+            uint32_t c = w_.record(SQLtreeColumn::size);
+            size_t from = pos_;
+            uint32_t expr = expression();
+            std::string column;
+            if (pos_ == from + 1 && t_[from].kind == tk::number &&
+                t_[from].text.find_first_not_of("0123456789") == std::string::npos) {
+                // A number beyond the columns the engine refuses; one beyond 16 bits is refused here.
+                if (t_[from].number < 1 || t_[from].number > 65535)
+                    throw failure{"an ORDER BY column number out of range", t_[from].at};
+                w_.s16(c, SQLtreeColumn::position, int16_t(uint16_t(t_[from].number)));
+            } else if (plainColumn(from, pos_, column)) {
+                w_.u32(c, SQLtreeColumn::name, w_.text(column));
+            } else {
+                w_.u32(c, SQLtreeColumn::expr, expr);
             }
+            direction(c);
             w_.push(chain, c);
         } while (symbol(","));
         return chain;
@@ -602,18 +632,26 @@ private:
                 return true;
         return isWord("BETWEEN") || isWord("IN") || isWord("NOT") || isWord("IS") || isWord("LIKE");
     }
-    // The column name of a single-column expression, for LIKE and IS NULL.
-    std::string plainColumn(size_t from, size_t to)
+    // The column name of a single-column expression (tokens from, to): false when it is none.
+    bool plainColumn(size_t from, size_t to, std::string& n) const
     {
-        std::string n;
+        n.clear();
+        if (from >= to || (to - from) % 2 == 0)
+            return false;
         for (size_t i = from; i < to; ++i) {
-            bool wanted = (i - from) % 2 == 0 ? t_[i].kind == tk::name : (t_[i].kind == tk::symbol && t_[i].text == ".");
+            bool wanted = (i - from) % 2 == 0 ? t_[i].kind == tk::name && (t_[i].quoted || !t_[i].reservedWord)
+                                              : (t_[i].kind == tk::symbol && t_[i].text == ".");
             if (!wanted)
-                throw failure{"LIKE and IS NULL take a column", t_[from].at};
+                return false;
             n += t_[i].text;
         }
-        if (n.empty())
-            throw failure{"LIKE and IS NULL take a column", t_[from].at};
+        return true;
+    }
+    std::string likeColumn(size_t from, size_t to) const
+    {
+        std::string n;
+        if (!plainColumn(from, to, n))
+            throw failure{"LIKE takes a column", t_[from].at};
         return n;
     }
     uint32_t predicate()
@@ -648,7 +686,7 @@ private:
             return p;
         }
         if (word("LIKE")) {
-            std::string column = plainColumn(from, leftEnd);
+            std::string column = likeColumn(from, leftEnd);
             uint32_t l = w_.record(SQLtreeLike::size);
             w_.u32(l, SQLtreeLike::column, w_.text(column));
             w_.u8(l, SQLtreeLike::negated, negated);
@@ -659,9 +697,12 @@ private:
         if (negated)
             fail("expected BETWEEN, IN or LIKE after NOT");
         if (word("IS")) {
-            std::string column = plainColumn(from, leftEnd);
+            std::string column;
             uint32_t n = w_.record(SQLtreeNullTest::size);
-            w_.u32(n, SQLtreeNullTest::column, w_.text(column));
+            if (plainColumn(from, leftEnd, column))
+                w_.u32(n, SQLtreeNullTest::column, w_.text(column));
+            else
+                w_.u32(n, SQLtreeNullTest::expr, left);
             w_.u8(n, SQLtreeNullTest::negated, word("NOT"));
             need("NULL");
             w_.u32(p, SQLtreePredicate::null, n);
@@ -793,16 +834,16 @@ private:
             if (table && isWord("PRIMARY")) {
                 ++pos_;
                 need("KEY");
-                needSymbol("(");
-                uint32_t keys = 0;
-                do {
-                    uint32_t k = w_.record(SQLtreeColumn::size);
-                    w_.u32(k, SQLtreeColumn::name, w_.text(name()));
-                    word("ASC");
-                    w_.push(keys, k);
-                } while (symbol(","));
-                needSymbol(")");
-                primaryKey(table, keys);
+                primaryKey(table, keyColumns());
+                continue;
+            }
+            if (table && isWord("UNIQUE") && isSymbol("(", 1)) {
+                ++pos_;
+                uint32_t u = w_.record(SQLtreeUnique::size);
+                w_.u32(u, SQLtreeUnique::columns, keyColumns());
+                uint32_t constraints = w_.u32at(table, SQLtreeCreateTable::unique);
+                w_.push(constraints, u);
+                w_.u32(table, SQLtreeCreateTable::unique, constraints);
                 continue;
             }
             uint32_t c = w_.record(SQLtreeColumnDef::size);
@@ -850,6 +891,8 @@ private:
                     uint32_t k = w_.record(SQLtreeColumn::size);
                     w_.u32(k, SQLtreeColumn::name, w_.u32at(c, SQLtreeColumnDef::name));
                     primaryKey(table, k);
+                } else if (table && word("UNIQUE")) {
+                    w_.u8(c, SQLtreeColumnDef::unique, 1);
                 } else {
                     break;
                 }
@@ -857,6 +900,20 @@ private:
             w_.push(chain, c);
         } while (symbol(","));
         return chain;
+    }
+    // The columns of a table's key, in parentheses.
+    uint32_t keyColumns()
+    {
+        needSymbol("(");
+        uint32_t keys = 0;
+        do {
+            uint32_t k = w_.record(SQLtreeColumn::size);
+            w_.u32(k, SQLtreeColumn::name, w_.text(name()));
+            word("ASC");
+            w_.push(keys, k);
+        } while (symbol(","));
+        needSymbol(")");
+        return keys;
     }
     void primaryKey(uint32_t table, uint32_t keys)
     {

@@ -1,10 +1,11 @@
 // The SQL parser of the built-in SQL module: statement text to the statement tree the host's
 // engine reads (sql/sqltree.h).
 //
-// It reads one statement: SELECT (DISTINCT, FROM with aliases, WHERE, GROUP BY, HAVING, ORDER BY,
-// FOR UPDATE), INSERT with VALUES or a SELECT, UPDATE (searched, or WHERE CURRENT OF a cursor),
-// DELETE, CREATE TABLE, CREATE [UNIQUE] INDEX, DROP TABLE, DROP INDEX, ALTER TABLE ... ADD and
-// CALL of a host function. Keywords are read without regard to case; names keep theirs, and a
+// It reads one statement: SELECT (DISTINCT, names given to its items, FROM with aliases, WHERE,
+// GROUP BY, HAVING, ORDER BY a column, a name given, a column's number or an expression, FOR
+// UPDATE), INSERT with VALUES or a SELECT, UPDATE (searched, or WHERE CURRENT OF a cursor), DELETE,
+// CREATE TABLE (NULL, NOT NULL, PRIMARY KEY and UNIQUE, of a column or of a list of them), CREATE
+// [UNIQUE] INDEX, DROP TABLE, DROP INDEX, ALTER TABLE ... ADD and CALL of a host function. Keywords are read without regard to case; names keep theirs, and a
 // name in double quotes is never a keyword. String literals keep their quotes, as written; a text
 // holding a NUL byte is refused, since the tree's texts end at one. Every "?" is a bind slot that carries its place among
 // the statement's bind slots (from 1) in its number field.

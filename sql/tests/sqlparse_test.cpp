@@ -91,6 +91,59 @@ TEST(SqlParse, QuotedKeywordsAreNames)
     EXPECT_FALSE(SQLPparse("SELECT a \"FROM\" t", r));
 }
 
+// The fields added to the first layout: names given to select items, ORDER BY by number or by an
+// expression, IS NULL over an expression, UNIQUE columns and lists. A block says it has them.
+TEST(SqlParse, NamesGivenOrderKeysNullTestsAndUniqueKeys)
+{
+    SQLPresult r;
+    ASSERT_TRUE(SQLPparse("SELECT a AS x, b y, c FROM t WHERE a + 1 IS NOT NULL ORDER BY 2 DESC, x, a * 2, t.c", r))
+        << r.error;
+    SQLtreeReader tree = SQLtreeReader::ofMessage(r.tree.data());
+    EXPECT_TRUE(tree.extended);
+    uint32_t select = tree.link(0, SQLmsgSelect);
+    std::vector<uint32_t> items = tree.chain(tree.link(select, SQLtreeSelect::items));
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_STREQ(tree.textAdded(items[0], SQLtreeItem::alias), "x");
+    EXPECT_STREQ(tree.textAdded(items[1], SQLtreeItem::alias), "y");
+    EXPECT_EQ(tree.textAdded(items[2], SQLtreeItem::alias), nullptr);
+    std::vector<uint32_t> order = tree.chain(tree.link(select, SQLtreeSelect::order));
+    ASSERT_EQ(order.size(), 4u);
+    EXPECT_EQ(tree.u16added(order[0], SQLtreeColumn::position), 2);
+    EXPECT_EQ(tree.u8(order[0], SQLtreeColumn::direction), 2);
+    EXPECT_EQ(tree.text(order[0], SQLtreeColumn::name), nullptr);
+    EXPECT_STREQ(tree.text(order[1], SQLtreeColumn::name), "x");
+    EXPECT_NE(tree.linkAdded(order[2], SQLtreeColumn::expr), 0u);
+    EXPECT_EQ(tree.text(order[2], SQLtreeColumn::name), nullptr);
+    EXPECT_STREQ(tree.text(order[3], SQLtreeColumn::name), "t.c");
+    uint32_t where = tree.link(select, SQLtreeSelect::where);
+    uint32_t cp = tree.link(tree.link(tree.link(where, SQLtreeOr::conjunction), SQLtreeAnd::negation), SQLtreeNot::primary);
+    uint32_t null = tree.link(tree.link(cp, SQLtreeCondPrimary::predicate), SQLtreePredicate::null);
+    EXPECT_EQ(tree.text(null, SQLtreeNullTest::column), nullptr);
+    EXPECT_NE(tree.linkAdded(null, SQLtreeNullTest::expr), 0u);
+    EXPECT_EQ(tree.u8(null, SQLtreeNullTest::negated), 1);
+
+    ASSERT_TRUE(SQLPparse("CREATE TABLE t (a INTEGER UNIQUE NOT NULL, b CHAR(5), unique INTEGER, UNIQUE (b, unique))", r))
+        << r.error;
+    tree = SQLtreeReader::ofMessage(r.tree.data());
+    uint32_t table = tree.link(0, SQLmsgDefinition);
+    std::vector<uint32_t> columns = tree.chain(tree.link(table, SQLtreeCreateTable::columns));
+    ASSERT_EQ(columns.size(), 3u);
+    EXPECT_EQ(tree.u8added(columns[0], SQLtreeColumnDef::unique), 1);
+    EXPECT_EQ(tree.u8(columns[0], SQLtreeColumnDef::null), 2);
+    EXPECT_EQ(tree.u8added(columns[1], SQLtreeColumnDef::unique), 0);
+    EXPECT_STREQ(tree.text(columns[2], SQLtreeColumnDef::name), "unique");
+    std::vector<uint32_t> lists = tree.chain(tree.linkAdded(table, SQLtreeCreateTable::unique));
+    ASSERT_EQ(lists.size(), 1u);
+    std::vector<uint32_t> keys = tree.chain(tree.link(lists[0], SQLtreeUnique::columns));
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_STREQ(tree.text(keys[1], SQLtreeColumn::name), "unique");
+
+    // A block of the first layout is never read past its records.
+    SQLtreeWriter first;
+    first.firstLayout();
+    EXPECT_FALSE(SQLtreeReader::ofMessage(first.finish().data()).extended);
+}
+
 TEST(SqlParse, TextThatIsNotOneStatementIsRefusedWithItsPlace)
 {
     struct {
@@ -112,6 +165,12 @@ TEST(SqlParse, TextThatIsNotOneStatementIsRefusedWithItsPlace)
         {"CREATE TABLE t (a CHAR(2.5))", 23},
         {"CREATE TABLE t (a NUMBER(10, 99999))", 29},
         {"SELECT select FROM t", 7},
+        {"SELECT a FROM t ORDER BY 0", 25},
+        {"SELECT a FROM t ORDER BY 70000 DESC", 25},
+        {"SELECT a b c FROM t", 11},
+        {"SELECT a FROM t ORDER BY a DESC b", 32},
+        {"CREATE TABLE t (a INTEGER, UNIQUE ())", 35},
+        {"ALTER TABLE t ADD b INTEGER UNIQUE", 28},
     };
     for (const auto& c : cases) {
         SQLPresult r;
