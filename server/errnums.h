@@ -71,6 +71,7 @@ inline constexpr uint32_t SRVmsgIdle = 1024;     // a stopping server may have n
 inline constexpr uint32_t SRVmsgEnded = 1025;    // a connection ended
 inline constexpr uint32_t SRVmsgResend = 1026;   // try sending again
 inline constexpr uint32_t SRVmsgReply = 1027;    // a reply a worker made is ready to go
+inline constexpr uint32_t SRVmsgStop = 1028;     // another thread asked a server to stop
 inline constexpr uintptr_t SRVtimerLimits = 7;   // the one-second look at the connections' deadlines
 
 // ---- settings of the web client server (configuration group 0)

@@ -265,6 +265,10 @@ private:
     int field_;
 };
 
+// The component library and component of a field item's component field; false for a field of
+// another kind or a form gone.
+bool FORMfieldComponent(const formfielditem& item, std::string& library, std::string& component);
+
 // The fields groups of a form (151 the fields, 152 the background fields): get with a number, or
 // op 40 by name, 41 by number (the background group counting from its end), 42 the first, 47
 // the one after a field item of the form, 53 the count. True when answered.

@@ -324,6 +324,23 @@ int formfielditem::callMethod(int m1, int m2, int m3, notationparams& params, fl
     return notationitem::callMethod(m1, m2, m3, params, result);
 }
 
+bool FORMfieldComponent(const formfielditem& item, std::string& library, std::string& component)
+{
+    forminst* form = item.form();
+    if (!form || item.field() <= 0 || !CLASSREF::exists(form->cls))
+        return false;
+    int e = 0;
+    WRFMTremote format(form->cls.library, form->cls.number, &e);
+    if (e || !format.fieldExists(item.field()))
+        return false;
+    WRFMTsetCurrentField(format, item.field());
+    if (format.fieldKind() != WRkindComponent)
+        return false;
+    library = format.fieldColumnBytes(WRfldComponentLibrary);
+    component = format.fieldColumnBytes(WRfldComponentName);
+    return !library.empty();
+}
+
 namespace {
 
 // The field numbers of a group in its order: the first list (1, 2, ...) or the background

@@ -88,6 +88,7 @@ std::vector<std::unique_ptr<srvserver>>& servers()
 }
 
 os::Win notifyWindow = 0;
+uint32_t notifyThread = 0;  // the thread whose messages the notification window gets
 bool limitsTimer = false;
 bool autoStartPassed = false;
 uint32_t requestSerial = 0;
@@ -175,6 +176,7 @@ os::Win makeNotifyWindow()
     create.className = info.name;
     create.style = os::ws::popup;
     notifyWindow = os::winCreate(create);
+    notifyThread = THRcurrentThreadId();
     return notifyWindow;
 }
 
@@ -1144,6 +1146,13 @@ int SRVstop(srvserver& server, bool graceful)
 {
     if (server.state == 0)
         return SRVerrNotListening;
+    if (server.state == 2 && graceful)
+        return SRVerrNotListening;
+    if (notifyWindow && THRcurrentThreadId() != notifyThread) {
+        // Only the thread of the notification window touches the sockets: the stop waits for it.
+        os::msgPost(notifyWindow, SRVmsgStop, server.messageBase, graceful ? 1 : 0);
+        return 0;
+    }
     if (server.state == 1) {
         closeListener(server);
         server.state = 2;
@@ -1188,6 +1197,14 @@ void SRVonWindowMessage(uint32_t message, uintptr_t wp, intptr_t lp)
             freeSlots(*s);
             s->state = 0;
             updateTimer();
+        }
+        return;
+    }
+    if (message == SRVmsgStop) {
+        if (srvserver* s = serverOfBase(uint32_t(wp))) {
+            lock.release();
+            if (s->state != 0)
+                SRVstop(*s, lp != 0);
         }
         return;
     }

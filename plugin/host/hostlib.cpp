@@ -84,6 +84,8 @@ constexpr std::uint32_t greyedColour = klpw::GDIsysColourFlag + 17;
 constexpr std::uint32_t errorColour = os::rgb(0xB0, 0x00, 0x00);
 // The layer's stock brush that paints every pixel in the text colour.
 constexpr int solidStockBrush = 4;
+// The bit of a field's flags (column 12) that shows a number 0 as nothing.
+constexpr std::int32_t zeroEmptyFlag = 0x100;
 constexpr std::int32_t textInset = 4;
 constexpr std::int32_t statusHeight = 20;
 // The form window's extra bytes hold its instance.
@@ -156,6 +158,34 @@ std::string textAt(qlist& list, std::int32_t row, int col)
     fldvalbuf v;
     cellOf(list, row, col, v);
     return HOSTvalueText(v);
+}
+
+bool isNumberType(int type) { return type == fftSequence || type == fftNumber || type == fftInteger; }
+
+// A variable's value as text. The packed form keeps a number 0 as an empty entry, which in a
+// column of any type reads as no text: the variable's own type makes it 0 again.
+std::string variableText(const formState& state, std::size_t index, qlist& list, std::int32_t row, int col)
+{
+    fldvalbuf v;
+    cellOf(list, row, col, v);
+    if (index < state.types.size() && isNumberType(state.types[index].first) && v.storage() == fvsNone)
+        v.setEmpty(state.types[index].first, state.types[index].second);
+    return HOSTvalueText(v);
+}
+
+// What an entry shows of its variable: nothing for a 0 when the field says so.
+std::string shownValue(const formState& state, const formField& f)
+{
+    const std::size_t index = std::size_t(f.variable - 1);
+    const std::string& text = state.values[index];
+    if (!f.zeroEmpty || index >= state.types.size() || !isNumberType(state.types[index].first) || text.empty())
+        return text;
+    fldvalbuf v;
+    v.setCharFromUtf8(text.data(), std::int32_t(text.size()));
+    int places = 0;
+    bool ok = false;
+    const double n = v.getNum(places, ok);
+    return ok && n == 0 ? std::string() : text;
 }
 
 std::string bytesAt(qlist& list, std::int32_t row, int col)
@@ -263,6 +293,7 @@ std::vector<formField> fieldsOf(const std::string& classData)
         f.top = format.fieldLong(WRfldTop, field);
         f.width = format.fieldLong(WRfldWidth, field);
         f.height = format.fieldLong(WRfldHeight, field);
+        f.zeroEmpty = (format.fieldLong(WRfldFlags, field) & zeroEmptyFlag) != 0;
         // The data name is a reference to an instance variable of the form's class.
         FVALREF ref;
         if (format.getValueReference(field->getFieldVal(WRfldDataRef, false), ref) &&
@@ -283,7 +314,7 @@ void readValues(formState& state, const std::string& bytes)
     for (int v = 1; v <= values->colCnt(); ++v) {
         if (std::size_t(v) > state.values.size())
             state.values.resize(std::size_t(v));
-        state.values[std::size_t(v - 1)] = textAt(*values, 1, v);
+        state.values[std::size_t(v - 1)] = variableText(state, std::size_t(v - 1), *values, 1, v);
     }
     state.changed.assign(state.values.size(), false);
 }
@@ -299,8 +330,11 @@ void readForm(formState& state, qlist& rows, std::int32_t row)
     fldvalbuf defsValue;
     cellOf(rows, row, 5, defsValue);
     std::unique_ptr<qlist> defs(defsValue.type() == fftList ? defsValue.getList(true, true, false) : nullptr);
-    for (std::int32_t r = 1; defs && r <= defs->rowCount(); ++r)
+    state.types.clear();
+    for (std::int32_t r = 1; defs && r <= defs->rowCount(); ++r) {
         state.names.push_back(textAt(*defs, r, 1));
+        state.types.emplace_back(integerAt(*defs, r, 3), integerAt(*defs, r, 4));
+    }
     state.values.assign(state.names.size(), "");
     readValues(state, bytesAt(rows, row, 4));
     for (formField& f : state.fields)
@@ -388,7 +422,7 @@ void paintForm(tKLPWinst& inst, os::Dc& dc)
         if (!f.visible)
             continue;
         os::Rect r{f.left, f.top, f.left + f.width, f.top + f.height};
-        std::string value = f.variable ? s.values[std::size_t(f.variable - 1)] : f.text;
+        std::string value = f.variable ? shownValue(s, f) : f.text;
         if (isEntry(f)) {
             fill(dc, r, entryColour);
             sunkenEdge(dc, r);
@@ -707,7 +741,7 @@ bool webhost::HOSTreadReply(formState& state, std::int32_t& taskId, std::int32_t
         case FORMrowVariable: {
             std::int32_t target = integerAt(*rows, r, 3);
             if (integerAt(*rows, r, 2) == state.formId && target >= 1 && std::size_t(target) <= state.values.size())
-                state.values[std::size_t(target - 1)] = textAt(*rows, r, 4);
+                state.values[std::size_t(target - 1)] = variableText(state, std::size_t(target - 1), *rows, r, 4);
             break;
         }
         case FORMrowProperty: {

@@ -37,6 +37,7 @@ struct formField {
     std::int32_t left = 0, top = 0, width = 0, height = 0;
     bool visible = true;
     bool enabled = true;  // a disabled field is drawn greyed and takes no typing or clicks
+    bool zeroEmpty = false;  // an entry whose number variable holds 0 shows nothing
     std::string library, component;  // a component field's library and component
     // A component field's own properties as its class stores them: the component's number of
     // each and the value it is given when it is made.
@@ -52,6 +53,7 @@ struct formState {
     std::vector<formField> fields;
     std::vector<std::string> names;   // the variables' names, from 1
     std::vector<std::string> values;  // their values as text
+    std::vector<std::pair<int, int>> types;  // their types and subtypes, from 1
     std::vector<bool> changed;        // changed by the client since the last request
     int focus = -1;                   // index into fields of the entry being typed into
     std::string status;               // the last error, shown at the foot of the form

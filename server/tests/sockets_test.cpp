@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 #include <unistd.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -306,6 +307,27 @@ TEST_F(ServerSockets, ClientGoneWhileQueuedFreesTheSlotAtTheReply)
     EXPECT_EQ(SRVactiveCount(*server_), 1);
     EXPECT_EQ(SRVsendReply(*catcher_.requests()[0], SRVmessREvent, nullptr, 0), SRVerrClientGone);
     EXPECT_TRUE(SRVTpumpUntil([&] { return SRVactiveCount(*server_) == 0; }));
+}
+
+// A method on a worker stops the server: the worker only asks, the thread that owns the sockets
+// closes them (else the two close and send on one descriptor at once).
+TEST_F(ServerSockets, StopFromAnotherThreadClosesTheConnectionsOnTheServersThread)
+{
+    start();
+    srvtclient client(port_);
+    client.send(frame(SRVmessEvent, "x").substr(0, 10));
+    ASSERT_TRUE(SRVTpumpUntil([&] { return SRVactiveCount(*server_) == 1; }));
+    int stopped = -1;
+    std::thread worker([&] { stopped = SRVstop(*server_, false); });
+    worker.join();
+    EXPECT_EQ(stopped, 0);
+    EXPECT_FALSE(client.closedAlready());
+    EXPECT_EQ(SRVserverState(*server_), 1);
+    EXPECT_TRUE(client.closedByServer(5000));
+    EXPECT_TRUE(SRVTpumpUntil([&] { return SRVserverState(*server_) == 0; }));
+    std::thread again([&] { stopped = SRVstop(*server_, true); });
+    again.join();
+    EXPECT_EQ(stopped, SRVerrNotListening);
 }
 
 TEST_F(ServerSockets, SlowClientsAreCutOffWhileOthersAreServed)

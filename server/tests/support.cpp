@@ -229,6 +229,13 @@ bool srvtclient::closedByServer(int milliseconds)
     return false;
 }
 
+bool srvtclient::closedAlready()
+{
+    char b;
+    ssize_t n = ::recv(fd_, &b, 1, MSG_DONTWAIT | MSG_PEEK);
+    return n == 0 || (n < 0 && errno == ECONNRESET);
+}
+
 srvtcatcher::srvtcatcher()
 {
     caught = new std::vector<srvrequest*>;

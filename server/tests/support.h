@@ -53,6 +53,8 @@ public:
     bool wasReset() const { return reset_; }
     // Whether the server has closed or reset the connection (reads nothing more).
     bool closedByServer(int milliseconds);
+    // The same, looked at once without handling the server's messages.
+    bool closedAlready();
     void close();
 
 private:

@@ -253,10 +253,11 @@ TEST_F(WebHostScreen, TheOrderFormTakesTypingAndShowsTheServersAnswer)
     ASSERT_TRUE(waitForForm(x, y)) << failure();
     shot.writePng(pictureFolder() + "/webhost-form.png");
     // The fields of the class: entries white inside, the button in the face colour with its
-    // label, the quantity and the total empty.
+    // label, the item empty, the quantity and the total showing their numbers' 0.
     EXPECT_TRUE(shot.all(at(item, x, y), white));
-    EXPECT_TRUE(shot.all(at(quantity, x, y), white));
-    EXPECT_TRUE(shot.all(at(total, x, y), white));
+    EXPECT_GT(shot.dark(at(quantity, x, y)), 0) << failure();
+    EXPECT_GT(shot.dark(at(total, x, y)), 0) << failure();
+    const int darkOfZero = shot.dark(at(total, x, y));
     EXPECT_GT(shot.count(at(price, x, y), face), at(price, x, y).width() * at(price, x, y).height() / 2);
     EXPECT_GT(shot.dark(at(price, x, y)), 0);
     // The web component draws itself in its place: the slider's white ground (where the form
@@ -276,17 +277,20 @@ TEST_F(WebHostScreen, TheOrderFormTakesTypingAndShowsTheServersAnswer)
     display->click(x + item.left + 10, y + item.top + 12);
     display->type("tea");
     display->click(x + quantity.left + 10, y + quantity.top + 12);
+    display->key(0xFF08);  // backspace: the 0 goes
     display->type("2");
     shot = waitFor([&](const Shot& s) { return s.dark(at(quantity, x, y)) > 0 && s.dark(at(item, x, y)) > 0; });
     ASSERT_GT(shot.dark(at(item, x, y)), 0) << failure();
     ASSERT_GT(shot.dark(at(quantity, x, y)), 0) << failure();
-    EXPECT_TRUE(shot.all(at(total, x, y), white));
+    EXPECT_EQ(shot.dark(at(total, x, y)), darkOfZero);
 
     // The click reaches the server with the typed values: its answer, 2 x 2.50, fills the total
     // and replaces the note; the method also gives the button a longer label.
     const int darkOfPrice = shot.dark(at(price, x, y));
     display->click(x + price.left + 50, y + price.top + 12);
-    shot = waitFor([&](const Shot& s) { return s.dark(at(total, x, y)) > 0 && s.dark(at(price, x, y)) > darkOfPrice; });
+    shot = waitFor([&](const Shot& s) {
+        return s.dark(at(total, x, y)) != darkOfZero && s.dark(at(price, x, y)) > darkOfPrice;
+    });
     EXPECT_GT(shot.dark(at(price, x, y)), darkOfPrice) << failure();
     shot.writePng(pictureFolder() + "/webhost-answer.png");
     ASSERT_GT(shot.dark(at(total, x, y)), 0) << failure();
@@ -307,6 +311,8 @@ TEST_F(WebHostScreen, TheOrderFormTakesTypingAndShowsTheServersAnswer)
     display->click(x + price.left + 50, y + price.top + 12);
     shot = waitFor([&](const Shot& s) { return s.dark(at(total, x, y)) != darkOfFive; });
     EXPECT_NE(shot.dark(at(total, x, y)), darkOfFive) << failure();
+    // The 0 shows as the same text it began with, not as an empty entry.
+    EXPECT_EQ(shot.dark(at(total, x, y)), darkOfZero) << failure();
     shot = waitFor([&](const Shot& s) { return s.dark(at(quantity, x, y)) == 0; });
     shot.writePng(pictureFolder() + "/webhost-greyed.png");
     EXPECT_EQ(shot.dark(at(quantity, x, y)), 0) << failure();
