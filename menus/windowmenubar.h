@@ -71,11 +71,17 @@ private:
 
 // The built-in flags of a built-in menu number (bit 2: the menu may be installed in a window's bar).
 int32_t MENUbuiltinFlags(int32_t builtin);
-// The name of standard menu n ("*" and its title without the first "&"), empty when there is none.
-std::string MENUstandardMenuName(int32_t builtin);
+class strxxx;
+class tqappfile;
+// The name of a menu: with a library, the name of its class of that number; without one, of
+// built-in menu n ("*" and its title without the first "&"), empty when there is none.
+std::string MENUbuiltinName(tqappfile* library, int32_t id);
 // The standard menu a name ("*" and a standard menu's name, case ignored) stands for, 0 when none.
 int32_t MENUstandardMenuNumber(const std::string& name);
-class strxxx;
+// The menu a name names that a window may install: "*" and a built-in menu's title (no library
+// and its number), or a menu class of the library, also by a library-qualified name (its library
+// and class number). False for an empty name and any other.
+bool MENUfindByName(const std::string& name, tqappfile* library, tqappfile*& foundLibrary, int32_t& id);
 // The displayed name of a standard menu by number, without the "*": false when there is none.
 bool MENUstandardMenuDisplayName(int number, strxxx& out);
 
