@@ -35,6 +35,7 @@ constexpr int menuKind = 50, toolbarKind = 73;
 constexpr int menuMemberText = 1985, toolbarMemberText = 2004;
 constexpr int addSyntaxText = 1972, removeSyntaxText = 1940;
 constexpr int menuNumberInName = 5, toolbarNumberInName = 8;
+constexpr int makeBarLine = 1520;
 
 std::string textOf(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); }
 
@@ -186,6 +187,38 @@ std::string titleName(fldwindowmenubar& bar, int title)
         return MENUbuiltinName(nullptr, builtin);
     menuinst* i = titleInstance(bar, title);
     return i ? MNUclassNameOf(i) : std::string{};
+}
+
+// A built-in menu named in parameter n by "*" and its title; 0 for any other parameter.
+int32_t builtinOfParameter(notationparams& params, int n, tqappfile* library)
+{
+    str255 text;
+    NOTparamText(params, n, text);
+    tqappfile* found = nullptr;
+    int32_t id = 0;
+    const std::string name = textOf(text);
+    return !name.empty() && name[0] == '*' && MENUfindByName(name, library, found, id) && !found ? id : 0;
+}
+
+// Puts a built-in menu on the bar at a place (0: the end), or moves it there when the bar holds
+// it; its title, or 0.
+int installBuiltin(fldbasic* window, fldwindowmenubar*& bar, int32_t builtin, int32_t place)
+{
+    if (!bar) {
+        MENUnewWindowMenuBar(window, FLDbarLineNone, std::string());
+        if (!(bar = barOf(window)))
+            ERRoutOfMemory("DMNOTE5", makeBarLine);
+    }
+    if (int title = bar->findStandard(builtin)) {
+        bar->moveTitle(title, place > 0 ? place : 1, true);
+        return bar->findStandard(builtin);
+    }
+    if (!bar->addStandard(builtin))
+        return 0;
+    if (place > 0)
+        bar->moveTitle(bar->titleCount(), place, false);
+    bar->relayout();
+    return bar->findStandard(builtin);
 }
 
 }  // namespace
@@ -422,6 +455,12 @@ bool NOTwindowMenuGroupRequest(fldbasic* window, int m1, int m2, int m3, notatio
     case NOTidInsertAfter: {
         const int first = m2 == NOTidAdd ? 1 : 2;
         wininst* owner = w->windowInstance();
+        if (const int32_t builtin = owner ? builtinOfParameter(params, first, owner->cls.library) : 0) {
+            bool given = false;
+            const int32_t place = longParameter(params, first + 1, given);
+            answerMenu(result, params, window, bar, installBuiltin(window, bar, builtin, place));
+            return true;
+        }
         CLASSREF cls;
         if (!owner || !classOfParameter(params, first, owner->cls.library, INSTkindMenu, cls)) {
             NOTsetEmptyRef(result);

@@ -319,17 +319,22 @@ bool fldwindowmenubar::setMenuList(const std::string& text)
             MENUrelease(menu);
             continue;
         }
-        if (findStandard(builtin))
-            continue;
-        qmenuref menu;
-        if (!MENUselect(menu, builtin))
-            MENUloadBuiltin(menu, builtin, 0);
-        if (MENUfromRef(menu))
-            addMenu(menu);
-        MENUrelease(menu);
+        addStandard(builtin);
     }
     relayout();
     return true;
+}
+
+bool fldwindowmenubar::addStandard(int32_t builtin)
+{
+    if (findStandard(builtin) || titleCount() >= FLDmenuBarTitles)
+        return false;
+    qmenuref menu;
+    if (!MENUselect(menu, builtin))
+        MENUloadBuiltin(menu, builtin, 0);
+    const bool added = MENUfromRef(menu) && addMenu(menu);
+    MENUrelease(menu);
+    return added;
 }
 
 bool fldwindowmenubar::paint(os::Win win, WNDpaintStruct& ps)

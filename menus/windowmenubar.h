@@ -54,6 +54,9 @@ public:
     // the text are installed in order (names that name no menu, those already present and those
     // past the 24th are skipped). True: the value was taken.
     bool setMenuList(const std::string& text);
+    // Appends a built-in menu that the bar does not hold yet (not laid out); false when it holds it,
+    // is full or the menu cannot be made.
+    bool addStandard(int32_t builtin);
     const std::string& menuList() const { return menuList_; }
 
     int32_t disabledMask = 0;
