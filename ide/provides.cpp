@@ -288,9 +288,9 @@ void provideDesignServices()
     notation.iconFileCall = static_cast<void (*)(notationparams&, fldval&)>(ICMdispatch);
     notation.inspectorIsOpen = PRPisOpen;
     notation.inspectorOpen = PRPopenWindow;
-    notation.inspectorProperties = PRPpropertiesOfItem;
+    notation.inspectorProperties = PRPpropertyList;
     notation.inspectItems = PRPinspectItems;
-    notation.uniqueClassName = CBRuniqueName;
+    notation.uniqueClassName = CBROWSEuniqueName;
     notation.openLibraryBrowser = CBRopenOnLibrary;
     notation.browserCall = CBRforwardCall;
     NOTsetServices(std::move(notation));

@@ -214,6 +214,6 @@ void CBRcountsText(int32_t shown, int32_t hidden, int textOne, int textMany, str
 
 // A unique class name in a library: " n" (or "_n") appended from 1 up; false after 100 tries
 // (message 15107 shown).
-bool CBRuniqueName(str255& name, tqappfile* library, bool underscore);
+bool CBROWSEuniqueName(str255& name, tqappfile* library, bool underscore);
 // The same in the library of one of a browser's class lists, with a space before the number.
 bool CBRuniqueNameIn(tclassbrowser* browser, str255& name, const tbrowserlist& list);
