@@ -331,7 +331,7 @@ int CBRopenBrowser(tqappfile* library, const qrect* rect, const CBRviewSettings*
     return 0;
 }
 
-int CBRopenOnLibrary(tqappfile* library) { return CBRopenBrowser(library, nullptr, nullptr); }
+int BRWopenLibraryBrowser(tqappfile* library) { return CBRopenBrowser(library, nullptr, nullptr); }
 
 int CBRopenCommand(const qkey& key)
 {

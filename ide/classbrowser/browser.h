@@ -164,7 +164,7 @@ private:
 int CBRopenBrowser(tqappfile* library, const qrect* rect, const CBRviewSettings* settings,
                    tclassbrowser** made = nullptr);
 // A browser opened on the library at its saved place and with its stored view settings (service 18).
-int CBRopenOnLibrary(tqappfile* library);
+int BRWopenLibraryBrowser(tqappfile* library);
 // The command that opens the class browser: the IDE's own browser when it answers
 // "$v4_openbrowser" with a window (unless Shift, Ctrl and Alt are all held), else the first
 // browser that fits comes to the front, else a new one opens.

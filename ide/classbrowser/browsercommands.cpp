@@ -844,7 +844,7 @@ void tclassbrowser::doCommand(int command, int32_t first, int32_t second, bool f
         case CBRcmdNewSubclass: newSubclass(this); break;
         case CBRcmdHierarchy:
             if (const std::vector<CLASSREF> selected = selectedClasses(); selected.size() == 1)
-                WNDinheritShowClass(selected.front());
+                CTREEshowClass(selected.front());
             break;
         case CBRcmdOpenLibraryRow: openLibraryRow(this, first); break;
         case CBRcmdSaveSettings: saveSettings(); break;
