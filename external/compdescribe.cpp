@@ -184,7 +184,7 @@ void reportDuplicateIds(extcomplib& lib, qlist& list, int kind)
     std::string n = std::to_string(duplicate), k = std::to_string(kind);
     id.set(n.data(), int(n.size()), STRtagNeutral);
     kindText.set(k.data(), int(k.size()), STRtagNeutral);
-    EXTCOMPlibraryPath(lib, path, false, false);
+    EXTCOMPgetLibraryPath(lib, path, false, false);
     EXTCOMPreplaceMarker(text, '+', id);
     EXTCOMPreplaceMarker(text, '%', kindText);
     text.insertstr(path);
@@ -475,7 +475,7 @@ void EXTCOMPsetActive(const extcomplib& lib, bool on)
 
 // ---- libraries of a multi-library file --------------------------------------------------------------
 
-bool EXTCOMPapplyLibraryChanges(extcomplib& parent, qlist& changes)
+bool EXTCOMPapplySubLibraryList(extcomplib& parent, qlist& changes)
 {
     bool changed = false;
     for (int32_t row = 1; row <= changes.rowCount(); ++row) {

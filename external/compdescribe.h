@@ -44,7 +44,7 @@ void EXTCOMPregisterEventParams(extcompstore& store, extcomplib* lib);
 
 // A multi-library file's list of changes: column 1 a library id, 2 the action (0 remove, 1 add
 // the library that follows the id of column 3). A library in use is not removed (text 24993).
-bool EXTCOMPapplyLibraryChanges(extcomplib& parent, qlist& changes);
+bool EXTCOMPapplySubLibraryList(extcomplib& parent, qlist& changes);
 
 // Replaces the first ch of text by value (nothing when there is none).
 void EXTCOMPreplaceMarker(strxxx& text, char ch, const strxxx& value);

@@ -143,7 +143,7 @@ uint8_t EXTCOMPdeliverEvent(os::Win win, EXTCompInfo* info, int32_t eventId, int
     if (!current.lib || !current.entry)
         return 0;
     store.delivering = current.lib;
-    current.row = EXTCOMPfindItemById(*current.lib, eventId, current.entry->first[EXTmemberEvents],
+    current.row = EXTCOMPfindItemRow(*current.lib, eventId, current.entry->first[EXTmemberEvents],
                                       current.entry->last[EXTmemberEvents]);
     const qkey key = qkey::fromModifiers();
     if (eventId == EXTeventStandardClick || eventId == EXTeventStandardDouble)

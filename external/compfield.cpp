@@ -616,7 +616,7 @@ void extcomphost::callComponentMethod(int32_t row, notationparams* params, fldva
     r.params = params;
     r.item = params ? params->item : nullptr;
     r.result = &result;
-    EXTCOMPobjectNotation(r);
+    EXTCOMPobjectRequest(r);
 }
 
 bool extcomphost::hostAttribute(int id, int op, fldval* value, fldval& result, notationparams* params)

@@ -359,8 +359,8 @@ bool EXTFLDgetItemBounds(extcomphost& field, int id, int32_t& first, int32_t& la
     extcomplib& lib = *inst->lib;
     const uint32_t f = memberFlags(lib, row);
     if (f & flagConstantRange) {
-        const int32_t a = EXTCOMPfindItemById(lib, words[1], lib.constFirst, lib.constLast);
-        const int32_t b = EXTCOMPfindItemById(lib, words[2], lib.constFirst, lib.constLast);
+        const int32_t a = EXTCOMPfindItemRow(lib, words[1], lib.constFirst, lib.constLast);
+        const int32_t b = EXTCOMPfindItemRow(lib, words[2], lib.constFirst, lib.constLast);
         first = a ? EXTCOMPgetItemNumber(lib, a) : 0;
         last = b ? EXTCOMPgetItemNumber(lib, b) : 0;
         return true;
@@ -386,7 +386,7 @@ bool EXTFLDgetItemRange(extcomphost& field, int id, qlist* list, int32_t& first,
         return true;
     }
     if (list) {
-        const int32_t start = EXTCOMPfindItemById(lib, words[1], lib.constFirst, lib.constLast);
+        const int32_t start = EXTCOMPfindItemRow(lib, words[1], lib.constFirst, lib.constLast);
         const std::string prefix = textOf(lib.prefix);
         for (int32_t k = 0; start && k <= words[2] - words[1] && start + k <= lib.constLast; ++k) {
             const int32_t at = start + k;

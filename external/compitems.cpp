@@ -278,7 +278,7 @@ int compitem::memberGroup(extcomplib& lib, int group, int m2, int m3, notationpa
         } else if (auto* after = paramItemOf<compmemberitem>(params, 1, holder, EXTkindComponentMember)) {
             const int32_t at = after->group() == group && after->componentId() == componentId_ &&
                                        after->libraryName().compare(lib.name, true) == 0
-                                   ? EXTCOMPfindItemById(lib, after->memberId(), first, last)
+                                   ? EXTCOMPfindItemRow(lib, after->memberId(), first, last)
                                    : 0;
             row = at && at < last ? at + 1 : 0;
             // Hidden properties are stepped over; past the last one there is none.
@@ -338,7 +338,7 @@ int compmemberitem::callMethod(int m1, int m2, int m3, notationparams& params, f
             break;
         int32_t first = 0, last = 0;
         EXTCOMPgetMemberRange(*e, EXTmemberKind(group_), first, last);
-        const int32_t row = first ? EXTCOMPfindItemById(*lib, memberId_, first, last) : 0;
+        const int32_t row = first ? EXTCOMPfindItemRow(*lib, memberId_, first, last) : 0;
         str255 text;
         if (row)
             EXTCOMPmemberText(*lib, group_, row, m1 == NOTidName, text);

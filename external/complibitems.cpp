@@ -293,7 +293,7 @@ int complibitem::ownRequest(extcomplib* lib, int m1, int m2, int m3, notationpar
             return 0;
         {
             str255 path;
-            EXTCOMPlibraryPath(*lib, path, false, false);
+            EXTCOMPgetLibraryPath(*lib, path, false, false);
             result.setChar(path, 0);
         }
         return 1;
@@ -456,7 +456,7 @@ void EXTCOMPcallLibrary(extcomplib& lib, notationparams& params)
         auto* value = static_cast<fldval*>(p->value);
         if (value->type() == fftList)
             if (qlist* list = value->getList(false, false, false))
-                EXTCOMPapplyLibraryChanges(lib, *list);
+                EXTCOMPapplySubLibraryList(lib, *list);
     }
     EXTCOMPfreeLibrary(lib, false);
     ECIfree(info);
@@ -503,7 +503,7 @@ bool NOTobjLibComponentRequest(extcomplib& lib, int m1, int m2, int m3, notation
     r.subOp = m3;
     r.params = &params;
     r.result = &result;
-    return EXTCOMPobjectNotation(r);
+    return EXTCOMPobjectRequest(r);
 }
 
 int EXTCOMPobjectClassesGroup(notationitem& item, extcomplib& lib, int m2, int m3, notationparams& params,

@@ -48,7 +48,7 @@ std::string textOr(int id, const char* fallback)
 std::string systemPath(const extcomplib& lib)
 {
     str255 path;
-    EXTCOMPlibraryPath(lib, path, false, false);
+    EXTCOMPgetLibraryPath(lib, path, false, false);
     return textOf(path);
 }
 
@@ -164,7 +164,7 @@ std::string EXTCOMPcomponentFolder(int folderIndex)
     return program + os::pathToSystem(sub) + "/";
 }
 
-void EXTCOMPlibraryPath(const extcomplib& lib, strxxx& out, bool nameOnly, bool folderOnly)
+void EXTCOMPgetLibraryPath(const extcomplib& lib, strxxx& out, bool nameOnly, bool folderOnly)
 {
     if (nameOnly) {
         out = lib.fileName;

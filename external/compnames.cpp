@@ -229,7 +229,7 @@ bool EXTCOMPisComponentName(const strxxx& name)
     return false;
 }
 
-bool EXTCOMPisComponentMemberName(const fldval& name)
+bool EXTCOMPisKnownName(const fldval& name)
 {
     if (name.type() != fftChar)
         return false;

@@ -82,7 +82,7 @@ bool EXTCOMPnameText(extcompnames& names, int32_t row, strxxx& out, bool beforeC
 // library.
 bool EXTCOMPisComponentName(const strxxx& name);
 // The same for a name held in a value (a name that is no text is no member's).
-bool EXTCOMPisComponentMemberName(const fldval& name);
+bool EXTCOMPisKnownName(const fldval& name);
 
 // The letter of a value type in parameter texts.
 char EXTCOMPtypeLetter(int32_t type);

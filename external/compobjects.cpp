@@ -115,7 +115,7 @@ void getAssignOrCall(EXTnotationRequest& r, EXTCompInfo& info, EXTParamInfo& fir
 
 }  // namespace
 
-bool EXTCOMPobjectNotation(EXTnotationRequest& r)
+bool EXTCOMPobjectRequest(EXTnotationRequest& r)
 {
     if (!r.lib || !r.result)
         return false;

@@ -46,4 +46,4 @@ inline constexpr int EXTnotSecondRead = 30;
 
 // True when the request was handled (the result holds the answer); false when the name is no
 // member or the operation none of these.
-bool EXTCOMPobjectNotation(EXTnotationRequest& request);
+bool EXTCOMPobjectRequest(EXTnotationRequest& request);

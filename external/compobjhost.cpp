@@ -119,7 +119,7 @@ void propertyRequest(extcomplib& lib, int32_t number, intptr_t lParam, int32_t r
         value->makeOwnCopy();
         r.prepared = ECIaddParam(scratch, nullptr, 1, value, nullptr, nullptr);
     }
-    EXTCOMPobjectNotation(r);
+    EXTCOMPobjectRequest(r);
 }
 
 void readProperties(extcomplib& lib, int32_t number, intptr_t lParam, extcompnames& names, qlist& list)
@@ -185,7 +185,7 @@ int32_t EXTOBJobjectRow(extcomplib& lib, int32_t objectId)
 {
     int32_t first = 0, last = 0;
     EXTCOMPgetObjectRows(lib, first, last, EXTobjectRowsClasses);
-    return first ? EXTCOMPfindItemById(lib, objectId, first, last) : 0;
+    return first ? EXTCOMPfindItemRow(lib, objectId, first, last) : 0;
 }
 
 void* EXTOBJfindLibrary(const strxxx& name, bool visibleOnly)
@@ -287,7 +287,7 @@ bool EXTOBJcall(void* library, int32_t number, appinst& owner, INSTcall& call)
             return false;
         r.prepared = preparedChain(*lib, call);
     }
-    const bool handled = EXTCOMPobjectNotation(r);
+    const bool handled = EXTCOMPobjectRequest(r);
     if (r.prepared)
         finishChain(*lib, call, r.prepared);
     return handled;

@@ -279,7 +279,7 @@ int32_t EXTCOMPcacheFind(extcompstore& store, extcomplib& lib)
     if (!cache)
         return 0;
     str255 path;
-    EXTCOMPlibraryPath(lib, path, false, false);
+    EXTCOMPgetLibraryPath(lib, path, false, false);
     for (int32_t row = 1; row <= cache->rowCount(); ++row) {
         if (getLong(*cache, row, EXTcacheFlags) & EXTcacheSeen)
             continue;
@@ -310,7 +310,7 @@ void EXTCOMPcacheAdd(extcompstore& store, extcomplib& lib)
     if (cache->addRow(&row) || row < 1)
         return;
     str255 path;
-    EXTCOMPlibraryPath(lib, path, false, false);
+    EXTCOMPgetLibraryPath(lib, path, false, false);
     datestamptype date;
     EXTCOMPfileDate(textOf(path), date);
     putText(*cache, row, EXTcachePath, path);

@@ -164,7 +164,7 @@ extcompentry* EXTCOMPgetComponent(extcomplib& lib, int32_t value, bool byPositio
     return e;
 }
 
-int32_t EXTCOMPfindItemById(extcomplib& lib, int32_t id, int32_t firstRow, int32_t lastRow)
+int32_t EXTCOMPfindItemRow(extcomplib& lib, int32_t id, int32_t firstRow, int32_t lastRow)
 {
     if (!lib.items || firstRow < 1)
         return 0;

@@ -105,7 +105,7 @@ extcomplib* EXTCOMPfindLibrary(const strxxx& name, bool byLibraryName, bool obje
 bool EXTCOMPfindComponentByName(extcomplib& lib, const strxxx& name, int32_t& id);
 bool EXTCOMPgetComponentName(extcomplib& lib, int32_t n, strxxx& out);
 extcompentry* EXTCOMPgetComponent(extcomplib& lib, int32_t value, bool byPosition, bool findOnly);
-int32_t EXTCOMPfindItemById(extcomplib& lib, int32_t id, int32_t firstRow, int32_t lastRow);
+int32_t EXTCOMPfindItemRow(extcomplib& lib, int32_t id, int32_t firstRow, int32_t lastRow);
 
 // ---- the item list ----------------------------------------------------------------------------------
 // A new empty item list of four typed columns (id, number, descriptor, text).
@@ -175,7 +175,7 @@ void EXTCOMPremoveAll();
 void EXTCOMPreport(const strxxx& text);
 
 // ---- loading (comploader.cpp) ----------------------------------------------------------------------
-void EXTCOMPlibraryPath(const extcomplib& lib, strxxx& out, bool nameOnly, bool folderOnly);
+void EXTCOMPgetLibraryPath(const extcomplib& lib, strxxx& out, bool nameOnly, bool folderOnly);
 void EXTCOMPsetLibraryPath(extcomplib& lib, const strxxx& fullPath);
 // The folder of component folder index 0 or 1 (program folder and text 333 or 334), ending in "/".
 std::string EXTCOMPcomponentFolder(int folderIndex);

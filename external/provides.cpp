@@ -114,7 +114,7 @@ void EXTprovideServices()
     notation.componentMemberId = EXTFLDmemberId;
     notation.compLibsGroup = EXTCOMPlibsGroup;
     notation.currentComponentEvent = EXTCOMPcurrentEventItem;
-    notation.isComponentMemberName = EXTCOMPisComponentMemberName;
+    notation.isComponentMemberName = EXTCOMPisKnownName;
     NOTsetServices(std::move(notation));
     CALLBACKsetComponentFieldProc(EXTFLDdefaultProc);
 }

@@ -285,13 +285,13 @@ void provideDesignServices()
 {
     NOTservices notation = NOTserviceTable();
     notation.documentationRun = DOCgenerate;
-    notation.iconFileCall = static_cast<void (*)(notationparams&, fldval&)>(ICMdispatch);
+    notation.iconFileCall = ICNFILEnotation;
     notation.inspectorIsOpen = PRPisOpen;
     notation.inspectorOpen = PRPopenWindow;
-    notation.inspectorProperties = PRPpropertiesOfItem;
+    notation.inspectorProperties = PRPpropertyList;
     notation.inspectItems = PRPinspectItems;
-    notation.uniqueClassName = CBRuniqueName;
-    notation.openLibraryBrowser = CBRopenOnLibrary;
+    notation.uniqueClassName = CBROWSEuniqueName;
+    notation.openLibraryBrowser = BRWopenLibraryBrowser;
     notation.browserCall = CBRforwardCall;
     NOTsetServices(std::move(notation));
 }
@@ -355,7 +355,7 @@ void provideClassTree()
     windows.pickIcon = POPrunIconPicker;
     WINsetServices(std::move(windows));
     NOTservices notation = NOTserviceTable();
-    notation.showClassTree = WNDinheritShowClass;
+    notation.showClassTree = CTREEshowClass;
     NOTsetServices(std::move(notation));
 }
 

@@ -40,12 +40,17 @@ uint16_t* dockChildList()
     return childStore.data();
 }
 
+}  // namespace
+
 // $root.$prefs.$dockingareas, made without the id test.
-notationitem* defaultParent()
+notationitem* NOTdockParent()
 {
     notationitem* system = NOTnewSystemItem(RECREF(), nullptr, 0);
     return system->createChild(RECREF(), int16_t(TOOLgroupDockingAreas), false);
 }
+
+namespace {
+
 
 toolbarfld* areaOf(int number) { return number >= 1 && number <= allAreas ? TOOLDOCKfield(number - 1) : nullptr; }
 
@@ -269,7 +274,7 @@ int dockitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval&
     case NOTidValue:
         if (m2 != opGet)
             break;
-        result.setItemRef(TOOLnewDockItem(number_, nullptr, 0), true);
+        result.setItemRef(NOTnewDockItem(RECREF(), number_, nullptr, 0), true);
         return 1;
     case NOTidName: {
         if (m2 != opGet)
@@ -285,7 +290,7 @@ int dockitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval&
     case NOTidGroup:
         if (m2 != opGet)
             break;
-        result.setItemRef(defaultParent(), true);
+        result.setItemRef(NOTdockParent(), true);
         return 1;
     case NOTidIdent:
         if (m2 != opGet)
@@ -301,10 +306,10 @@ int dockitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval&
     return notationitem::callMethod(m1, m2, m3, params, result);
 }
 
-notationitem* TOOLnewDockItem(int16_t number, notationitem* parent, int16_t id)
+notationitem* NOTnewDockItem(const RECREF&, int16_t number, notationitem* parent, int16_t id)
 {
     if (!parent)
-        parent = defaultParent();
+        parent = NOTdockParent();
     auto* item = new (std::nothrow) dockitem(number, parent, id);
     if (!item)
         ERRoutOfMemory("DOCKITEM", __LINE__);
@@ -345,7 +350,7 @@ bool TOOLprefsDockingGroup(notationitem* item, int m1, int m2, notationparams& p
     }
     notationitem* group = params.item ? params.item->findAncestor(m1, m1) : nullptr;
     notationitem* base = group ? group->clone() : nullptr;
-    notationitem* member = TOOLnewDockItem(int16_t(number), base, 0);
+    notationitem* member = NOTnewDockItem(RECREF(), int16_t(number), base, 0);
     if (byValueMember)
         member->setByValue(true);
     result.setItemRef(member, true);

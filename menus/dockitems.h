@@ -32,8 +32,10 @@ private:
     int16_t number_;
 };
 
-// A docking area item of area `number` under a parent (null: $root.$prefs.$dockingareas).
-notationitem* TOOLnewDockItem(int16_t number, notationitem* parent, int16_t id);
+// A docking area item of area `number` under a parent (null: NOTdockParent).
+notationitem* NOTnewDockItem(const RECREF& ctx, int16_t number, notationitem* parent, int16_t id);
+// The default parent of a docking area item: $root.$prefs.$dockingareas.
+notationitem* NOTdockParent();
 
 // The docking areas group of the preferences item: members by docking constant, by number 1 to 5,
 // the first and the one after a given member. True when it answered.

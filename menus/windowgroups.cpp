@@ -5,10 +5,14 @@
 #include <cctype>
 #include <string>
 
+#include "core/errors.h"
+#include "fields/field.h"
 #include "library/classref.h"
+#include "library/errnums.h"
 #include "library/instance.h"
 #include "library/libfile.h"
 #include "menus/menuinst.h"
+#include "menus/menunums.h"
 #include "menus/toolbarfield.h"
 #include "menus/toolinst.h"
 #include "menus/windowmenubar.h"
@@ -21,6 +25,7 @@
 #include "notation/params.h"
 #include "notation/rootitem.h"
 #include "values/fldval.h"
+#include "windows/winfields.h"
 #include "windows/winnums.h"
 #include "windows/winst.h"
 
@@ -30,6 +35,7 @@ constexpr int menuKind = 50, toolbarKind = 73;
 constexpr int menuMemberText = 1985, toolbarMemberText = 2004;
 constexpr int addSyntaxText = 1972, removeSyntaxText = 1940;
 constexpr int menuNumberInName = 5, toolbarNumberInName = 8;
+constexpr int makeBarLine = 1520;
 
 std::string textOf(const strxxx& s) { return std::string(reinterpret_cast<const char*>(s.chars()), size_t(s.length())); }
 
@@ -143,6 +149,78 @@ menuinst* installMenu(fldbasic* window, fldwindowmenubar*& bar, const CLASSREF& 
     return titleInstance(*bar, place > 0 ? std::min(place, bar->titleCount()) : bar->titleCount());
 }
 
+// The item of the menu at a title of the bar, under the group's own step of the calling path; an
+// empty reference when there is none.
+void answerMenu(fldval& result, notationparams& params, fldbasic* window, fldwindowmenubar* bar, int title)
+{
+    fldwininst* w = WINSTof(window);
+    menuinst* i = bar && title >= 1 && title <= bar->titleCount() ? titleInstance(*bar, title) : nullptr;
+    const int32_t builtin = bar && title >= 1 && title <= bar->titleCount() ? bar->titleRef(title) : 0;
+    notationitem* base =
+        w && (i || builtin) ? MNUwindowGroupStep(params.item, w->windowInstance(), WINgroupWindowMenus) : nullptr;
+    notationitem* item = base ? NOTnewWinMenuItem(window, NOTcallContext(params), i ? i->cls.library : nullptr,
+                                                  i ? i->cls.number : builtin, i, base, 0)
+                              : nullptr;
+    if (item)
+        result.setItemRef(item, true);
+    else
+        NOTsetEmptyRef(result);
+}
+
+// The title of the bar that the menu item in parameter n stands for; 0 when none.
+int titleOfParameter(fldwindowmenubar& bar, notationparams& params, int n)
+{
+    fldvalbuf v;
+    params.getItem(n, v);
+    notationitem* it = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
+    if (!it || !NOTisItem(it))
+        return 0;
+    if (auto* m = dynamic_cast<winmenuitem*>(it))
+        return barOf(m->window()) == &bar ? m->position() : 0;
+    return titleOfLevel(bar, INSTgetFromObject(it));
+}
+
+// The name a title of the bar is known by: the menu class's, or "*" and a built-in menu's title.
+std::string titleName(fldwindowmenubar& bar, int title)
+{
+    if (const int32_t builtin = bar.titleRef(title))
+        return MENUbuiltinName(nullptr, builtin);
+    menuinst* i = titleInstance(bar, title);
+    return i ? MNUclassNameOf(i) : std::string{};
+}
+
+// A built-in menu named in parameter n by "*" and its title; 0 for any other parameter.
+int32_t builtinOfParameter(notationparams& params, int n, tqappfile* library)
+{
+    str255 text;
+    NOTparamText(params, n, text);
+    tqappfile* found = nullptr;
+    int32_t id = 0;
+    const std::string name = textOf(text);
+    return !name.empty() && name[0] == '*' && MENUfindByName(name, library, found, id) && !found ? id : 0;
+}
+
+// Puts a built-in menu on the bar at a place (0: the end), or moves it there when the bar holds
+// it; its title, or 0.
+int installBuiltin(fldbasic* window, fldwindowmenubar*& bar, int32_t builtin, int32_t place)
+{
+    if (!bar) {
+        MENUnewWindowMenuBar(window, FLDbarLineNone, std::string());
+        if (!(bar = barOf(window)))
+            ERRoutOfMemory("DMNOTE5", makeBarLine);
+    }
+    if (int title = bar->findStandard(builtin)) {
+        bar->moveTitle(title, place > 0 ? place : 1, true);
+        return bar->findStandard(builtin);
+    }
+    if (!bar->addStandard(builtin))
+        return 0;
+    if (place > 0)
+        bar->moveTitle(bar->titleCount(), place, false);
+    bar->relayout();
+    return bar->findStandard(builtin);
+}
+
 }  // namespace
 
 notationitem* MNUwindowGroupStep(notationitem* item, void* windowInstance, int group)
@@ -158,6 +236,167 @@ notationitem* MNUwindowGroupStep(notationitem* item, void* windowInstance, int g
     if (!window || !INSTisValid(window, 0))
         return nullptr;
     return NOTnewPlainItem(int16_t(group), INSTnewItemRef(window, nullptr, 0));
+}
+
+// ---- a menu of an open window's bar ----
+
+namespace {
+
+constexpr int makeItemLine = 1604, makeParentLine = 1739, makeMenuItemLine = 1746;
+
+template <class T>
+T* madeOrFatal(T* item, int line)
+{
+    if (!item)
+        ERRoutOfMemory("DMNOTE5", line);
+    return item;
+}
+
+fldwindowmenubar* liveBarOf(fldbasic* window) { return window && FLDisField(window) ? barOf(window) : nullptr; }
+
+}  // namespace
+
+winmenuitem::winmenuitem(fldbasic* window, tqappfile* library, int32_t classNumber, instlevel* menu,
+                         notationitem* parent, int16_t id, uint32_t* serialOut)
+    : instanceitem(NOTkindWinMenu, menu, parent, id, serialOut), window_(window), library_(library),
+      classNumber_(classNumber)
+{}
+
+int winmenuitem::position() const
+{
+    fldwindowmenubar* bar = liveBarOf(window_);
+    if (!bar)
+        return 0;
+    if (instlevel* l = level())
+        return titleOfLevel(*bar, l);
+    return library_ ? 0 : bar->findStandard(classNumber_);
+}
+
+notationitem* winmenuitem::duplicate(uint32_t* serialOut)
+{
+    auto* d = madeOrFatal(new winmenuitem(window_, library_, classNumber_, level(), nullptr, id(), serialOut),
+                          makeItemLine);
+    giveFlagsTo(*d);
+    return d;
+}
+
+bool winmenuitem::isSameItem(const RECREF&, notationitem* other)
+{
+    auto* o = other && other->kind() == NOTkindWinMenu ? dynamic_cast<winmenuitem*>(other) : nullptr;
+    return o && o->window_ == window_ && o->library_ == library_ && o->classNumber_ == classNumber_ &&
+           o->level() == level();
+}
+
+int winmenuitem::ownRequest(int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    fldwindowmenubar* bar = liveBarOf(window_);
+    const int title = m3 == 0 ? position() : 0;
+    if (!bar || !title)
+        return 0;
+    const bool libraryLive = library_ && libfile::isRegistered(library_);
+    fldval owner;
+    fldval& answer = m2 == 0 ? result : owner;
+    switch (m1) {
+    case NOTidValue: answer.setItemRef(clone(), true); break;
+    case NOTidName:
+        if (m2 == NOTidCanAssign) {
+            NOTsetBool(result, false);
+            return 1;
+        }
+        if (m2 != 0)
+            return 0;
+        result.setChar(str255(MENUbuiltinName(libraryLive ? library_ : nullptr, classNumber_).c_str(), STRtagInternal),
+                       0);
+        return 1;
+    case NOTidClass:
+    case NOTidLib: {
+        if (!libraryLive || library_->getClassKind(classNumber_) != INSTkindMenu)
+            return 0;
+        const RECREF& ctx = NOTcallContext(params);
+        answer.setItemRef(m1 == NOTidLib ? NOTnewLibraryItem(ctx, library_, nullptr, 0)
+                                         : APPFMTnewClassItem(ctx, library_, classNumber_, INSTkindMenu, nullptr, 0),
+                          true);
+        break;
+    }
+    case NOTidGroup:
+        if (m2 == NOTidAvailable) {
+            result.setLong(1);
+            return 1;
+        }
+        answer.setItemRef(NOTnewWinMenuParent(window_), true);
+        // The group's members are the window's: asked of the window item that holds the step.
+        if (m2 != 0 && m2 > NOTidAvailable) {
+            notationitem* g = owner.type() == fftItemRef ? owner.getItemRef(false, true) : nullptr;
+            if (g && g->parent())
+                return g->parent()->callMethod(g->id(), m2, m3, params, result) != 0 ? 1 : 0;
+        }
+        break;
+    case NOTidIdent:
+    case WRpropOrder:
+        if (m2 != 0 && m2 != NOTidAvailable)
+            return 0;
+        result.setLong(m2 == 0 ? title : 1);
+        return 1;
+    case MENUpropTitle:
+        if (m2 == NOTidAssign) {
+            str255 text;
+            NOTparamText(params, 1, text);
+            bar->setTitleText(title, textOf(text), true);
+        }
+        if (m2 == NOTidAssign || m2 == NOTidCanAssign) {
+            NOTsetBool(result, true);
+            return 1;
+        }
+        if (m2 != 0)
+            return 0;
+        result.setChar(str255(bar->titleText(title).c_str(), STRtagInternal), 0);
+        return 1;
+    case MENUpropEnabled:
+        if (m2 == NOTidAssign) {
+            bool given = false;
+            bar->setTitleEnabled(title, longParameter(params, 1, given) != 0, true);
+        }
+        if (m2 == NOTidAssign || m2 == NOTidCanAssign) {
+            NOTsetBool(result, true);
+            return 1;
+        }
+        if (m2 != 0)
+            return 0;
+        NOTsetBool(result, bar->isTitleEnabled(title));
+        return 1;
+    default: return 0;
+    }
+    // A name after an item reference is that item's own.
+    if (m2 != 0)
+        return NOTfollowsReference(m2) ? NOTcallReferred(owner, m2, m3, params, result) : 0;
+    return 1;
+}
+
+int winmenuitem::callMethod(int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    // A menu with an instance answers as the instance does, but for the item itself and its group.
+    const bool live = level() != nullptr;
+    if (live && m1 != NOTidValue && m1 != NOTidGroup)
+        return instanceitem::callMethod(m1, m2, m3, params, result);
+    if (int answered = ownRequest(m1, m2, m3, params, result))
+        return answered;
+    return live ? instanceitem::callMethod(m1, m2, m3, params, result)
+                : notationitem::callMethod(m1, m2, m3, params, result);
+}
+
+notationitem* NOTnewWinMenuParent(fldbasic* window)
+{
+    fldwininst* w = window && FLDisField(window) ? WINSTof(window) : nullptr;
+    notationitem* owner = w ? NOTnewWindowItem(w, nullptr, 0) : nullptr;
+    return owner ? madeOrFatal(NOTnewPlainItem(int16_t(WINgroupWindowMenus), owner), makeParentLine) : nullptr;
+}
+
+notationitem* NOTnewWinMenuItem(fldbasic* window, const RECREF&, tqappfile* library, int32_t classNumber,
+                                instlevel* menu, notationitem* parent, int16_t id)
+{
+    if (!parent && !(parent = NOTnewWinMenuParent(window)))
+        return nullptr;
+    return madeOrFatal(new winmenuitem(window, library, classNumber, menu, parent, id), makeMenuItemLine);
 }
 
 bool NOTwindowMenuGroupRequest(fldbasic* window, int m1, int m2, int m3, notationparams& params, fldval& result)
@@ -179,8 +418,7 @@ bool NOTwindowMenuGroupRequest(fldbasic* window, int m1, int m2, int m3, notatio
     }
     const int count = bar ? bar->titleCount() : 0;
     auto member = [&](int title) {
-        menuinst* i = bar && title >= 1 && title <= count ? titleInstance(*bar, title) : nullptr;
-        answerMember(result, params, m1, w->windowInstance(), i);
+        answerMenu(result, params, window, bar, title);
         return true;
     };
     switch (m2) {
@@ -195,16 +433,16 @@ bool NOTwindowMenuGroupRequest(fldbasic* window, int m1, int m2, int m3, notatio
         NOTparamText(params, 1, name);
         const std::string wanted = lower(textOf(name));
         for (int n = 1; n <= count; ++n)
-            if (menuinst* i = titleInstance(*bar, n); i && lower(MNUclassNameOf(i)) == wanted)
+            if (lower(titleName(*bar, n)) == wanted)
                 return member(n);
         return member(0);
     }
     case NOTidNext: {
-        const int title = bar ? titleOfLevel(*bar, levelOfParameter(params, 1)) : 0;
+        const int title = bar ? titleOfParameter(*bar, params, 1) : 0;
         return member(title ? title + 1 : 0);
     }
     case NOTidRemove: {
-        const int title = bar ? titleOfLevel(*bar, levelOfParameter(params, 1)) : 0;
+        const int title = bar ? titleOfParameter(*bar, params, 1) : 0;
         if (title) {
             bar->removeTitle(title);
             bar->relayout();
@@ -217,6 +455,12 @@ bool NOTwindowMenuGroupRequest(fldbasic* window, int m1, int m2, int m3, notatio
     case NOTidInsertAfter: {
         const int first = m2 == NOTidAdd ? 1 : 2;
         wininst* owner = w->windowInstance();
+        if (const int32_t builtin = owner ? builtinOfParameter(params, first, owner->cls.library) : 0) {
+            bool given = false;
+            const int32_t place = longParameter(params, first + 1, given);
+            answerMenu(result, params, window, bar, installBuiltin(window, bar, builtin, place));
+            return true;
+        }
         CLASSREF cls;
         if (!owner || !classOfParameter(params, first, owner->cls.library, INSTkindMenu, cls)) {
             NOTsetEmptyRef(result);
@@ -224,7 +468,8 @@ bool NOTwindowMenuGroupRequest(fldbasic* window, int m1, int m2, int m3, notatio
         }
         bool given = false;
         const int32_t place = longParameter(params, first + 1, given);
-        answerMember(result, params, m1, owner, installMenu(window, bar, cls, place));
+        menuinst* made = installMenu(window, bar, cls, place);
+        answerMenu(result, params, window, bar, made && bar ? titleOfLevel(*bar, made) : 0);
         return true;
     }
     default: return NOTgetCommonProperty(params.item, menuKind, 0, 0, 0, m1, m2, m3, params, result) != 0;

@@ -6,6 +6,9 @@
 #include <cctype>
 
 #include "fields/tree.h"
+#include "library/classref.h"
+#include "library/errnums.h"
+#include "library/libfile.h"
 #include "menus/menuinst.h"
 #include "menus/menunums.h"
 #include "os/display.h"
@@ -53,8 +56,14 @@ int32_t MENUbuiltinFlags(int32_t builtin)
     }
 }
 
-std::string MENUstandardMenuName(int32_t builtin)
+std::string MENUbuiltinName(tqappfile* library, int32_t builtin)
 {
+    if (library) {
+        str255 name;
+        if (libfile::isRegistered(library))
+            library->getClassName(builtin, name);
+        return std::string(reinterpret_cast<const char*>(name.chars()), size_t(name.length()));
+    }
     if (builtin < MENUfirstStandard || builtin > MENUlastStandard)
         return {};
     const auto& host = MNUserviceTable();
@@ -79,9 +88,29 @@ int32_t MENUstandardMenuNumber(const std::string& name)
         return n >= MENUfirstStandard && n <= MENUlastStandard && (MENUbuiltinFlags(n) & installableFlag) ? n : 0;
     }
     for (int32_t n = MENUfirstStandard; n <= MENUlastStandard; ++n)
-        if ((MENUbuiltinFlags(n) & installableFlag) && sameName(MENUstandardMenuName(n), name))
+        if ((MENUbuiltinFlags(n) & installableFlag) && sameName(MENUbuiltinName(nullptr, n), name))
             return n;
     return 0;
+}
+
+bool MENUfindByName(const std::string& name, tqappfile* library, tqappfile*& foundLibrary, int32_t& id)
+{
+    foundLibrary = nullptr;
+    id = 0;
+    if (name.empty())
+        return false;
+    if (name[0] == '*')
+        return (id = MENUstandardMenuNumber(name)) != 0;
+    if (!library || !libfile::isRegistered(library))
+        return false;
+    str255 text(name.c_str(), STRtagInternal);
+    CLASSREF cls;
+    int kind = 0;
+    if (!CLASSREF::findByName(cls, text, library, false, &kind) || kind != LIBkindMenu || !cls.library)
+        return false;
+    foundLibrary = cls.library;
+    id = cls.number;
+    return true;
 }
 
 fldwindowmenubar::fldwindowmenubar(const FLDCREATE* record) : FLDmenuBar(record) {}
@@ -248,7 +277,7 @@ std::string fldwindowmenubar::buildList() const
 {
     std::string out;
     for (int n = 1; n <= titleCount(); ++n) {
-        std::string name = titleRef(n) ? MENUstandardMenuName(titleRef(n))
+        std::string name = titleRef(n) ? MENUbuiltinName(nullptr, titleRef(n))
                                        : MNUclassNameOf(MENUgetInstance(titles_[size_t(n - 1)].menu));
         if (name.empty())
             continue;
@@ -290,17 +319,22 @@ bool fldwindowmenubar::setMenuList(const std::string& text)
             MENUrelease(menu);
             continue;
         }
-        if (findStandard(builtin))
-            continue;
-        qmenuref menu;
-        if (!MENUselect(menu, builtin))
-            MENUloadBuiltin(menu, builtin, 0);
-        if (MENUfromRef(menu))
-            addMenu(menu);
-        MENUrelease(menu);
+        addStandard(builtin);
     }
     relayout();
     return true;
+}
+
+bool fldwindowmenubar::addStandard(int32_t builtin)
+{
+    if (findStandard(builtin) || titleCount() >= FLDmenuBarTitles)
+        return false;
+    qmenuref menu;
+    if (!MENUselect(menu, builtin))
+        MENUloadBuiltin(menu, builtin, 0);
+    const bool added = MENUfromRef(menu) && addMenu(menu);
+    MENUrelease(menu);
+    return added;
 }
 
 bool fldwindowmenubar::paint(os::Win win, WNDpaintStruct& ps)
@@ -388,7 +422,7 @@ void MENUsetWindowMenuBarLine(fldbasic* bar, int16_t style)
 bool MENUstandardMenuDisplayName(int number, strxxx& out)
 {
     const std::string name =
-        MENUstandardMenuNumber("*" + std::to_string(number)) ? MENUstandardMenuName(number) : std::string{};
+        MENUstandardMenuNumber("*" + std::to_string(number)) ? MENUbuiltinName(nullptr, number) : std::string{};
     if (name.size() < 2)
         return false;
     out.set(name.c_str() + 1, int(name.size() - 1), STRtagInternal);

@@ -54,6 +54,9 @@ public:
     // the text are installed in order (names that name no menu, those already present and those
     // past the 24th are skipped). True: the value was taken.
     bool setMenuList(const std::string& text);
+    // Appends a built-in menu that the bar does not hold yet (not laid out); false when it holds it,
+    // is full or the menu cannot be made.
+    bool addStandard(int32_t builtin);
     const std::string& menuList() const { return menuList_; }
 
     int32_t disabledMask = 0;
@@ -71,11 +74,17 @@ private:
 
 // The built-in flags of a built-in menu number (bit 2: the menu may be installed in a window's bar).
 int32_t MENUbuiltinFlags(int32_t builtin);
-// The name of standard menu n ("*" and its title without the first "&"), empty when there is none.
-std::string MENUstandardMenuName(int32_t builtin);
+class strxxx;
+class tqappfile;
+// The name of a menu: with a library, the name of its class of that number; without one, of
+// built-in menu n ("*" and its title without the first "&"), empty when there is none.
+std::string MENUbuiltinName(tqappfile* library, int32_t id);
 // The standard menu a name ("*" and a standard menu's name, case ignored) stands for, 0 when none.
 int32_t MENUstandardMenuNumber(const std::string& name);
-class strxxx;
+// The menu a name names that a window may install: "*" and a built-in menu's title (no library
+// and its number), or a menu class of the library, also by a library-qualified name (its library
+// and class number). False for an empty name and any other.
+bool MENUfindByName(const std::string& name, tqappfile* library, tqappfile*& foundLibrary, int32_t& id);
 // The displayed name of a standard menu by number, without the "*": false when there is none.
 bool MENUstandardMenuDisplayName(int number, strxxx& out);
 

@@ -75,7 +75,7 @@ int32_t swapSwitch(uint8_t& stored, int32_t flag)
 }
 
 // The open data file of that internal name (the first that has it), or null.
-DMfileRef* openDataFile(const notationparams& params, int n)
+DMfileRef* DEXfindOpenFile(const notationparams& params, int n)
 {
     str255 name;
     NOTparamText(params, n, name);
@@ -154,7 +154,7 @@ int32_t checkDataFile(const notationparams& params)
         line.concat(name);
         checkReport(line, true);
     }
-    DMfileRef* file = openDataFile(params, 3);
+    DMfileRef* file = DEXfindOpenFile(params, 3);
     if (!file) {
         if (toTrace)
             NOTreportError(true, NOTerrFileNotFound);
@@ -197,7 +197,7 @@ bool dataFileOp(int32_t op, notationparams& params, fldval& result)
 {
     switch (op) {
     case 30: {
-        DMfileRef* file = openDataFile(params, 3);
+        DMfileRef* file = DEXfindOpenFile(params, 3);
         if (file)
             APPcloseDataFile(file, false);
         result.setLong(file ? 1 : 0);
@@ -213,7 +213,7 @@ bool dataFileOp(int32_t op, notationparams& params, fldval& result)
         return true;
     }
     case 40:
-        if (DMfileRef* file = openDataFile(params, 3))
+        if (DMfileRef* file = DEXfindOpenFile(params, 3))
             addRecentDataFile(file);
         result.setLong(1);
         return true;

@@ -19,6 +19,9 @@ class tqappfile;
 struct CLASSREF;
 
 void NOTdesignService(int32_t op, notationparams& params, fldval& result);
+// Whether a class can be printed: it exists and is not hidden, and is of kind 1 to 12, 32 or 33,
+// or the system table named "#STYLES".
+bool FMTisPrintable(const CLASSREF& cls);
 // The service operations' report of an error: its text as a line of the trace log (asTrace), else
 // in a message box.
 void NOTreportError(bool asTrace, int error);

@@ -183,20 +183,6 @@ bool kindAllowsSubclass(int kind)
     }
 }
 
-bool isPrintable(const CLASSREF& cls)
-{
-    if (cls.library->getClassFlags(cls.number) & LIBflagHidden)
-        return false;
-    const int kind = cls.library->getClassKind(cls.number);
-    if ((kind >= 1 && kind <= 12) || kind == LIBkindRemoteTask || kind == LIBkindRemoteForm)
-        return true;
-    if (kind != LIBkindSystemTable)
-        return false;
-    str255 name;
-    cls.library->getClassName(cls.number, name);
-    return name.length() == 7 && std::string(reinterpret_cast<const char*>(name.chars()), 7) == "#STYLES";
-}
-
 void addRecentLibrary(tqappfile& library)
 {
     str255 path, name;
@@ -401,6 +387,34 @@ void uniqueName(notationparams& params, fldval& result)
     }
 }
 
+// Windows, menus, tasks and toolbars have instances to close.
+bool kindHasInstances(const CLASSREF& cls)
+{
+    const int kind = cls.library->getClassKind(cls.number);
+    return kind == LIBkindWindow || kind == LIBkindMenu || kind == LIBkindTask || kind == LIBkindToolbar;
+}
+
+// Whether the class has open instances.
+bool CBROWSEclassInUse(const CLASSREF& cls)
+{
+    appinst* cursor = nullptr;
+    return kindHasInstances(cls) && INSTnextInstance(cursor, cls, false);
+}
+
+void CBROWSEcloseInstances(const CLASSREF& cls)
+{
+    if (kindHasInstances(cls))
+        INSTcloseClass(cls, true, true);
+}
+
+// The class browser option (shared with the class browsers, which show it again).
+void CBROWSEsetOption(bool on)
+{
+    NOTdesignState().browserOption = on;
+    if (const auto& refresh = NOTserviceTable().refreshBrowsers)
+        refresh(nullptr);
+}
+
 bool classOp(int32_t op, notationparams& params, fldval& result)
 {
     CLASSREF cls;
@@ -412,7 +426,7 @@ bool classOp(int32_t op, notationparams& params, fldval& result)
         return true;
     case 11:
         if (found)
-            result.setLong(isPrintable(cls) ? 1 : 0);
+            result.setLong(FMTisPrintable(cls) ? 1 : 0);
         return true;
     case 51:
         if (!found)
@@ -459,22 +473,12 @@ bool classOp(int32_t op, notationparams& params, fldval& result)
             return true;
         }
         return actionOp(op, params, cls, result);
-    case 140:
-    case 141: {
-        // Windows, menus, tasks and toolbars have instances to close.
-        const int kind = found ? cls.library->getClassKind(cls.number) : 0;
-        const bool hasInstances =
-            kind == LIBkindWindow || kind == LIBkindMenu || kind == LIBkindTask || kind == LIBkindToolbar;
-        appinst* cursor = nullptr;
-        if (op == 140) {
-            result.setLong(hasInstances && INSTnextInstance(cursor, cls, false) ? 1 : 0);
-        } else {
-            if (hasInstances)
-                INSTcloseClass(cls, true, true);
-            result.setLong(1);
-        }
+    case 140: result.setLong(found && CBROWSEclassInUse(cls) ? 1 : 0); return true;
+    case 141:
+        if (found)
+            CBROWSEcloseInstances(cls);
+        result.setLong(1);
         return true;
-    }
     case 132:
     case 133:
         if (found)
@@ -486,6 +490,20 @@ bool classOp(int32_t op, notationparams& params, fldval& result)
 }
 
 }  // namespace
+
+bool FMTisPrintable(const CLASSREF& cls)
+{
+    if (!CLASSREF::exists(cls) || (cls.library->getClassFlags(cls.number) & LIBflagHidden))
+        return false;
+    const int kind = cls.library->getClassKind(cls.number);
+    if ((kind >= 1 && kind <= 12) || kind == LIBkindRemoteTask || kind == LIBkindRemoteForm)
+        return true;
+    if (kind != LIBkindSystemTable)
+        return false;
+    str255 name;
+    cls.library->getClassName(cls.number, name);
+    return name.length() == 7 && std::string(reinterpret_cast<const char*>(name.chars()), 7) == "#STYLES";
+}
 
 int NOTkindFilterBit(int kind)
 {
@@ -603,11 +621,7 @@ bool NOTdesignClassOp(int32_t op, notationparams& params, fldval& result)
         result.setLong(!list.list || hideClasses(*list.list) ? 1 : 0);
         return true;
     }
-    case 41:
-        NOTdesignState().browserOption = NOTparamLong(params, 3) == 1;
-        if (const auto& refresh = NOTserviceTable().refreshBrowsers)
-            refresh(nullptr);
-        return true;
+    case 41: CBROWSEsetOption(NOTparamLong(params, 3) == 1); return true;
     case 42: result.setLong(NOTdesignState().browserOption); return true;
     case 61: uniqueName(params, result); return true;
     case 68: recentClassList(params); result.setLong(1); return true;

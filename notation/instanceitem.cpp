@@ -336,7 +336,11 @@ int instanceAttribute(appinst& inst, notationitem* item, int m1, int m2, int m3,
 // ---- the instance item
 
 instanceitem::instanceitem(instlevel* lvl, notationitem* parent, int16_t id, uint32_t* serialOut)
-    : notationitem(NOTkindInstance, parent, id, NOTfullChildList(), serialOut), level_(lvl),
+    : instanceitem(NOTkindInstance, lvl, parent, id, serialOut)
+{}
+
+instanceitem::instanceitem(int32_t kind, instlevel* lvl, notationitem* parent, int16_t id, uint32_t* serialOut)
+    : notationitem(kind, parent, id, NOTfullChildList(), serialOut), level_(lvl),
       levelSerial_(lvl && INSTisValid(lvl, 0) ? lvl->serial : 0)
 {}
 
@@ -700,9 +704,8 @@ bool INSTobjectOwnsMethodId(notationitem* item, int id)
 
 instlevel* INSTgetFromObject(notationitem* item)
 {
-    if (!item || !NOTisItem(item) || item->kind() != NOTkindInstance)
-        return nullptr;
-    return static_cast<instanceitem*>(item)->level();
+    auto* it = item && NOTisItem(item) ? dynamic_cast<instanceitem*>(item) : nullptr;
+    return it ? it->level() : nullptr;
 }
 
 int INSTlineMethodsGroup(instlevel& level, int line, notationitem* item, int m1, int m2, int m3,

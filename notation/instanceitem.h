@@ -41,6 +41,8 @@ public:
     notationitem* headingPlace() override;
 
 protected:
+    // For items that stand for an instance in a place of their own (a menu on a window's bar).
+    instanceitem(int32_t kind, instlevel* level, notationitem* parent, int16_t id, uint32_t* serialOut);
     bool writeChainItems(const RECREF& ctx, int32_t capacity, uint8_t* buffer, int32_t& used,
                          uint8_t& count) override;
 
@@ -98,7 +100,8 @@ bool INSTrunOverride(instlevel& level, notationitem* item, int m1, int m2, int m
 // a superclass (line 0): such a method is the object's own, also where the id is a step that
 // names something of the running method ($session, $statement).
 bool INSTobjectOwnsMethodId(notationitem* item, int id);
-// The level an instance item (kind 52) holds while it is live; null otherwise.
+// The level an instance item (kind 52, or an item derived from it) holds while it is live; null
+// otherwise.
 instlevel* INSTgetFromObject(notationitem* item);
 // A reference item for an instance or level: for an instance with a live root item, a clone of
 // it; otherwise a new instance item. The id is set when given, the parent linked when given.

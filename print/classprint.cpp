@@ -16,6 +16,7 @@
 #include "library/libfile.h"
 #include "library/searchfmt.h"
 #include "notation/classitem.h"
+#include "notation/designsvc.h"
 #include "notation/item.h"
 #include "notation/memberitems.h"
 #include "notation/params.h"
@@ -325,25 +326,11 @@ int FMTprintMenuLines(fmtprintobj& printer)
     return error;
 }
 
-bool FMTcanPrint(const CLASSREF& cls)
-{
-    if (!CLASSREF::exists(cls) || (cls.library->getClassFlags(cls.number) & LIBflagHidden))
-        return false;
-    const int kind = cls.library->getClassKind(cls.number);
-    if ((kind >= 1 && kind <= 12) || kind == 32 || kind == 33)
-        return true;
-    if (kind != 13)
-        return false;
-    str255 name;
-    cls.library->getClassName(cls.number, name);
-    return plain(name) == "#STYLES";
-}
-
 fmtprintobj* FMTcreatePrinter(void* context, const CLASSREF& cls, const strxxx& documentName, int& error)
 {
     (void)context;
     error = 0;
-    if (!FMTcanPrint(cls))
+    if (!FMTisPrintable(cls))
         return nullptr;
     return new fmtprintobj(cls, documentName, error);
 }
@@ -434,7 +421,7 @@ int FMTprintClassInto(const CLASSREF& cls, void* context, bool withMethods, FMTs
     fmtprintobj& printer = *shared->printer;
     printer.cls = cls;
     printer.kind = CLASSREF::exists(cls) ? cls.library->getClassKind(cls.number) : 0;
-    if (FMTcanPrint(cls))
+    if (FMTisPrintable(cls))
         error = printer.printClass(withMethods);
     if (last || error)
         error = closeShared(shared, error);

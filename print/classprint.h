@@ -64,9 +64,6 @@ int FMTprintPropertiesWith(fmtprintobj& printer, const FMTvalueReader& read, con
 int FMTprintPropertyTable(fmtprintobj& printer, const FMTvalueReader& read, const std::vector<int16_t>& ids,
                           int headingsText, bool classInheritance);
 
-// Whether a class can be printed: not closed to the editors, of kind 1 to 12, 32 or 33, or the
-// system table named "#STYLES".
-bool FMTcanPrint(const CLASSREF& cls);
 // Prints a class alone in a document named by its full name: true on success; errors are
 // reported. A kind without a printer prints nothing and answers true.
 bool FMTprintClass(const CLASSREF& cls, void* context, bool withMethods);

@@ -11,6 +11,7 @@
 #include "fields/field.h"
 #include "fields/tree.h"
 #include "library/libfile.h"
+#include "notation/designsvc.h"
 #include "notation/item.h"
 #include "notation/memberitems.h"
 #include "notation/params.h"
@@ -147,7 +148,7 @@ int FMTprintSubwindowFields(fmtprintobj& printer, fldbasic* design, bool withMet
 
 bool FMTprintSelectedFields(const CLASSREF& cls, fldbasic* design, bool withMethods)
 {
-    if (!FMTcanPrint(cls))
+    if (!FMTisPrintable(cls))
         return false;
     str255 name;
     CLASSREF::fullName(cls, name);

@@ -218,7 +218,7 @@ TEST_F(ComponentNames, RequestsByNameBecomeTheMatchingComponentMessages)
         r.op = op;
         r.subOp = subOp;
         r.result = &result;
-        return EXTCOMPobjectNotation(r);
+        return EXTCOMPobjectRequest(r);
     };
     fldval result;
     ASSERT_TRUE(request("$::setrange", EXTnotGet, 0, result));

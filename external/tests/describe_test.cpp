@@ -308,7 +308,7 @@ TEST_F(Describe, DuplicateMemberIdsAreReportedOnlyWhileTracing)
     ASSERT_EQ(trace().size(), 1u);
     std::string expected = text(24999);
     str255 path;
-    EXTCOMPlibraryPath(*lib, path, false, false);
+    EXTCOMPgetLibraryPath(*lib, path, false, false);
     expected.replace(expected.find('+'), 1, "5");
     expected.replace(expected.find('%'), 1, "0");
     expected.replace(expected.find('$'), 1, EXTTtextOf(path));
@@ -445,25 +445,25 @@ TEST_F(MultiLibrary, AChangeListAddsTheLibraryThatFollowsAnIdAndRemovesOneNotInU
     EXTTput(*changes, row, 1, 1);
     EXTTput(*changes, row, 2, 1);
     EXTTput(*changes, row, 3, 3);
-    ASSERT_TRUE(EXTCOMPapplyLibraryChanges(*file, *changes));
+    ASSERT_TRUE(EXTCOMPapplySubLibraryList(*file, *changes));
     extcomplib* added = EXTCOMPfindLibrary(str80("FIRST", STRtagOs), true, false, false);
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(added->parent, file);
     EXPECT_EQ(added->libraryId, 4);
     EXPECT_EQ(file->libraryId, 4);
     str255 path;
-    EXTCOMPlibraryPath(*added, path, false, true);
+    EXTCOMPgetLibraryPath(*added, path, false, true);
     EXPECT_EQ(EXTTtextOf(path), "/libs");
     EXPECT_EQ(EXTTtextOf(added->fileName), "first.so");
 
     EXTTput(*changes, row, 1, 4);
     EXTTput(*changes, row, 2, 0);
     EXTTput(*changes, row, 3, 0);
-    ASSERT_TRUE(EXTCOMPapplyLibraryChanges(*file, *changes));
+    ASSERT_TRUE(EXTCOMPapplySubLibraryList(*file, *changes));
     EXPECT_EQ(EXTCOMPfindLibrary(str80("FIRST", STRtagOs), true, false, false), nullptr);
     // Rows without a library id, and other actions, change nothing.
     EXTTput(*changes, row, 1, 0);
-    EXPECT_FALSE(EXTCOMPapplyLibraryChanges(*file, *changes));
+    EXPECT_FALSE(EXTCOMPapplySubLibraryList(*file, *changes));
     delete changes;
 }
 

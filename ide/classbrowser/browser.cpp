@@ -186,7 +186,7 @@ void CBRcountsText(int32_t shown, int32_t hidden, int textOne, int textMany, str
     out = text;
 }
 
-bool CBRuniqueName(str255& name, tqappfile* library, bool underscore)
+bool CBROWSEuniqueName(str255& name, tqappfile* library, bool underscore)
 {
     name.convertCharset(STRtagInternal);
     const std::string base = plain(name);
@@ -205,7 +205,7 @@ bool CBRuniqueName(str255& name, tqappfile* library, bool underscore)
 
 bool CBRuniqueNameIn(tclassbrowser*, str255& name, const tbrowserlist& list)
 {
-    return CBRuniqueName(name, list.library(), false);
+    return CBROWSEuniqueName(name, list.library(), false);
 }
 
 // ---- the window
@@ -331,7 +331,7 @@ int CBRopenBrowser(tqappfile* library, const qrect* rect, const CBRviewSettings*
     return 0;
 }
 
-int CBRopenOnLibrary(tqappfile* library) { return CBRopenBrowser(library, nullptr, nullptr); }
+int BRWopenLibraryBrowser(tqappfile* library) { return CBRopenBrowser(library, nullptr, nullptr); }
 
 int CBRopenCommand(const qkey& key)
 {

@@ -164,7 +164,7 @@ private:
 int CBRopenBrowser(tqappfile* library, const qrect* rect, const CBRviewSettings* settings,
                    tclassbrowser** made = nullptr);
 // A browser opened on the library at its saved place and with its stored view settings (service 18).
-int CBRopenOnLibrary(tqappfile* library);
+int BRWopenLibraryBrowser(tqappfile* library);
 // The command that opens the class browser: the IDE's own browser when it answers
 // "$v4_openbrowser" with a window (unless Shift, Ctrl and Alt are all held), else the first
 // browser that fits comes to the front, else a new one opens.
@@ -214,6 +214,6 @@ void CBRcountsText(int32_t shown, int32_t hidden, int textOne, int textMany, str
 
 // A unique class name in a library: " n" (or "_n") appended from 1 up; false after 100 tries
 // (message 15107 shown).
-bool CBRuniqueName(str255& name, tqappfile* library, bool underscore);
+bool CBROWSEuniqueName(str255& name, tqappfile* library, bool underscore);
 // The same in the library of one of a browser's class lists, with a space before the number.
 bool CBRuniqueNameIn(tclassbrowser* browser, str255& name, const tbrowserlist& list);

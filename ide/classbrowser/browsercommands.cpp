@@ -39,6 +39,7 @@
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "notation/classitem.h"
+#include "notation/designsvc.h"
 #include "notation/libraryitem.h"
 #include "notation/services.h"
 #include "platform/xwnd.h"
@@ -450,7 +451,7 @@ void duplicateSelected(tclassbrowser* b)
     str255 name;
     className(cls, name);
     str255 copy = CBRtextWithName(CBRtxtCopyName, name);
-    if (!CBRuniqueName(copy, cls.library, false))
+    if (!CBROWSEuniqueName(copy, cls.library, false))
         return;
     CLASSREF made;
     int error = 0;
@@ -475,7 +476,7 @@ void newSubclass(tclassbrowser* b)
     str255 name;
     className(cls, name);
     str255 sub = CBRtextWithName(CBRtxtNewClassName, name);
-    if (!CBRuniqueName(sub, cls.library, false))
+    if (!CBROWSEuniqueName(sub, cls.library, false))
         return;
     CLASSREF made;
     made.library = cls.library;
@@ -733,7 +734,7 @@ void printSelected(tclassbrowser* b)
 {
     std::vector<CLASSREF> printable;
     for (const CLASSREF& cls : b->selectedClasses())
-        if (cls.number != CBRsettingsClass && FMTcanPrint(cls))
+        if (cls.number != CBRsettingsClass && FMTisPrintable(cls))
             printable.push_back(cls);
     FMTsharedPrint* shared = nullptr;
     for (size_t i = 0; i < printable.size(); ++i)
@@ -843,7 +844,7 @@ void tclassbrowser::doCommand(int command, int32_t first, int32_t second, bool f
         case CBRcmdNewSubclass: newSubclass(this); break;
         case CBRcmdHierarchy:
             if (const std::vector<CLASSREF> selected = selectedClasses(); selected.size() == 1)
-                WNDinheritShowClass(selected.front());
+                CTREEshowClass(selected.front());
             break;
         case CBRcmdOpenLibraryRow: openLibraryRow(this, first); break;
         case CBRcmdSaveSettings: saveSettings(); break;

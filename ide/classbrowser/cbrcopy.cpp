@@ -137,7 +137,7 @@ bool CBRcopyOneClass(tclassbrowser* b, tbrowserlist* target, const CBRclassData&
     if (exists) {
         if (renameOnConflict) {
             name = CBRtextWithName(CBRtxtCopyName, name);
-            if (!CBRuniqueName(name, library, false))
+            if (!CBROWSEuniqueName(name, library, false))
                 return false;
         } else if (library->getClassFlags(existing) & CBRclassFlagLocked) {
             return MSGnoYesIcon(CBRtextWithName(CBRtxtReplaceLocked, name), false);
@@ -156,7 +156,7 @@ bool CBRcopyOneClass(tclassbrowser* b, tbrowserlist* target, const CBRclassData&
     int error = 0;
     if (created) {
         str255 newName = name;
-        if (replaceOther && !CBRuniqueName(newName, library, true))
+        if (replaceOther && !CBROWSEuniqueName(newName, library, true))
             return false;
         if (!CBRcreateClassFrom(library, newName, data.kind, data.record, made))
             return false;

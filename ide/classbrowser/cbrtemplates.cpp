@@ -49,7 +49,7 @@ bool CBRcopyFromStore(tclassbrowser* b, const qdragitem& item, tbrowserlist* tar
         sub = *name;
     else {
         sub = CBRtextWithName(CBRtxtNewClassName, str255(item.name.c_str(), STRtagOs));
-        if (!CBRuniqueName(sub, library, false))
+        if (!CBROWSEuniqueName(sub, library, false))
             return false;
     }
     CLASSREF made;

@@ -153,4 +153,4 @@ int WNDinheritAppCommand()
     return 0;
 }
 
-void WNDinheritShowClass(const CLASSREF& cls) { WNDinheritOpen(&cls); }
+void CTREEshowClass(const CLASSREF& cls) { WNDinheritOpen(&cls); }

@@ -155,4 +155,4 @@ std::vector<CLASSREF> WNDinheritTopClasses(int kind);
 std::vector<CLASSREF> WNDinheritSubclasses(const CLASSREF& cls);
 // The app command that opens the window (1520), and the design item's class operation.
 int WNDinheritAppCommand();
-void WNDinheritShowClass(const CLASSREF& cls);
+void CTREEshowClass(const CLASSREF& cls);

@@ -308,7 +308,7 @@ void EXTCOMPaddLibraryByName(extcomplibwin& w, const std::string& name)
         MSGokIcon(t, true);
     } else if (answer == 1 && changes && changes->type() == fftList) {
         if (qlist* list = changes->getList(false, true, false))
-            changed = EXTCOMPapplyLibraryChanges(*lib, *list);
+            changed = EXTCOMPapplySubLibraryList(*lib, *list);
     }
     ECIfree(info);
     EXTCOMPfreeLibrary(*lib, false);
@@ -430,7 +430,7 @@ void EXTCOMPshowLibrary(extcomplibwin& w)
     std::string path, state, name;
     if (lib) {
         str255 p;
-        EXTCOMPlibraryPath(*lib, p, false, false);
+        EXTCOMPgetLibraryPath(*lib, p, false, false);
         path = plain(p);
         if (lib->parent)
             state = withName(txtPartOf, plain(lib->parent->name)) + ", ";

@@ -445,7 +445,7 @@ void ICMdispatch(ICMparams& params, fldval& result)
     }
 }
 
-void ICMdispatch(notationparams& params, fldval& result)
+void ICNFILEnotation(notationparams& params, fldval& result)
 {
     notationCall call(params);
     ICMdispatch(call, result);

@@ -44,8 +44,9 @@ enum : int {
 };
 
 void ICMdispatch(ICMparams& params, fldval& result);
-// The same for a notation call's parameter block (references written back through it).
-void ICMdispatch(notationparams& params, fldval& result);
+// The same for a notation call's parameter block (references written back through it): the icon
+// file's notation call.
+void ICNFILEnotation(notationparams& params, fldval& result);
 
 // The iconfile of a handle (null when no handle has the id), and every handle closed with the
 // counter back at its start, as in a new run.

@@ -64,7 +64,7 @@ void PRPdetachInspected() { PRPdetach(PRPgetInspected()); }
 
 bool PRPisOpen() { return PRPcurrent() != nullptr; }
 
-std::vector<int16_t> PRPpropertiesOfItem(notationitem* item)
+std::vector<int16_t> PRPpropertyList(notationitem* item)
 {
     int objectClass = 0;
     return PRPpropertyListOfItem(item, objectClass, false);

@@ -23,5 +23,5 @@ void PRPdetachInspected();
 // item, and the items shown (each in its context record and taken over: one alone with single
 // replaces what it showed, several make a multiple selection; none detaches it).
 bool PRPisOpen();
-std::vector<int16_t> PRPpropertiesOfItem(notationitem* item);
+std::vector<int16_t> PRPpropertyList(notationitem* item);
 void PRPinspectItems(std::vector<std::pair<RECREF, notationitem*>>& items, bool single);

@@ -480,13 +480,13 @@ TEST_F(ClassBrowser, ALibraryClosingClosesItsClassViewWindowAndLeavesTheLibraryL
 TEST_F(ClassBrowser, UniqueNamesCountUpAndTheDeployTestNeedsTheOptionFlag)
 {
     str255 name = internalText("wMain");
-    ASSERT_TRUE(CBRuniqueName(name, library, false));
+    ASSERT_TRUE(CBROWSEuniqueName(name, library, false));
     EXPECT_EQ(textOf(name), "wMain 1");
     name = internalText("wMain");
-    ASSERT_TRUE(CBRuniqueName(name, library, true));
+    ASSERT_TRUE(CBROWSEuniqueName(name, library, true));
     EXPECT_EQ(textOf(name), "wMain_1");
     name = internalText("Fresh");
-    ASSERT_TRUE(CBRuniqueName(name, library, false));
+    ASSERT_TRUE(CBROWSEuniqueName(name, library, false));
     EXPECT_EQ(textOf(name), "Fresh");
     // In a class list: the list's library, with a space.
     tbrowserlist classes(library, 0, 0xFFFFFFFF);

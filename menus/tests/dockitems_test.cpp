@@ -60,7 +60,7 @@ TEST_F(DockItems, NamesAreTheDockingConstantsOrTheNumber)
 {
     for (auto [number, name] : std::vector<std::pair<int, std::string>>{
              {1, "kDockTop"}, {2, "kDockBottom"}, {5, "kDockFloating"}, {9, "9"}}) {
-        std::unique_ptr<notationitem> item(TOOLnewDockItem(int16_t(number), nullptr, 0));
+        std::unique_ptr<notationitem> item(NOTnewDockItem(RECREF(), int16_t(number), nullptr, 0));
         fldval r;
         ASSERT_EQ(call(item.get(), NOTidName, 0, nullptr, r), 1);
         EXPECT_EQ(toollib::textOf(r), name) << number;
@@ -70,7 +70,7 @@ TEST_F(DockItems, NamesAreTheDockingConstantsOrTheNumber)
 
 TEST_F(DockItems, OnlyTheFramesFourAreasShowHideAndRefuseDocking)
 {
-    std::unique_ptr<notationitem> left(TOOLnewDockItem(3, nullptr, 0)), floating(TOOLnewDockItem(5, nullptr, 0));
+    std::unique_ptr<notationitem> left(NOTnewDockItem(RECREF(), 3, nullptr, 0)), floating(NOTnewDockItem(RECREF(), 5, nullptr, 0));
     EXPECT_EQ(read(left.get(), TOOLidDockVisible), 0);
     EXPECT_EQ(assign(left.get(), TOOLidDockVisible, 1), 1);
     EXPECT_EQ(read(left.get(), TOOLidDockVisible), 1);
@@ -88,7 +88,7 @@ TEST_F(DockItems, OnlyTheFramesFourAreasShowHideAndRefuseDocking)
 
 TEST_F(DockItems, TheOptionsWordPacksTheThreeValuesAndCanKeepThem)
 {
-    std::unique_ptr<notationitem> top(TOOLnewDockItem(1, nullptr, 0));
+    std::unique_ptr<notationitem> top(NOTnewDockItem(RECREF(), 1, nullptr, 0));
     EXPECT_EQ(assign(top.get(), TOOLidDockOptions, 0x80 | 0x40), 1);
     EXPECT_EQ(read(top.get(), TOOLidDockOptions), 0xC0);
     EXPECT_EQ(read(top.get(), TOOLidDockLabels), 1);
@@ -99,7 +99,7 @@ TEST_F(DockItems, TheOptionsWordPacksTheThreeValuesAndCanKeepThem)
     EXPECT_EQ(assign(top.get(), TOOLidDockLabels, 0), 1);
     EXPECT_EQ(read(top.get(), TOOLidDockOptions), 0x40);
     // An area that does not exist has no options.
-    std::unique_ptr<notationitem> none(TOOLnewDockItem(9, nullptr, 0));
+    std::unique_ptr<notationitem> none(NOTnewDockItem(RECREF(), 9, nullptr, 0));
     fldval r;
     int32_t v = 1;
     EXPECT_EQ(call(none.get(), TOOLidDockLabels, NOTidAssign, &v, r), 1);
@@ -109,7 +109,7 @@ TEST_F(DockItems, TheOptionsWordPacksTheThreeValuesAndCanKeepThem)
 TEST_F(DockItems, TheDockedToolbarsAreThoseOfTheArea)
 {
     ASSERT_TRUE(open("One") && open("Two"));
-    std::unique_ptr<notationitem> bottom(TOOLnewDockItem(2, nullptr, 0)), top(TOOLnewDockItem(1, nullptr, 0));
+    std::unique_ptr<notationitem> bottom(NOTnewDockItem(RECREF(), 2, nullptr, 0)), top(NOTnewDockItem(RECREF(), 1, nullptr, 0));
     auto member = [&](notationitem* area, int request, int32_t n) {
         fldval r;
         EXPECT_EQ(call(area, TOOLgroupDockedToolbars, request, &n, r), 1);

@@ -105,7 +105,7 @@ std::uint8_t deliverEvent(std::uint32_t win, EXTCompInfo* info, std::int32_t eve
     hostedComponent& c = *found->second;
     extcomplib& lib = *c.lib;
     std::int32_t row =
-        EXTCOMPfindItemById(lib, eventId, c.entry->first[EXTmemberEvents], c.entry->last[EXTmemberEvents]);
+        EXTCOMPfindItemRow(lib, eventId, c.entry->first[EXTmemberEvents], c.entry->last[EXTmemberEvents]);
     if (!row || !c.owner)
         return 0;
     componentEvent event;

@@ -31,6 +31,7 @@
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "notation/classitem.h"
+#include "notation/designsvc.h"
 #include "notation/errnums.h"
 #include "notation/item.h"
 #include "print/chardest.h"
@@ -303,7 +304,7 @@ TEST_F(ClassPrint, WhichClassesCanBePrinted)
     };
     for (const auto& c : cases) {
         CLASSREF ref = makeClass(c.name, c.kind);
-        EXPECT_EQ(FMTcanPrint(ref), c.printable) << c.name;
+        EXPECT_EQ(FMTisPrintable(ref), c.printable) << c.name;
     }
     // A hidden class (closed to the editors) is not printed.
     CLASSREF hidden = makeClass("wHidden", 2);
@@ -315,12 +316,12 @@ TEST_F(ClassPrint, WhichClassesCanBePrinted)
         item.invoke(NOTidHidden, 9, 0, ctx, 127, 255, one, -1, result, false);
     }
     ASSERT_NE(lib->getClassFlags(hidden.number) & 1, 0);
-    EXPECT_FALSE(FMTcanPrint(hidden));
+    EXPECT_FALSE(FMTisPrintable(hidden));
     EXPECT_FALSE(FMTprintClass(hidden, nullptr, false));
     // A class that is gone cannot be printed, and printing it fails.
     CLASSREF gone = makeClass("wGone", 2);
     ASSERT_EQ(lib->deleteClass(gone.number), 0);
-    EXPECT_FALSE(FMTcanPrint(gone));
+    EXPECT_FALSE(FMTisPrintable(gone));
     EXPECT_FALSE(FMTprintClass(gone, nullptr, false));
 }
 
