@@ -66,7 +66,7 @@ int systemInfo(CALCcall& c)
         return err == 1 ? 0 : err;
     }
     SYSinfoValue v;
-    if (SYSinfo(n, v)) {
+    if (SYSgetInfo(n, v)) {
         switch (v.kind) {
         case SYSinfoValue::kindInteger: first.setLong(v.integer); break;
         case SYSinfoValue::kindNumber: first.setNum(v.number, FVALfloating); break;

@@ -115,7 +115,7 @@ void cleanUp()
 bool startupSwitch(int code)
 {
     SYSinfoValue v;
-    return SYSinfo(code, v) && v.integer != 0;
+    return SYSgetInfo(code, v) && v.integer != 0;
 }
 
 // An error record of the event log: "Error" and the number, then the message's lines.

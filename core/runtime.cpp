@@ -164,7 +164,7 @@ bool osVersionText(RTvalue& out)
 {
     SYSinfoValue v;
     int major = 0, minor = 0;
-    if (SYSinfo(SYSinfoVersionText, v))
+    if (SYSgetInfo(SYSinfoVersionText, v))
         std::sscanf(v.text.c_str(), "%d,%d", &major, &minor);
     out.setText(std::to_string(major) + "." + std::to_string(minor));
     return true;

@@ -30,7 +30,7 @@
 //   files and ports:       file.h (qfile, FILE*, PORT*), remotefile.h (FILEremote*)
 //   keys:                  keys.h (qkey, vchar, KEY*; key names in keytext.cpp)
 //   locale:                locale.h (LOC*), winlocale.h (LOC*: the profile's settings)
-//   event log, system:     eventlog.h (EVLOG*), sysinfo.h (SYSinfo)
+//   event log, system:     eventlog.h (EVLOG*), sysinfo.h (SYSgetInfo)
 //   method text search:    regex.h (regcomp, regexec)
 //   higher layers:         this file (SVC*)
 #pragma once

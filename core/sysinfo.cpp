@@ -197,7 +197,7 @@ bool pair(int code, bool (Source::*ask)(int&, int&) const, SYSinfoValue& v)
 
 }  // namespace
 
-bool SYSinfo(int code, SYSinfoValue& value)
+bool SYSgetInfo(int code, SYSinfoValue& value)
 {
     const Source s = source();
     bool flag = false;

@@ -35,7 +35,7 @@ struct SYSosVersion {
     int servicePackMajor = 0, servicePackMinor = 0, suiteMask = 0, productType = 0;
 };
 
-// The codes SYSinfo answers (each code the number beside it).
+// The codes SYSgetInfo answers (each code the number beside it).
 enum : int {
     SYSinfoMousePresent = 100,
     SYSinfoPrinterName = 101,
@@ -59,4 +59,4 @@ enum : int {
 };
 
 // Answers code into value; false when the code is not answered.
-bool SYSinfo(int code, SYSinfoValue& value);
+bool SYSgetInfo(int code, SYSinfoValue& value);

@@ -515,7 +515,7 @@ int sortList(seqnrec&, RECREF&, qcontext&)
     if (int e = listForLines(ref, list); e || !list)
         return e;
     // Without a sort field there is no key and the answer 1 only says so.
-    const int e = LSTsortByColumns(*list, threadSortFields, true);
+    const int e = list->sortByColumns(threadSortFields, true);
     if (e && e != 1)
         return CMDsetFlagFromError(e);
     setFlag(true);

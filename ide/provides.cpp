@@ -169,6 +169,7 @@ void provideDebugger()
     PLATsetServices(std::move(platform));
     LIBservices library = LIBserviceTable();
     library.ideNotify = DBGlibraryNotice;
+    library.showTrace = DBGshowTraceLog;
     LIBsetServices(std::move(library));
 }
 

@@ -259,7 +259,7 @@ bool LANGcheckSystemCodes(std::string& error)
     for (int code = 1; code < 300; ++code) {
         SYSinfoValue v;
         fldvalbuf out;
-        if ((SYSinfo(code, v) || RTVALsystemValue(ctx, code, out)) && !described(code)) {
+        if ((SYSgetInfo(code, v) || RTVALsystemValue(ctx, code, out)) && !described(code)) {
             error = "the system function answers code " + std::to_string(code) + ", which the reference does not describe";
             return false;
         }

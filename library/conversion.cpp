@@ -36,6 +36,7 @@ constexpr uint32_t systemColourBase = 0x8000001Eu;
 
 // Texts.
 constexpr int textTraceConverting = 9188;  // the trace line after the file name
+constexpr std::int32_t traceLinesShown = 10000;
 constexpr int textWorkingVersion5 = 513;
 constexpr int textWorkingOlder = 509;       // followed by the file name
 constexpr int textWorkingClass = 514;       // with the class name
@@ -321,6 +322,9 @@ bool CONVlibrary(tqappfile& library, int version, bool& converted)
     const LIBservices& s = LIBserviceTable();
     str255 fileName;
     library.getFileName(fileName);
+    // A conversion that may ask shows what it does and what failed in the trace log.
+    if (!libfile::noQuestions() && s.showTrace)
+        s.showTrace(traceLinesShown);
     {
         str255 line = fileName;
         str255 text;

@@ -426,9 +426,13 @@ struct LIBservices {
     // Whether the open working message's cancel was pressed (pending messages are handled first);
     // empty: no working message is open.
     std::function<bool()> workingCancelled;
-    // Later from ide/
-    // Writes a line to the trace log (and shows it).
+    // From server/
+    // Writes a line to the trace log.
     std::function<void(const strxxx& text)> traceLine;
+    // From ide/
+    // Shows the trace log window: made with room for that many lines when it is not open, else
+    // brought to the front. Empty: no window shows the log.
+    std::function<void(std::int32_t lines)> showTrace;
     // ---- system tables owned by other layers (systables.h)
     // From library/ (colourmap.h)
     // The colour map of a library: the colour of entry n (1 to 271; false outside the map or

@@ -108,31 +108,36 @@ void addCalculationPart(DMkeyDesc& key, rowCalculation* calc, qlist& list, bool 
 }
 
 // Sort fields: pairs (column reference or calculation, flags); false when a field is neither.
+// They are handed to the list as its sort fields: at most nine.
 bool sortByParams(qlist& list, notationparams& params, int& error)
 {
-    DMkeyDesc key(DMkeyListMaximum);
-    std::vector<calcbuf*> calcs;
-    for (int n = 1; n <= params.count() && key.count < DMkeyMaxParts; n += 2) {
+    sortfieldlist fields;
+    for (int n = 1; n <= params.count() && fields.count < DMkeyMaxParts; n += 2) {
         fldvalbuf flags;
         params.get(n + 1, flags);
         const int f = params.count() >= n + 1 ? static_cast<int>(flags.getLong()) : 0;
+        sortfield& field = fields.entries[fields.count + 1];
+        field.descending = (f & 1) != 0 ? 1 : 0;
+        field.upperCase = (f & 2) != 0 ? 1 : 0;
         FVALREF ref;
-        int column = 0;
-        if (params.getRef(n, ref))
-            column = list.findColumnByRef(ref, true);
-        if (column >= 1 && column <= 400 && column <= list.colCnt()) {
-            key.addColumn(list, column, 0, 0, (f & 2) != 0, (f & 1) != 0, false);
-            continue;
+        if (params.getRef(n, ref)) {
+            const int column = list.findColumnByRef(ref, true);
+            if (column >= 1 && column <= 400 && column <= list.colCnt()) {
+                field.ref.copy(ref);
+                ++fields.count;
+                continue;
+            }
         }
         handle tokens;
         int kind = 0;
         if (!params.getTokens(n, tokens, kind) || tokens.length() <= 0)
             return false;
-        auto* calc = new rowCalculation;
-        calc->calc.set(contextOf(params), static_cast<int16_t>(kind), tokens.data(), tokens.length(), 0, 0, 0);
-        addCalculationPart(key, calc, list, (f & 2) != 0, (f & 1) != 0);
+        auto* calc = new calcbuf;
+        calc->set(contextOf(params), static_cast<int16_t>(kind), tokens.data(), tokens.length(), 0, 0, 0);
+        field.setCalc(calc, true);
+        ++fields.count;
     }
-    error = key.count > 0 ? list.sort(key, true) : 1;
+    error = list.sortByColumns(fields, true);
     return true;
 }
 
@@ -678,14 +683,6 @@ bool LSTkeyFromSortFields(qlist& list, const sortfieldlist& fields, DMkeyDesc& k
             key.addColumn(list, column, 0, 0, f.upperCase != 0, f.descending != 0, false);
     }
     return key.count > 0;
-}
-
-int LSTsortByColumns(qlist& list, const sortfieldlist& fields, bool checkBreak)
-{
-    DMkeyDesc key;
-    if (!LSTkeyFromSortFields(list, fields, key))
-        return 1;
-    return list.sort(key, checkBreak);
 }
 
 LSTiterator* LSTnewIterator(qlist& list, const calcbuf* calculation, const sortfieldlist* fields, bool checkBreak,

@@ -412,6 +412,7 @@ notationitem* LSTcellItem::resolveNext(const RECREF&, notationitem*& soFar, int&
 LSTsortServices LSTnotationSortServices()
 {
     LSTsortServices s;
+    s.keyFromSortFields = LSTkeyFromSortFields;
     s.evalCalculation = [](void* calculation, qlist& list, std::int32_t row, fldval& out) {
         auto* calc = static_cast<rowCalculation*>(calculation);
         const std::int32_t saved = list.curRow();

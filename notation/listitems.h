@@ -207,8 +207,6 @@ struct sortfieldlist;
 struct calcbuf;
 class LSTiterator;
 bool LSTkeyFromSortFields(qlist& list, const sortfieldlist& fields, DMkeyDesc& key);
-// Builds the key from the sort fields and sorts: 1 when no field gives a part, else the sort's answer.
-int LSTsortByColumns(qlist& list, const sortfieldlist& fields, bool checkBreak);
 // A row iterator over the list, filtered by the calculation (none, or one without tokens: every
 // row) and sorted by the fields (none: unsorted); error gets the iterator's error.
 LSTiterator* LSTnewIterator(qlist& list, const calcbuf* calculation, const sortfieldlist* fields, bool checkBreak,

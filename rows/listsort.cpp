@@ -15,6 +15,7 @@
 #include "rows/keydesc.h"
 #include "rows/packedrow.h"
 #include "rows/rowcursor.h"
+#include "rows/services.h"
 #include "rows/smartlist.h"
 #include "values/packedcodes.h"
 
@@ -349,7 +350,7 @@ std::uint64_t headOf(const unsigned char* form, std::int32_t length)
 std::int64_t memoryAvailable()
 {
     SYSinfoValue v;
-    if (!SYSinfo(SYSinfoAvailableMemory, v) || v.kind != SYSinfoValue::kindNumber)
+    if (!SYSgetInfo(SYSinfoAvailableMemory, v) || v.kind != SYSinfoValue::kindNumber)
         return INT64_MAX;
     const double free = v.number;
     return static_cast<std::int64_t>(free > 100000 ? free - 100000 : free / 2);
@@ -559,6 +560,16 @@ int qlist::sort(DMkeyDesc& key, bool checkBreak)
     const bool done = sortIndexOf(*this, key, index.data(), checkBreak);
     permuteRows(index.data());
     return done ? 0 : ERRuserBreak;
+}
+
+int qlist::sortByColumns(const sortfieldlist& fields, bool checkBreak)
+{
+    // The fields name columns by reference or hold calculations: the notation builds their key.
+    const LSTsortServices& s = LSTsortServicesGet();
+    DMkeyDesc key;
+    if (!s.keyFromSortFields || !s.keyFromSortFields(*this, fields, key))
+        return 1;
+    return sort(key, checkBreak);
 }
 
 int qlist::sortIndex(DMkeyDesc& key, std::int32_t* index, bool checkBreak)

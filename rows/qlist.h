@@ -44,6 +44,7 @@ struct FVALcrbOps;
 class qfollower;
 class smartlist;
 struct DMkeyDesc;
+struct sortfieldlist;
 
 inline constexpr std::uint32_t LSTtag = REGtag("QLST");
 inline constexpr std::int32_t LSTmaxRows = 1000000000;
@@ -232,6 +233,9 @@ public:
     // Sorts the rows by the key: 1 for no parts, a row or a text list; 0 (at once) without rows;
     // 3 after a user break (the rows stay as far as they got); otherwise 0.
     int sort(DMkeyDesc& key, bool checkBreak);
+    // Sorts the rows by sort fields (columns of this list or calculations): 1 when no field gives a
+    // key part, else as sort.
+    int sortByColumns(const sortfieldlist& fields, bool checkBreak);
     // Fills index[1..row count] with the rows in sorted order, moving no row: 1 for a row, 0 without
     // rows, 3 after a user break.
     int sortIndex(DMkeyDesc& key, std::int32_t* index, bool checkBreak);

@@ -36,6 +36,8 @@ class handle;
 class strxxx;
 class dmfileclass;
 struct FVALREF;
+struct sortfieldlist;
+struct DMkeyDesc;
 struct fftdesc;
 
 // A buffer bound to a file class: keeping it up to date and keeping large
@@ -224,6 +226,9 @@ struct LSTsortServices {
     // From notation/
     // The value of a sort field's calculation (a key part's calculation) for a row of the list.
     std::function<void(void* calculation, qlist& list, std::int32_t row, fldval& out)> evalCalculation;
+    // The key of a list's sort fields (their columns, or their calculations); false when no field
+    // gives a part. Empty: a list is never sorted by its sort fields (qlist::sortByColumns answers 1).
+    std::function<bool(qlist& list, const sortfieldlist& fields, DMkeyDesc& key)> keyFromSortFields;
 };
 
 // Smart lists' filters in their stored form: the calculation's text (in its own context), and a

@@ -59,6 +59,7 @@ void SRVprovideServices()
     LIBservices library = LIBserviceTable();
     library.webServicesHook = WSSlibraryEvent;
     library.remoteTaskServiceName = SRVwsTaskServiceName;
+    library.traceLine = DBGtraceText;
     LIBsetServices(std::move(library));
 
     NOTservices notation = NOTserviceTable();

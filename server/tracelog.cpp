@@ -475,3 +475,8 @@ void DBGtraceTexts(const strxxx& text, const strxxx& detail, bool highlight, boo
 {
     DBGaddTraceLine(&text, &detail, highlight, toFile);
 }
+
+void DBGtraceText(const strxxx& text)
+{
+    DBGaddTraceLine(&text, nullptr, false, false);
+}

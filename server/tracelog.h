@@ -58,6 +58,8 @@ inline constexpr int32_t DBGcmdReloadTrace = 1922;
 int DBGaddTraceLine(const strxxx* first, const strxxx* second, bool highlight, bool toFile);
 // The same with both texts given: how every layer's trace lines reach the log's rows.
 void DBGtraceTexts(const strxxx& text, const strxxx& detail, bool highlight, bool toFile);
+// A row of one text, as the library's conversions and recompiles write them.
+void DBGtraceText(const strxxx& text);
 // A traced method line: column 1 the position's text, column 2 the given text (else the line's
 // own text, which then goes to column 1 too), column 3 the position. Only for a position with a
 // library or class and a line above 0.

@@ -81,7 +81,7 @@ protected:
     SYSinfoValue ask(int code)
     {
         SYSinfoValue v;
-        EXPECT_TRUE(SYSinfo(code, v)) << code;
+        EXPECT_TRUE(SYSgetInfo(code, v)) << code;
         return v;
     }
     int32_t integer(int code)
@@ -108,7 +108,7 @@ TEST_F(SysInfo, DefaultsBeforeThePlatformLayerRegisters)
     EXPECT_EQ(integer(205), 0);
     SYSinfoValue v;
     for (int code : {101, 102, 120, 121})
-        EXPECT_FALSE(SYSinfo(code, v)) << code;
+        EXPECT_FALSE(SYSgetInfo(code, v)) << code;
     // The mouse and the screen come from the display.
     EXPECT_EQ(integer(100), os::sysMetric(os::sm::mousePresent) != 0 ? 1 : 0);
     EXPECT_EQ(integer(104), os::sysMetric(os::sm::cxScreen));
@@ -167,7 +167,7 @@ TEST_F(SysInfo, ProcessorClass)
     }
     SYSinfoValue v;
     fake.cpu = 8664;
-    EXPECT_FALSE(SYSinfo(110, v));
+    EXPECT_FALSE(SYSgetInfo(110, v));
 }
 
 TEST_F(SysInfo, TextsAreCutAndUnknownCodesUnanswered)
@@ -178,7 +178,7 @@ TEST_F(SysInfo, TextsAreCutAndUnknownCodesUnanswered)
     EXPECT_EQ(text(101).size(), 255u);
     SYSinfoValue v;
     for (int code : {0, 99, 103, 111, 119, 122, 199, 206, -1})
-        EXPECT_FALSE(SYSinfo(code, v)) << code;
+        EXPECT_FALSE(SYSgetInfo(code, v)) << code;
 }
 
 }  // namespace

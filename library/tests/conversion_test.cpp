@@ -134,6 +134,32 @@ TEST_F(Conversion, AVersion5LibraryGetsItsFlagsItsColourAndCurrentClassesOnce)
     EXPECT_EQ(kind, LIBkindWindow);
 }
 
+TEST_F(Conversion, AConversionThatMayAskShowsTheTraceLogWindow)
+{
+    // Asked without questions (a batch of libraries), nothing is shown; the lines go to the log
+    // either way.
+    for (bool quiet : {false, true}) {
+        const std::string name = quiet ? "Q5.LBS" : "A5.LBS";
+        makeOlderLibrary(name, 5, 2019);
+        std::vector<int32_t> shown;
+        int traced = 0;
+        LIBservices s = LIBserviceTable();
+        s.showTrace = [&](int32_t lines) { shown.push_back(lines); };
+        s.traceLine = [&](const strxxx&) { ++traced; };
+        LIBsetServices(s);
+        libfile::setNoQuestions(quiet);
+        tqappfile library;
+        bool converted = false;
+        const int error = open(library, name, converted);
+        libfile::setNoQuestions(false);
+        ASSERT_EQ(error, 0) << name;
+        EXPECT_TRUE(converted) << name;
+        EXPECT_EQ(shown, quiet ? std::vector<int32_t>{} : std::vector<int32_t>{10000}) << name;
+        EXPECT_GE(traced, 1) << name;
+        library.close();
+    }
+}
+
 TEST_F(Conversion, AVersion3LibraryGetsItsStartupTask)
 {
     // A colour code of the colour map beyond its entries falls back to the default.
