@@ -136,14 +136,19 @@ int subwin::buildContents(wrfmt& format, bool build)
 bool subwin::paint(os::Win win, WNDpaintStruct& ps)
 {
     const bool painted = fldwindow::paint(win, ps);
+    paintBackgroundObjects(win, ps);
+    return painted;
+}
+
+void subwin::paintBackgroundObjects(os::Win win, WNDpaintStruct& ps)
+{
     if (!ps.dc || background.empty())
-        return painted;
+        return;
     for (auto& o : background)
         if (o && !o->window)
             o->window = win;
     const qrect area{ps.rect.left, ps.rect.top, ps.rect.right - 1, ps.rect.bottom - 1};
     BOBJpaintAll(background, ps.dc, &area, qpoint{});
-    return painted;
 }
 
 void subwin::updateScrollRange()

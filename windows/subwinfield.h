@@ -31,6 +31,8 @@ public:
     intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
     // The window's own face, then its background objects, behind its fields.
     bool paint(os::Win win, WNDpaintStruct& ps) override;
+    // The background objects in drawing order over the part of the window being painted.
+    void paintBackgroundObjects(os::Win win, WNDpaintStruct& ps);
 
     // Builds the fields of the format's class and its superclasses into the window (with build
     // clear only the ident counter and the scroll range are set). Answers the fields built.
