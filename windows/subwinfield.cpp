@@ -6,6 +6,8 @@
 #include "fields/names.h"
 #include "fields/tree.h"
 #include "library/instance.h"
+#include "library/instfmt.h"
+#include "library/services.h"
 #include "library/libfile.h"
 #include "os/scrollbar.h"
 #include "windows/fieldmake.h"
@@ -111,6 +113,8 @@ int subwin::buildContents(wrfmt& format, bool build)
         orderCount = place;
     }
     inheritedFirst = false;
+    if (!design)
+        refreshMethodRefs();
     identCounter = SUBWINidentCounter(format);
     if (build && !design)
         SUBWINbuildBackground(*this, format);
@@ -136,14 +140,19 @@ int subwin::buildContents(wrfmt& format, bool build)
 bool subwin::paint(os::Win win, WNDpaintStruct& ps)
 {
     const bool painted = fldwindow::paint(win, ps);
+    paintBackgroundObjects(win, ps);
+    return painted;
+}
+
+void subwin::paintBackgroundObjects(os::Win win, WNDpaintStruct& ps)
+{
     if (!ps.dc || background.empty())
-        return painted;
+        return;
     for (auto& o : background)
         if (o && !o->window)
             o->window = win;
     const qrect area{ps.rect.left, ps.rect.top, ps.rect.right - 1, ps.rect.bottom - 1};
     BOBJpaintAll(background, ps.dc, &area, qpoint{});
-    return painted;
 }
 
 void subwin::updateScrollRange()
@@ -178,6 +187,57 @@ void subwin::numberNewObject(bool noOrder, bool newIdent, int32_t& order, int32_
     orderCount = place;
     if (newIdent)
         ident = ++identCounter;
+}
+
+namespace {
+
+// The field event codes a class method handles: those of its On lines, every code when it has
+// none or its class cannot be read.
+std::bitset<256> handledEvents(const METHODREF& ref, int id)
+{
+    std::bitset<256> every;
+    every.set();
+    const auto& s = LIBserviceTable();
+    if (!CLASSREF::exists(ref.cls) || !s.notationName)
+        return every;
+    str255 name;
+    s.notationName(id, name);
+    int error = 0;
+    INSTFMT format(ref.cls.library, ref.cls.number, error);
+    const int32_t index = error || name.isEmpty() ? -1 : format.findMethodByName(ref.item, name);
+    return index < 0 ? every : format.getHandledEvents(ref.item, int(index));
+}
+
+}  // namespace
+
+void subwin::refreshMethodRefs()
+{
+    controlMethod = eventMethod = METHODREF{};
+    controlEvents.reset();
+    eventEvents.reset();
+    appinst* i = liveInstance();
+    if (!i)
+        return;
+    const auto find = [&](int id, METHODREF& ref, std::bitset<256>& events) {
+        if (!i->hasMethod(0, id, true))
+            return;  // an empty method is no method here
+        const std::vector<appinst::methodHit> hits = i->findMethod(0, id, false);
+        if (hits.empty())
+            return;
+        ref.cls = hits.front().cls;
+        ref.item = int16_t(hits.front().line);
+        ref.level = hits.front().level;
+        events = handledEvents(ref, id);
+    };
+    find(SUBWINcontrolMethod, controlMethod, controlEvents);
+    find(SUBWINeventMethod, eventMethod, eventEvents);
+}
+
+bool subwin::methodHandles(int id, int code) const
+{
+    const METHODREF& ref = id == SUBWINcontrolMethod ? controlMethod : eventMethod;
+    const std::bitset<256>& events = id == SUBWINcontrolMethod ? controlEvents : eventEvents;
+    return !ref.empty() && code >= 0 && code < 256 && events.test(size_t(code));
 }
 
 bool subwin::ownsInstance(const appinst* i) const
@@ -257,10 +317,14 @@ public:
         appinst* i = instanceOf(window);
         return i && i->hasMethod(0, id, true);
     }
-    bool windowMethod(void* window, int id, int, SUBWINmethod& out) override
+    bool windowMethod(void* window, int id, int code, SUBWINmethod& out) override
     {
+        subwin* w = SUBWINof(window);
         appinst* i = instanceOf(window);
-        if (!i || !i->hasMethod(0, id, true))
+        if (!w || !i)
+            return false;
+        w->refreshMethodRefs();
+        if (!w->methodHandles(id, code))
             return false;
         out = SUBWINmethod{i, 0, 0, id, 0};
         return true;

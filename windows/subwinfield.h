@@ -11,6 +11,7 @@
 // their class that holds their methods (the depth of that class in bits 16 to 30).
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <memory>
 
@@ -23,6 +24,17 @@ class appinst;
 class instlevel;
 class wrfmt;
 
+// A method of a window's class chain: the class and the class line (item) that hold it, its place
+// among that line's methods, and the instance level that runs it. Empty: no class of the chain
+// has it.
+struct METHODREF {
+    CLASSREF cls;
+    int16_t item = 0;
+    int16_t line = 0;
+    instlevel* level = nullptr;
+    bool empty() const { return cls.library == nullptr; }
+};
+
 class subwin : public fldwindow {
 public:
     subwin(const FLDCREATE* record, const CLASSREF& cls);
@@ -31,6 +43,8 @@ public:
     intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
     // The window's own face, then its background objects, behind its fields.
     bool paint(os::Win win, WNDpaintStruct& ps) override;
+    // The background objects in drawing order over the part of the window being painted.
+    void paintBackgroundObjects(os::Win win, WNDpaintStruct& ps);
 
     // Builds the fields of the format's class and its superclasses into the window (with build
     // clear only the ident counter and the scroll range are set). Answers the fields built.
@@ -38,6 +52,13 @@ public:
     void updateScrollRange();
     // The place (order) and ident of a field made at run time.
     void numberNewObject(bool noOrder, bool newIdent, int32_t& order, int32_t& ident);
+    // The window's control (301) and event (300) methods and the event codes each handles (its On
+    // lines' events; every code without one), looked up in the instance's class chain again, so
+    // that a method changed while the window is open counts as it stands. Empty without an
+    // instance.
+    void refreshMethodRefs();
+    // Whether the window's method of an id is offered an event code.
+    bool methodHandles(int id, int code) const;
     // Whether the instance is the window's or one of the levels above it.
     bool ownsInstance(const appinst* instance) const;
     // The hosted instance when it is still alive.
@@ -50,6 +71,8 @@ public:
     int16_t fieldsBuilt = 0;
     bool inheritedFirst = false;
     int16_t methodGroup = 0;
+    METHODREF controlMethod, eventMethod;
+    std::bitset<256> controlEvents, eventEvents;
     int32_t orderCount = 0;
     // The background objects of the window's own background (not in design mode, where fields
     // wrap them), in drawing order: a superclass's first.

@@ -760,8 +760,7 @@ bool WINSTsetDockingSide(fldwininst& w, int32_t side)
         // The area is made again along the new side, with the toolbars it held (or the class's).
         std::string toolbars = area && services.dockingList ? services.dockingList(area) : classToolbars(w);
         if (area) {
-            if (services.closeDockedToolbars)
-                services.closeDockedToolbars(area);
+            WINSTcloseDockedToolbars(w);
             FLDremoveName(&w, area);
             delete area;
         }

@@ -24,6 +24,7 @@
 #include "platform/wndcomponents.h"
 #include "platform/wndpaint.h"
 #include "platform/xwnd.h"
+#include "windows/dialogfields.h"
 #include "windows/fieldmake.h"
 #include "windows/services.h"
 #include "windows/testpage.h"
@@ -90,6 +91,7 @@ int openFor(const CLASSREF& cls, int32_t field, bool remote)
         }
         markSelectable(w);
         w->hidden = false;
+        WINSTplaceClearOfInspector(*w);
         if (xwnd* o = w->frame(); o && !XWNDisVisible(o)) {
             XWNDshow(o, 1);
             XWNDbringToFront(o, 1, 0);
@@ -368,6 +370,62 @@ intptr_t fldformdesign::eventProc(os::Win win, uint32_t message, uintptr_t wp, i
     return fldwindesign::eventProc(win, message, wp, lp, flag);
 }
 
+// ---- placing beside the inspector
+
+bool WINSTplaceClearOfInspector(fldwindesign& w)
+{
+    // Less room than this beside the inspector is no room: the window stays where its class says.
+    constexpr int32_t leastWidth = 120;
+    xwnd* o = w.frame();
+    xwnd* inspector = XWNDfindById(WINidInspector);
+    if (!o || !inspector || inspector == o || !XWNDisVisible(inspector) || w.placedClear)
+        return false;
+    qrect me, it;  // exclusive edges
+    XWNDgetWindowRect(o, me);
+    XWNDgetWindowRect(inspector, it);
+    if (me.right <= it.left || me.left >= it.right || me.bottom <= it.top || me.top >= it.bottom)
+        return false;
+    const qrect area = WNDworkArea();
+    const int32_t roomLeft = it.left - area.left, roomRight = area.right - it.right;
+    int32_t width = me.right - me.left, left = 0;
+    if (roomLeft >= roomRight) {
+        if (roomLeft < leastWidth)
+            return false;
+        width = std::min(width, roomLeft);
+        left = std::min(me.left, it.left - width);
+        left = std::max(left, area.left);
+    } else {
+        if (roomRight < leastWidth)
+            return false;
+        width = std::min(width, roomRight);
+        left = std::max(me.left, it.right);
+        left = std::min(left, area.right - width);
+    }
+    int error = 0;
+    auto format = formatOf(w.cls, error);
+    if (!format)
+        return false;
+    format->getWindowRect(w.classPlace[0], w.classPlace[1], w.classPlace[2], w.classPlace[3]);
+    const qrect place{left, me.top, left + width, me.bottom};
+    XWNDsetRect(o, &place);
+    XWNDgetWindowRect(o, w.clearPlace);
+    w.placedClear = true;
+    return true;
+}
+
+bool fldwindesign::keepsClassPlace()
+{
+    if (!placedClear || !frame())
+        return false;
+    qrect now;
+    XWNDgetWindowRect(frame(), now);
+    if (now.left == clearPlace.left && now.top == clearPlace.top && now.right == clearPlace.right &&
+        now.bottom == clearPlace.bottom)
+        return true;
+    placedClear = false;  // moved or sized since: the frame is the class's place from now on
+    return false;
+}
+
 // ---- finding and opening
 
 fldwindesign* WINSTdesignOf(void* field)
@@ -504,6 +562,10 @@ void WINSTwriteBackDesign(fldwindesign& w, bool notify)
     int error = 0;
     if (auto format = formatOf(w.cls, error)) {
         WINSTstoreStateInClass(w, *format);
+        // Opening beside the inspector moved the window, not the developer: the class keeps its
+        // place and size until the window is moved or sized by hand.
+        if (w.keepsClassPlace())
+            format->setWindowRect(w.classPlace[0], w.classPlace[1], w.classPlace[2], w.classPlace[3]);
         const bool rulers = w.rulers[0] != nullptr;
         if ((format->mainLong(WINmainRulers) != 0) != rulers)
             format->setMainLong(WINmainRulers, rulers ? 1 : 0);

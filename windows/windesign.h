@@ -70,6 +70,15 @@ public:
     int32_t mainColumn33 = 0, mainColumn34 = 0;
     // The window type's flags that design mode keeps apart from the frame.
     bool hostingFlag = false, secondFlag = false, openedByMethod = false;
+    // A window that opened over the inspector was moved (and if need be narrowed) clear of it:
+    // the frame's rectangle then (exclusive edges) and the class's own window rectangle, which
+    // the write-back keeps while the developer has not moved or sized the window since.
+    bool placedClear = false, placementTried = false;
+    qrect clearPlace{};
+    int32_t classPlace[4] = {};  // left, right, top, bottom
+    // Whether the window still stands where it was placed clear of the inspector (its place and
+    // size are then the class's, not the frame's).
+    bool keepsClassPlace();
 
 protected:
     intptr_t keyCommand(int code);
@@ -131,6 +140,9 @@ int32_t WINSTnewGroupId(fldwindesign& window, int32_t largestInWindow);
 // design window of the class comes to the front instead. A field number selects that field.
 int WINSTopenDesign(const CLASSREF& cls, int32_t field);
 int WINSTopenFormDesign(const CLASSREF& cls, int32_t field);
+// Moves a design window that covers the open inspector beside it, on the side with more room,
+// narrowed to that room when it is wider; true when it moved.
+bool WINSTplaceClearOfInspector(fldwindesign& window);
 // The design window (kind 400 or 401) that edits the class and has a window object, or null.
 fldwindesign* WINSTfindDesignWindow(const CLASSREF& cls);
 // Opens the class of the top window instance for design (application command 49).

@@ -341,6 +341,11 @@ bool fldwindesign::sendEventToOwner(fldevent& event, qevent*& result)
             // after selecting it, and must not put the window's own properties back.
             if (!closed)
                 FLDMODinspectSelection(this);
+            // The inspector may have opened just now, over the window that first opened.
+            if (!closed && !placementTried) {
+                placementTried = true;
+                WINSTplaceClearOfInspector(*this);
+            }
         }
     }
     return fldwininst::sendEventToOwner(event, result);
@@ -352,6 +357,13 @@ bool fldwindesign::attribute(int id, int op, fldval* value, fldval& result, nota
 {
     if (op == opSet)
         FLDmarkChanged(this, true);
+    // Placed beside the inspector, the window shows the class's place and size, not its own.
+    if (op == opGet && (id == WRpropLeft || id == WRpropTop || id == WRpropWidth || id == WRpropHeight) &&
+        keepsClassPlace()) {
+        const int32_t* c = classPlace;  // left, right, top, bottom
+        result.setLong(id == WRpropLeft ? c[0] : id == WRpropTop ? c[2] : id == WRpropWidth ? c[1] - c[0] : c[3] - c[2]);
+        return true;
+    }
     if (designAttribute(id, op, value, result))
         return true;
     if (params && (id == WRpropTop || id == WRpropLeft || id == WRpropHeight || id == WRpropWidth))

@@ -421,9 +421,14 @@ void wininst::destruct(bool linesToo)
         FLDconstructDestruct(window, true, this);
     // Then the toolbars of the window's docking area close.
     if (watch.alive() && window)
-        if (fldbasic* area = window->dockingArea(); area && WINserviceTable().closeDockedToolbars)
-            WINserviceTable().closeDockedToolbars(area);
+        WINSTcloseDockedToolbars(*window);
     (void)linesToo;
+}
+
+void WINSTcloseDockedToolbars(fldwininst& window)
+{
+    if (fldbasic* area = window.dockingArea(); area && WINserviceTable().closeDockedToolbars)
+        WINserviceTable().closeDockedToolbars(area);
 }
 
 void wininst::close(bool runDestruct)

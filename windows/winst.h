@@ -182,6 +182,8 @@ bool WINSTconstruct(fldwininst* window, const RECREF* call, fldval* values, int 
 // Closes the window, or defers the close while a field event is delivered to it: true when it
 // closed or will close. ask runs the close query first.
 bool WINSTclose(fldwininst* window, bool freeNow, bool ask, appinst* task, bool allowForeign);
+// Every toolbar docked in the window's docking area closes (nothing without an area).
+void WINSTcloseDockedToolbars(fldwininst& window);
 // What follows a window's open or a method's close of windows on the method's context (the main
 // one when none is given): the running event's state is reset and the field work left pending
 // is done.

@@ -530,5 +530,53 @@ TEST_F(ScreenTest, AFieldDroppedOnATabPaneInADesignWindowStaysOnThePageShown)
     keep("run");
 }
 
+const char* const wide = R"(class wWide
+kind window
+title Wide
+property $width 850
+property $height 260
+field button bLeft 20 20 24 120
+text Left
+field button bRight 20 700 24 120
+text Right
+)";
+
+// A design window wider than the room left of the property inspector opens beside it, narrowed
+// to that room (its contents scroll), so the inspector stays whole; the class keeps its width:
+// run from the design window with Ctrl+T, the window opens as wide as before.
+TEST_F(ScreenTest, ADesignWindowWiderThanTheRoomLeftOfTheInspectorOpensBesideIt)
+{
+    ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n  Modify class {wWide}\n"},
+                     {"wWide.cls", wide}}));
+    Rect design, inspector;
+    const bool beside = waitUntil([&](const Shot& s) {
+        design = wideCaption(s);
+        if (design.empty() || s.at(design.left + 100, design.bottom + 250) != face)
+            return false;
+        // The inspector's caption, to the right of the design window's, at about its height.
+        inspector = findRun(s, activeCaption, 60, design.top - 30, design.top + 30, design.right + 1);
+        if (inspector.empty() || inspector.width() < 150)
+            return false;
+        // Nothing of the design window goes on under the inspector and out at its right.
+        return s.count(Rect{inspector.right + 4, design.top, s.width, design.bottom}, activeCaption) == 0;
+    });
+    EXPECT_TRUE(beside) << "the design window is not beside the inspector: " << keep("opened") << " " << design.left << "-" << design.right
+                        << " " << inspector.left << "-" << inspector.right << program->errors();
+    keep("opened");
+    const Rect area = fieldArea(design);
+    // The left button shows where the class puts it.
+    EXPECT_GT(shot.dark(Rect{area.left + 20, area.top + 20, area.left + 140, area.top + 44}), 10) << keep("opened");
+    display->keyWith(keyControl, 't');
+    // The running window reaches the right button, 700 pixels in (the frame cuts it at its edge).
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        const Rect running = wideCaption(s);
+        if (running.empty() || running.width() < 600)
+            return false;
+        const Rect inside = fieldArea(running);
+        return s.dark(Rect{inside.left + 720, inside.top + 24, inside.left + 780, inside.top + 40}) > 10;
+    })) << "the running window is not as wide as its class: " << keep("run");
+    keep("run");
+}
+
 }  // namespace
 }  // namespace screens

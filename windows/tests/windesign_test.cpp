@@ -10,6 +10,7 @@
 #include "notation/errnums.h"
 #include "notation/item.h"
 #include "notation/params.h"
+#include "windows/dialogfields.h"
 #include "windows/winfields.h"
 #include "windows/windowlist.h"
 
@@ -960,6 +961,57 @@ struct contextCase {
     const char* selected;  // the field selected first, or none
     std::vector<bool> disabled;
 };
+
+// A design window that would open over the inspector opens beside it, narrowed to the room when it
+// is wider, and the class keeps its own place and size; moved by hand, the class takes the move.
+TEST_F(DesignWindows, ADesignWindowOpensBesideTheInspectorAndTheClassKeepsItsPlace)
+{
+    const qrect area = WNDworkArea();
+    // A stand-in inspector from 150 pixels right of the work area's left to its right edge:
+    // wOrders (left 20, 200 wide) would cover it, and the room left of it is narrower.
+    FLDCREATE rec;
+    rec.kind = FLDkindWindow;
+    auto* stand = new fldwindow(&rec);
+    stand->setDefaults();
+    qrect r{area.left + 150, area.top, area.right - 6, area.top + 399};
+    xwnd* inspector = XWNDcreateAt(new xwnd, stand, &r, 0x100, 0);
+    inspector->id = WINidInspector;
+    XWNDshow(inspector, 1);
+    qrect it;
+    XWNDgetWindowRect(inspector, it);
+
+    const classImage before = image("wOrders");
+    fldwindesign* w = design("wOrders");
+    ASSERT_NE(w, nullptr);
+    qrect me;
+    XWNDgetWindowRect(w->frame(), me);
+    EXPECT_LE(me.right, it.left) << "the design window covers the inspector";
+    EXPECT_GE(me.left, area.left);
+    EXPECT_EQ(me.right - me.left, it.left - area.left) << "not narrowed to the room left of the inspector";
+    // The inspector is shown the class's place and size, not the narrowed frame's.
+    int32_t left = 0, right = 0, top = 0, bottom = 0;
+    {
+        CLASSREF cls = classOf("wOrders");
+        wrfmt format(cls.library, cls.number, false);
+        format.getWindowRect(left, right, top, bottom);
+    }
+    const std::pair<int, int32_t> shown[] = {
+        {WRpropLeft, left}, {WRpropTop, top}, {WRpropWidth, right - left}, {WRpropHeight, bottom - top}};
+    for (const auto& [id, expected] : shown) {
+        fldval result;
+        ASSERT_TRUE(w->attribute(id, 0, nullptr, result, nullptr)) << id;
+        bool ok = false;
+        EXPECT_EQ(result.getLongConv(ok), expected) << "property " << id;
+    }
+    WINSTwriteBackDesign(*w, false);
+    EXPECT_EQ(image("wOrders").main, before.main) << "the class took the place it opened at";
+
+    // Moved by hand, the class takes the window's place.
+    const qrect moved{me.left, me.top + 40, me.right, me.bottom + 40};
+    XWNDsetRect(w->frame(), &moved);
+    WINSTwriteBackDesign(*w, false);
+    EXPECT_NE(image("wOrders").main, before.main) << "the move by hand was not written back";
+}
 
 }  // namespace
 
