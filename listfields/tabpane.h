@@ -105,6 +105,8 @@ struct TPANEtabRects {
     bool cutOff = false;  // single row: the tab reaches past the torn edge
 };
 
+struct WINfieldMenuLines;
+
 class fldtpane : public fldcontainer {
 public:
     explicit fldtpane(const FLDCREATE* record);
@@ -144,6 +146,11 @@ public:
     qpanetab* currentRecord() { return findTab(current, true); }
     int currentAbsolute() { return currentRecord() ? absoluteNumber(currentRecord()) : 0; }
     int16_t addTab(fldpane* page, int position);
+    // ---- the design context menu (tabpanedesign.cpp)
+    // The pane's lines: one per tab, with more than one; false when it has none.
+    bool designMenuLines(WINfieldMenuLines& out);
+    // A line chosen (its tab shown): false when the id is none of the pane's.
+    bool designMenuCommand(int id);
     // A new hidden page of this pane, made and added as the last tab (the tab count grows).
     fldtpage* newPage();
     void removeTab(int n);

@@ -1,0 +1,95 @@
+// A tab pane in a design window as a developer works on it: a right click on the pane opens the
+// design context menu, whose last lines name the pane's tabs, the one shown ticked; a chosen one
+// shows its page.
+#include "tests/screens/fixture.h"
+
+namespace screens {
+namespace {
+
+// Three tabs; an entry on the second one, another below the pane.
+const char* const panes = R"(class wPanes
+kind window
+title Panes
+property $width 440
+property $height 300
+field tabpane tPages 10 10 150 300
+property $tabcount 3
+field entry eSecond 20 40 20 150
+in tPages 2
+field entry eBelow 200 40 20 150
+)";
+
+// The caption of the widest inner window (the design window, not the narrower property
+// inspector beside it): its rows.
+Rect wideCaption(const Shot& s)
+{
+    const Rect first = findRun(s, activeCaption, 60, 0);
+    if (first.empty())
+        return {};
+    const Rect run = findRun(s, activeCaption, 300, first.top + 30);
+    if (run.empty())
+        return {};
+    int bottom = run.top;
+    while (s.at(run.left, bottom) == activeCaption)
+        ++bottom;
+    return Rect{run.left, run.top, run.right, bottom};
+}
+
+// The window's own lines of the design context menu come first; the pane's follow them.
+constexpr int windowLines = 20;
+
+TEST_F(ScreenTest, ATabPanesDesignMenuNamesItsTabsAndShowsTheOneChosen)
+{
+    ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n  Modify class {wPanes}\n"},
+                     {"wPanes.cls", panes}}));
+    Rect caption;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = wideCaption(s);
+        return !caption.empty() && s.at(caption.left + 300, caption.bottom + 250) == face;
+    })) << "no design window came: " << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    // The second tab's entry, where its page shows it; the strip right of the three tabs.
+    const Rect second{area.left + 60, area.top + 66, area.left + 190, area.top + 78};
+    const Rect thirdTab{area.left + 100, area.top + 14, area.left + 160, area.top + 36};
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.dark(thirdTab) > 10; })) << keep("start");
+    EXPECT_EQ(shot.count(second, white), 0) << "the second page shows on the first tab: " << keep("start");
+    const auto openMenu = [&](int lines) {
+        display->rightClick(area.left + 10 + 280, area.top + 10 + 10);
+        const bool shown = waitUntil([&](const Shot&) { return !display->popups().empty(); });
+        const Rect menu = shown ? display->popups().front() : Rect{};
+        return std::make_pair(menu, menu.height() / lines);
+    };
+    const auto choose = [&](const std::pair<Rect, int>& menu, int line) {
+        display->click(menu.first.left + 40, menu.first.top + menu.second * line + menu.second / 2);
+    };
+    // The pane's lines: Tab 1 (ticked), Tab 2 and Tab 3.
+    const auto tick = [&](const std::pair<Rect, int>& m, int line) {
+        const int top = m.first.top + m.second * line;
+        return shot.dark(Rect{m.first.left + 4, top + 2, m.first.left + 18, top + m.second - 2});
+    };
+    auto menu = openMenu(windowLines + 3);
+    ASSERT_FALSE(menu.first.empty()) << "no context menu: " << keep("nomenu");
+    keep("menu");
+    EXPECT_GT(tick(menu, windowLines), 5) << "the first tab is not ticked: " << keep("menu");
+    EXPECT_EQ(tick(menu, windowLines + 1), 0) << keep("menu");
+    const Rect tabLines{menu.first.left + 20, menu.first.top + menu.second * windowLines, menu.first.right - 4,
+                        menu.first.bottom - 2};
+    EXPECT_GT(shot.count(tabLines, black), 60) << "no lines of the tabs: " << keep("menu");
+    choose(menu, windowLines + 1);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        return display->popups().empty() && s.count(second, white) > second.width() * second.height() / 2;
+    })) << "the second tab is not shown: " << keep("second");
+    keep("second");
+    // Opened again, the menu ticks the second tab; the first one chosen shows its empty page.
+    menu = openMenu(windowLines + 3);
+    ASSERT_FALSE(menu.first.empty()) << keep("nomenu2");
+    EXPECT_EQ(tick(menu, windowLines), 0) << keep("menu2");
+    EXPECT_GT(tick(menu, windowLines + 1), 5) << "the second tab is not ticked: " << keep("menu2");
+    choose(menu, windowLines);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return display->popups().empty() && s.count(second, white) == 0; }))
+        << "the first tab is not shown: " << keep("first");
+    keep("first");
+}
+
+}  // namespace
+}  // namespace screens
