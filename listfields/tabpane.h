@@ -147,9 +147,10 @@ public:
     int currentAbsolute() { return currentRecord() ? absoluteNumber(currentRecord()) : 0; }
     int16_t addTab(fldpane* page, int position);
     // ---- the design context menu (tabpanedesign.cpp)
-    // The pane's lines: one per tab, with more than one; false when it has none.
+    // The pane's lines, with more than one tab: one per tab and deleting the tab shown; false
+    // when it has none.
     bool designMenuLines(WINfieldMenuLines& out);
-    // A line chosen (its tab shown): false when the id is none of the pane's.
+    // A line chosen (its tab shown, or the tab deleted): false when the id is none of the pane's.
     bool designMenuCommand(int id);
     // A new hidden page of this pane, made and added as the last tab (the tab count grows).
     fldtpage* newPage();

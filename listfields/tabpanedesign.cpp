@@ -1,18 +1,30 @@
 // The tab pane's own lines of the design context menu: a line per tab, the one shown ticked,
-// that shows its page in the design window.
+// that shows its page in the design window, and deleting the tab shown with the fields on its
+// page.
 #include <string>
 
 #include "core/texts.h"
-#include "fields/attributes.h"
 #include "listfields/tabpane.h"
+#include "windows/messageboxes.h"
 #include "windows/windesign.h"
+#include "windows/windesignedit.h"
+#include "windows/windesignsel.h"
 
 namespace {
 
-// A tab's line id is this and its number.
-constexpr int32_t lineTab = 31900;
-// A tab with no caption or name is called by this text, "$" its number.
-constexpr int textTab = 19499;
+// The line ids: a tab's is this and its number; deleting the tab shown.
+constexpr int32_t lineTab = 31900, lineDeleteTab = 31990;
+// Texts ("$" a tab's number): a tab with no caption or name, the delete line, the question before
+// a delete.
+constexpr int textTab = 19499, textDeleteTab = 25041, textAskDelete = 25042;
+
+std::string withNumber(int text, int n)
+{
+    std::string s = REStext(text);
+    if (const size_t at = s.find('$'); at != std::string::npos)
+        s.replace(at, 1, std::to_string(n));
+    return s;
+}
 
 }  // namespace
 
@@ -24,21 +36,46 @@ bool fldtpane::designMenuLines(WINfieldMenuLines& out)
     for (int n = 1; n <= tabCount; ++n) {
         qpanetab* t = findTab(n, false);
         std::string text = !t ? std::string() : paged() ? t->name : tabCaptionText(*t);
-        if (text.empty()) {
-            text = REStext(textTab);
-            if (const size_t at = text.find('$'); at != std::string::npos)
-                text.replace(at, 1, std::to_string(n));
-        }
+        if (text.empty())
+            text = withNumber(textTab, n);
         out.lines.push_back(FLDpopupLine{text, n == now, false});
         out.ids.push_back(lineTab + n);
     }
+    // A pane that comes from a superclass keeps its tabs.
+    out.lines.push_back(FLDpopupLine{REStext(textDeleteTab), false, classLevel() != 0});
+    out.ids.push_back(lineDeleteTab);
     return true;
 }
 
 bool fldtpane::designMenuCommand(int id)
 {
-    if (!inDesign() || id <= lineTab || id > lineTab + tabCount)
+    if (!inDesign())
         return false;
-    selectTab(id - lineTab, nullptr);
+    if (id > lineTab && id <= lineTab + tabCount) {
+        selectTab(id - lineTab, nullptr);
+        return true;
+    }
+    if (id != lineDeleteTab)
+        return false;
+    fldwindesign* design = WINSTdesignOf(FLDMODwindowOf(this));
+    const int gone = currentAbsolute();
+    if (!design || tabCount < 2 || classLevel() != 0 || !gone)
+        return true;
+    if (!MSGyesNoIcon(str255(withNumber(textAskDelete, gone).c_str(), STRtagInternal), false))
+        return true;
+    // The class is changed, and the design built again from it: the fields on the page are
+    // deleted as the design window deletes its selection, then the tab leaves the pane's record.
+    const int32_t record = int32_t(classWord & 0xFFFF);
+    FLDMODselectAll(design, design, false, false);
+    bool any = false;
+    for (fldbasic* f = firstChild; f; f = f->nextSibling)
+        if (!dynamic_cast<fldpane*>(f) && (f->isClassField() || f->number >= FLDMODfirstBackgroundNumber) &&
+            !findShared(f) && fieldTab(f) == gone) {
+            FLDMODsetSelection(f, true, true, false, false);
+            any = true;
+        }
+    if (any)
+        WINSTdeleteSelection(*design);
+    WINSTremovePaneTab(*design, record, gone);
     return true;
 }

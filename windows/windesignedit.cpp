@@ -35,6 +35,7 @@
 #include "windows/windesignhandles.h"
 #include "windows/windesignsel.h"
 #include "windows/wrfmt.h"
+#include "windows/wrtabpane.h"
 
 namespace {
 
@@ -337,6 +338,22 @@ bool WINSTdeleteFieldRecord(fldwindesign& w, int32_t number)
     format.reset();
     classChanged(w);
     rebuildAndSelect(w, {});
+    return true;
+}
+
+bool WINSTremovePaneTab(fldwindesign& w, int32_t number, int n)
+{
+    auto format = formatOf(w);
+    if (!format || number <= 0 || !format->fieldExists(number))
+        return false;
+    w.writeBack(false);
+    WRFMTsetCurrentField(*format, number);
+    const int32_t ident = format->getLineLong(number);
+    if (!WRTPANEremoveTab(*format, n))
+        return false;
+    format.reset();
+    classChanged(w);
+    rebuildAndSelect(w, {ident});
     return true;
 }
 

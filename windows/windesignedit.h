@@ -99,6 +99,10 @@ bool WINSTcopyBounds(WINScopyRecord& copy, qrect& out);
 // ---- records and their fields
 // Removes the record of a field number (design message 61): whether one was removed.
 bool WINSTdeleteFieldRecord(fldwindesign& w, int32_t number);
+// Removes tab n of the tab or paged pane of record number from the class (the fields on the tab
+// must be deleted first), and builds the design again with the pane selected; false when it
+// could not.
+bool WINSTremovePaneTab(fldwindesign& w, int32_t number, int n);
 // Makes the live fields of the records inside the container (0: the window) that have none: the
 // count made; with select the new ones are selected.
 int WINSTcreateFieldObjects(fldwindesign& w, int32_t container, bool select);

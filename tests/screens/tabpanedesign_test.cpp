@@ -1,12 +1,12 @@
 // A tab pane in a design window as a developer works on it: a right click on the pane opens the
-// design context menu, whose last lines name the pane's tabs, the one shown ticked; a chosen one
-// shows its page.
+// design context menu, whose last lines name the pane's tabs (the one shown ticked; a chosen one
+// shows its page) and delete the tab shown with the fields on its page, which the class keeps.
 #include "tests/screens/fixture.h"
 
 namespace screens {
 namespace {
 
-// Three tabs; an entry on the second one, another below the pane.
+// Three tabs; an entry on the second one and on the third, another below the pane.
 const char* const panes = R"(class wPanes
 kind window
 title Panes
@@ -16,6 +16,8 @@ field tabpane tPages 10 10 150 300
 property $tabcount 3
 field entry eSecond 20 40 20 150
 in tPages 2
+field entry eThird 20 40 20 150
+in tPages 3
 field entry eBelow 200 40 20 150
 )";
 
@@ -38,7 +40,7 @@ Rect wideCaption(const Shot& s)
 // The window's own lines of the design context menu come first; the pane's follow them.
 constexpr int windowLines = 20;
 
-TEST_F(ScreenTest, ATabPanesDesignMenuNamesItsTabsAndShowsTheOneChosen)
+TEST_F(ScreenTest, ATabPanesDesignMenuShowsAChosenTabAndDeletesTheTabShownWithItsFields)
 {
     ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n  Modify class {wPanes}\n"},
                      {"wPanes.cls", panes}}));
@@ -62,12 +64,12 @@ TEST_F(ScreenTest, ATabPanesDesignMenuNamesItsTabsAndShowsTheOneChosen)
     const auto choose = [&](const std::pair<Rect, int>& menu, int line) {
         display->click(menu.first.left + 40, menu.first.top + menu.second * line + menu.second / 2);
     };
-    // The pane's lines: Tab 1 (ticked), Tab 2 and Tab 3.
+    // The pane's lines: Tab 1 (ticked), Tab 2, Tab 3 and Delete this tab.
     const auto tick = [&](const std::pair<Rect, int>& m, int line) {
         const int top = m.first.top + m.second * line;
         return shot.dark(Rect{m.first.left + 4, top + 2, m.first.left + 18, top + m.second - 2});
     };
-    auto menu = openMenu(windowLines + 3);
+    auto menu = openMenu(windowLines + 4);
     ASSERT_FALSE(menu.first.empty()) << "no context menu: " << keep("nomenu");
     keep("menu");
     EXPECT_GT(tick(menu, windowLines), 5) << "the first tab is not ticked: " << keep("menu");
@@ -80,15 +82,39 @@ TEST_F(ScreenTest, ATabPanesDesignMenuNamesItsTabsAndShowsTheOneChosen)
         return display->popups().empty() && s.count(second, white) > second.width() * second.height() / 2;
     })) << "the second tab is not shown: " << keep("second");
     keep("second");
-    // Opened again, the menu ticks the second tab; the first one chosen shows its empty page.
-    menu = openMenu(windowLines + 3);
+    // Opened again, the menu ticks the second tab, whose deletion (confirmed with Return) shows the
+    // first tab again, with two tabs left and the entry gone with its page.
+    menu = openMenu(windowLines + 4);
     ASSERT_FALSE(menu.first.empty()) << keep("nomenu2");
     EXPECT_EQ(tick(menu, windowLines), 0) << keep("menu2");
     EXPECT_GT(tick(menu, windowLines + 1), 5) << "the second tab is not ticked: " << keep("menu2");
-    choose(menu, windowLines);
-    EXPECT_TRUE(waitUntil([&](const Shot& s) { return display->popups().empty() && s.count(second, white) == 0; }))
-        << "the first tab is not shown: " << keep("first");
-    keep("first");
+    choose(menu, windowLines + 3);
+    ASSERT_TRUE(waitUntil([&](const Shot&) { return display->popups().empty(); })) << keep("chosen");
+    const auto settled = [](const Shot&) { return true; };
+    waitUntil(settled);
+    waitUntil(settled);
+    keep("asked");
+    display->key(keyReturn);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(thirdTab) == 0 && s.count(second, white) == 0; }))
+        << "the tab is still there: " << keep("deleted");
+    keep("deleted");
+    // The class keeps it: run from the menu (the window's last line), the window has two tabs, and
+    // its second one is the third one was, with its entry.
+    menu = openMenu(windowLines + 3);
+    ASSERT_FALSE(menu.first.empty()) << keep("nomenu3");
+    choose(menu, windowLines - 1);
+    const Rect page{area.left + 20, area.top + 50, area.left + 290, area.top + 150};
+    // (The design shows the entry below the pane with its name; the running window empty.)
+    const Rect below{area.left + 50, area.top + 205, area.left + 180, area.top + 217};
+    ASSERT_GT(shot.dark(below), 20) << keep("deleted");
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.dark(below) == 0 && s.dark(thirdTab) == 0; }))
+        << "no running window of two tabs: " << keep("run");
+    display->click(area.left + 75, area.top + 27);
+    waitUntil(settled);
+    EXPECT_GT(shot.count(second, white), second.width() * second.height() / 2)
+        << "the third tab's entry is not on the second: " << keep("runsecond");
+    EXPECT_LT(shot.count(page, white), 2 * second.width() * second.height()) << "two entries: " << keep("runsecond");
+    keep("runsecond");
 }
 
 }  // namespace
