@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/texts.h"
+#include "fields/tree.h"
 #include "listfields/tabpane.h"
 #include "windows/messageboxes.h"
 #include "windows/windesign.h"
@@ -65,7 +66,8 @@ bool fldtpane::designMenuCommand(int id)
         return true;
     // The class is changed, and the design built again from it: the fields on the page are
     // deleted as the design window deletes its selection, then the tab leaves the pane's record.
-    const int32_t record = int32_t(classWord & 0xFFFF);
+    int32_t record = int32_t(classWord & 0xFFFF);
+    const int16_t paneIdent = ident;
     FLDMODselectAll(design, design, false, false);
     bool any = false;
     for (fldbasic* f = firstChild; f; f = f->nextSibling)
@@ -74,8 +76,12 @@ bool fldtpane::designMenuCommand(int id)
             FLDMODsetSelection(f, true, true, false, false);
             any = true;
         }
-    if (any)
+    if (any) {
         WINSTdeleteSelection(*design);
+        // Records before the pane's may have gone: the pane is found again by its ident.
+        if (fldbasic* again = paneIdent ? FLDfindFieldByIdent(design, paneIdent) : nullptr)
+            record = int32_t(again->classWord & 0xFFFF);
+    }
     WINSTremovePaneTab(*design, record, gone);
     return true;
 }

@@ -6,12 +6,14 @@
 namespace screens {
 namespace {
 
-// Three tabs; an entry on the second one and on the third, another below the pane.
+// Three tabs; an entry on the second one and on the third, two below the pane (the first of them
+// stored before the pane, to be dragged onto its second page).
 const char* const panes = R"(class wPanes
 kind window
 title Panes
 property $width 440
 property $height 300
+field entry eEarly 240 40 20 150
 field tabpane tPages 10 10 150 300
 property $tabcount 3
 field entry eSecond 20 40 20 150
@@ -82,6 +84,19 @@ TEST_F(ScreenTest, ATabPanesDesignMenuShowsAChosenTabAndDeletesTheTabShownWithIt
         return display->popups().empty() && s.count(second, white) > second.width() * second.height() / 2;
     })) << "the second tab is not shown: " << keep("second");
     keep("second");
+    // The entry stored before the pane dragged onto the page shown: deleting the tab takes a
+    // record before the pane's too.
+    const auto settled = [](const Shot&) { return true; };
+    display->press(area.left + 140, area.top + 250);
+    waitUntil(settled);
+    for (int step = 1; step <= 5; ++step) {
+        display->moveTo(area.left + 140, area.top + 250 - 30 * step);
+        waitUntil(settled);
+    }
+    display->release();
+    const Rect early{area.left + 60, area.top + 100, area.left + 190, area.top + 112};
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.count(early, white) > early.width() * early.height() / 2; }))
+        << "the entry is not on the page: " << keep("dragged");
     // Opened again, the menu ticks the second tab, whose deletion (confirmed with Return) shows the
     // first tab again, with two tabs left and the entry gone with its page.
     menu = openMenu(windowLines + 4);
@@ -90,12 +105,13 @@ TEST_F(ScreenTest, ATabPanesDesignMenuShowsAChosenTabAndDeletesTheTabShownWithIt
     EXPECT_GT(tick(menu, windowLines + 1), 5) << "the second tab is not ticked: " << keep("menu2");
     choose(menu, windowLines + 3);
     ASSERT_TRUE(waitUntil([&](const Shot&) { return display->popups().empty(); })) << keep("chosen");
-    const auto settled = [](const Shot&) { return true; };
     waitUntil(settled);
     waitUntil(settled);
     keep("asked");
     display->key(keyReturn);
-    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(thirdTab) == 0 && s.count(second, white) == 0; }))
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        return s.dark(thirdTab) == 0 && s.count(second, white) == 0 && s.count(early, white) == 0;
+    }))
         << "the tab is still there: " << keep("deleted");
     keep("deleted");
     // The class keeps it: run from the menu (the window's last line), the window has two tabs, and
