@@ -357,6 +357,26 @@ bool WINSTremovePaneTab(fldwindesign& w, int32_t number, int n)
     return true;
 }
 
+bool WINSTsetPaneShared(fldwindesign& w, int32_t number, const std::vector<int32_t>& lines, bool shared)
+{
+    auto format = formatOf(w);
+    if (!format || number <= 0 || !format->fieldExists(number))
+        return false;
+    w.writeBack(false);
+    std::vector<int32_t> idents;
+    for (int32_t line : lines)
+        if (format->fieldExists(line))
+            idents.push_back(format->getLineLong(line));
+    WRFMTsetCurrentField(*format, number);
+    for (int32_t line : lines)
+        if (!WRTPANEsetShared(*format, line, shared))
+            return false;
+    format.reset();
+    classChanged(w);
+    rebuildAndSelect(w, idents);
+    return true;
+}
+
 void WINSTdeleteSelection(fldwindesign& w)
 {
     fldbasic* first = FLDMODfirstSelected(&w);

@@ -376,3 +376,27 @@ bool WRTPANEremoveTab(wrfmt& format, int n)
     WRFMTsetCurrentField(format, self);
     return true;
 }
+
+bool WRTPANEsetShared(wrfmt& format, int32_t line, bool shared)
+{
+    const int kind = format.fieldKind();
+    if (kind != WRkindTabPane && kind != WRkindPagePane)
+        return false;
+    crb* row = extraRow(format, true);
+    if (!row)
+        return false;
+    // The shared lines, each four bytes, the highest first.
+    const std::string bytes = WRFMTcolumnBytes(row, sharedColumn);
+    std::string kept;
+    for (size_t i = 0; i + 4 <= bytes.size(); i += 4) {
+        const int32_t at = int32_t(uint32_t(uint8_t(bytes[i])) << 24 | uint32_t(uint8_t(bytes[i + 1])) << 16 |
+                                   uint32_t(uint8_t(bytes[i + 2])) << 8 | uint32_t(uint8_t(bytes[i + 3])));
+        if (at != line)
+            kept.append(bytes, i, 4);
+    }
+    if (shared)
+        for (int shift = 24; shift >= 0; shift -= 8)
+            kept.push_back(char((uint32_t(line) >> shift) & 0xFF));
+    WRFMTsetColumnBytes(row, sharedColumn, kept);
+    return true;
+}

@@ -16,3 +16,6 @@ bool WRTPANErecordAttribute(wrfmt& format, int property, int code, fldval* value
 // and the fields and background objects on the tabs after it move down one tab (those on tab n
 // must be gone already). False when the record is no pane's or has no tab n, or only one tab.
 bool WRTPANEremoveTab(wrfmt& format, int n);
+// The field (or background object) of record line shown on every page of the pane of the format's
+// current field, or on its own tab's page only; false when the record is no pane's.
+bool WRTPANEsetShared(wrfmt& format, int32_t line, bool shared);

@@ -133,5 +133,68 @@ TEST_F(ScreenTest, ATabPanesDesignMenuShowsAChosenTabAndDeletesTheTabShownWithIt
     keep("runsecond");
 }
 
+// Two tabs, an entry on each.
+const char* const shared = R"(class wShared
+kind window
+title Shared
+property $width 440
+property $height 300
+field tabpane tPages 10 10 150 300
+property $tabcount 2
+field entry eOne 20 40 20 150
+in tPages 1
+field entry eTwo 70 40 20 150
+in tPages 2
+)";
+
+// A right click on a field on a page adds the pane's line that shows the field on every tab: the
+// second tab then shows it too, in the design and in the running window.
+TEST_F(ScreenTest, AFieldOnATabPanesPageMadeSharedFromTheDesignMenuShowsOnEveryTab)
+{
+    ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n  Modify class {wShared}\n"},
+                     {"wShared.cls", shared}}));
+    Rect caption;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = wideCaption(s);
+        return !caption.empty() && s.at(caption.left + 300, caption.bottom + 250) == face;
+    })) << "no design window came: " << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    const Rect entry{area.left + 60, area.top + 66, area.left + 190, area.top + 78};
+    const Rect other{entry.left, entry.top + 50, entry.right, entry.bottom + 50};
+    const auto filled = [&](const Shot& s) { return s.count(entry, white) > entry.width() * entry.height() / 2; };
+    const auto secondShown = [&](const Shot& s) { return filled(s) && s.count(other, white) > other.width() * other.height() / 2; };
+    ASSERT_TRUE(waitUntil(filled)) << keep("start");
+    // The menu of the entry: the window's lines, Tab 1, Tab 2, Delete this tab, Shown on every tab.
+    display->rightClick(area.left + 120, area.top + 72);
+    ASSERT_TRUE(waitUntil([&](const Shot&) { return !display->popups().empty(); })) << keep("nomenu");
+    const Rect menu = display->popups().front();
+    const int line = menu.height() / (windowLines + 4);
+    keep("menu");
+    display->click(menu.left + 40, menu.top + line * (windowLines + 3) + line / 2);
+    ASSERT_TRUE(waitUntil([&](const Shot&) { return display->popups().empty(); })) << keep("chosen");
+    // The second tab, chosen from the pane's menu, shows the entry too.
+    const auto choosePaneLine = [&](int lines, int n) {
+        display->rightClick(area.left + 10 + 280, area.top + 10 + 10);
+        if (!waitUntil([&](const Shot&) { return !display->popups().empty(); }))
+            return false;
+        const Rect m = display->popups().front();
+        display->click(m.left + 40, m.top + m.height() / lines * n + m.height() / lines / 2);
+        return waitUntil([&](const Shot&) { return display->popups().empty(); });
+    };
+    // (The entry stays selected, so the menu keeps its line.)
+    ASSERT_TRUE(choosePaneLine(windowLines + 4, windowLines + 1)) << keep("nopanemenu");
+    EXPECT_TRUE(waitUntil(secondShown)) << "the second tab does not show the entry: " << keep("design");
+    keep("design");
+    // The class keeps it: the running window's second tab shows the entry.
+    ASSERT_TRUE(choosePaneLine(windowLines + 4, windowLines - 1)) << keep("norun");
+    // (The running window shows the entries without their names, on the first tab at first.)
+    const Rect name{entry.left, entry.top - 2, entry.left + 40, entry.bottom + 2};
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return filled(s) && s.dark(name) == 0 && s.count(other, white) == 0; }))
+        << "no running window: " << keep("run");
+    display->click(area.left + 75, area.top + 27);
+    EXPECT_TRUE(waitUntil(secondShown)) << "the running window's second tab has not both entries: " << keep("runsecond");
+    keep("runsecond");
+}
+
 }  // namespace
 }  // namespace screens
