@@ -353,7 +353,8 @@ void fldhlist::drawLineContent(os::Dc* dc, const qrect& r, int32_t n, bool highl
     seen.highlighted = highlighted;
     seen.focus = FLDglobals().focus == this && n == current && !inDesign() && !(optionsC & LSTcCurrentCounts);
     // With a name column only the name's text takes the highlight and the focus frame.
-    const bool named = nameColumn >= 1 && nameColumn <= columnCount();
+    qrect limit = r;
+    const bool named = !highlightLimit(limit);
     const qrect lit = named ? nameTextRect(n, r) : r;
     if (highlighted && named)
         fldboundlist::fillLineBackground(dc, r, false);
@@ -417,6 +418,14 @@ qrect fldhlist::nameTextRect(int32_t n, const qrect& line)
     r.left = line.left + edges[size_t(nameColumn - 1)];
     r.right = r.left + std::min<int32_t>(width, columns[size_t(nameColumn - 1)]->width) - 1;
     return r;
+}
+
+bool fldhlist::highlightLimit(qrect& r)
+{
+    if (nameColumn < 1 || nameColumn > columnCount())
+        return true;
+    r.right = r.left + edges[size_t(nameColumn)] - 1;
+    return false;
 }
 
 bool fldhlist::isOutsideHotArea(int32_t n, qpoint p)

@@ -125,6 +125,8 @@ public:
     void setScrollRange(bool redraw) override;
     int32_t topMargin() override { return headerHidden ? 0 : headerHeight; }
     bool isOutsideHotArea(int32_t n, qpoint p) override;
+    // With a name column the highlight ends at that column's right edge.
+    bool highlightLimit(qrect& r) override;
     // The name column's text rectangle within a line's rectangle: from the column's edge, as wide as
     // the line's value in list column (name column) and 4 pixels, at most the column.
     qrect nameTextRect(int32_t n, const qrect& line);

@@ -312,6 +312,18 @@ void fldlist::selectAll(bool on)
         setLineSelected(n, on);
 }
 
+bool fldlist::selectAllLines(bool on)
+{
+    if (!multiple())
+        return false;
+    if (modeFlags & LSTmFixedList) {
+        invalidateRect(nullptr);
+        return true;
+    }
+    selectAll(on);
+    return true;
+}
+
 std::vector<int32_t> fldlist::selectedLines()
 {
     getList();
@@ -547,8 +559,10 @@ void fldlist::drawLineContent(os::Dc* dc, const qrect& r, int32_t n, bool highli
     seen.highlighted = highlighted;
     const bool focused = FLDglobals().focus == this;
     seen.focus = focused && (n == current || ((optionsC & LSTcFocusRedrawsAll) && !multiple() && !current && n == 1));
+    qrect lit = r;
+    highlightLimit(lit);
     if (highlighted)
-        FLDfillHighlight(this, dc, r);
+        FLDfillHighlight(this, dc, lit);
     if (n >= 1 && n <= listLineCount())
         seen.text = getLineText(n);
     int32_t y = 0;
@@ -557,7 +571,7 @@ void fldlist::drawLineContent(os::Dc* dc, const qrect& r, int32_t n, bool highli
     GDIdrawText(dc, r.left + textIndent, y, seen.text.data(), uint16_t(std::min<size_t>(seen.text.size(), 65535)), 0);
     endLineText(dc, handle, old);
     if (seen.focus)
-        FLDdrawLineFocus(this, FLDgetHwnd(this), dc, r, highlighted, false);
+        FLDdrawLineFocus(this, FLDgetHwnd(this), dc, lit, highlighted, false);
     if (n == dropLine)
         FLDdrawLine(dc, textSpec.colour, r.left, r.top, r.right, r.top);
     drawn[n] = std::move(seen);

@@ -145,6 +145,9 @@ public:
     virtual void setScrollRange(bool redraw);
     virtual void currentLineChanged(int32_t, int32_t) {}
     virtual void fillLineBackground(os::Dc* dc, const qrect& r, bool highlighted);
+    // Whether the highlight covers the whole line rectangle r; a list that lights only part of
+    // a line narrows r to that part and answers false.
+    virtual bool highlightLimit(qrect&) { return true; }
     virtual bool isOutsideHotArea(int32_t, qpoint) { return false; }
     virtual int32_t leftMargin() { return 0; }
     // The strip above the lines that the field keeps for itself (a header).
@@ -177,6 +180,9 @@ public:
     void setLineSelectedRedraw(int32_t n, bool on, bool invalidate);
     bool isSelectedOrCurrent(int32_t n);
     void selectAll(bool on);
+    // Every line's selection set to on, for a list of several chosen lines (one the field may not
+    // change is only drawn again); false for a single-choice list.
+    bool selectAllLines(bool on);
     // The selected lines, in order.
     std::vector<int32_t> selectedLines();
     void reload();

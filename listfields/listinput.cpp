@@ -692,8 +692,7 @@ intptr_t fldlist::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_
         return 1;
     case FLDmEditCommand:
         // Select all, for a list of several lines.
-        if (wp == LSTeditKind && lp == LSTcommandSelectAll && multiple() && win == FLDgetHwnd(this)) {
-            selectAll(true);
+        if (wp == LSTeditKind && lp == LSTcommandSelectAll && win == FLDgetHwnd(this) && selectAllLines(true)) {
             sendLineEvent(FLDevClick, current);
             return 1;
         }

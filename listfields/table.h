@@ -253,6 +253,12 @@ public:
     int32_t fitColumnWindow(int32_t n);
     // Sets a column's right edge within 8 pixels of its neighbours; moves the rest with it.
     void setColumnEdge(int32_t n, int32_t edge);
+    // Column n's line at its right edge (code and colour): the cells beside the edge narrow or
+    // widen with the line, and the edge is drawn again.
+    void applyColumnLine(int32_t n, int32_t lineCode, uint32_t colour);
+    // The band of column n's right edge (as wide as a line there may be) drawn again in the
+    // header strip and the body.
+    void invalidateColumn(int32_t n);
     void moveColumnEdge(int32_t n, int32_t delta);
     // The row height from a drag (at least 8).
     void setDraggedRowHeight(int32_t height);
@@ -346,7 +352,11 @@ public:
     // A value of an attribute of a field (a child of the table) for one line: integers, numbers,
     // booleans and constants are stored as numbers, binary values as bytes; other values are
     // refused (false), and so is a line outside the list.
-    bool storeRowAttribute(fldbasic* field, int32_t line, int id, fldval& value);
+    bool setRowAttribute(fldbasic* field, int32_t line, int id, fldval& value);
+    // The entry of (field, id) in a line's row of the list set to a number or bytes (in place
+    // when the row has one, else appended).
+    static void storeRowAttribute(qfollower& list, int32_t line, int32_t field, int id, int32_t number,
+                                  const std::string& bytes);
     // The value stored for the field on the line; false when there is none.
     bool getRowAttribute(fldbasic* field, int32_t line, int id, fldval& result);
     // The values of a field (null: of every field) on a line (0: on every line).
@@ -427,6 +437,9 @@ bool TBLstoreField(fldbasic* field, wrfmt& format);
 // The table's notation (tableattrs.cpp): properties of the property row, the column group and the
 // columns, through the window layer's list field call.
 bool TBLnotation(fldbasic& field, int m1, int m2, int m3, notationparams& params, fldval& result);
+// The properties of a field inside a table (its cells on a line, its column and part, clearing
+// its values on lines); false for a field of no table or another id.
+bool FLDtableChildAttribute(fldbasic& field, int m1, int m2, notationparams& params, fldval& result);
 
 // Converts a table record of an older library in place (tableconvert.cpp): the old layout block
 // of column 11 into the property row and column list, the flag word from columns 12 and 13, and

@@ -363,11 +363,8 @@ bool fldtable::columnAttribute(fldtable* table, tblprops& props, int32_t n, int 
             row.line = v - 1;
         else
             row.colour = uint32_t(v);
-        if (table && table->column(n)) {
-            table->column(n)->lineCode = row.line;
-            table->column(n)->lineColour = row.colour;
-            table->layoutParts(true);
-        }
+        if (table && table->column(n))
+            table->applyColumnLine(n, row.line, row.colour);
     }
     setBool(result, true);
     return true;
@@ -471,10 +468,8 @@ bool fldtable::attribute(int id, int op, fldval* value, fldval& result, notation
     return fldboundlist::attribute(id, op, value, result, params);
 }
 
-bool TBLnotation(fldbasic& field, int m1, int m2, int m3, notationparams& params, fldval& result)
+bool FLDtableChildAttribute(fldbasic& field, int m1, int m2, notationparams& params, fldval& result)
 {
-    if (m3 != 0)
-        return false;
     fldtable* owner = TBLasTable(field.parent);
     if (owner && (m1 == idFieldCell || m1 == idClearLines) && m2 == FLDopGet && params.count() > 0)
         return fieldLineMethod(*owner, field, m1, params, result);
@@ -490,6 +485,15 @@ bool TBLnotation(fldbasic& field, int m1, int m2, int m3, notationparams& params
             result.setConstOrLong(idFirstPartConstant, idLastPartConstant, part);
         return true;
     }
+    return false;
+}
+
+bool TBLnotation(fldbasic& field, int m1, int m2, int m3, notationparams& params, fldval& result)
+{
+    if (m3 != 0)
+        return false;
+    if (FLDtableChildAttribute(field, m1, m2, params, result))
+        return true;
     fldtable* t = TBLasTable(&field);
     if (!t)
         return false;

@@ -289,7 +289,7 @@ int tblcellitem::callMethod(int m1, int m2, int m3, notationparams& params, fldv
         if (m2 == FLDopAssign) {
             fldval value;
             const bool given = params.get(1, value);
-            const bool done = t && f && given && t->storeRowAttribute(f, line_, m1, value);
+            const bool done = t && f && given && t->setRowAttribute(f, line_, m1, value);
             result.setBool(done ? fvbYes : fvbNo, 0);
             return 1;
         }

@@ -86,3 +86,34 @@ void fldtable::paintColumnLines(os::Win, os::Dc& dc, const qrect& r, uint8_t par
         drawLine(dc, c.lineCode, c.lineColour, x, r.top, x, r.bottom, true);
     }
 }
+
+void fldtable::applyColumnLine(int32_t n, int32_t lineCode, uint32_t colour)
+{
+    tblcolumn* c = column(n);
+    if (!c)
+        return;
+    const bool widthChanged = tblprops::lineWidth(c->lineCode) != tblprops::lineWidth(lineCode);
+    c->lineCode = lineCode;
+    c->lineColour = colour;
+    if (widthChanged)
+        layoutParts(true);
+    invalidateColumn(n);
+}
+
+void fldtable::invalidateColumn(int32_t n)
+{
+    const tblcolumn* c = column(n);
+    if (!c)
+        return;
+    const int32_t offset = bodyWin ? os::scrollGetPos(bodyWin, os::bar::horz) * TBLunit : 0;
+    const int32_t widest = tblprops::lineWidth(widestSolidCode);
+    for (os::Win w : {headerWin, bodyWin}) {
+        if (!w)
+            continue;
+        qrect band;
+        WNDgetClientRect(w, &band);
+        band.left = c->edge - offset - widest;
+        band.right = c->edge - offset + 1;
+        WNDinvalidateRect(w, &band);
+    }
+}

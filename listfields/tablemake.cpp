@@ -75,7 +75,7 @@ class windowtable : public fldtable {
 public:
     using fldtable::fldtable;
     void createWindow(FLDCREATE& record) override;
-    void buildChildren(wrfmt& format, int self);
+    void createChildFields(wrfmt& format, int self);
 };
 
 void windowtable::createWindow(FLDCREATE& record)
@@ -101,14 +101,14 @@ void windowtable::createWindow(FLDCREATE& record)
     buildParts();
     if (bodyWin && bars)
         WNDsetWindowLong(bodyWin, -16, WNDgetWindowLong(bodyWin, -16) | bars);
-    buildChildren(format, self);
+    createChildFields(format, self);
     updateChildStyles();
     WRFMTsetCurrentField(format, self);
     // The rows are shown once the window refreshes its fields (its list may not be defined yet).
 }
 
 // The records that name the table as their container, each in the window of its part and column.
-void windowtable::buildChildren(wrfmt& format, int self)
+void windowtable::createChildFields(wrfmt& format, int self)
 {
     const int32_t fields = format.firstListCount(), objects = WRFMTsecondListCount(format);
     int32_t place = 0;

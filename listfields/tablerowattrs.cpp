@@ -244,7 +244,26 @@ void fldtable::lockRowAttributes(bool release)
         editRow.apply();
 }
 
-bool fldtable::storeRowAttribute(fldbasic* field, int32_t line, int id, fldval& value)
+void fldtable::storeRowAttribute(qfollower& list, int32_t line, int32_t field, int id, int32_t number,
+                                 const std::string& bytes)
+{
+    rowcells row;
+    row.read(list, line);
+    auto at = std::find_if(row.entries.begin(), row.entries.end(),
+                           [&](const rowentry& e) { return e.field == field && e.id == id; });
+    if (at != row.entries.end()) {
+        const size_t i = size_t(at - row.entries.begin());
+        row.data.replace(row.offsets[i], size_t(at->length), bytes);
+        at->length = int32_t(bytes.size());
+        at->value = bytes.empty() ? number : 0;
+    } else {
+        row.entries.push_back(rowentry{field, id, bytes.empty() ? number : 0, int32_t(bytes.size())});
+        row.data += bytes;
+    }
+    row.write(list, line);
+}
+
+bool fldtable::setRowAttribute(fldbasic* field, int32_t line, int id, fldval& value)
 {
     if (!field || !getList())
         return false;
@@ -258,20 +277,7 @@ bool fldtable::storeRowAttribute(fldbasic* field, int32_t line, int id, fldval& 
     const bool loaded = line == editRow.line;
     if (loaded)
         lockRowAttributes(false);
-    rowcells row;
-    row.read(*list, line);
-    auto at = std::find_if(row.entries.begin(), row.entries.end(),
-                           [&](const rowentry& e) { return e.field == field->number && e.id == id; });
-    if (at != row.entries.end()) {
-        const size_t i = size_t(at - row.entries.begin());
-        row.data.replace(row.offsets[i], size_t(at->length), bytes);
-        at->length = int32_t(bytes.size());
-        at->value = bytes.empty() ? number : 0;
-    } else {
-        row.entries.push_back(rowentry{field->number, id, bytes.empty() ? number : 0, int32_t(bytes.size())});
-        row.data += bytes;
-    }
-    row.write(*list, line);
+    storeRowAttribute(*list, line, field->number, id, number, bytes);
     if (loaded) {
         lockRowAttributes(true);
         field->invalidateRect(nullptr);

@@ -105,6 +105,8 @@ struct TPANEtabRects {
     bool cutOff = false;  // single row: the tab reaches past the torn edge
 };
 
+struct WINfieldMenuLines;
+
 class fldtpane : public fldcontainer {
 public:
     explicit fldtpane(const FLDCREATE* record);
@@ -144,6 +146,15 @@ public:
     qpanetab* currentRecord() { return findTab(current, true); }
     int currentAbsolute() { return currentRecord() ? absoluteNumber(currentRecord()) : 0; }
     int16_t addTab(fldpane* page, int position);
+    // ---- the design context menu (tabpanedesign.cpp)
+    // The pane's lines: the selected fields on the pages shown on every page, and with more than
+    // one tab a line per tab and deleting the tab shown; false when it has none.
+    bool designMenuLines(WINfieldMenuLines& out);
+    // A line chosen (its tab shown, the tab deleted, the selected fields shared): false when the
+    // id is none of the pane's.
+    bool designMenuCommand(int id);
+    // The selected fields that lie on the pages.
+    std::vector<fldbasic*> selectedOnPages();
     // A new hidden page of this pane, made and added as the last tab (the tab count grows).
     fldtpage* newPage();
     void removeTab(int n);

@@ -12,6 +12,7 @@
 #include "os/display.h"
 #include "platform/wndpaint.h"
 #include "platform/wnd.h"
+#include "windows/windesign.h"
 #include "platform/wndcomponents.h"
 
 namespace {
@@ -282,6 +283,10 @@ intptr_t fldtpane::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr
             return 1;
         default: return 0;
         }
+    case FLDmCommand:
+        if (designMenuCommand(int(wp)))
+            return 1;
+        break;
     case mCurrentPageStyle: return 0;
     case mPageRect:
         layoutIfNeeded();
@@ -294,6 +299,8 @@ intptr_t fldtpane::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr
         }
         return 1;
     case FLDmDesign:
+        if (wp == WINdesignFieldLines)
+            return lp && designMenuLines(*reinterpret_cast<WINfieldMenuLines*>(lp));
         if (wp == 14)
             return intptr_t((number & 0xFFFF) | (currentAbsolute() << 16));
         if (wp == 15) {

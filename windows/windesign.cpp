@@ -339,7 +339,7 @@ bool FLDMODdesignMouse(fldbasic* field, uint32_t, uint32_t message)
         if (!FLDMODdesignRightClick(field, qkey::fromModifiers()))
             return false;
         if (fldwindesign* w = WINSTdesignOf(FLDMODwindowOf(field)))
-            DESshowContextMenu(*w, os::cursorPos());
+            DESshowContextMenu(*w, os::cursorPos(), field);
         return true;
     }
     if (message != FLDmLeftDown)

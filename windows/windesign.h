@@ -17,7 +17,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "fields/services.h"
 #include "windows/windesignsel.h"
 #include "windows/winst.h"
 
@@ -124,9 +126,19 @@ struct WINSTeditorMenu {
     FLDMODmenuLines design;        // the lines of the design state
 };
 void WINSTeditorMenuStates(fldwindesign& window, WINSTeditorMenu& out);
+// A field's own lines of the design context menu. The window asks the clicked field, then each
+// field it lies in, with the design message and code WINdesignFieldLines (lParam this record);
+// the first that answers non-zero gives its lines, shown after the window's, and the chosen
+// line's id goes back to that field as message 1031 (wParam the id).
+inline constexpr uintptr_t WINdesignFieldLines = 66;
+struct WINfieldMenuLines {
+    std::vector<FLDpopupLine> lines;
+    std::vector<int32_t> ids;
+};
 // The design context menu at a screen point: the editor's menu lines in the states above (lines
-// that cannot run now are greyed), the chosen line run; false when nothing was chosen.
-bool DESshowContextMenu(fldwindesign& window, os::Point screen);
+// that cannot run now are greyed), then the lines of the clicked field or a field it lies in, the
+// chosen line run; false when nothing was chosen.
+bool DESshowContextMenu(fldwindesign& window, os::Point screen, fldbasic* clicked = nullptr);
 
 // The design window a field is, or null.
 fldwindesign* WINSTdesignOf(void* field);

@@ -315,7 +315,7 @@ struct contextLine {
 
 }  // namespace
 
-bool DESshowContextMenu(fldwindesign& w, os::Point screen)
+bool DESshowContextMenu(fldwindesign& w, os::Point screen, fldbasic* clicked)
 {
     const auto& track = FLDserviceTable().trackPopupLines;
     if (!track || !CLASSREF::exists(w.cls))
@@ -356,7 +356,22 @@ bool DESshowContextMenu(fldwindesign& w, os::Point screen)
     std::vector<FLDpopupLine> shown;
     for (const contextLine& l : lines)
         shown.push_back(l.shown);
+    // The clicked field's own lines, or those of the nearest field it lies in that has some.
+    WINfieldMenuLines own;
+    fldbasic* owner = nullptr;
+    for (fldbasic* f = clicked; f && f != &w && !owner; f = f->parent)
+        if (f->eventProc(FLDgetHwnd(f), FLDmDesign, WINdesignFieldLines, reinterpret_cast<intptr_t>(&own), 0))
+            owner = f;
+    if (owner)
+        shown.insert(shown.end(), own.lines.begin(), own.lines.end());
+    const uint32_t ownerSerial = owner ? owner->serialNumber : 0;
     const int32_t chosen = track(shown, screen.x, screen.y, screen.x, screen.y);
+    if (chosen > int32_t(lines.size()) && owner && size_t(chosen) <= lines.size() + own.ids.size()) {
+        if (!FLDisSame(owner, ownerSerial) || shown[size_t(chosen) - 1].disabled)
+            return false;
+        owner->eventProc(FLDgetHwnd(owner), FLDmCommand, uintptr_t(own.ids[size_t(chosen) - lines.size() - 1]), 0, 0);
+        return true;
+    }
     if (chosen < 1 || size_t(chosen) > lines.size() || !FLDisField(&w))
         return false;
     const contextLine& l = lines[size_t(chosen) - 1];

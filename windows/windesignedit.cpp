@@ -35,6 +35,7 @@
 #include "windows/windesignhandles.h"
 #include "windows/windesignsel.h"
 #include "windows/wrfmt.h"
+#include "windows/wrtabpane.h"
 
 namespace {
 
@@ -337,6 +338,42 @@ bool WINSTdeleteFieldRecord(fldwindesign& w, int32_t number)
     format.reset();
     classChanged(w);
     rebuildAndSelect(w, {});
+    return true;
+}
+
+bool WINSTremovePaneTab(fldwindesign& w, int32_t number, int n)
+{
+    auto format = formatOf(w);
+    if (!format || number <= 0 || !format->fieldExists(number))
+        return false;
+    w.writeBack(false);
+    WRFMTsetCurrentField(*format, number);
+    const int32_t ident = format->getLineLong(number);
+    if (!WRTPANEremoveTab(*format, n))
+        return false;
+    format.reset();
+    classChanged(w);
+    rebuildAndSelect(w, {ident});
+    return true;
+}
+
+bool WINSTsetPaneShared(fldwindesign& w, int32_t number, const std::vector<int32_t>& lines, bool shared)
+{
+    auto format = formatOf(w);
+    if (!format || number <= 0 || !format->fieldExists(number))
+        return false;
+    w.writeBack(false);
+    std::vector<int32_t> idents;
+    for (int32_t line : lines)
+        if (format->fieldExists(line))
+            idents.push_back(format->getLineLong(line));
+    WRFMTsetCurrentField(*format, number);
+    for (int32_t line : lines)
+        if (!WRTPANEsetShared(*format, line, shared))
+            return false;
+    format.reset();
+    classChanged(w);
+    rebuildAndSelect(w, idents);
     return true;
 }
 

@@ -99,6 +99,13 @@ bool WINSTcopyBounds(WINScopyRecord& copy, qrect& out);
 // ---- records and their fields
 // Removes the record of a field number (design message 61): whether one was removed.
 bool WINSTdeleteFieldRecord(fldwindesign& w, int32_t number);
+// Removes tab n of the tab or paged pane of record number from the class (the fields on the tab
+// must be deleted first), and builds the design again with the pane selected; false when it
+// could not.
+bool WINSTremovePaneTab(fldwindesign& w, int32_t number, int n);
+// The fields of the records lines shown on every page of the tab or paged pane of record number,
+// or on their own tab only, and the design built again with them selected.
+bool WINSTsetPaneShared(fldwindesign& w, int32_t number, const std::vector<int32_t>& lines, bool shared);
 // Makes the live fields of the records inside the container (0: the window) that have none: the
 // count made; with select the new ones are selected.
 int WINSTcreateFieldObjects(fldwindesign& w, int32_t container, bool select);

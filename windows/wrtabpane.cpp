@@ -349,3 +349,54 @@ bool WRTPANErecordAttribute(wrfmt& format, int property, int code, fldval* value
         }
     }
 }
+
+bool WRTPANEremoveTab(wrfmt& format, int n)
+{
+    const int self = format.currentField();
+    const int kind = format.fieldKind();
+    if (kind != WRkindTabPane && kind != WRkindPagePane)
+        return false;
+    // The record as it is changed (reading it first would not make it so).
+    crb* row = extraRow(format, true);
+    qlist* list = tabList(row, true, kind == WRkindPagePane);
+    if (!list || list->rowCount() < 2 || n < 1 || n > list->rowCount())
+        return false;
+    list->deleteRow(n);
+    const int32_t shown = row->getLong(designTabColumn);
+    const int32_t now = shown > n ? shown - 1 : shown == n ? n - 1 : shown;
+    row->setLong(designTabColumn, std::clamp(now, int32_t(1), list->rowCount()));
+    const int32_t fields = format.firstListCount(), objects = WRFMTsecondListCount(format);
+    for (int32_t i = 1; i <= fields + objects; ++i) {
+        WRFMTsetCurrentField(format, i <= fields ? i : WRsecondBase + (i - fields));
+        int container = 0, tab = 0;
+        WRFMTgetFieldContainerAndPane(format, container, tab);
+        if (container == self && tab > n)
+            WRFMTsetFieldContainer(format, container, tab - 1);
+    }
+    WRFMTsetCurrentField(format, self);
+    return true;
+}
+
+bool WRTPANEsetShared(wrfmt& format, int32_t line, bool shared)
+{
+    const int kind = format.fieldKind();
+    if (kind != WRkindTabPane && kind != WRkindPagePane)
+        return false;
+    crb* row = extraRow(format, true);
+    if (!row)
+        return false;
+    // The shared lines, each four bytes, the highest first.
+    const std::string bytes = WRFMTcolumnBytes(row, sharedColumn);
+    std::string kept;
+    for (size_t i = 0; i + 4 <= bytes.size(); i += 4) {
+        const int32_t at = int32_t(uint32_t(uint8_t(bytes[i])) << 24 | uint32_t(uint8_t(bytes[i + 1])) << 16 |
+                                   uint32_t(uint8_t(bytes[i + 2])) << 8 | uint32_t(uint8_t(bytes[i + 3])));
+        if (at != line)
+            kept.append(bytes, i, 4);
+    }
+    if (shared)
+        for (int shift = 24; shift >= 0; shift -= 8)
+            kept.push_back(char((uint32_t(line) >> shift) & 0xFF));
+    WRFMTsetColumnBytes(row, sharedColumn, kept);
+    return true;
+}

@@ -11,3 +11,11 @@ class fldval;
 // (928, 929, each followed by a carriage return), the tab colours (832, 833), placement (842),
 // style (843) and the style flags (844 to 847). False for ids it does not serve.
 bool WRTPANErecordAttribute(wrfmt& format, int property, int code, fldval* value, fldval& result);
+// Removes tab n of the pane of the format's current field from its record: the tab's row of the
+// tab list goes, the design tab stays on the tab it showed (the one before for the removed one),
+// and the fields and background objects on the tabs after it move down one tab (those on tab n
+// must be gone already). False when the record is no pane's or has no tab n, or only one tab.
+bool WRTPANEremoveTab(wrfmt& format, int n);
+// The field (or background object) of record line shown on every page of the pane of the format's
+// current field, or on its own tab's page only; false when the record is no pane's.
+bool WRTPANEsetShared(wrfmt& format, int32_t line, bool shared);

@@ -628,11 +628,17 @@ TEST_F(HeadedLists, WithANameColumnOnlyTheNamesTextTakesTheHighlight)
     fldhlist* h = make({{"ab", "second", "x"}, {"a much longer name than the column", "y", "z"}}, "A+B+");
     h->columns[0]->width = 80;
     h->relayoutColumns();
+    qrect whole = h->lineRect(1);
+    EXPECT_TRUE(h->highlightLimit(whole));  // without a name column the whole line
+    EXPECT_EQ(whole.right, h->lineRect(1).right);
     fldval v, done;
     v.setLong(1);
     ASSERT_TRUE(FLDattribute(h, HLpropNameColumn, FLDopAssign, &v, done));
     qfnt font = FLDfontOf(h);
     const qrect line = h->lineRect(1);
+    qrect limited = line;
+    EXPECT_FALSE(h->highlightLimit(limited));
+    EXPECT_EQ(limited.right - line.left + 1, 80);  // up to the name column's right edge
     const qrect name = h->nameTextRect(1, line);
     EXPECT_EQ(name.left, line.left);
     EXPECT_EQ(name.right - name.left + 1, GDItextWidth("ab", 2, &font) + 4);

@@ -788,7 +788,7 @@ protected:
     {
         fldval v;
         v.setLong(colour);
-        return t->storeRowAttribute(f, line, FLDpropBackColour, v);
+        return t->setRowAttribute(f, line, FLDpropBackColour, v);
     }
     // The entries of a line as the list value gives them: four big-endian numbers each.
     static std::string entryBytes(fldtable* t, int32_t line, int column = 1)
@@ -887,13 +887,13 @@ TEST_F(TableLines, TheSameAttributeTwiceKeepsOneEntryAndOnlyNumbersAndBytesAreSt
     EXPECT_EQ(entries.substr(8, 4), std::string("\0\0\0\2", 4));      // the second value
     fldval text;
     text.setChar(str255("red", STRtagOs), 0);
-    EXPECT_FALSE(t->storeRowAttribute(f, 2, FLDpropBackColour, text));
+    EXPECT_FALSE(t->setRowAttribute(f, 2, FLDpropBackColour, text));
     EXPECT_TRUE(entryBytes(t, 2).empty());
     EXPECT_FALSE(setFor(t, f, 9, 1));  // no such line
     // Bytes are kept with their length in the data of the row.
     fldval bytes;
     bytes.setData(fftBinary, "abc", 3, 0);
-    ASSERT_TRUE(t->storeRowAttribute(f, 4, 999, bytes));
+    ASSERT_TRUE(t->setRowAttribute(f, 4, 999, bytes));
     fldval back;
     ASSERT_TRUE(t->getRowAttribute(f, 4, 999, back));
     EXPECT_EQ(back.type(), fftBinary);
@@ -1131,6 +1131,32 @@ TEST_F(Tables, ColumnLinesAndRowSeparatorsArePaintedInTheGapsTheCellsLeave)
     // Column 1's line runs down the header strip too, between its header cells.
     EXPECT_EQ(pixel(t->headerWin, 100, 3), line);
     EXPECT_NE(pixel(t->headerWin, 200, 3), line);
+}
+
+TEST_F(Tables, AColumnLineGivenToALiveTableShowsAtItsEdgeAndTheCellsMakeRoomForAWideOne)
+{
+    fldtable* t = make(TBLflagHeader, {100, 200}, 3, 20);
+    t->props.columns[1].line = TBLnoLine;
+    t->buildColumns();
+    t->layoutParts(true);
+    pumpMessages();
+    auto pixel = [](os::Win w, int32_t x, int32_t y) {
+        os::Dc* dc = os::winGetDc(w);
+        const uint32_t c = uint32_t(dc->getPixel(x, y)) & 0xFFFFFFu;
+        os::winReleaseDc(w, dc);
+        return c;
+    };
+    const uint32_t red = GDIgetRealColor(0x0000FFu) & 0xFFFFFFu;
+    fldval result;
+    ASSERT_TRUE(fldtable::columnAttribute(t, t->props, 2, 464, FLDopAssign, number(0x0000FF), result));
+    // Code 6 (469 counts from 1): a band of seven pixels ending at the edge.
+    ASSERT_TRUE(fldtable::columnAttribute(t, t->props, 2, 469, FLDopAssign, number(7), result));
+    EXPECT_EQ(t->column(2)->lineCode, 6);
+    pumpMessages();
+    for (int32_t x : {194, 197, 200})
+        EXPECT_EQ(pixel(t->bodyWin, x, 5), red) << x;
+    EXPECT_NE(pixel(t->bodyWin, 192, 5), red);
+    EXPECT_EQ(pixel(t->headerWin, 196, 3), red);
 }
 
 TEST_F(Tables, APropertyRowTakesOnlyTheNumbersStoredInItAndKeepsTheDefaultsForEmptyCells)
