@@ -253,6 +253,9 @@ void PRPdrawRowValue(os::Dc& dc, PRPgrid& grid, const PRProw& row, bool current,
         return;
     const os::Rect column{r.left + grid.split + 1, r.top, r.right, r.bottom - 1};
     if (shown.swatch) {
+        // The swatch's text takes the colour the dc holds: the grid's text colour, grey for a
+        // value that cannot be assigned (whatever a drawing before left there).
+        GDIsetTextColor(&dc, shown.grey ? PRPcolourGreyText : PRPcolourBlack);
         PRPdrawValueSwatch(shown.swatch, dc, font, column, shown.number);
         return;
     }
@@ -374,7 +377,9 @@ void PRPdrawIconValue(os::Dc& dc, const qfnt& font, const os::Rect& r, int kind,
         CALCgetConstName(constant, name);
     selectedFont f(dc, font);
     const uint32_t colour = dc.textColor();
-    const os::Rect nameColumn{r.left + 2, r.top, std::max(r.left + 2, r.right - firstSeparator - 1), r.bottom};
+    // The name ends at the first separator from the left: the strip between the two is the
+    // sizes' or kinds' drop area.
+    const os::Rect nameColumn{r.left + 2, r.top, std::max(r.left + 2, r.right - secondSeparator - 1), r.bottom};
     drawTextIn(dc, plain(name), nameColumn.left, nameColumn, colour);
     const os::Rect numberColumn{r.right - numberFromRight, r.top, r.right, r.bottom};
     drawTextIn(dc, std::to_string(number), numberColumn.left, numberColumn, colour);

@@ -12,7 +12,9 @@
 #include "core/registry.h"
 #include "core/strings.h"
 #include "os/dc.h"
+#include "os/scrollbar.h"
 #include "os/timer.h"
+#include "os/window.h"
 #include "fields/field.h"
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
@@ -108,7 +110,10 @@ void layoutGrid(PRPwindow& w)
         if (pane->rows > 1)
             stripHeight += (pane->rows - 1) * pane->rowHeight;
     }
-    const int32_t top = p.top + (strip ? stripHeight : 0);
+    // The pane keeps one tab at least: with nothing inspected the grid covers the strip, so no
+    // empty tab shows on it.
+    const bool tabs = !w.gridField->grid.tabs.empty();
+    const int32_t top = p.top + (strip && tabs ? stripHeight : 0);
     qrect now;
     FLDgetRectInParent(w.gridField, now);
     // The grid keeps the width and bottom the window gave it.
@@ -348,6 +353,62 @@ void PRPgridField::redrawAll()
         WNDinvalidateRect(win, nullptr);
 }
 
+int PRPgridField::shownLines() const
+{
+    qrect client;
+    WNDgetClientRect(FLDgetHwnd(this), &client);
+    return std::max(1, int((client.bottom - client.top) / std::max(1, grid.lineHeight)));
+}
+
+void PRPgridField::syncScrollBar()
+{
+    os::Win win = FLDgetHwnd(this);
+    if (!win)
+        return;
+    const int lines = int(grid.lines.size());
+    const bool needed = lines > shownLines();
+    // Showing or hiding the bar changes the width, not the height, so the lines that fit stay.
+    if (needed != ((os::winStyle(win) & os::ws::vScroll) != 0))
+        os::scrollShow(win, os::bar::vert, needed);
+    const int shown = shownLines();
+    topLine = std::clamp(topLine, 1, std::max(1, lines - shown + 1));
+    if (!needed)
+        return;
+    os::ScrollInfo info;
+    info.min = 0;
+    info.max = lines - 1;
+    info.page = shown;
+    info.pos = topLine - 1;
+    os::scrollSetInfo(win, os::bar::vert, info, true);
+}
+
+bool PRPgridField::scroll(os::Win win, uint32_t message, int code, int32_t position, bool report)
+{
+    if (message != FLDmVScroll)
+        return fldbasic::scroll(win, message, code, position, report);
+    const int shown = shownLines();
+    const int last = std::max(1, int(grid.lines.size()) - shown + 1);
+    int next = topLine;
+    switch (code) {
+    case os::sb::lineUp: next = topLine - 1; break;
+    case os::sb::lineDown: next = topLine + 1; break;
+    case os::sb::pageUp: next = topLine - shown; break;
+    case os::sb::pageDown: next = topLine + shown; break;
+    case os::sb::thumbPosition:
+    case os::sb::thumbTrack: next = position + 1; break;
+    case os::sb::top: next = 1; break;
+    case os::sb::bottom: next = last; break;
+    default: return true;
+    }
+    next = std::clamp(next, 1, last);
+    if (next != topLine) {
+        topLine = next;
+        syncScrollBar();
+        redrawAll();
+    }
+    return true;
+}
+
 intptr_t PRPgridField::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
 {
     // The tooltip of a line is its property's description, over the line (option 1204).
@@ -379,6 +440,8 @@ bool PRPgridField::paint(os::Win win, WNDpaintStruct& ps)
 {
     if (!ps.dc)
         return false;
+    // The lines change by many roads (a tab, a selection, a refill): the bar follows them here.
+    syncScrollBar();
     qrect client;
     WNDgetClientRect(win, &client);
     const int32_t width = client.right - client.left;
@@ -521,6 +584,7 @@ bool PRPgridField::keyEvent(os::Win win, uint32_t message, const qkey& key, bool
             topLine = grid.currentLine;
         else if (grid.currentLine >= topLine + shown)
             topLine = grid.currentLine - shown + 1;
+        syncScrollBar();
         redrawAll();
         return true;
     }
@@ -689,6 +753,7 @@ void PRPwindowChanged()
         PRPsetCurrentRowEditor(g.cell, true);
     if (g.grid.currentLine < g.topLine)
         g.topLine = std::max(1, g.grid.currentLine);
+    g.syncScrollBar();
     g.redrawAll();
 }
 

@@ -54,6 +54,12 @@ public:
     int contextMenu(qpoint point);
     // Redraws the whole grid.
     void redrawAll();
+    // The lines that fit the grid whole (at least 1).
+    int shownLines() const;
+    // The first line shown brought within the lines, and the vertical scroll bar set to it: shown
+    // while the lines do not all fit, its page the lines that do.
+    void syncScrollBar();
+    bool scroll(os::Win win, uint32_t message, int code, int32_t position, bool report) override;
 };
 
 // The inspector window itself (window 63): at most one is open.

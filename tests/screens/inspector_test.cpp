@@ -340,5 +340,74 @@ TEST_F(Inspector, AClickBesideTheTabsLeavesTheLinesShowing)
     EXPECT_GT(names(shot), 300) << "the lines went: " << keep("beside");
 }
 
+// The grid's lines that do not fit are reached with its scroll bar; a swatch's text is drawn in
+// the grid's text colour; and with nothing inspected the strip shows no empty tab.
+TEST_F(Inspector, TheGridScrollsItsLinesItsSwatchesAreLabelledAndNothingInspectedShowsNoTab)
+{
+    const Rect area = designed();
+    ASSERT_FALSE(area.empty()) << "no design window: " << keep("none") << program->errors();
+    const Rect design{area.left, area.top - 20, area.right, area.top};
+    constexpr int rowHeight = 14;
+    Rect corner;
+    // The window's Appearance tab: its pattern line (the eleventh) reads "Pattern 0" to the right
+    // of the swatch, in dark letters (they were white, unreadable on the grey).
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        corner = gridCorner(s, design);
+        return !corner.empty();
+    })) << keep("window");
+    const Rect windowCorner = corner;
+    display->click(corner.left + 125, corner.top - 12);
+    const int valueLeft = corner.left + 91, patternTop = corner.top + 10 * rowHeight;
+    shot = program->waitFor(*display, [&](const Shot& s) {
+        return s.dark(Rect{valueLeft + 41, patternTop + 2, valueLeft + 110, patternTop + rowHeight - 2}) > 20;
+    });
+    EXPECT_GT(shot.dark(Rect{valueLeft + 41, patternTop + 2, valueLeft + 110, patternTop + rowHeight - 2}), 20)
+        << "the pattern's text is not dark: " << keep("appearance");
+    // A push button's lines run past the grid's bottom: a scroll bar stands at its right. The grid
+    // line under the first row ends where the bar begins; the down arrow's glyph is the first
+    // black in the bar's middle column below its upper part.
+    display->click(area.left + 20 + 60, area.top + 20 + 12);
+    // The button keeps the Appearance tab; its General tab (the first, now on the upper of two
+    // rows) holds the long list.
+    waitUntil([&](const Shot& s) {
+        corner = gridCorner(s, design);
+        return !corner.empty() && corner.top > windowCorner.top + 10;
+    });
+    display->click(windowCorner.left + 25, windowCorner.top - 10);
+    const auto firstName = [&](const Shot& s) {
+        return s.dark(Rect{corner.left + 2, corner.top + rowHeight + 2, corner.left + 88, corner.top + 2 * rowHeight - 2});
+    };
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        corner = gridCorner(s, design);
+        return !corner.empty() && corner.top > windowCorner.top + 10 && firstName(s) > 20 &&
+               s.dark(Rect{corner.left + 2, corner.top + 28 * rowHeight, corner.left + 88,
+                           corner.top + 29 * rowHeight}) > 20;
+    })) << keep("button");
+    const int lineY = corner.top + rowHeight - 1;
+    int barLeft = corner.left + 100;
+    while (barLeft < shot.width && shot.at(barLeft, lineY) == shadow)
+        ++barLeft;
+    int arrowY = corner.top + 8 * rowHeight;
+    while (arrowY < shot.height && shot.at(barLeft + 8, arrowY) != black)
+        ++arrowY;
+    ASSERT_LT(arrowY, shot.height) << "no scroll bar at the grid's right (x " << barLeft << "): " << keep("no-bar");
+    const Shot before = shot;
+    display->click(barLeft + 8, arrowY);
+    display->click(barLeft + 8, arrowY);
+    const auto moved = [&](const Shot& s) {
+        for (int y = corner.top + 2; y < corner.top + 2 * rowHeight - 2; ++y)
+            for (int x = corner.left + 2; x < corner.left + 88; ++x)
+                if (s.at(x, y) != before.at(x, y))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(waitUntil(moved)) << "the lines did not scroll: " << keep("not-scrolled");
+    // The design window closed, nothing is inspected: no tab (its dark edges) stands on the strip.
+    display->click(area.right - 9, area.top - 11);
+    const Rect strip{windowCorner.left - 4, windowCorner.top - 24, windowCorner.left + 60, windowCorner.top - 2};
+    shot = program->waitFor(*display, [&](const Shot& s) { return s.dark(strip) == 0; });
+    EXPECT_EQ(shot.dark(strip), 0) << "a tab stands on the strip with nothing inspected: " << keep("closed");
+}
+
 }  // namespace
 }  // namespace screens
