@@ -48,18 +48,6 @@ Rect wideCaption(const Shot& s)
     return Rect{run.left, run.top, run.right, bottom};
 }
 
-// The pixels of an area near white: grey text is drawn as a light face over its shadow.
-int light(const Shot& s, const Rect& r)
-{
-    int n = 0;
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x) {
-            const uint32_t c = s.at(x, y);
-            n += (c >> 16 & 0xFF) >= 0xE8 && (c >> 8 & 0xFF) >= 0xE8 && (c & 0xFF) >= 0xE8;
-        }
-    return n;
-}
-
 class IconPicker : public ScreenTest {
 protected:
     Rect at(Place p, int width, int height) const { return Rect{frame.left + p.dx, frame.top + p.dy, frame.left + p.dx + width, frame.top + p.dy + height}; }
@@ -97,10 +85,10 @@ TEST_F(IconPicker, TheWindowsIconPropertyOpensThePickerWithTheProgramsPictures)
     click(appearanceTab);
     ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.dark(names(1, 14)) > 300 && s.dark(names(15, 22)) == 0; }))
         << "the Appearance tab shows no rows: " << keep("appearance");
-    // Not set, the value shows in grey: the default size's name alone.
+    // Not set, the value shows the default size's name, in the grid's text colour.
     const Rect value = at(Place{iconValue.dx, iconValue.dy - 6}, 120, 12);
-    ASSERT_EQ(shot.dark(value), 0) << keep("appearance");
-    const int lightBefore = light(shot, value);
+    ASSERT_GT(shot.dark(value), 0) << keep("appearance");
+    const int darkBefore = shot.dark(value);
     // The row made current shows its drop button inside the inspector; it opens the picker.
     click(iconValue);
     waitUntil([](const Shot&) { return true; });
@@ -126,7 +114,7 @@ TEST_F(IconPicker, TheWindowsIconPropertyOpensThePickerWithTheProgramsPictures)
         << "the picker stays open: " << keep("stays");
     // Another row made current, the icon's row shows the number beside the size's name.
     click(Place{namesTop.dx + 20, namesTop.dy + rowHeight / 2});
-    EXPECT_TRUE(waitUntil([&](const Shot& s) { return light(s, value) > lightBefore + 8; }))
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(value) > darkBefore + 8; }))
         << "the icon's number is not shown: " << keep("chosen");
     keep("chosen");
 }

@@ -25,7 +25,7 @@ field 20 tlPlaces 20 20 200 180
 struct Place {
     int dx, dy;
 };
-constexpr Place designTree{100, 140}, inspectorRow{600, 180}, designListValue{668, 429}, designListDrop{774, 429};
+constexpr Place designTree{100, 140}, inspectorRow{600, 180}, designListValue{668, 429}, designListDrop{758, 429};
 constexpr Place editorRows{470, 222}, childButton{624, 570}, editorClose{773, 209};
 constexpr uint32_t keyEnd = 0xff57, keyReturn = 0xff0d;
 
