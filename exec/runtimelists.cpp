@@ -48,6 +48,7 @@ const column libraryColumns[] = {{fftChar, 255, 26001},
                                  {fftChar, longText, 26919},
                                  {fftDate, 0, 26917, dateAndTime}};
 constexpr int librarySettingColumns[3] = {41, 42, 40};
+const column designItemColumns[] = {{fftItemRef, 0, 19840}};
 const column windowColumns[] = {{fftChar, 255, 19830}, {fftItemRef, 0, 19831}, {fftBool, 0, 19832}};
 const column loggedErrorColumns[] = {{fftChar, 255, 26001}, {fftChar, 255, 26002}, {fftChar, 255, 26003},
                                      {fftChar, 255, 26004}};
@@ -184,6 +185,19 @@ void RTcallStackList(fldval& out)
         list->putColVal(row, 6, values);
         putItem(*list, row, 7, NOTrunningMethodLineItem(call->contextRecord));
     }
+    handOver(list, out);
+}
+
+void RTdesignItemList(fldval& out)
+{
+    qlist* list = newList(designItemColumns);
+    if (!list) {
+        handOver(nullptr, out);
+        return;
+    }
+    const auto& items = EXECserviceTable().catalogues.designItems;
+    for (notationitem* item : items ? items() : std::vector<notationitem*>())
+        putItem(*list, addRow(*list, __LINE__), 1, item);
     handOver(list, out);
 }
 

@@ -79,6 +79,10 @@ bool RTVALsystemValue(const RECREF&, int number, fldval& out)
         RTlibraryList(out);
         return true;
     }
+    if (number == RTLISTdesignItems) {
+        RTdesignItemList(out);
+        return true;
+    }
     if (number == RTLISTwindows) {
         RTwindowList(out);
         return true;

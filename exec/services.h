@@ -51,6 +51,7 @@ class qlist;
 class remotetaskinst;
 class appinst;
 class seqnrec;
+class notationitem;
 class recdef;
 class FILELISTwindow;
 struct RECREF;
@@ -144,6 +145,10 @@ struct EXECcatalogues {
     // The visible, titled windows from the top (the run-time windows list): the title, the
     // instance of an instance or design window (null: none), and whether it is an instance window.
     std::function<std::vector<shownWindow>()> shownWindows{};
+    // From windows/
+    // The items of the fields selected in the top design window (the run-time design items list),
+    // each new and handed to the caller; none when the top window is no design window.
+    std::function<std::vector<notationitem*>()> designItems{};
 };
 
 // The method editor and debugger.

@@ -127,7 +127,7 @@ const systemCode systemCodes[] = {
     {190, 191, "two counters of the value layer"},
     {192, 192, "a list of the methods running (the call stack)"},
     {193, 193, "a list of the open windows"},
-    {194, 194, "a list of run-time information"},
+    {194, 194, "a list of the fields selected in the top design window, an item reference each (column item)"},
     {195, 195, "a list of the open libraries"},
     {196, 196, "a list of run-time information"},
     {197, 197, "whether visual styles are on (never here)"},

@@ -143,6 +143,7 @@ void WINprovideServices()
     exec.data.chooseLibraryFile = WINchooseLibraryFile;
     exec.catalogues.openWindows = WINopenWindowRows;
     exec.catalogues.shownWindows = WINshownWindows;
+    exec.catalogues.designItems = WINdesignItems;
     exec.tasks.firstWindowItem = WINSTtaskTopWindowItem;
     exec.tasks.frontWindow = WINSTtaskToFront;
     EXECsetServices(std::move(exec));

@@ -5,8 +5,11 @@
 #include "library/instance.h"
 #include "library/libfile.h"
 #include "os/window.h"
+#include "fields/fldnums.h"
 #include "fields/tree.h"
 #include "platform/xwnd.h"
+#include "windows/windesign.h"
+#include "windows/windesignsel.h"
 #include "windows/winst.h"
 
 namespace {
@@ -34,6 +37,21 @@ bool classNameOf(const wininst* i, strxxx& out)
         return false;
     i->cls.library->getClassName(i->cls.number, out);
     return true;
+}
+
+// The member items of the selected class fields below a field, in the order of the field tree.
+// Toolbars and fields that are no class fields would stand for the class itself, and the fields
+// inside a subwindow belong to the subwindow's own class: neither is listed.
+void collectSelected(fldwindesign& design, fldbasic* parent, std::vector<notationitem*>& items)
+{
+    for (fldbasic* f = parent->firstChild; f; f = f->nextSibling) {
+        const bool member = f->isClassField() && f->kind != FLDkindToolbar && f->kind != FLDkindToolbarField;
+        if (member && FLDMODisSelected(f))
+            if (notationitem* item = WINSTdesignItem(design, f))
+                items.push_back(item);
+        if (f->kind != FLDkindSubwindow)
+            collectSelected(design, f, items);
+    }
 }
 
 }  // namespace
@@ -71,6 +89,27 @@ std::vector<EXECcatalogues::shownWindow> WINshownWindows()
         shown.push_back(std::move(entry));
     }
     return shown;
+}
+
+std::vector<notationitem*> WINdesignItems()
+{
+    std::vector<notationitem*> items;
+    for (xwnd* o = nullptr; XWNDnextWindow(o);) {
+        // Palettes float beside the design window they serve (the component store, the
+        // inspector): the first window that is not one decides.
+        if (!XWNDisVisible(o) || XWNDisFloating(o))
+            continue;
+        str255 title;
+        XWNDgetTitle(o, title);
+        if (title.isEmpty())
+            continue;
+        fldwindesign* design = WINSTdesignOf(o->rootField);
+        if (!design)
+            return items;
+        collectSelected(*design, design, items);
+        return items;
+    }
+    return items;
 }
 
 std::vector<std::string> WINshownWindowClasses()

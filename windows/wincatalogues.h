@@ -12,6 +12,10 @@
 // One row per instance: its name, then the left, top, right and bottom of its window rectangle.
 std::vector<std::vector<std::string>> WINopenWindowRows();
 std::vector<EXECcatalogues::shownWindow> WINshownWindows();
+// The items of the fields selected in the top design window, in the order of its field tree (the
+// system function's design items list); none when the top window, palettes left aside, is no
+// design window.
+std::vector<notationitem*> WINdesignItems();
 // The class names of the shown window instances the running task may see, from the top (system
 // values 50 to 79).
 std::vector<std::string> WINshownWindowClasses();

@@ -40,6 +40,8 @@ method logged
   Quit method sys(212)
 method windows
   Quit method sys(193)
+method designitems
+  Quit method sys(194)
 method libs
   Quit method sys(195)
 )";
@@ -163,6 +165,43 @@ TEST_F(RuntimeValues, TheWindowsListTakesTheWindowLayersWindowsInOrder)
     EXPECT_EQ(cell.getBool(), fvbNo);
     // Neither window shows an instance: no line is current.
     EXPECT_EQ(list->curRow(), 0);
+}
+
+TEST_F(RuntimeValues, TheDesignItemsListHoldsTheWindowLayersItemsAndIsEmptyWithoutThem)
+{
+    fldval none;
+    ASSERT_TRUE(run("designitems", none)) << "no design window layer: an empty list";
+    qlist* empty = none.getList(false, true, false);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->colCnt(), 1);
+    EXPECT_EQ(empty->rowCount(), 0);
+
+    EXECservices saved = EXECserviceTable();
+    EXECservices s = saved;
+    constexpr int32_t firstKind = 61, secondKind = 72;
+    s.catalogues.designItems = [] {
+        return std::vector<notationitem*>{new notationitem(firstKind, nullptr, 0),
+                                          new notationitem(secondKind, nullptr, 0)};
+    };
+    EXECsetServices(s);
+    fldval value;
+    const bool ran = run("designitems", value);
+    EXECsetServices(saved);
+    ASSERT_TRUE(ran);
+    qlist* list = value.getList(false, true, false);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->rowCount(), 2);
+    str255 name;
+    list->getColumnName(1, 0, name);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(name.chars()), size_t(name.length())), "item");
+    // Each row holds one of the items it was handed (the list owns them: the leak check sees any
+    // that it does not free).
+    for (int32_t row = 1; row <= 2; ++row) {
+        fldval* cell = list->getColValRef(row, 1, false);
+        ASSERT_NE(cell, nullptr);
+        ASSERT_EQ(cell->type(), fftItemRef);
+        EXPECT_NE(cell->getItemRef(false, true), nullptr);
+    }
 }
 
 }  // namespace

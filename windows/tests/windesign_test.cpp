@@ -8,9 +8,11 @@
 #include <memory>
 
 #include "notation/errnums.h"
+#include "notation/hooks.h"
 #include "notation/item.h"
 #include "notation/params.h"
 #include "windows/dialogfields.h"
+#include "windows/wincatalogues.h"
 #include "windows/winfields.h"
 #include "windows/windowlist.h"
 
@@ -1011,6 +1013,34 @@ TEST_F(DesignWindows, ADesignWindowOpensBesideTheInspectorAndTheClassKeepsItsPla
     XWNDsetRect(w->frame(), &moved);
     WINSTwriteBackDesign(*w, false);
     EXPECT_NE(image("wOrders").main, before.main) << "the move by hand was not written back";
+}
+
+// ---- the run-time list of the selected fields
+
+TEST_F(DesignWindows, TheDesignItemsAreTheSelectedFieldsOfTheTopDesignWindowInTreeOrder)
+{
+    auto names = [] {
+        std::vector<std::string> out;
+        for (notationitem* item : WINdesignItems()) {
+            str255 text;
+            out.push_back(NOTheldItemText(item, RECREF{}, text) ? plain(text) : "?");
+            delete item;
+        }
+        return out;
+    };
+    fldwindesign* w = design("wOrders");
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(names().empty()) << "nothing selected";
+    FLDMODselectField(w, child(w, 3), 0, true);
+    FLDMODsetSelection(child(w, 1), true, true, false, false);
+    EXPECT_EQ(names(), (std::vector<std::string>{"$root.$libs.w.$windowclasses.wOrders.$fields.eCustomer",
+                                               "$root.$libs.w.$windowclasses.wOrders.$fields.eNote"}));
+    // A running window on top: its fields are no design items.
+    CLASSREF cls = classOf("wOrders");
+    fldwininst* running = nullptr;
+    ASSERT_EQ(WINSTopen(nullptr, WINSTcommandOpen, cls, str255(), WINSTposition{}, nullptr, INSTnoParameters, running),
+              0);
+    EXPECT_TRUE(names().empty());
 }
 
 }  // namespace
