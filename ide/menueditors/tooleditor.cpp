@@ -19,7 +19,9 @@
 #include "ide/inspector/inspectorgrid.h"
 #include "ide/inspector/inspectorwin.h"
 #include "ide/methodeditor/methodeditor.h"
+#include "library/classref.h"
 #include "library/errnums.h"
+#include "library/idetable.h"
 #include "library/libfile.h"
 #include "menus/menu.h"
 #include "menus/popup.h"
@@ -51,14 +53,16 @@ constexpr uint8_t keyF8 = 8;
 // The controls of the design toolbar one by one, group members included, in line order.
 std::vector<toolobject*> controlsOf(toolwindow* t) { return t ? t->allControls() : std::vector<toolobject*>{}; }
 
-// The class line a control put at a place of the design toolbar takes: before the control shown
-// there, else after the last line.
+// The class line a control put at a place of the design toolbar takes: before the first of the
+// class's own controls shown there or after it (inherited ones are not the class's lines), else
+// after the last line.
 int lineAtPlace(toolfmt& format, toolwindow* design, int position)
 {
     const std::vector<toolobject*> all = controlsOf(design);
-    if (position >= 1 && position <= int(all.size()))
-        if (const int at = format.lineOfFullId(all[size_t(position - 1)]->id); at > 0)
-            return at;
+    for (int i = std::max(position, 1); i <= int(all.size()); ++i)
+        if (const int32_t id = all[size_t(i - 1)]->id; !TOOLEDisInherited(id))
+            if (const int at = format.lineOfFullId(id); at > 0)
+                return at;
     return format.lineCount() + 1;
 }
 
@@ -104,7 +108,7 @@ bool tooleditdock::paint(os::Win win, WNDpaintStruct& ps)
     if (t && ps.dc && !editor->readOnly)
         // The width handles: a bar along the right edge of each field control.
         for (toolobject* c : t->allControls())
-            if (dynamic_cast<toolcontainer*>(c) && c->visible()) {
+            if (dynamic_cast<toolcontainer*>(c) && c->visible() && !TOOLEDisInherited(c->id)) {
                 const int32_t right = t->rect.left + c->rect.right + 1, top = t->rect.top + c->rect.top;
                 GDIfillColour(*ps.dc, os::Rect{right - TOOLEDgripReach, top + 3, right - 1, t->rect.top + c->rect.bottom - 2},
                               handleColour);
@@ -162,7 +166,8 @@ bool tooleditdock::mouseEvent(os::Win win, uint32_t message, const qkey& key, qp
         }
         if (down_ && (std::abs(point.x - pressed_.x) > TOOLEDdragStart || std::abs(point.y - pressed_.y) > TOOLEDdragStart))
             dragging_ = true;
-        if (dragging_ && !editor->readOnly)
+        // An inherited control does not move: no place is marked for it.
+        if (dragging_ && !editor->readOnly && !TOOLEDisInherited(editor->selected))
             if (const int at = editor->dropPosition(point); at != marker_) {
                 marker_ = at;
                 invalidateRect(nullptr);
@@ -243,7 +248,7 @@ bool toolwidthgrip::start(tooleditor& editor, qpoint point)
         return false;
     for (toolobject* c : t->allControls()) {
         auto* box = dynamic_cast<toolcontainer*>(c);
-        if (!box || !box->visible())
+        if (!box || !box->visible() || TOOLEDisInherited(c->id))
             continue;
         const int32_t right = t->rect.left + c->rect.right;
         if (point.x >= right - TOOLEDgripReach && point.x <= right && point.y >= t->rect.top + c->rect.top &&
@@ -343,14 +348,25 @@ void tooleditor::reload()
     if (toolwindow* old = design())
         dock_->area.TOOLFLDremove(*old, nullptr, nullptr, false);
     dock_->builtins.clear();
+    flat_.reset();
     int error = 0;
-    toolfmt format(cls.library, cls.number, &error);
-    if (error)
-        return;
+    {
+        toolfmt format(cls.library, cls.number, &error);
+        if (error)
+            return;
+        // Built again each time: a superclass may have changed since.
+        crb* record = format.makeFlatClass();
+        if (record)
+            flat_ = std::make_unique<toolfmt>(record, true, cls.library, &error);
+        if (!flat_ || error) {
+            flat_.reset();
+            return;
+        }
+    }
     auto t = std::make_unique<toolwindow>();
     t->cls = cls;
     t->inWindowField = true;
-    t->buildFromClass(format);
+    t->buildFromClass(*flat_);
     // An empty toolbar still shows its row, so that its place in the editor is seen.
     if (dock_->area.TOOLFLDdock(*t, nullptr, nullptr, false))
         dock_->builtins.push_back(std::move(t));
@@ -372,11 +388,29 @@ void tooleditor::select(int32_t id)
 
 int tooleditor::selectedLine()
 {
-    if (!selected)
+    if (!selected || TOOLEDisInherited(selected))
         return 0;
     int error = 0;
     toolfmt format(cls.library, cls.number, &error);
     return error ? 0 : format.lineOfFullId(selected);
+}
+
+bool tooleditor::resolveControl(int32_t id, CLASSREF& owner, int& ownerLine, bool& inherited)
+{
+    owner = cls;
+    ownerLine = 0;
+    inherited = false;
+    const int line = flat_ && id ? flat_->lineOfFullId(id) : 0;
+    if (line < 1 || !CLASSREF::exists(cls))
+        return false;
+    int error = 0;
+    toolfmt format(cls.library, cls.number, &error);
+    if (error)
+        return false;
+    int32_t row = 0;
+    format.resolveInheritedLine(*flat_, line, owner.library, owner.number, row, inherited);
+    ownerLine = int(row);
+    return ownerLine > 0;
 }
 
 void tooleditor::step(int direction)
@@ -500,7 +534,7 @@ bool tooleditor::moveSelected(int position)
             return SYSbeep(), false;
         const int count = format.lineCount();
         // Dropped after itself, the control lands before the control that was at the position.
-        int to = std::clamp(position, 1, count + 1);
+        int to = lineAtPlace(format, design(), position);
         if (to > line)
             --to;
         to = std::min(to, count);
@@ -514,19 +548,49 @@ bool tooleditor::moveSelected(int position)
 
 bool tooleditor::openSelectedMethods()
 {
-    const int line = selectedLine();
+    CLASSREF owner;
+    int line = 0;
+    bool inherited = false;
     const auto& show = NOTserviceTable().showMethod;
-    if (line < 1 || !show) {
+    if (!resolveControl(selected, owner, line, inherited) || !show) {
         SYSbeep();
         return false;
     }
     {
         int error = 0;
-        toolfmt format(cls.library, cls.number, &error);
+        toolfmt format(owner.library, owner.number, &error);
         if (error || format.kind(line) == 0)  // a separator has no methods
             return SYSbeep(), false;
     }
-    return show(cls.library, cls.number, int16_t(line), anyMethod, 0);
+    // An inherited control's methods are those of the class it comes from.
+    return show(owner.library, owner.number, int16_t(line), anyMethod, 0);
+}
+
+bool tooleditor::showEvents()
+{
+    CLASSREF owner;
+    int line = 0;
+    bool inherited = false;
+    if (!resolveControl(selected, owner, line, inherited))
+        return SYSbeep(), false;
+    {
+        int error = 0;
+        toolfmt format(owner.library, owner.number, &error);
+        if (error || format.kind(line) == 0)
+            return SYSbeep(), false;
+    }
+    // Its events are its own class's to show.
+    if (inherited)
+        return MSGokText(MNUEDtextInheritedEvents, false), false;
+    RECREF context;
+    context.setClass(cls.library, cls.number);
+    std::unique_ptr<notationitem> item(
+        NOTnewClassMemberItem(context, cls, NOTkindToolbarControl, line, 0, nullptr, true, nullptr));
+    if (!item)
+        return SYSbeep(), false;
+    BASEsendIdeEvent(MNUEDeventsNotice, nullptr, nullptr, item.get(), nullptr, nullptr, nullptr, nullptr,
+                     MNUEDideReceiver);
+    return true;
 }
 
 void tooleditor::inspect()
@@ -534,10 +598,15 @@ void tooleditor::inspect()
     const bool wasOpen = PRPcurrent() != nullptr;
     if (!CLASSREF::exists(cls))
         return;
+    // An inherited control is shown as its own class has it, and not changed from here.
+    CLASSREF owner = cls;
+    int line = 0;
+    bool inherited = false;
+    if (!resolveControl(selected, owner, line, inherited))
+        line = 0;
     RECREF context;
-    context.setClass(cls.library, cls.number);
-    const int line = selectedLine();
-    notationitem* item = line > 0 ? NOTnewClassMemberItem(context, cls, NOTkindToolbarControl, line, 0, nullptr, true, nullptr)
+    context.setClass(owner.library, owner.number);
+    notationitem* item = line > 0 ? NOTnewClassMemberItem(context, owner, NOTkindToolbarControl, line, 0, nullptr, true, nullptr)
                                   : APPFMTnewClassItem(context, cls.library, cls.number, LIBkindToolbar, nullptr, 0);
     if (item)
         PRPinspect(context, this, 0, item, nullptr, true, true, false);
@@ -548,7 +617,8 @@ void tooleditor::inspect()
         const PRProw* row = PRPlineRow(*grid, grid->currentLine);
         const int current = row ? row->id : 0;
         PRPholdRows(*grid, false);
-        grid->entries.front().ids = TOOLEDpropertyList(cls, line);
+        grid->entries.front().ids = TOOLEDpropertyList(owner, line);
+        grid->entries.front().locked = inherited;
         PRPresumeRows(*grid);
         if (current)
             PRPselectRow(*grid, current);
@@ -563,15 +633,22 @@ void tooleditor::inspect()
 
 void tooleditor::prepareContextMenu(qmenuref& ref)
 {
-    const int line = selectedLine();
-    int kind = 0;
-    if (line > 0) {
+    CLASSREF owner;
+    int line = 0, kind = 0;
+    bool inherited = false;
+    if (resolveControl(selected, owner, line, inherited)) {
         int error = 0;
-        toolfmt format(cls.library, cls.number, &error);
+        toolfmt format(owner.library, owner.number, &error);
         kind = error ? 0 : format.kind(line);
     }
     MENUenableCommand(ref, TOOLEDcmdControlMethods, line > 0 && kind != 0);
-    MENUenableCommand(ref, TOOLEDcmdDelete, line > 0 && !readOnly);
+    // Only the class's own controls are deleted here.
+    MENUenableCommand(ref, TOOLEDcmdDelete, line > 0 && !inherited && !readOnly);
+    // Events are shown only for classes built on the root class of their kind.
+    if (CLASSREF::isDerivedFromKindRoot(cls))
+        MENUenableCommand(ref, TOOLEDcmdEvents, line > 0 && kind != 0);
+    else
+        MENUdeleteCommand(ref, TOOLEDcmdEvents);
     MENUenableCommand(ref, TOOLEDcmdSave, !readOnly);
     // The kinds a control can be added in, where the menu was opened.
     contextPosition_ = 0;
@@ -618,6 +695,7 @@ bool tooleditor::command(int number)
         }
         return true;
     case TOOLEDcmdDelete: return deleteSelected(true);
+    case TOOLEDcmdEvents: return showEvents();
     default:
         if (number >= TOOLEDcmdAddKind + TOOLkindSeparator && number <= TOOLEDcmdAddKind + TOOLkindPattern)
             return addControl(contextPosition_ ? contextPosition_ : int(controlsOf(design()).size()) + 1,

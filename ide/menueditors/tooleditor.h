@@ -11,10 +11,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "ide/menueditors/classeditorwindow.h"
 #include "menus/toolbarfield.h"
+#include "menus/toolfmt.h"
 
 class tooleditor;
 class toolwindow;
@@ -30,6 +32,7 @@ enum : int {
     TOOLEDcmdClassMethods = 5,
     TOOLEDcmdKeepSettings = 6,
     TOOLEDcmdDelete = 10,
+    TOOLEDcmdEvents = 13,  // the design environment's task shows the selected control's events
     TOOLEDcmdReload = 11,  // queued after a property of the class changed under the editor
     TOOLEDcmdAdd = 12,  // the line whose submenu offers the control kinds
     // A control of kind k added where the context menu was opened: TOOLEDcmdAddKind + k.
@@ -44,6 +47,11 @@ inline constexpr int32_t TOOLEDnewFieldWidth = 70;
 // A press moves this far before it drags a control.
 inline constexpr int32_t TOOLEDdragStart = 4;
 inline constexpr int TOOLEDtextDelete = 1542, TOOLEDtextNotEditable = 1551;
+// The notice the design environment's receiver (a task registered as it) hears for the events of
+// a control or menu line, and what shows instead for one inherited from another class.
+inline constexpr const char* MNUEDeventsNotice = "$eb_proppopupevents";
+inline constexpr int MNUEDtextInheritedEvents = 22566;
+inline constexpr int MNUEDideReceiver = 9;
 
 // A press this close to a field control's right edge drags its width.
 inline constexpr int32_t TOOLEDgripReach = 3;
@@ -103,8 +111,11 @@ public:
     void reload();
     // Selects a control by full id (0: none); redraws and shows it in the inspector.
     void select(int32_t id);
-    // The selected control's line in the class, 0 with none.
+    // The selected control's line in the class, 0 with none or an inherited one.
     int selectedLine();
+    // The class and line a shown control comes from; inherited when that is a superclass. False
+    // when the control is not shown.
+    bool resolveControl(int32_t id, CLASSREF& owner, int& ownerLine, bool& inherited);
     // Steps the selection: +1 the next control (the first with none), -1 the previous (the last).
     void step(int direction);
     // Deletes the selected control (asking first when asked to); the one after it becomes the
@@ -126,6 +137,9 @@ public:
     // of the first control whose right edge lies beyond it, or the count + 1.
     int dropPosition(qpoint point);
     bool openSelectedMethods();
+    // Sends the selected control's item to the design environment's receiver to show its
+    // events; an inherited control's shows a message instead, a separator or none beeps.
+    bool showEvents();
     bool command(int number) override;
     void prepareContextMenu(qmenuref& ref) override;
     void inspect() override;
@@ -134,6 +148,8 @@ public:
     bool canClose(int flag, int option) override;
 
 private:
+    // The class with its superclasses' controls among its own, as the design toolbar shows it.
+    std::unique_ptr<toolfmt> flat_;
     tooleditdock* dock_ = nullptr;
     int contextPosition_ = 0;  // where the context menu was opened, among the controls
 };
@@ -146,6 +162,8 @@ int TOOLEDopen(const CLASSREF& cls, int32_t controlId);
 // name and little else, a field control its width, a button no check state).
 std::vector<int16_t> TOOLEDpropertyList(const CLASSREF& cls, int line);
 tooleditor* TOOLEDfind(const CLASSREF& cls);
+// Whether a control of a design toolbar comes from a superclass: its full id names the level.
+inline bool TOOLEDisInherited(int32_t fullId) { return (uint32_t(fullId) >> 24) != 0; }
 // A property of the class or of a control was assigned (in the inspector, say): its open editor
 // builds the design toolbar again once the assignment is over.
 void TOOLEDclassAssigned(tqappfile* library, int32_t number);

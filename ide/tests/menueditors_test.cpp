@@ -42,7 +42,9 @@ protected:
                    {"tEdit.cls", "class tEdit\nkind toolbar\ntitle Edit\ncontrol button bCut\ntext Cut\n"},
                    {"tNav.cls", "class tNav\nkind toolbar\ntitle Navigate\ncontrol button bBack\ntext Back\n"
                                 "control button bNext\ntext Next\ncontrol separator sGap\ncontrol button bHome\n"
-                                "text Home\n"}};
+                                "text Home\n"},
+                   {"tNavMore.cls", "class tNavMore\nkind toolbar\nsuperclass tNav\ntitle More\ncontrol button bFind\n"
+                                    "text Find\n"}};
     }
 
     void setUpBeforeDisplay() override { APPregisterLayers(); }
@@ -532,4 +534,69 @@ TEST_F(MenuEditors, TheEditorsAreTheClasssDesignEditorsAndCloseWhenItIsDeleted)
     EXPECT_EQ(classeditor::nextEditor(nullptr, tools.library, tools.number, CLASSEDgroupDesign), nullptr);
     t->activate(true);
     EXPECT_TRUE(t->windowObject && !t->windowObject->closed) << "the toolbar's editor closed with the menu's";
+}
+
+TEST_F(MenuEditors, InheritedControlsShowAndAreInspectedButNotMovedDeletedOrChanged)
+{
+    const CLASSREF cls = classOf("tNavMore"), base = classOf("tNav");
+    ASSERT_EQ(EDITREQopenDesign(cls, 0), 0);
+    tooleditor* e = TOOLEDfind(cls);
+    ASSERT_NE(e, nullptr);
+    ASSERT_NE(e->design(), nullptr);
+    // The superclass's four controls come first, then the class's own.
+    std::vector<toolobject*> shown = e->design()->allControls();
+    ASSERT_EQ(shown.size(), 5u);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_TRUE(TOOLEDisInherited(shown[i]->id)) << i;
+    EXPECT_FALSE(TOOLEDisInherited(shown[4]->id));
+    CLASSREF owner;
+    int line = 0;
+    bool inherited = false;
+    ASSERT_TRUE(e->resolveControl(shown[1]->id, owner, line, inherited));
+    EXPECT_TRUE(inherited);
+    EXPECT_EQ(owner.number, base.number);
+    EXPECT_EQ(line, 2);
+
+    // Selected and inspected as the superclass has it, locked against change.
+    e->select(shown[1]->id);
+    EXPECT_EQ(e->selectedLine(), 0);
+    ASSERT_NE(PRPcurrent(), nullptr);
+    ASSERT_EQ(PRPcurrent()->entries.size(), 1u);
+    EXPECT_TRUE(PRPcurrent()->entries.front().locked);
+    EXPECT_EQ(PRPcountLocked(*PRPcurrent()), 1);
+    // Deleting or moving it beeps and changes neither class.
+    EXPECT_FALSE(e->deleteSelected(false));
+    EXPECT_FALSE(e->moveSelected(6));
+    EXPECT_EQ(controlNames(cls), (std::vector<std::string>{"bFind"}));
+    EXPECT_EQ(controlNames(base), (std::vector<std::string>{"bBack", "bNext", "sGap", "bHome"}));
+    // Its methods are the superclass's (the line has none yet: the editor opens on it all the same).
+    int onBase = 0;
+    e->openSelectedMethods();
+    MEDforEachEditor([&](methodeditor& m) {
+        onBase += m.cls.number == base.number && m.cls.library == base.library;
+        return true;
+    });
+    EXPECT_EQ(onBase, 1);
+    // Its events are shown from its own class: a message says so.
+    std::string said;
+    MSGsetAnswerer([&](const MSGbox& box) {
+        said = box.message;
+        return 1;
+    });
+    EXPECT_FALSE(e->showEvents());
+    EXPECT_NE(said.find("superclass"), std::string::npos) << said;
+
+    // Added between two inherited controls, a control goes before the next own one; the own
+    // control selected again is inspected unlocked.
+    ASSERT_TRUE(e->addControl(3, TOOLkindButton));
+    ASSERT_EQ(controlNames(cls).size(), 2u);
+    EXPECT_EQ(controlNames(cls)[1], "bFind");
+    shown = e->design()->allControls();
+    ASSERT_EQ(shown.size(), 6u);
+    e->select(shown[5]->id);
+    EXPECT_EQ(e->selectedLine(), 2);
+    EXPECT_FALSE(PRPcurrent()->entries.front().locked);
+    // Moved before the inherited controls, it lands before the first own line.
+    ASSERT_TRUE(e->moveSelected(1));
+    EXPECT_EQ(controlNames(cls)[0], "bFind");
 }

@@ -87,6 +87,34 @@ TEST_F(ClassEditors, TheToolbarEditorSelectsStepsAndMovesControls)
         << "the dragged control did not move: " << keep("dragged");
 }
 
+// A toolbar class built on another shows the controls it inherits before its own; they are
+// selected like its own, but Delete leaves them where they are.
+TEST_F(ClassEditors, TheToolbarEditorShowsInheritedControlsAndDeletesNoneOfThem)
+{
+    const std::string sub = "class tNavMore\nkind toolbar\nsuperclass tNav\ntitle More\ncontrol button bFind\ntext Find\n";
+    ASSERT_TRUE(run({{"Startup.cls", startupOpening("tNavMore")}, {"tNav.cls", toolbarClass}, {"tNavMore.cls", sub}}));
+    Rect caption;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && s.dark(Rect{caption.left, caption.bottom + 4, caption.right, caption.bottom + 30}) > 30;
+    })) << "no toolbar editor came: " << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    row = Rect{area.left, area.top, area.right, area.top + 26};
+    // Four labels in a row, not the one of the class's own control: the fourth's place holds text.
+    const Rect fourth{area.left + 130, area.top + 2, area.left + 230, area.top + 24};
+    ASSERT_GT(shot.dark(fourth), 20) << "the inherited controls do not show: " << keep("inherited");
+    const int labels = shot.dark(Rect{area.left, area.top + 2, area.left + 260, area.top + 24});
+    display->click(area.left + 20, area.top + 12);
+    int first = -1;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return (first = frameLeft(s)) >= 0; }))
+        << "an inherited control is not selected: " << keep("click");
+    display->key(0xFFFF);  // Delete
+    display->key(keyRight);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return frameLeft(s) > first + 20; })) << keep("right");
+    EXPECT_GE(shot.dark(Rect{area.left, area.top + 2, area.left + 260, area.top + 24}), labels - 10)
+        << "Delete took an inherited control away: " << keep("deleted");
+}
+
 TEST_F(ClassEditors, TheMenuEditorShowsTheTitleAndLinesAndReturnAddsALine)
 {
     ASSERT_TRUE(run({{"Startup.cls", startupOpening("mTools")}, {"mTools.cls", menuClass}}));
