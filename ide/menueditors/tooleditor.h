@@ -51,7 +51,7 @@ inline constexpr int TOOLEDtextDelete = 1542, TOOLEDtextNotEditable = 1551;
 // a control or menu line, and what shows instead for one inherited from another class.
 inline constexpr const char* MNUEDeventsNotice = "$eb_proppopupevents";
 inline constexpr int MNUEDtextInheritedEvents = 22566;
-inline constexpr int MNUEDideReceiver = 9;
+inline constexpr int MNUEDideReceiver = 8;  // kDesignReceiver
 
 // A press this close to a field control's right edge drags its width.
 inline constexpr int32_t TOOLEDgripReach = 3;
