@@ -26,8 +26,10 @@
 #include "menus/menu.h"
 #include "menus/popup.h"
 #include "menus/toolfmt.h"
+#include "menus/toolinst.h"
 #include "menus/toolwindow.h"
 #include "notation/answers.h"
+#include "core/errors.h"
 #include "notation/classitem.h"
 #include "notation/memberitems.h"
 #include "notation/services.h"
@@ -650,6 +652,11 @@ void tooleditor::prepareContextMenu(qmenuref& ref)
     else
         MENUdeleteCommand(ref, TOOLEDcmdEvents);
     MENUenableCommand(ref, TOOLEDcmdSave, !readOnly);
+    if (tested()) {
+        str255 text;
+        RESloadStringConv(TOOLEDtextRemoveTested, text, STRtagInternal);
+        MENUsetText(ref, TOOLEDcmdTest, std::string(reinterpret_cast<const char*>(text.chars()), size_t(text.length())));
+    }
     // The kinds a control can be added in, where the menu was opened.
     contextPosition_ = 0;
     if (dock_ && FLDgetHwnd(dock_)) {
@@ -684,6 +691,17 @@ bool tooleditor::command(int number)
         return true;
     }
     case TOOLEDcmdReload: reload(); return true;
+    case TOOLEDcmdTest:
+        if (toolinst* open = TOOLfindOpen(cls, false)) {
+            open->close(true);
+            return true;
+        }
+        // The toolbar as it stands in the editor: its class's record holds every change made here.
+        if (int error = NOTclassAction(NOTactionRun, cls.library, cls.number, nullptr, 0, false, nullptr)) {
+            ERRreportNoLocation(false, error);
+            return false;
+        }
+        return true;
     case TOOLEDcmdControlMethods: return openSelectedMethods();
     case TOOLEDcmdClassMethods: return MEDopenClass(cls.library, cls.number, nullptr) == 0;
     case TOOLEDcmdKeepSettings:
@@ -716,6 +734,8 @@ bool tooleditor::canClose(int flag, int option)
     }
     return true;
 }
+
+bool tooleditor::tested() const { return CLASSREF::exists(cls) && TOOLfindOpen(cls, false) != nullptr; }
 
 tooleditor* TOOLEDfind(const CLASSREF& cls) { return tooleditor::openEditorOf<tooleditor>(cls); }
 

@@ -28,6 +28,7 @@ inline constexpr int32_t TOOLEDcontextMenu = 4138;
 // The window's commands, also its context menu's line ids.
 enum : int {
     TOOLEDcmdSave = 1,
+    TOOLEDcmdTest = 2,  // opens the toolbar as it stands to try it, or closes it again
     TOOLEDcmdControlMethods = 4,
     TOOLEDcmdClassMethods = 5,
     TOOLEDcmdKeepSettings = 6,
@@ -39,7 +40,7 @@ enum : int {
     TOOLEDcmdAddKind = 20,
 };
 // The kinds' names in the context menu's submenu: texts TOOLEDtextKinds + kind.
-inline constexpr int TOOLEDtextKinds = 4150;
+inline constexpr int TOOLEDtextKinds = 4151;
 // The submenu's own menu number.
 inline constexpr int32_t TOOLEDaddMenu = 4149;
 // A new drop list, combo box or font list starts this wide.
@@ -47,6 +48,8 @@ inline constexpr int32_t TOOLEDnewFieldWidth = 70;
 // A press moves this far before it drags a control.
 inline constexpr int32_t TOOLEDdragStart = 4;
 inline constexpr int TOOLEDtextDelete = 1542, TOOLEDtextNotEditable = 1551;
+// The test line's text while the toolbar is open.
+inline constexpr int TOOLEDtextRemoveTested = 4136;
 // The notice the design environment's receiver (a task registered as it) hears for the events of
 // a control or menu line, and what shows instead for one inherited from another class.
 inline constexpr const char* MNUEDeventsNotice = "$eb_proppopupevents";
@@ -140,6 +143,8 @@ public:
     // Sends the selected control's item to the design environment's receiver to show its
     // events; an inherited control's shows a message instead, a separator or none beeps.
     bool showEvents();
+    // Whether a toolbar of the class is open outside windows (so that testing again closes it).
+    bool tested() const;
     bool command(int number) override;
     void prepareContextMenu(qmenuref& ref) override;
     void inspect() override;

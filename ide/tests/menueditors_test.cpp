@@ -27,6 +27,8 @@
 #include "menus/menueditfields.h"
 #include "menus/menuinst.h"
 #include "menus/toolfmt.h"
+#include "menus/tooldock.h"
+#include "menus/toolinst.h"
 #include "menus/toolwindow.h"
 #include "windows/messageboxes.h"
 
@@ -599,4 +601,35 @@ TEST_F(MenuEditors, InheritedControlsShowAndAreInspectedButNotMovedDeletedOrChan
     // Moved before the inherited controls, it lands before the first own line.
     ASSERT_TRUE(e->moveSelected(1));
     EXPECT_EQ(controlNames(cls)[0], "bFind");
+}
+
+TEST_F(MenuEditors, TestingTheToolbarOpensItAsEditedAndTestingAgainClosesIt)
+{
+    // The frame's docking areas, where the toolbar opens.
+    TOOLDOCKcreate();
+    struct Areas {
+        ~Areas() { TOOLDOCKdestroy(); }
+    } areas;
+    tooleditor* e = openToolbar();
+    ASSERT_NE(e, nullptr);
+    const auto testLine = [&] {
+        qmenuref ref;
+        MENUloadBuiltin(ref, TOOLEDcontextMenu, TOOLEDcontextMenu);
+        e->prepareContextMenu(ref);
+        const std::string text = MENUgetText(ref, TOOLEDcmdTest);
+        MENUrelease(ref);
+        return text;
+    };
+    EXPECT_EQ(testLine(), "Test the toolbar");
+    // A control added in the editor, unsaved, is on the toolbar opened.
+    ASSERT_TRUE(e->addControl(5, TOOLkindButton));
+    ASSERT_TRUE(e->command(TOOLEDcmdTest));
+    toolinst* open = TOOLfindOpen(e->cls, false);
+    ASSERT_NE(open, nullptr);
+    ASSERT_NE(open->window, nullptr);
+    EXPECT_EQ(open->window->allControls().size(), 5u);
+    EXPECT_EQ(testLine(), "Remove the tested toolbar");
+    ASSERT_TRUE(e->command(TOOLEDcmdTest));
+    EXPECT_FALSE(e->tested());
+    EXPECT_EQ(testLine(), "Test the toolbar");
 }
