@@ -36,6 +36,7 @@
 #include "os/display.h"
 #include "os/input.h"
 #include "platform/gdicolours.h"
+#include "platform/wnd.h"
 #include "platform/xwnd.h"
 #include "windows/messageboxes.h"
 
@@ -328,6 +329,14 @@ void tooleditor::build()
     dock_->setDefaults();
     dock_->createWindow(rec);
     dock_->library = cls.library;
+    // The display options kept by the last Keep the window's place, else the area's own.
+    for (int option = 0; option < 3; ++option) {
+        const TOOLoptions& o = dock_->area.options;
+        int32_t on = 0;
+        CFGget(TOOLEDsettingsGroup, TOOLEDcmdLabels + option,
+               on, (option == 0 ? o.showLabels : option == 1 ? o.largeIcons : o.labelsRight) ? 1 : 0);
+        setDisplayOption(option, on != 0);
+    }
     reload();
     FLDsetFocusField(dock_);
     str255 name;
@@ -378,6 +387,24 @@ void tooleditor::reload()
     if (selected && !(design() && design()->findControl(selected, true)))
         selected = 0;
     dock_->invalidateRect(nullptr);
+}
+
+void tooleditor::setDisplayOption(int option, bool on)
+{
+    if (!dock_ || option < 0 || option > 2)
+        return;
+    TOOLoptions o = dock_->area.options;
+    bool& changed = option == 0 ? o.showLabels : option == 1 ? o.largeIcons : o.labelsRight;
+    if (changed == on)
+        return;
+    changed = on;
+    dock_->area.TOOLFLDsetOptions(o.showLabels, o.largeIcons, o.labelsRight, true);
+    // The area's window takes the area's new thickness.
+    qrect r;
+    FLDgetRectInParent(dock_, r);
+    if (const os::Win w = FLDgetHwnd(dock_))
+        WNDsetWindowPos(w, 0, r.left, r.top, r.right - r.left + 1, dock_->area.TOOLFLDthickness(), os::swp::noZOrder);
+    reload();
 }
 
 void tooleditor::select(int32_t id)
@@ -665,6 +692,16 @@ void tooleditor::prepareContextMenu(qmenuref& ref)
         contextPosition_ = dropPosition(qpoint{int16_t(p.x), int16_t(p.y)});
     }
     MENUenableCommand(ref, TOOLEDcmdAdd, !readOnly);
+    qmenuref show;
+    MENUloadBuiltin(show, TOOLEDshowMenu, TOOLEDshowMenu);
+    if (MENUfromRef(show) && dock_) {
+        const TOOLoptions& o = dock_->area.options;
+        MENUcheckCommand(show, TOOLEDcmdLabels, o.showLabels);
+        MENUcheckCommand(show, TOOLEDcmdLargeIcons, o.largeIcons);
+        MENUcheckCommand(show, TOOLEDcmdLabelsRight, o.labelsRight);
+        MENUsetSubmenu(ref, TOOLEDcmdShow, show);
+    }
+    MENUrelease(show);
     qmenuref kinds;
     MENUcreateFresh(kinds, TOOLEDaddMenu);
     if (MENUfromRef(kinds)) {
@@ -709,10 +746,26 @@ bool tooleditor::command(int number)
             qrect r;
             XWNDgetWindowRect(windowObject, r);
             CFGsetRect(TOOLEDsettingsGroup, CFGrect{r.left, r.top, r.right, r.bottom});
-            CFGsave();
         }
+        if (dock_) {
+            const TOOLoptions& o = dock_->area.options;
+            CFGsetValue(TOOLEDsettingsGroup, TOOLEDcmdLabels, o.showLabels ? 1 : 0);
+            CFGsetValue(TOOLEDsettingsGroup, TOOLEDcmdLargeIcons, o.largeIcons ? 1 : 0);
+            CFGsetValue(TOOLEDsettingsGroup, TOOLEDcmdLabelsRight, o.labelsRight ? 1 : 0);
+        }
+        CFGsave();
         return true;
     case TOOLEDcmdDelete: return deleteSelected(true);
+    case TOOLEDcmdLabels:
+    case TOOLEDcmdLargeIcons:
+    case TOOLEDcmdLabelsRight: {
+        if (!dock_)
+            return SYSbeep(), false;
+        const TOOLoptions& o = dock_->area.options;
+        const int option = number - TOOLEDcmdLabels;
+        setDisplayOption(option, !(option == 0 ? o.showLabels : option == 1 ? o.largeIcons : o.labelsRight));
+        return true;
+    }
     case TOOLEDcmdEvents: return showEvents();
     default:
         if (number >= TOOLEDcmdAddKind + TOOLkindSeparator && number <= TOOLEDcmdAddKind + TOOLkindPattern)

@@ -36,13 +36,20 @@ enum : int {
     TOOLEDcmdEvents = 13,  // the design environment's task shows the selected control's events
     TOOLEDcmdReload = 11,  // queued after a property of the class changed under the editor
     TOOLEDcmdAdd = 12,  // the line whose submenu offers the control kinds
+    TOOLEDcmdShow = 14,  // the line whose submenu holds the docking area's display options
+    // Toggle the docking area's labels, large icons and labels at the right (also its settings).
+    TOOLEDcmdLabels = 1000,
+    TOOLEDcmdLargeIcons = 1001,
+    TOOLEDcmdLabelsRight = 1002,
     // A control of kind k added where the context menu was opened: TOOLEDcmdAddKind + k.
     TOOLEDcmdAddKind = 20,
 };
 // The kinds' names in the context menu's submenu: texts TOOLEDtextKinds + kind.
-inline constexpr int TOOLEDtextKinds = 4151;
+inline constexpr int TOOLEDtextKinds = 4152;
 // The submenu's own menu number.
 inline constexpr int32_t TOOLEDaddMenu = 4149;
+// The display options' submenu.
+inline constexpr int32_t TOOLEDshowMenu = 23010;
 // A new drop list, combo box or font list starts this wide.
 inline constexpr int32_t TOOLEDnewFieldWidth = 70;
 // A press moves this far before it drags a control.
@@ -145,6 +152,9 @@ public:
     bool showEvents();
     // Whether a toolbar of the class is open outside windows (so that testing again closes it).
     bool tested() const;
+    // Turns a display option of the docking area (0 labels, 1 large icons, 2 labels at the
+    // right) on or off; the area and the design toolbar are laid out again.
+    void setDisplayOption(int option, bool on);
     bool command(int number) override;
     void prepareContextMenu(qmenuref& ref) override;
     void inspect() override;

@@ -633,3 +633,50 @@ TEST_F(MenuEditors, TestingTheToolbarOpensItAsEditedAndTestingAgainClosesIt)
     EXPECT_FALSE(e->tested());
     EXPECT_EQ(testLine(), "Test the toolbar");
 }
+
+TEST_F(MenuEditors, TheDisplayOptionsResizeTheDesignToolbarAndAreKeptWithTheWindowsPlace)
+{
+    tooleditor* e = openToolbar();
+    ASSERT_NE(e, nullptr);
+    const CLASSREF cls = e->cls;
+    const auto size = [&] {
+        toolwindow* t = e->design();
+        return t ? std::pair<int, int>{t->rect.right - t->rect.left, t->rect.bottom - t->rect.top} : std::pair<int, int>{};
+    };
+    const auto checked = [&](int command) {
+        qmenuref ref;
+        MENUloadBuiltin(ref, TOOLEDcontextMenu, TOOLEDcontextMenu);
+        e->prepareContextMenu(ref);
+        qmenuref sub;
+        MENUgetSubmenu(ref, TOOLEDcmdShow, sub);
+        const bool on = MENUfromRef(sub) && MENUisChecked(sub, command);
+        MENUrelease(sub);
+        MENUrelease(ref);
+        return on;
+    };
+    // The area starts with its own defaults; each command turns its option over.
+    const TOOLoptions start = e->dock()->area.options;
+    ASSERT_FALSE(start.largeIcons);
+    const auto small = size();
+    EXPECT_EQ(checked(TOOLEDcmdLabels), start.showLabels);
+    ASSERT_TRUE(e->command(TOOLEDcmdLargeIcons));
+    EXPECT_GT(size().second, small.second) << "large icons make the row taller";
+    EXPECT_TRUE(checked(TOOLEDcmdLargeIcons));
+    ASSERT_TRUE(e->command(TOOLEDcmdLabels));
+    EXPECT_NE(checked(TOOLEDcmdLabels), start.showLabels);
+    const auto both = size();
+    EXPECT_NE(both, small);
+    // Kept with the window's place, the options come back in the next editor.
+    ASSERT_TRUE(e->command(TOOLEDcmdKeepSettings));
+    FLDcloseWindow(e, false, 3);
+    ASSERT_EQ(EDITREQopenDesign(cls, 0), 0);
+    e = TOOLEDfind(cls);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(size(), both);
+    EXPECT_TRUE(checked(TOOLEDcmdLargeIcons));
+    EXPECT_NE(checked(TOOLEDcmdLabels), start.showLabels);
+    ASSERT_TRUE(e->command(TOOLEDcmdLargeIcons));
+    ASSERT_TRUE(e->command(TOOLEDcmdLabels));
+    EXPECT_EQ(size(), small) << "turned back";
+    EXPECT_TRUE(e->command(TOOLEDcmdKeepSettings));  // the next editor starts as this one did
+}

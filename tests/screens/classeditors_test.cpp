@@ -223,23 +223,24 @@ TEST_F(ClassEditors, TheToolbarEditorsContextMenuAddsAControlWhereItWasOpened)
     int third = -1;
     ASSERT_TRUE(waitUntil([&](const Shot& s) { return (third = frameLeft(s)) > area.left + 100; }))
         << "no third control: " << keep("third");
-    // Opened past the last control, Add a control (the menu's last line), then Button.
+    // Opened past the last control, Add a control (the line above the menu's last), then Button.
     display->rightClick(third + 120, area.top + 12);
     Rect menu;
     ASSERT_TRUE(waitUntil([&](const Shot&) {
         const std::vector<Rect> shown = display->popups();
         return shown.size() == 1 && (menu = shown.front()).height() > 60;
     })) << "no context menu: " << keep("nomenu");
-    display->moveTo(menu.left + 30, menu.bottom - 11);
+    const int addLine = menu.bottom - 11 - 21;
+    display->moveTo(menu.left + 30, addLine);
     Rect kinds;
     ASSERT_TRUE(waitUntil([&](const Shot& s) {
         for (const Rect& r : display->popups())
-            if (r.left >= menu.right - 8 && s.dark(r) > 30)
+            if (r.left >= menu.right - 8 && s.dark(r) > 30 && r.height() > 200)  // the thirteen kinds
                 return (kinds = r), true;
         return false;
     })) << "Add a control opened no kinds: " << keep("nokinds");
     keep("kinds");
-    display->moveTo(kinds.left + 20, menu.bottom - 11);
+    display->moveTo(kinds.left + 20, addLine);
     display->moveTo(kinds.left + 20, kinds.top + 1 + 21 + 10);
     display->click(kinds.left + 20, kinds.top + 1 + 21 + 10);
     // The new button stands after the last control, selected.
@@ -434,16 +435,17 @@ TEST_F(BrowsedEditors, TheToolbarEditorOpensFromTheBrowserAndTheControlAddedIsIn
         return shown.size() == 1 && (menu = shown.front()).height() > 60;
     })) << "no context menu: "
         << keep("nomenu");
-    display->moveTo(menu.left + 30, menu.bottom - 11);
+    const int addLine = menu.bottom - 11 - 21;
+    display->moveTo(menu.left + 30, addLine);
     Rect kinds;
     ASSERT_TRUE(waitUntil([&](const Shot& s) {
         for (const Rect& r : display->popups())
-            if (r.left >= menu.right - 8 && s.dark(r) > 30)
+            if (r.left >= menu.right - 8 && s.dark(r) > 30 && r.height() > 200)  // the thirteen kinds
                 return (kinds = r), true;
         return false;
     })) << "Add a control opened no kinds: "
         << keep("nokinds");
-    display->moveTo(kinds.left + 20, menu.bottom - 11);
+    display->moveTo(kinds.left + 20, addLine);
     display->moveTo(kinds.left + 20, kinds.top + 1 + 21 + 10);
     display->click(kinds.left + 20, kinds.top + 1 + 21 + 10);
     ASSERT_TRUE(waitUntil([&](const Shot& s) { return display->popups().empty() && frameLeft(s) > third + 20; }))
