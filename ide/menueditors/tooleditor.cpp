@@ -673,6 +673,7 @@ void tooleditor::prepareContextMenu(qmenuref& ref)
     MENUenableCommand(ref, TOOLEDcmdControlMethods, line > 0 && kind != 0);
     // Only the class's own controls are deleted here.
     MENUenableCommand(ref, TOOLEDcmdDelete, line > 0 && !inherited && !readOnly);
+    MENUenableCommand(ref, TOOLEDcmdOpenOwner, line > 0 && inherited);
     // Events are shown only for classes built on the root class of their kind.
     if (CLASSREF::isDerivedFromKindRoot(cls))
         MENUenableCommand(ref, TOOLEDcmdEvents, line > 0 && kind != 0);
@@ -767,6 +768,14 @@ bool tooleditor::command(int number)
         return true;
     }
     case TOOLEDcmdEvents: return showEvents();
+    case TOOLEDcmdOpenOwner: {
+        CLASSREF owner;
+        int line = 0;
+        bool inherited = false;
+        if (!resolveControl(selected, owner, line, inherited) || !inherited)
+            return SYSbeep(), false;
+        return TOOLEDopen(owner, line) == 0;
+    }
     default:
         if (number >= TOOLEDcmdAddKind + TOOLkindSeparator && number <= TOOLEDcmdAddKind + TOOLkindPattern)
             return addControl(contextPosition_ ? contextPosition_ : int(controlsOf(design()).size()) + 1,

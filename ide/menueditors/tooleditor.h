@@ -31,6 +31,7 @@ enum : int {
     TOOLEDcmdTest = 2,  // opens the toolbar as it stands to try it, or closes it again
     TOOLEDcmdControlMethods = 4,
     TOOLEDcmdClassMethods = 5,
+    TOOLEDcmdOpenOwner = 9,  // an inherited control's own class opens in its editor, at the control
     TOOLEDcmdKeepSettings = 6,
     TOOLEDcmdDelete = 10,
     TOOLEDcmdEvents = 13,  // the design environment's task shows the selected control's events
@@ -45,7 +46,7 @@ enum : int {
     TOOLEDcmdAddKind = 20,
 };
 // The kinds' names in the context menu's submenu: texts TOOLEDtextKinds + kind.
-inline constexpr int TOOLEDtextKinds = 4152;
+inline constexpr int TOOLEDtextKinds = 4153;
 // The submenu's own menu number.
 inline constexpr int32_t TOOLEDaddMenu = 4149;
 // The display options' submenu.

@@ -587,6 +587,11 @@ TEST_F(MenuEditors, InheritedControlsShowAndAreInspectedButNotMovedDeletedOrChan
     });
     EXPECT_FALSE(e->showEvents());
     EXPECT_NE(said.find("superclass"), std::string::npos) << said;
+    // Its own class opens in its editor with the control selected there.
+    ASSERT_TRUE(e->command(TOOLEDcmdOpenOwner));
+    tooleditor* up = TOOLEDfind(base);
+    ASSERT_NE(up, nullptr);
+    EXPECT_EQ(up->selectedLine(), 2);
 
     // Added between two inherited controls, a control goes before the next own one; the own
     // control selected again is inspected unlocked.
