@@ -128,7 +128,7 @@ void menueditor::inspect()
         XWNDbringToFront(windowObject, 1, 0);
 }
 
-void menueditor::prepareContextMenu(qmenuref& ref)
+void menueditor::buildContextMenu(qmenuref& ref)
 {
     fldmenueditlist* l = list();
     const int32_t current = l ? l->getCurrentLine() : 0;

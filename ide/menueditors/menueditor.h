@@ -53,7 +53,7 @@ public:
     bool selectLine(int32_t lineRef);
     // The property inspector shows the current line, or the menu with none current.
     void inspect() override;
-    void prepareContextMenu(qmenuref& ref) override;
+    void buildContextMenu(qmenuref& ref) override;
     // Sends the current line's item (the class's with none) to the design environment's receiver
     // to show its events; a line of another class shows a message instead.
     bool showEvents();

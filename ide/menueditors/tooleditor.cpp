@@ -194,9 +194,9 @@ bool tooleditdock::mouseEvent(os::Win win, uint32_t message, const qkey& key, qp
             return true;
         if (tooleditor* other = editorUnder(win, point); other && other != editor) {
             const os::Point at = os::winScreenToClient(FLDgetHwnd(other->dock()), os::winClientToScreen(win, os::Point{point.x, point.y}));
-            other->copyFrom(*editor, other->dropPosition(qpoint{int16_t(at.x), int16_t(at.y)}));
+            other->moveOrCopy(other->dropPosition(qpoint{int16_t(at.x), int16_t(at.y)}), editor);
         } else {
-            editor->moveSelected(editor->dropPosition(point));
+            editor->moveOrCopy(editor->dropPosition(point), nullptr);
         }
         return true;
     }
@@ -472,14 +472,21 @@ bool tooleditor::deleteSelected(bool ask)
         if (!MSGnoYes(text, false))
             return false;
     }
+    return deleteControl(line);
+}
+
+bool tooleditor::deleteControl(int line)
+{
     int32_t following = 0;
     {
+        int error = 0;
         toolfmt format(cls.library, cls.number, &error);
-        if (error)
+        if (error || line < 1 || line > format.lineCount())
             return SYSbeep(), false;
         format.deleteLine(line);
         following = line <= format.lineCount() ? format.fullIdOfLine(line) : 0;
     }
+    MEDbroadcastClassChange(cls, 0, 0);
     selected = following;
     reload();
     inspect();
@@ -524,35 +531,34 @@ bool tooleditor::addControl(int position, int kind)
     return true;
 }
 
-bool tooleditor::copyFrom(tooleditor& source, int position)
+bool tooleditor::moveOrCopy(int position, tooleditor* source)
 {
-    const int from = source.selectedLine();
-    if (readOnly || from < 1)
-        return SYSbeep(), false;
-    int32_t made = 0;
-    {
-        int error = 0;
-        toolfmt format(cls.library, cls.number, &error);
-        toolfmt original(source.cls.library, source.cls.number, &error);
-        if (error)
+    // Dropped from another toolbar editor: a copy of its selected control, with its methods.
+    if (source && source != this) {
+        const int from = source->selectedLine();
+        if (readOnly || from < 1)
             return SYSbeep(), false;
-        const int added = format.addLine(lineAtPlace(format, design(), position));
-        if (!added)
-            return SYSbeep(), false;
-        format.copyLine(added, original, from, true);
-        made = format.fullIdOfLine(added);
+        int32_t made = 0;
+        {
+            int error = 0;
+            toolfmt format(cls.library, cls.number, &error);
+            toolfmt original(source->cls.library, source->cls.number, &error);
+            if (error)
+                return SYSbeep(), false;
+            const int added = format.addLine(lineAtPlace(format, design(), position));
+            if (!added)
+                return SYSbeep(), false;
+            format.copyLine(added, original, from, true);
+            made = format.fullIdOfLine(added);
+        }
+        MEDbroadcastClassChange(cls, 0, 0);
+        selected = made;
+        reload();
+        inspect();
+        if (windowObject && XWNDisObject(windowObject))
+            XWNDbringToFront(windowObject, 1, 0);
+        return true;
     }
-    MEDbroadcastClassChange(cls, 0, 0);
-    selected = made;
-    reload();
-    inspect();
-    if (windowObject && XWNDisObject(windowObject))
-        XWNDbringToFront(windowObject, 1, 0);
-    return true;
-}
-
-bool tooleditor::moveSelected(int position)
-{
     const int line = selectedLine();
     if (readOnly || line < 1)
         return SYSbeep(), false;
@@ -660,7 +666,7 @@ void tooleditor::inspect()
         XWNDbringToFront(windowObject, 1, 0);
 }
 
-void tooleditor::prepareContextMenu(qmenuref& ref)
+void tooleditor::buildContextMenu(qmenuref& ref)
 {
     CLASSREF owner;
     int line = 0, kind = 0;

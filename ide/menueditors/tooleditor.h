@@ -132,18 +132,18 @@ public:
     // Deletes the selected control (asking first when asked to); the one after it becomes the
     // selection. False, with a beep, when nothing may be deleted.
     bool deleteSelected(bool ask);
-    // Moves the selected control to a place among the controls (1 before the first, past the
-    // last: after it); false with a beep when it cannot move.
-    bool moveSelected(int position);
+    // Deletes a line of the class and its control; the one after it becomes the selection.
+    bool deleteControl(int line);
     // Adds a control of a kind (0 to 12) to the class before the control at a place among the
     // controls (past the last: at the end), an active one named after the class, its kind and its
     // ident; a new field control is 70 pixels wide. The new control becomes the selection. False
     // with a beep when the class may not change or is full.
     bool addControl(int position, int kind);
-    // Adds a copy of another editor's selected control, with its methods, before the control at a
-    // place among the controls (past the last: at the end); the copy becomes the selection. False
-    // with a beep when this class may not change or is full, or the other has nothing selected.
-    bool copyFrom(tooleditor& source, int position);
+    // Moves the selected control to a place among the controls (1 before the first, past the
+    // last: after it), or with another editor as source adds a copy of its selected control, with
+    // its methods, there and selects it. False with a beep when it cannot (an inherited control,
+    // a class that may not change or is full, a source with nothing of its own selected).
+    bool moveOrCopy(int position, tooleditor* source);
     // The place among the controls that a point of the docking area falls at: the index (from 1)
     // of the first control whose right edge lies beyond it, or the count + 1.
     int dropPosition(qpoint point);
@@ -157,7 +157,7 @@ public:
     // right) on or off; the area and the design toolbar are laid out again.
     void setDisplayOption(int option, bool on);
     bool command(int number) override;
-    void prepareContextMenu(qmenuref& ref) override;
+    void buildContextMenu(qmenuref& ref) override;
     void inspect() override;
     // The window closes: the class is stored with the changes made in it (an editor that may
     // not change the class stores nothing).

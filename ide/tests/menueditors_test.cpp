@@ -136,7 +136,7 @@ TEST_F(MenuEditors, AMenuWithoutLinesTakesOneFromTheContextMenuAndRevertBringsTh
     EXPECT_EQ(e->list()->getLineCount(), 0);
     qmenuref ref;
     MENUloadBuiltin(ref, MNUEDcontextMenu, MNUEDcontextMenu);
-    e->prepareContextMenu(ref);
+    e->buildContextMenu(ref);
     EXPECT_TRUE(MENUisCommandEnabled(ref, 12));
     EXPECT_FALSE(MENUisCommandEnabled(ref, MNUEDcmdLineMethods));
     MENUrelease(ref);
@@ -166,7 +166,7 @@ TEST_F(MenuEditors, TestingTheMenuInstallsItAsEditedAndTestingAgainTakesItOut)
     const auto testLine = [&] {
         qmenuref ref;
         MENUloadBuiltin(ref, MNUEDcontextMenu, MNUEDcontextMenu);
-        e->prepareContextMenu(ref);
+        e->buildContextMenu(ref);
         const std::string text = MENUgetText(ref, MNUEDcmdTest);
         MENUrelease(ref);
         return text;
@@ -244,13 +244,13 @@ TEST_F(MenuEditors, AControlMovesToWhereItIsDropped)
     };
     for (const Case& c : cases) {
         e->select(e->design()->allControls()[size_t(c.from - 1)]->id);
-        ASSERT_TRUE(e->moveSelected(c.position)) << c.from << " to " << c.position;
+        ASSERT_TRUE(e->moveOrCopy(c.position, nullptr)) << c.from << " to " << c.position;
         EXPECT_EQ(controlNames(cls), c.expected) << c.from << " to " << c.position;
         EXPECT_EQ(e->design()->allControls().size(), 4u);
     }
     // Dropped onto its own place, nothing moves.
     e->select(e->design()->allControls()[0]->id);
-    EXPECT_FALSE(e->moveSelected(1));
+    EXPECT_FALSE(e->moveOrCopy(1, nullptr));
     // A point left of every control's right edge is place 1; beyond them all, the count + 1.
     toolwindow* t = e->design();
     EXPECT_EQ(e->dropPosition(qpoint{int16_t(t->rect.left + 1), 5}), 1);
@@ -265,7 +265,7 @@ TEST_F(MenuEditors, AControlIsAddedInItsKindBeforeTheControlAtThePlaceNamedAndSe
     // The context menu offers every kind under its Add line.
     qmenuref ref;
     MENUloadBuiltin(ref, TOOLEDcontextMenu, TOOLEDcontextMenu);
-    e->prepareContextMenu(ref);
+    e->buildContextMenu(ref);
     EXPECT_TRUE(MENUisCommandEnabled(ref, TOOLEDcmdAdd));
     qmenuref kinds;
     MENUgetSubmenu(ref, TOOLEDcmdAdd, kinds);
@@ -316,14 +316,14 @@ TEST_F(MenuEditors, AControlDroppedFromAnotherToolbarEditorIsCopiedThereAndSelec
     tooleditor* e = TOOLEDfind(edit);
     ASSERT_NE(e, nullptr);
     // Nothing selected over there: nothing to copy.
-    EXPECT_FALSE(e->copyFrom(*nav, 1));
+    EXPECT_FALSE(e->moveOrCopy(1, nav));
     nav->select(nav->design()->allControls()[1]->id);
-    ASSERT_TRUE(e->copyFrom(*nav, 1));
+    ASSERT_TRUE(e->moveOrCopy(1, nav));
     EXPECT_EQ(controlNames(edit), (std::vector<std::string>{"bNext", "bCut"}));
     EXPECT_EQ(e->selectedLine(), 1);
     EXPECT_EQ(e->design()->allControls()[0]->shownLabel(), "Next");
     // Past the last control: at the end; the source keeps its controls.
-    ASSERT_TRUE(e->copyFrom(*nav, 9));
+    ASSERT_TRUE(e->moveOrCopy(9, nav));
     EXPECT_EQ(controlNames(edit), (std::vector<std::string>{"bNext", "bCut", "bNext"}));
     EXPECT_EQ(controlNames(nav->cls).size(), 4u);
 }
@@ -568,7 +568,14 @@ TEST_F(MenuEditors, InheritedControlsShowAndAreInspectedButNotMovedDeletedOrChan
     EXPECT_EQ(PRPcountLocked(*PRPcurrent()), 1);
     // Deleting or moving it beeps and changes neither class.
     EXPECT_FALSE(e->deleteSelected(false));
-    EXPECT_FALSE(e->moveSelected(6));
+    EXPECT_FALSE(e->moveOrCopy(6, nullptr));
+    // Nor is it copied onto another toolbar's editor.
+    const CLASSREF edit = classOf("tEdit");
+    ASSERT_EQ(TOOLEDopen(edit, 0), 0);
+    ASSERT_NE(TOOLEDfind(edit), nullptr);
+    EXPECT_FALSE(TOOLEDfind(edit)->moveOrCopy(1, e));
+    EXPECT_EQ(controlNames(edit), (std::vector<std::string>{"bCut"}));
+    e->select(shown[1]->id);
     EXPECT_EQ(controlNames(cls), (std::vector<std::string>{"bFind"}));
     EXPECT_EQ(controlNames(base), (std::vector<std::string>{"bBack", "bNext", "sGap", "bHome"}));
     // Its methods are the superclass's (the line has none yet: the editor opens on it all the same).
@@ -604,7 +611,7 @@ TEST_F(MenuEditors, InheritedControlsShowAndAreInspectedButNotMovedDeletedOrChan
     EXPECT_EQ(e->selectedLine(), 2);
     EXPECT_FALSE(PRPcurrent()->entries.front().locked);
     // Moved before the inherited controls, it lands before the first own line.
-    ASSERT_TRUE(e->moveSelected(1));
+    ASSERT_TRUE(e->moveOrCopy(1, nullptr));
     EXPECT_EQ(controlNames(cls)[0], "bFind");
 }
 
@@ -620,7 +627,7 @@ TEST_F(MenuEditors, TestingTheToolbarOpensItAsEditedAndTestingAgainClosesIt)
     const auto testLine = [&] {
         qmenuref ref;
         MENUloadBuiltin(ref, TOOLEDcontextMenu, TOOLEDcontextMenu);
-        e->prepareContextMenu(ref);
+        e->buildContextMenu(ref);
         const std::string text = MENUgetText(ref, TOOLEDcmdTest);
         MENUrelease(ref);
         return text;
@@ -651,7 +658,7 @@ TEST_F(MenuEditors, TheDisplayOptionsResizeTheDesignToolbarAndAreKeptWithTheWind
     const auto checked = [&](int command) {
         qmenuref ref;
         MENUloadBuiltin(ref, TOOLEDcontextMenu, TOOLEDcontextMenu);
-        e->prepareContextMenu(ref);
+        e->buildContextMenu(ref);
         qmenuref sub;
         MENUgetSubmenu(ref, TOOLEDcmdShow, sub);
         const bool on = MENUfromRef(sub) && MENUisChecked(sub, command);
