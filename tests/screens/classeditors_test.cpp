@@ -4,7 +4,7 @@
 // the end, still selected (a marker shows the place while it is dragged). The menu editor shows the menu's title selected in its bar and its lines
 // under it; Return on a line adds one, and the list grows. A context menu opens where the right
 // button went down, and its Add a control line adds a control of the kind chosen there, at the
-// place where the menu was opened. Opened by a double click in the class browser (itself opened
+// place where the menu was opened; its Show the controls submenu's large icons make the row taller. Opened by a double click in the class browser (itself opened
 // from the frame's Tools menu), both editors change the class: closed and opened again, the menu
 // editor shows the line typed and the toolbar editor the control added.
 #include <cstdlib>
@@ -205,6 +205,37 @@ TEST_F(ClassEditors, TheToolbarEditorsContextMenuOpensWhereTheButtonWentDown)
     EXPECT_LE(std::abs(menu.top - y), 4) << keep("menu");
     display->key(keyEscape);
     EXPECT_TRUE(waitUntil([&](const Shot&) { return display->popups().empty(); })) << keep("still");
+    // Show the controls (the last line), With large icons: the row grows, the labels go lower.
+    const auto lowestInk = [&](const Shot& s) {
+        int lowest = -1;
+        for (int yy = area.top; yy < area.top + 70; ++yy)
+            if (s.dark(Rect{area.left + 10, yy, area.left + 200, yy + 1}) > 0)
+                lowest = yy;
+        return lowest;
+    };
+    const int before = lowestInk(shot);
+    display->click(x, y);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.count(Rect{area.left, area.top, area.right, area.top + 26}, highlight) > 20; }))
+        << keep("unselected");
+    display->rightClick(x, y);
+    Rect again;
+    ASSERT_TRUE(waitUntil([&](const Shot&) {
+        const std::vector<Rect> shown = display->popups();
+        return shown.size() == 1 && (again = shown.front()).height() > 60;
+    })) << keep("nomenu2");
+    display->moveTo(again.left + 30, again.bottom - 11);
+    Rect options;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        for (const Rect& r : display->popups())
+            if (r.left >= again.right - 8 && s.dark(r) > 30)
+                return (options = r), true;
+        return false;
+    })) << "Show the controls opened nothing: " << keep("nooptions");
+    display->moveTo(options.left + 20, again.bottom - 11);
+    display->moveTo(options.left + 20, options.top + 1 + 21 + 10);
+    display->click(options.left + 20, options.top + 1 + 21 + 10);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return display->popups().empty() && lowestInk(s) > before + 6; }))
+        << "large icons did not grow the row: " << keep("large");
 }
 
 TEST_F(ClassEditors, TheToolbarEditorsContextMenuAddsAControlWhereItWasOpened)
