@@ -184,9 +184,9 @@ public:
     int inheritedAttribute(int id, int operation, int32_t value);
     // A new record: the class record with the lines of every superclass (at most ten levels)
     // merged into its line lists; null when there is no record.
-    crb* flattenClass();
+    crb* makeFlatClass();
     // The owner class and row of a row of a flattened class's line list.
-    void locateLine(APPFMT& flattened, int32_t row, tqappfile*& library, int32_t& number, int32_t& ownerRow,
+    void resolveInheritedLine(APPFMT& flattened, int32_t row, tqappfile*& library, int32_t& number, int32_t& ownerRow,
                     bool& inherited);
     // The override entry (slot 20) of a flattened row's line: 0 with the line reference, or
     // 25161 (no name) or 25160 (another line has the name).

@@ -310,7 +310,7 @@ int APPFMT::inheritedAttribute(int id, int operation, int32_t value)
 
 // ---- flattened classes ----
 
-crb* APPFMT::flattenClass()
+crb* APPFMT::makeFlatClass()
 {
     if (!record_)
         return nullptr;
@@ -355,7 +355,7 @@ crb* APPFMT::flattenClass()
     return copy;
 }
 
-void APPFMT::locateLine(APPFMT& flattened, int32_t row, tqappfile*& library, int32_t& number, int32_t& ownerRow,
+void APPFMT::resolveInheritedLine(APPFMT& flattened, int32_t row, tqappfile*& library, int32_t& number, int32_t& ownerRow,
                         bool& inherited)
 {
     library = library_;

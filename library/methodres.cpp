@@ -116,7 +116,7 @@ void appinst::buildLineMap(bool build)
     hasLineMap = true;
     int error = 0;
     APPFMT own(cls.library, cls.number, error);
-    crb* flat = error ? nullptr : own.flattenClass();
+    crb* flat = error ? nullptr : own.makeFlatClass();
     if (!flat)
         return;  // an instance of a class without record has no lines
     classView = std::make_unique<APPFMT>(flat, true, cls.library, error);

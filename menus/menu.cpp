@@ -440,7 +440,7 @@ void MENUcreateFresh(qmenuref& ref, int32_t builtin)
     ref.slot = slot;
 }
 
-void MENUcreateForOwner(qmenuref& ref, void* instance)
+void MENUopenInstanceMenu(qmenuref& ref, void* instance)
 {
     if (MENUfindByInstance(ref, instance))
         return;
@@ -518,7 +518,7 @@ void* MENUgetInstance(qmenuref ref)
     return m ? m->instance : nullptr;
 }
 
-void MENUclearForOwner(qmenuref ref)
+void MENUcloseInstanceMenu(qmenuref ref)
 {
     qmenu* m = MENUfromRef(ref);
     if (!m || m->closing)

@@ -127,14 +127,14 @@ bool MENUcreate(qmenuref& ref, int32_t builtin, const std::string& title);
 bool MENUselect(qmenuref& ref, int32_t builtin);
 void MENUloadBuiltin(qmenuref& ref, int32_t builtin, int32_t textNumber);
 void MENUcreateFresh(qmenuref& ref, int32_t builtin);
-void MENUcreateForOwner(qmenuref& ref, void* instance);
+void MENUopenInstanceMenu(qmenuref& ref, void* instance);
 bool MENUfindByInstance(qmenuref& ref, void* instance);
 bool MENUfindCommandMenu(qmenuref& ref, int32_t command);
 void MENUassignRef(qmenuref& ref, qmenuref other);
 void MENUrelease(qmenuref& ref, bool rebuild = false, bool keep = false);
 bool MENUsameMenu(qmenuref ref, qmenuref other);
 void* MENUgetInstance(qmenuref ref);
-void MENUclearForOwner(qmenuref ref);
+void MENUcloseInstanceMenu(qmenuref ref);
 
 // ---- lines ----
 int MENUappendLine(qmenuref ref, int32_t command, const std::string& text, const qkey& key = {}, bool enabled = true,

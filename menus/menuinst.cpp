@@ -193,7 +193,7 @@ menuinst::menuinst(const CLASSREF& cls, const strxxx* name, appinst* owner, bool
 {
     live().insert(this);
     keepNameWithinOwner(*this, name);
-    MENUcreateForOwner(menu, this);
+    MENUopenInstanceMenu(menu, this);
 }
 
 menuinst::~menuinst()
@@ -201,7 +201,7 @@ menuinst::~menuinst()
     flags |= INSTclosing;
     MNUsetInstancePosition(this, MNUunlisted, false, false);
     qmenuref own = menu;
-    MENUclearForOwner(own);
+    MENUcloseInstanceMenu(own);
     MENUrelease(menu);
     live().erase(this);
     delete attached;

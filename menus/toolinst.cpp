@@ -87,8 +87,10 @@ uint16_t* controlChildren()
                                   TOOLpropNoLine, TOOLpropLineValue});
 }
 
+}  // namespace
+
 // A control item below a copy of the path that reached the group, or a null reference.
-void answerControl(fldval& result, notationparams& params, toolinst* t, int line, bool numbered)
+void toolinst::controlItem(fldval& result, notationparams& params, toolinst* t, int line, bool numbered)
 {
     if (!t || line < 1) {
         result.setEmpty(fftItemRef, 0);
@@ -101,6 +103,8 @@ void answerControl(fldval& result, notationparams& params, toolinst* t, int line
     item->byNumber = numbered;
     result.setItemRef(item, true);
 }
+
+namespace {
 
 // The control line a parameter's control item names in this toolbar (0: none).
 int lineOfParameter(toolinst& t, notationparams& params, int n)
@@ -234,20 +238,20 @@ bool controlsGroup(toolinst& t, int m2, notationparams& params, fldval& result)
     case byName: {
         str255 name;
         NOTparamText(params, 1, name);
-        answerControl(result, params, &t, name.isEmpty() ? 0 : int(format.findLineByName(name, true, false)), false);
+        toolinst::controlItem(result, params, &t, name.isEmpty() ? 0 : int(format.findLineByName(name, true, false)), false);
         return true;
     }
     case byNumber: {
         fldvalbuf v;
         params.get(1, v);
         bool ok = false;
-        answerControl(result, params, &t, format.lineOfId(v.getLongConv(ok)), true);
+        toolinst::controlItem(result, params, &t, format.lineOfId(v.getLongConv(ok)), true);
         return true;
     }
-    case first: answerControl(result, params, &t, format.lineCount() >= 1 ? 1 : 0, false); return true;
+    case first: toolinst::controlItem(result, params, &t, format.lineCount() >= 1 ? 1 : 0, false); return true;
     case next: {
         int line = lineOfParameter(t, params, 1);
-        answerControl(result, params, &t, line && line < format.lineCount() ? line + 1 : 0, false);
+        toolinst::controlItem(result, params, &t, line && line < format.lineCount() ? line + 1 : 0, false);
         return true;
     }
     case count: result.setLong(format.lineCount()); return true;
@@ -268,7 +272,7 @@ bool controlsGroup(toolinst& t, int m2, notationparams& params, fldval& result)
         }
         if (t.window)
             t.window->TOOLWINrebuild(t);
-        answerControl(result, params, &t, line, false);
+        toolinst::controlItem(result, params, &t, line, false);
         return true;
     }
     case removeOne: {

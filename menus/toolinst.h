@@ -51,6 +51,9 @@ public:
     ~toolinst() override;
 
     void close(bool runDestruct) override;
+    // Answers a control item for a control line of a toolbar (kind 74) below a copy of the path
+    // that reached its controls group, or a null reference without one.
+    static void controlItem(fldval& result, notationparams& params, toolinst* t, int line, bool numbered);
 
     void* owner = nullptr;  // the window instance whose docking area shows the toolbar
     std::unique_ptr<toolwindow> window;

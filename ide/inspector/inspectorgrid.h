@@ -53,6 +53,7 @@ struct PRPentry {
     std::vector<int16_t> ids;      // its property list (each entry has its own)
     int32_t owner = 0;             // what the caller passes, handed to pop-up editors
     uint8_t notify = 0;            // the design window records each change
+    bool locked = false;           // shown but not changed (a control a class inherits, say)
     RECREF context;
 };
 

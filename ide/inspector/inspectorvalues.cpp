@@ -38,8 +38,8 @@ constexpr int propCountsAsDone = 180;
 constexpr int propSilent = 1161;
 constexpr int msgRefused = 5098;
 
-// Libraries here are not under version control, so no class is locked against change.
-bool classLocked(const PRPentry&) { return false; }
+// Libraries here are not under version control: only an entry its editor locks is not changed.
+bool classLocked(const PRPentry& e) { return e.locked; }
 
 int ask(notationitem* item, const RECREF& ctx, int id, int m2, int m3, fldval* param, fldval& out)
 {

@@ -60,6 +60,10 @@ int PRPcountLocked(PRPgrid& grid)
 {
     int locked = 0;
     for (const PRPentry& e : grid.entries) {
+        if (e.locked) {
+            ++locked;
+            continue;
+        }
         if (!e.item)
             continue;
         fldvalbuf v;

@@ -43,7 +43,7 @@ intptr_t classEditorWindow::eventProc(os::Win win, uint32_t message, uintptr_t w
     if (message == FLDmContextMenu && lp) {
         qmenuref ref;
         MENUloadBuiltin(ref, contextMenu_, contextMenu_);
-        prepareContextMenu(ref);
+        buildContextMenu(ref);
         // Opened by the mouse, the menu comes where the button went down; from the keyboard, at
         // the window's top left corner.
         qpoint at = FLDglobals().lastMouse;

@@ -24,7 +24,7 @@ public:
     // The property inspector shows the editor's selection.
     virtual void inspect() = 0;
     // The context menu's lines enabled and checked as the editor stands (tests read it too).
-    virtual void prepareContextMenu(qmenuref& ref) = 0;
+    virtual void buildContextMenu(qmenuref& ref) = 0;
 
     intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
     void handleChildEvent(fldbasic* child, fldevent& event, qevent*& result) override;

@@ -15,14 +15,20 @@
 #include "fields/fldnums.h"
 #include "fields/tree.h"
 #include "ide/inspector/inspectorgrid.h"
+#include "ide/menueditors/tooleditor.h"
 #include "ide/methodeditor/methodeditor.h"
+#include "library/classref.h"
+#include "library/errnums.h"
+#include "library/idetable.h"
 #include "library/libfile.h"
 #include "menus/menu.h"
 #include "menus/menuclass.h"
 #include "menus/menuinst.h"
 #include "menus/menueditfields.h"
 #include "menus/popup.h"
+#include "notation/answers.h"
 #include "notation/classitem.h"
+#include "notation/memberitems.h"
 #include "platform/xwnd.h"
 #include "windows/messageboxes.h"
 #include "windows/winfields.h"
@@ -122,7 +128,7 @@ void menueditor::inspect()
         XWNDbringToFront(windowObject, 1, 0);
 }
 
-void menueditor::prepareContextMenu(qmenuref& ref)
+void menueditor::buildContextMenu(qmenuref& ref)
 {
     fldmenueditlist* l = list();
     const int32_t current = l ? l->getCurrentLine() : 0;
@@ -134,6 +140,34 @@ void menueditor::prepareContextMenu(qmenuref& ref)
     MENUcheckCommand(ref, MNUEDcmdOption, option);
     if (tested())
         MENUsetText(ref, MNUEDcmdTest, textOf(MNUEDtextRemoveTested));
+    // Events are shown only for classes built on the root class of their kind.
+    if (CLASSREF::isDerivedFromKindRoot(cls))
+        MENUenableCommand(ref, MNUEDcmdEvents, lineEditable);
+    else
+        MENUdeleteCommand(ref, MNUEDcmdEvents);
+}
+
+bool menueditor::showEvents()
+{
+    fldmenueditlist* l = list();
+    const int32_t current = l ? l->getCurrentLine() : 0;
+    CLASSREF lineClass = cls;
+    int32_t line = 0;
+    if (current > 0 && (!bar_ || bar_->checkLineEditable(current, lineClass, line) != 0))
+        return SYSbeep(), false;
+    // A line from another class has its events shown in that class's editor.
+    if (line > 0 && (lineClass.library != cls.library || lineClass.number != cls.number))
+        return MSGokText(MNUEDtextInheritedEvents, false), false;
+    RECREF context;
+    context.setClass(cls.library, cls.number);
+    std::unique_ptr<notationitem> item(
+        line > 0 ? NOTnewClassMemberItem(context, cls, NOTkindMenuLine, line, 0, nullptr, true, nullptr)
+                 : APPFMTnewClassItem(context, cls.library, cls.number, LIBkindMenu, nullptr, 0));
+    if (!item)
+        return SYSbeep(), false;
+    BASEsendIdeEvent(MNUEDeventsNotice, nullptr, nullptr, item.get(), nullptr, nullptr, nullptr, nullptr,
+                     MNUEDideReceiver);
+    return true;
 }
 
 bool menueditor::tested() const { return CLASSREF::exists(cls) && MNUfindDefault(cls, false, nullptr) != nullptr; }
@@ -191,6 +225,7 @@ bool menueditor::command(int number)
         CFGsave();
         return true;
     case MNUEDcmdOption: option = !option; return true;
+    case MNUEDcmdEvents: return showEvents();
     case commandInsertLine:
         if (!l || !l->insertLine(l->getCurrentLine() + 1))
             return SYSbeep(), false;

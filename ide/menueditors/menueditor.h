@@ -26,6 +26,7 @@ enum : int {
     MNUEDcmdClassMethods = 6,
     MNUEDcmdKeepSettings = 7,
     MNUEDcmdOption = 10,
+    MNUEDcmdEvents = 11,  // the design environment's task shows the current line's events
 };
 inline constexpr int32_t MNUEDminTrack = 200;
 // The texts: a revert is confirmed first.
@@ -52,7 +53,10 @@ public:
     bool selectLine(int32_t lineRef);
     // The property inspector shows the current line, or the menu with none current.
     void inspect() override;
-    void prepareContextMenu(qmenuref& ref) override;
+    void buildContextMenu(qmenuref& ref) override;
+    // Sends the current line's item (the class's with none) to the design environment's receiver
+    // to show its events; a line of another class shows a message instead.
+    bool showEvents();
     // Whether the class's menu is installed among the program's menus (so that testing it again
     // takes it out).
     bool tested() const;

@@ -19,19 +19,24 @@
 #include "ide/inspector/inspectorgrid.h"
 #include "ide/inspector/inspectorwin.h"
 #include "ide/methodeditor/methodeditor.h"
+#include "library/classref.h"
 #include "library/errnums.h"
+#include "library/idetable.h"
 #include "library/libfile.h"
 #include "menus/menu.h"
 #include "menus/popup.h"
 #include "menus/toolfmt.h"
+#include "menus/toolinst.h"
 #include "menus/toolwindow.h"
 #include "notation/answers.h"
+#include "core/errors.h"
 #include "notation/classitem.h"
 #include "notation/memberitems.h"
 #include "notation/services.h"
 #include "os/display.h"
 #include "os/input.h"
 #include "platform/gdicolours.h"
+#include "platform/wnd.h"
 #include "platform/xwnd.h"
 #include "windows/messageboxes.h"
 
@@ -51,14 +56,16 @@ constexpr uint8_t keyF8 = 8;
 // The controls of the design toolbar one by one, group members included, in line order.
 std::vector<toolobject*> controlsOf(toolwindow* t) { return t ? t->allControls() : std::vector<toolobject*>{}; }
 
-// The class line a control put at a place of the design toolbar takes: before the control shown
-// there, else after the last line.
+// The class line a control put at a place of the design toolbar takes: before the first of the
+// class's own controls shown there or after it (inherited ones are not the class's lines), else
+// after the last line.
 int lineAtPlace(toolfmt& format, toolwindow* design, int position)
 {
     const std::vector<toolobject*> all = controlsOf(design);
-    if (position >= 1 && position <= int(all.size()))
-        if (const int at = format.lineOfFullId(all[size_t(position - 1)]->id); at > 0)
-            return at;
+    for (int i = std::max(position, 1); i <= int(all.size()); ++i)
+        if (const int32_t id = all[size_t(i - 1)]->id; !TOOLEDisInherited(id))
+            if (const int at = format.lineOfFullId(id); at > 0)
+                return at;
     return format.lineCount() + 1;
 }
 
@@ -104,7 +111,7 @@ bool tooleditdock::paint(os::Win win, WNDpaintStruct& ps)
     if (t && ps.dc && !editor->readOnly)
         // The width handles: a bar along the right edge of each field control.
         for (toolobject* c : t->allControls())
-            if (dynamic_cast<toolcontainer*>(c) && c->visible()) {
+            if (dynamic_cast<toolcontainer*>(c) && c->visible() && !TOOLEDisInherited(c->id)) {
                 const int32_t right = t->rect.left + c->rect.right + 1, top = t->rect.top + c->rect.top;
                 GDIfillColour(*ps.dc, os::Rect{right - TOOLEDgripReach, top + 3, right - 1, t->rect.top + c->rect.bottom - 2},
                               handleColour);
@@ -162,7 +169,8 @@ bool tooleditdock::mouseEvent(os::Win win, uint32_t message, const qkey& key, qp
         }
         if (down_ && (std::abs(point.x - pressed_.x) > TOOLEDdragStart || std::abs(point.y - pressed_.y) > TOOLEDdragStart))
             dragging_ = true;
-        if (dragging_ && !editor->readOnly)
+        // An inherited control does not move: no place is marked for it.
+        if (dragging_ && !editor->readOnly && !TOOLEDisInherited(editor->selected))
             if (const int at = editor->dropPosition(point); at != marker_) {
                 marker_ = at;
                 invalidateRect(nullptr);
@@ -186,9 +194,9 @@ bool tooleditdock::mouseEvent(os::Win win, uint32_t message, const qkey& key, qp
             return true;
         if (tooleditor* other = editorUnder(win, point); other && other != editor) {
             const os::Point at = os::winScreenToClient(FLDgetHwnd(other->dock()), os::winClientToScreen(win, os::Point{point.x, point.y}));
-            other->copyFrom(*editor, other->dropPosition(qpoint{int16_t(at.x), int16_t(at.y)}));
+            other->moveOrCopy(other->dropPosition(qpoint{int16_t(at.x), int16_t(at.y)}), editor);
         } else {
-            editor->moveSelected(editor->dropPosition(point));
+            editor->moveOrCopy(editor->dropPosition(point), nullptr);
         }
         return true;
     }
@@ -243,7 +251,7 @@ bool toolwidthgrip::start(tooleditor& editor, qpoint point)
         return false;
     for (toolobject* c : t->allControls()) {
         auto* box = dynamic_cast<toolcontainer*>(c);
-        if (!box || !box->visible())
+        if (!box || !box->visible() || TOOLEDisInherited(c->id))
             continue;
         const int32_t right = t->rect.left + c->rect.right;
         if (point.x >= right - TOOLEDgripReach && point.x <= right && point.y >= t->rect.top + c->rect.top &&
@@ -321,6 +329,14 @@ void tooleditor::build()
     dock_->setDefaults();
     dock_->createWindow(rec);
     dock_->library = cls.library;
+    // The display options kept by the last Keep the window's place, else the area's own.
+    for (int option = 0; option < 3; ++option) {
+        const TOOLoptions& o = dock_->area.options;
+        int32_t on = 0;
+        CFGget(TOOLEDsettingsGroup, TOOLEDcmdLabels + option,
+               on, (option == 0 ? o.showLabels : option == 1 ? o.largeIcons : o.labelsRight) ? 1 : 0);
+        setDisplayOption(option, on != 0);
+    }
     reload();
     FLDsetFocusField(dock_);
     str255 name;
@@ -343,14 +359,25 @@ void tooleditor::reload()
     if (toolwindow* old = design())
         dock_->area.TOOLFLDremove(*old, nullptr, nullptr, false);
     dock_->builtins.clear();
+    flat_.reset();
     int error = 0;
-    toolfmt format(cls.library, cls.number, &error);
-    if (error)
-        return;
+    {
+        toolfmt format(cls.library, cls.number, &error);
+        if (error)
+            return;
+        // Built again each time: a superclass may have changed since.
+        crb* record = format.makeFlatClass();
+        if (record)
+            flat_ = std::make_unique<toolfmt>(record, true, cls.library, &error);
+        if (!flat_ || error) {
+            flat_.reset();
+            return;
+        }
+    }
     auto t = std::make_unique<toolwindow>();
     t->cls = cls;
     t->inWindowField = true;
-    t->buildFromClass(format);
+    t->buildFromClass(*flat_);
     // An empty toolbar still shows its row, so that its place in the editor is seen.
     if (dock_->area.TOOLFLDdock(*t, nullptr, nullptr, false))
         dock_->builtins.push_back(std::move(t));
@@ -360,6 +387,24 @@ void tooleditor::reload()
     if (selected && !(design() && design()->findControl(selected, true)))
         selected = 0;
     dock_->invalidateRect(nullptr);
+}
+
+void tooleditor::setDisplayOption(int option, bool on)
+{
+    if (!dock_ || option < 0 || option > 2)
+        return;
+    TOOLoptions o = dock_->area.options;
+    bool& changed = option == 0 ? o.showLabels : option == 1 ? o.largeIcons : o.labelsRight;
+    if (changed == on)
+        return;
+    changed = on;
+    dock_->area.TOOLFLDsetOptions(o.showLabels, o.largeIcons, o.labelsRight, true);
+    // The area's window takes the area's new thickness.
+    qrect r;
+    FLDgetRectInParent(dock_, r);
+    if (const os::Win w = FLDgetHwnd(dock_))
+        WNDsetWindowPos(w, 0, r.left, r.top, r.right - r.left + 1, dock_->area.TOOLFLDthickness(), os::swp::noZOrder);
+    reload();
 }
 
 void tooleditor::select(int32_t id)
@@ -372,11 +417,29 @@ void tooleditor::select(int32_t id)
 
 int tooleditor::selectedLine()
 {
-    if (!selected)
+    if (!selected || TOOLEDisInherited(selected))
         return 0;
     int error = 0;
     toolfmt format(cls.library, cls.number, &error);
     return error ? 0 : format.lineOfFullId(selected);
+}
+
+bool tooleditor::resolveControl(int32_t id, CLASSREF& owner, int& ownerLine, bool& inherited)
+{
+    owner = cls;
+    ownerLine = 0;
+    inherited = false;
+    const int line = flat_ && id ? flat_->lineOfFullId(id) : 0;
+    if (line < 1 || !CLASSREF::exists(cls))
+        return false;
+    int error = 0;
+    toolfmt format(cls.library, cls.number, &error);
+    if (error)
+        return false;
+    int32_t row = 0;
+    format.resolveInheritedLine(*flat_, line, owner.library, owner.number, row, inherited);
+    ownerLine = int(row);
+    return ownerLine > 0;
 }
 
 void tooleditor::step(int direction)
@@ -409,14 +472,21 @@ bool tooleditor::deleteSelected(bool ask)
         if (!MSGnoYes(text, false))
             return false;
     }
+    return deleteControl(line);
+}
+
+bool tooleditor::deleteControl(int line)
+{
     int32_t following = 0;
     {
+        int error = 0;
         toolfmt format(cls.library, cls.number, &error);
-        if (error)
+        if (error || line < 1 || line > format.lineCount())
             return SYSbeep(), false;
         format.deleteLine(line);
         following = line <= format.lineCount() ? format.fullIdOfLine(line) : 0;
     }
+    MEDbroadcastClassChange(cls, 0, 0);
     selected = following;
     reload();
     inspect();
@@ -461,35 +531,34 @@ bool tooleditor::addControl(int position, int kind)
     return true;
 }
 
-bool tooleditor::copyFrom(tooleditor& source, int position)
+bool tooleditor::moveOrCopy(int position, tooleditor* source)
 {
-    const int from = source.selectedLine();
-    if (readOnly || from < 1)
-        return SYSbeep(), false;
-    int32_t made = 0;
-    {
-        int error = 0;
-        toolfmt format(cls.library, cls.number, &error);
-        toolfmt original(source.cls.library, source.cls.number, &error);
-        if (error)
+    // Dropped from another toolbar editor: a copy of its selected control, with its methods.
+    if (source && source != this) {
+        const int from = source->selectedLine();
+        if (readOnly || from < 1)
             return SYSbeep(), false;
-        const int added = format.addLine(lineAtPlace(format, design(), position));
-        if (!added)
-            return SYSbeep(), false;
-        format.copyLine(added, original, from, true);
-        made = format.fullIdOfLine(added);
+        int32_t made = 0;
+        {
+            int error = 0;
+            toolfmt format(cls.library, cls.number, &error);
+            toolfmt original(source->cls.library, source->cls.number, &error);
+            if (error)
+                return SYSbeep(), false;
+            const int added = format.addLine(lineAtPlace(format, design(), position));
+            if (!added)
+                return SYSbeep(), false;
+            format.copyLine(added, original, from, true);
+            made = format.fullIdOfLine(added);
+        }
+        MEDbroadcastClassChange(cls, 0, 0);
+        selected = made;
+        reload();
+        inspect();
+        if (windowObject && XWNDisObject(windowObject))
+            XWNDbringToFront(windowObject, 1, 0);
+        return true;
     }
-    MEDbroadcastClassChange(cls, 0, 0);
-    selected = made;
-    reload();
-    inspect();
-    if (windowObject && XWNDisObject(windowObject))
-        XWNDbringToFront(windowObject, 1, 0);
-    return true;
-}
-
-bool tooleditor::moveSelected(int position)
-{
     const int line = selectedLine();
     if (readOnly || line < 1)
         return SYSbeep(), false;
@@ -500,7 +569,7 @@ bool tooleditor::moveSelected(int position)
             return SYSbeep(), false;
         const int count = format.lineCount();
         // Dropped after itself, the control lands before the control that was at the position.
-        int to = std::clamp(position, 1, count + 1);
+        int to = lineAtPlace(format, design(), position);
         if (to > line)
             --to;
         to = std::min(to, count);
@@ -514,19 +583,49 @@ bool tooleditor::moveSelected(int position)
 
 bool tooleditor::openSelectedMethods()
 {
-    const int line = selectedLine();
+    CLASSREF owner;
+    int line = 0;
+    bool inherited = false;
     const auto& show = NOTserviceTable().showMethod;
-    if (line < 1 || !show) {
+    if (!resolveControl(selected, owner, line, inherited) || !show) {
         SYSbeep();
         return false;
     }
     {
         int error = 0;
-        toolfmt format(cls.library, cls.number, &error);
+        toolfmt format(owner.library, owner.number, &error);
         if (error || format.kind(line) == 0)  // a separator has no methods
             return SYSbeep(), false;
     }
-    return show(cls.library, cls.number, int16_t(line), anyMethod, 0);
+    // An inherited control's methods are those of the class it comes from.
+    return show(owner.library, owner.number, int16_t(line), anyMethod, 0);
+}
+
+bool tooleditor::showEvents()
+{
+    CLASSREF owner;
+    int line = 0;
+    bool inherited = false;
+    if (!resolveControl(selected, owner, line, inherited))
+        return SYSbeep(), false;
+    {
+        int error = 0;
+        toolfmt format(owner.library, owner.number, &error);
+        if (error || format.kind(line) == 0)
+            return SYSbeep(), false;
+    }
+    // Its events are its own class's to show.
+    if (inherited)
+        return MSGokText(MNUEDtextInheritedEvents, false), false;
+    RECREF context;
+    context.setClass(cls.library, cls.number);
+    std::unique_ptr<notationitem> item(
+        NOTnewClassMemberItem(context, cls, NOTkindToolbarControl, line, 0, nullptr, true, nullptr));
+    if (!item)
+        return SYSbeep(), false;
+    BASEsendIdeEvent(MNUEDeventsNotice, nullptr, nullptr, item.get(), nullptr, nullptr, nullptr, nullptr,
+                     MNUEDideReceiver);
+    return true;
 }
 
 void tooleditor::inspect()
@@ -534,10 +633,15 @@ void tooleditor::inspect()
     const bool wasOpen = PRPcurrent() != nullptr;
     if (!CLASSREF::exists(cls))
         return;
+    // An inherited control is shown as its own class has it, and not changed from here.
+    CLASSREF owner = cls;
+    int line = 0;
+    bool inherited = false;
+    if (!resolveControl(selected, owner, line, inherited))
+        line = 0;
     RECREF context;
-    context.setClass(cls.library, cls.number);
-    const int line = selectedLine();
-    notationitem* item = line > 0 ? NOTnewClassMemberItem(context, cls, NOTkindToolbarControl, line, 0, nullptr, true, nullptr)
+    context.setClass(owner.library, owner.number);
+    notationitem* item = line > 0 ? NOTnewClassMemberItem(context, owner, NOTkindToolbarControl, line, 0, nullptr, true, nullptr)
                                   : APPFMTnewClassItem(context, cls.library, cls.number, LIBkindToolbar, nullptr, 0);
     if (item)
         PRPinspect(context, this, 0, item, nullptr, true, true, false);
@@ -548,7 +652,8 @@ void tooleditor::inspect()
         const PRProw* row = PRPlineRow(*grid, grid->currentLine);
         const int current = row ? row->id : 0;
         PRPholdRows(*grid, false);
-        grid->entries.front().ids = TOOLEDpropertyList(cls, line);
+        grid->entries.front().ids = TOOLEDpropertyList(owner, line);
+        grid->entries.front().locked = inherited;
         PRPresumeRows(*grid);
         if (current)
             PRPselectRow(*grid, current);
@@ -561,18 +666,31 @@ void tooleditor::inspect()
         XWNDbringToFront(windowObject, 1, 0);
 }
 
-void tooleditor::prepareContextMenu(qmenuref& ref)
+void tooleditor::buildContextMenu(qmenuref& ref)
 {
-    const int line = selectedLine();
-    int kind = 0;
-    if (line > 0) {
+    CLASSREF owner;
+    int line = 0, kind = 0;
+    bool inherited = false;
+    if (resolveControl(selected, owner, line, inherited)) {
         int error = 0;
-        toolfmt format(cls.library, cls.number, &error);
+        toolfmt format(owner.library, owner.number, &error);
         kind = error ? 0 : format.kind(line);
     }
     MENUenableCommand(ref, TOOLEDcmdControlMethods, line > 0 && kind != 0);
-    MENUenableCommand(ref, TOOLEDcmdDelete, line > 0 && !readOnly);
+    // Only the class's own controls are deleted here.
+    MENUenableCommand(ref, TOOLEDcmdDelete, line > 0 && !inherited && !readOnly);
+    MENUenableCommand(ref, TOOLEDcmdOpenOwner, line > 0 && inherited);
+    // Events are shown only for classes built on the root class of their kind.
+    if (CLASSREF::isDerivedFromKindRoot(cls))
+        MENUenableCommand(ref, TOOLEDcmdEvents, line > 0 && kind != 0);
+    else
+        MENUdeleteCommand(ref, TOOLEDcmdEvents);
     MENUenableCommand(ref, TOOLEDcmdSave, !readOnly);
+    if (tested()) {
+        str255 text;
+        RESloadStringConv(TOOLEDtextRemoveTested, text, STRtagInternal);
+        MENUsetText(ref, TOOLEDcmdTest, std::string(reinterpret_cast<const char*>(text.chars()), size_t(text.length())));
+    }
     // The kinds a control can be added in, where the menu was opened.
     contextPosition_ = 0;
     if (dock_ && FLDgetHwnd(dock_)) {
@@ -581,6 +699,16 @@ void tooleditor::prepareContextMenu(qmenuref& ref)
         contextPosition_ = dropPosition(qpoint{int16_t(p.x), int16_t(p.y)});
     }
     MENUenableCommand(ref, TOOLEDcmdAdd, !readOnly);
+    qmenuref show;
+    MENUloadBuiltin(show, TOOLEDshowMenu, TOOLEDshowMenu);
+    if (MENUfromRef(show) && dock_) {
+        const TOOLoptions& o = dock_->area.options;
+        MENUcheckCommand(show, TOOLEDcmdLabels, o.showLabels);
+        MENUcheckCommand(show, TOOLEDcmdLargeIcons, o.largeIcons);
+        MENUcheckCommand(show, TOOLEDcmdLabelsRight, o.labelsRight);
+        MENUsetSubmenu(ref, TOOLEDcmdShow, show);
+    }
+    MENUrelease(show);
     qmenuref kinds;
     MENUcreateFresh(kinds, TOOLEDaddMenu);
     if (MENUfromRef(kinds)) {
@@ -607,6 +735,17 @@ bool tooleditor::command(int number)
         return true;
     }
     case TOOLEDcmdReload: reload(); return true;
+    case TOOLEDcmdTest:
+        if (toolinst* open = TOOLfindOpen(cls, false)) {
+            open->close(true);
+            return true;
+        }
+        // The toolbar as it stands in the editor: its class's record holds every change made here.
+        if (int error = NOTclassAction(NOTactionRun, cls.library, cls.number, nullptr, 0, false, nullptr)) {
+            ERRreportNoLocation(false, error);
+            return false;
+        }
+        return true;
     case TOOLEDcmdControlMethods: return openSelectedMethods();
     case TOOLEDcmdClassMethods: return MEDopenClass(cls.library, cls.number, nullptr) == 0;
     case TOOLEDcmdKeepSettings:
@@ -614,10 +753,35 @@ bool tooleditor::command(int number)
             qrect r;
             XWNDgetWindowRect(windowObject, r);
             CFGsetRect(TOOLEDsettingsGroup, CFGrect{r.left, r.top, r.right, r.bottom});
-            CFGsave();
         }
+        if (dock_) {
+            const TOOLoptions& o = dock_->area.options;
+            CFGsetValue(TOOLEDsettingsGroup, TOOLEDcmdLabels, o.showLabels ? 1 : 0);
+            CFGsetValue(TOOLEDsettingsGroup, TOOLEDcmdLargeIcons, o.largeIcons ? 1 : 0);
+            CFGsetValue(TOOLEDsettingsGroup, TOOLEDcmdLabelsRight, o.labelsRight ? 1 : 0);
+        }
+        CFGsave();
         return true;
     case TOOLEDcmdDelete: return deleteSelected(true);
+    case TOOLEDcmdLabels:
+    case TOOLEDcmdLargeIcons:
+    case TOOLEDcmdLabelsRight: {
+        if (!dock_)
+            return SYSbeep(), false;
+        const TOOLoptions& o = dock_->area.options;
+        const int option = number - TOOLEDcmdLabels;
+        setDisplayOption(option, !(option == 0 ? o.showLabels : option == 1 ? o.largeIcons : o.labelsRight));
+        return true;
+    }
+    case TOOLEDcmdEvents: return showEvents();
+    case TOOLEDcmdOpenOwner: {
+        CLASSREF owner;
+        int line = 0;
+        bool inherited = false;
+        if (!resolveControl(selected, owner, line, inherited) || !inherited)
+            return SYSbeep(), false;
+        return TOOLEDopen(owner, line) == 0;
+    }
     default:
         if (number >= TOOLEDcmdAddKind + TOOLkindSeparator && number <= TOOLEDcmdAddKind + TOOLkindPattern)
             return addControl(contextPosition_ ? contextPosition_ : int(controlsOf(design()).size()) + 1,
@@ -638,6 +802,8 @@ bool tooleditor::canClose(int flag, int option)
     }
     return true;
 }
+
+bool tooleditor::tested() const { return CLASSREF::exists(cls) && TOOLfindOpen(cls, false) != nullptr; }
 
 tooleditor* TOOLEDfind(const CLASSREF& cls) { return tooleditor::openEditorOf<tooleditor>(cls); }
 

@@ -11,10 +11,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "ide/menueditors/classeditorwindow.h"
 #include "menus/toolbarfield.h"
+#include "menus/toolfmt.h"
 
 class tooleditor;
 class toolwindow;
@@ -26,24 +28,41 @@ inline constexpr int32_t TOOLEDcontextMenu = 4138;
 // The window's commands, also its context menu's line ids.
 enum : int {
     TOOLEDcmdSave = 1,
+    TOOLEDcmdTest = 2,  // opens the toolbar as it stands to try it, or closes it again
     TOOLEDcmdControlMethods = 4,
     TOOLEDcmdClassMethods = 5,
+    TOOLEDcmdOpenOwner = 9,  // an inherited control's own class opens in its editor, at the control
     TOOLEDcmdKeepSettings = 6,
     TOOLEDcmdDelete = 10,
+    TOOLEDcmdEvents = 13,  // the design environment's task shows the selected control's events
     TOOLEDcmdReload = 11,  // queued after a property of the class changed under the editor
     TOOLEDcmdAdd = 12,  // the line whose submenu offers the control kinds
+    TOOLEDcmdShow = 14,  // the line whose submenu holds the docking area's display options
+    // Toggle the docking area's labels, large icons and labels at the right (also its settings).
+    TOOLEDcmdLabels = 1000,
+    TOOLEDcmdLargeIcons = 1001,
+    TOOLEDcmdLabelsRight = 1002,
     // A control of kind k added where the context menu was opened: TOOLEDcmdAddKind + k.
     TOOLEDcmdAddKind = 20,
 };
 // The kinds' names in the context menu's submenu: texts TOOLEDtextKinds + kind.
-inline constexpr int TOOLEDtextKinds = 4150;
+inline constexpr int TOOLEDtextKinds = 4153;
 // The submenu's own menu number.
 inline constexpr int32_t TOOLEDaddMenu = 4149;
+// The display options' submenu.
+inline constexpr int32_t TOOLEDshowMenu = 23010;
 // A new drop list, combo box or font list starts this wide.
 inline constexpr int32_t TOOLEDnewFieldWidth = 70;
 // A press moves this far before it drags a control.
 inline constexpr int32_t TOOLEDdragStart = 4;
 inline constexpr int TOOLEDtextDelete = 1542, TOOLEDtextNotEditable = 1551;
+// The test line's text while the toolbar is open.
+inline constexpr int TOOLEDtextRemoveTested = 4136;
+// The notice the design environment's receiver (a task registered as it) hears for the events of
+// a control or menu line, and what shows instead for one inherited from another class.
+inline constexpr const char* MNUEDeventsNotice = "$eb_proppopupevents";
+inline constexpr int MNUEDtextInheritedEvents = 22566;
+inline constexpr int MNUEDideReceiver = 8;  // kDesignReceiver
 
 // A press this close to a field control's right edge drags its width.
 inline constexpr int32_t TOOLEDgripReach = 3;
@@ -103,37 +122,50 @@ public:
     void reload();
     // Selects a control by full id (0: none); redraws and shows it in the inspector.
     void select(int32_t id);
-    // The selected control's line in the class, 0 with none.
+    // The selected control's line in the class, 0 with none or an inherited one.
     int selectedLine();
+    // The class and line a shown control comes from; inherited when that is a superclass. False
+    // when the control is not shown.
+    bool resolveControl(int32_t id, CLASSREF& owner, int& ownerLine, bool& inherited);
     // Steps the selection: +1 the next control (the first with none), -1 the previous (the last).
     void step(int direction);
     // Deletes the selected control (asking first when asked to); the one after it becomes the
     // selection. False, with a beep, when nothing may be deleted.
     bool deleteSelected(bool ask);
-    // Moves the selected control to a place among the controls (1 before the first, past the
-    // last: after it); false with a beep when it cannot move.
-    bool moveSelected(int position);
+    // Deletes a line of the class and its control; the one after it becomes the selection.
+    bool deleteControl(int line);
     // Adds a control of a kind (0 to 12) to the class before the control at a place among the
     // controls (past the last: at the end), an active one named after the class, its kind and its
     // ident; a new field control is 70 pixels wide. The new control becomes the selection. False
     // with a beep when the class may not change or is full.
     bool addControl(int position, int kind);
-    // Adds a copy of another editor's selected control, with its methods, before the control at a
-    // place among the controls (past the last: at the end); the copy becomes the selection. False
-    // with a beep when this class may not change or is full, or the other has nothing selected.
-    bool copyFrom(tooleditor& source, int position);
+    // Moves the selected control to a place among the controls (1 before the first, past the
+    // last: after it), or with another editor as source adds a copy of its selected control, with
+    // its methods, there and selects it. False with a beep when it cannot (an inherited control,
+    // a class that may not change or is full, a source with nothing of its own selected).
+    bool moveOrCopy(int position, tooleditor* source);
     // The place among the controls that a point of the docking area falls at: the index (from 1)
     // of the first control whose right edge lies beyond it, or the count + 1.
     int dropPosition(qpoint point);
     bool openSelectedMethods();
+    // Sends the selected control's item to the design environment's receiver to show its
+    // events; an inherited control's shows a message instead, a separator or none beeps.
+    bool showEvents();
+    // Whether a toolbar of the class is open outside windows (so that testing again closes it).
+    bool tested() const;
+    // Turns a display option of the docking area (0 labels, 1 large icons, 2 labels at the
+    // right) on or off; the area and the design toolbar are laid out again.
+    void setDisplayOption(int option, bool on);
     bool command(int number) override;
-    void prepareContextMenu(qmenuref& ref) override;
+    void buildContextMenu(qmenuref& ref) override;
     void inspect() override;
     // The window closes: the class is stored with the changes made in it (an editor that may
     // not change the class stores nothing).
     bool canClose(int flag, int option) override;
 
 private:
+    // The class with its superclasses' controls among its own, as the design toolbar shows it.
+    std::unique_ptr<toolfmt> flat_;
     tooleditdock* dock_ = nullptr;
     int contextPosition_ = 0;  // where the context menu was opened, among the controls
 };
@@ -146,6 +178,8 @@ int TOOLEDopen(const CLASSREF& cls, int32_t controlId);
 // name and little else, a field control its width, a button no check state).
 std::vector<int16_t> TOOLEDpropertyList(const CLASSREF& cls, int line);
 tooleditor* TOOLEDfind(const CLASSREF& cls);
+// Whether a control of a design toolbar comes from a superclass: its full id names the level.
+inline bool TOOLEDisInherited(int32_t fullId) { return (uint32_t(fullId) >> 24) != 0; }
 // A property of the class or of a control was assigned (in the inspector, say): its open editor
 // builds the design toolbar again once the assignment is over.
 void TOOLEDclassAssigned(tqappfile* library, int32_t number);

@@ -27,6 +27,8 @@
 #include "menus/menueditfields.h"
 #include "menus/menuinst.h"
 #include "menus/toolfmt.h"
+#include "menus/tooldock.h"
+#include "menus/toolinst.h"
 #include "menus/toolwindow.h"
 #include "windows/messageboxes.h"
 
@@ -42,7 +44,9 @@ protected:
                    {"tEdit.cls", "class tEdit\nkind toolbar\ntitle Edit\ncontrol button bCut\ntext Cut\n"},
                    {"tNav.cls", "class tNav\nkind toolbar\ntitle Navigate\ncontrol button bBack\ntext Back\n"
                                 "control button bNext\ntext Next\ncontrol separator sGap\ncontrol button bHome\n"
-                                "text Home\n"}};
+                                "text Home\n"},
+                   {"tNavMore.cls", "class tNavMore\nkind toolbar\nsuperclass tNav\ntitle More\ncontrol button bFind\n"
+                                    "text Find\n"}};
     }
 
     void setUpBeforeDisplay() override { APPregisterLayers(); }
@@ -132,7 +136,7 @@ TEST_F(MenuEditors, AMenuWithoutLinesTakesOneFromTheContextMenuAndRevertBringsTh
     EXPECT_EQ(e->list()->getLineCount(), 0);
     qmenuref ref;
     MENUloadBuiltin(ref, MNUEDcontextMenu, MNUEDcontextMenu);
-    e->prepareContextMenu(ref);
+    e->buildContextMenu(ref);
     EXPECT_TRUE(MENUisCommandEnabled(ref, 12));
     EXPECT_FALSE(MENUisCommandEnabled(ref, MNUEDcmdLineMethods));
     MENUrelease(ref);
@@ -162,7 +166,7 @@ TEST_F(MenuEditors, TestingTheMenuInstallsItAsEditedAndTestingAgainTakesItOut)
     const auto testLine = [&] {
         qmenuref ref;
         MENUloadBuiltin(ref, MNUEDcontextMenu, MNUEDcontextMenu);
-        e->prepareContextMenu(ref);
+        e->buildContextMenu(ref);
         const std::string text = MENUgetText(ref, MNUEDcmdTest);
         MENUrelease(ref);
         return text;
@@ -240,13 +244,13 @@ TEST_F(MenuEditors, AControlMovesToWhereItIsDropped)
     };
     for (const Case& c : cases) {
         e->select(e->design()->allControls()[size_t(c.from - 1)]->id);
-        ASSERT_TRUE(e->moveSelected(c.position)) << c.from << " to " << c.position;
+        ASSERT_TRUE(e->moveOrCopy(c.position, nullptr)) << c.from << " to " << c.position;
         EXPECT_EQ(controlNames(cls), c.expected) << c.from << " to " << c.position;
         EXPECT_EQ(e->design()->allControls().size(), 4u);
     }
     // Dropped onto its own place, nothing moves.
     e->select(e->design()->allControls()[0]->id);
-    EXPECT_FALSE(e->moveSelected(1));
+    EXPECT_FALSE(e->moveOrCopy(1, nullptr));
     // A point left of every control's right edge is place 1; beyond them all, the count + 1.
     toolwindow* t = e->design();
     EXPECT_EQ(e->dropPosition(qpoint{int16_t(t->rect.left + 1), 5}), 1);
@@ -261,7 +265,7 @@ TEST_F(MenuEditors, AControlIsAddedInItsKindBeforeTheControlAtThePlaceNamedAndSe
     // The context menu offers every kind under its Add line.
     qmenuref ref;
     MENUloadBuiltin(ref, TOOLEDcontextMenu, TOOLEDcontextMenu);
-    e->prepareContextMenu(ref);
+    e->buildContextMenu(ref);
     EXPECT_TRUE(MENUisCommandEnabled(ref, TOOLEDcmdAdd));
     qmenuref kinds;
     MENUgetSubmenu(ref, TOOLEDcmdAdd, kinds);
@@ -312,14 +316,14 @@ TEST_F(MenuEditors, AControlDroppedFromAnotherToolbarEditorIsCopiedThereAndSelec
     tooleditor* e = TOOLEDfind(edit);
     ASSERT_NE(e, nullptr);
     // Nothing selected over there: nothing to copy.
-    EXPECT_FALSE(e->copyFrom(*nav, 1));
+    EXPECT_FALSE(e->moveOrCopy(1, nav));
     nav->select(nav->design()->allControls()[1]->id);
-    ASSERT_TRUE(e->copyFrom(*nav, 1));
+    ASSERT_TRUE(e->moveOrCopy(1, nav));
     EXPECT_EQ(controlNames(edit), (std::vector<std::string>{"bNext", "bCut"}));
     EXPECT_EQ(e->selectedLine(), 1);
     EXPECT_EQ(e->design()->allControls()[0]->shownLabel(), "Next");
     // Past the last control: at the end; the source keeps its controls.
-    ASSERT_TRUE(e->copyFrom(*nav, 9));
+    ASSERT_TRUE(e->moveOrCopy(9, nav));
     EXPECT_EQ(controlNames(edit), (std::vector<std::string>{"bNext", "bCut", "bNext"}));
     EXPECT_EQ(controlNames(nav->cls).size(), 4u);
 }
@@ -532,4 +536,159 @@ TEST_F(MenuEditors, TheEditorsAreTheClasssDesignEditorsAndCloseWhenItIsDeleted)
     EXPECT_EQ(classeditor::nextEditor(nullptr, tools.library, tools.number, CLASSEDgroupDesign), nullptr);
     t->activate(true);
     EXPECT_TRUE(t->windowObject && !t->windowObject->closed) << "the toolbar's editor closed with the menu's";
+}
+
+TEST_F(MenuEditors, InheritedControlsShowAndAreInspectedButNotMovedDeletedOrChanged)
+{
+    const CLASSREF cls = classOf("tNavMore"), base = classOf("tNav");
+    ASSERT_EQ(EDITREQopenDesign(cls, 0), 0);
+    tooleditor* e = TOOLEDfind(cls);
+    ASSERT_NE(e, nullptr);
+    ASSERT_NE(e->design(), nullptr);
+    // The superclass's four controls come first, then the class's own.
+    std::vector<toolobject*> shown = e->design()->allControls();
+    ASSERT_EQ(shown.size(), 5u);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_TRUE(TOOLEDisInherited(shown[i]->id)) << i;
+    EXPECT_FALSE(TOOLEDisInherited(shown[4]->id));
+    CLASSREF owner;
+    int line = 0;
+    bool inherited = false;
+    ASSERT_TRUE(e->resolveControl(shown[1]->id, owner, line, inherited));
+    EXPECT_TRUE(inherited);
+    EXPECT_EQ(owner.number, base.number);
+    EXPECT_EQ(line, 2);
+
+    // Selected and inspected as the superclass has it, locked against change.
+    e->select(shown[1]->id);
+    EXPECT_EQ(e->selectedLine(), 0);
+    ASSERT_NE(PRPcurrent(), nullptr);
+    ASSERT_EQ(PRPcurrent()->entries.size(), 1u);
+    EXPECT_TRUE(PRPcurrent()->entries.front().locked);
+    EXPECT_EQ(PRPcountLocked(*PRPcurrent()), 1);
+    // Deleting or moving it beeps and changes neither class.
+    EXPECT_FALSE(e->deleteSelected(false));
+    EXPECT_FALSE(e->moveOrCopy(6, nullptr));
+    // Nor is it copied onto another toolbar's editor.
+    const CLASSREF edit = classOf("tEdit");
+    ASSERT_EQ(TOOLEDopen(edit, 0), 0);
+    ASSERT_NE(TOOLEDfind(edit), nullptr);
+    EXPECT_FALSE(TOOLEDfind(edit)->moveOrCopy(1, e));
+    EXPECT_EQ(controlNames(edit), (std::vector<std::string>{"bCut"}));
+    e->select(shown[1]->id);
+    EXPECT_EQ(controlNames(cls), (std::vector<std::string>{"bFind"}));
+    EXPECT_EQ(controlNames(base), (std::vector<std::string>{"bBack", "bNext", "sGap", "bHome"}));
+    // Its methods are the superclass's (the line has none yet: the editor opens on it all the same).
+    int onBase = 0;
+    e->openSelectedMethods();
+    MEDforEachEditor([&](methodeditor& m) {
+        onBase += m.cls.number == base.number && m.cls.library == base.library;
+        return true;
+    });
+    EXPECT_EQ(onBase, 1);
+    // Its events are shown from its own class: a message says so.
+    std::string said;
+    MSGsetAnswerer([&](const MSGbox& box) {
+        said = box.message;
+        return 1;
+    });
+    EXPECT_FALSE(e->showEvents());
+    EXPECT_NE(said.find("superclass"), std::string::npos) << said;
+    // Its own class opens in its editor with the control selected there.
+    ASSERT_TRUE(e->command(TOOLEDcmdOpenOwner));
+    tooleditor* up = TOOLEDfind(base);
+    ASSERT_NE(up, nullptr);
+    EXPECT_EQ(up->selectedLine(), 2);
+
+    // Added between two inherited controls, a control goes before the next own one; the own
+    // control selected again is inspected unlocked.
+    ASSERT_TRUE(e->addControl(3, TOOLkindButton));
+    ASSERT_EQ(controlNames(cls).size(), 2u);
+    EXPECT_EQ(controlNames(cls)[1], "bFind");
+    shown = e->design()->allControls();
+    ASSERT_EQ(shown.size(), 6u);
+    e->select(shown[5]->id);
+    EXPECT_EQ(e->selectedLine(), 2);
+    EXPECT_FALSE(PRPcurrent()->entries.front().locked);
+    // Moved before the inherited controls, it lands before the first own line.
+    ASSERT_TRUE(e->moveOrCopy(1, nullptr));
+    EXPECT_EQ(controlNames(cls)[0], "bFind");
+}
+
+TEST_F(MenuEditors, TestingTheToolbarOpensItAsEditedAndTestingAgainClosesIt)
+{
+    // The frame's docking areas, where the toolbar opens.
+    TOOLDOCKcreate();
+    struct Areas {
+        ~Areas() { TOOLDOCKdestroy(); }
+    } areas;
+    tooleditor* e = openToolbar();
+    ASSERT_NE(e, nullptr);
+    const auto testLine = [&] {
+        qmenuref ref;
+        MENUloadBuiltin(ref, TOOLEDcontextMenu, TOOLEDcontextMenu);
+        e->buildContextMenu(ref);
+        const std::string text = MENUgetText(ref, TOOLEDcmdTest);
+        MENUrelease(ref);
+        return text;
+    };
+    EXPECT_EQ(testLine(), "Test the toolbar");
+    // A control added in the editor, unsaved, is on the toolbar opened.
+    ASSERT_TRUE(e->addControl(5, TOOLkindButton));
+    ASSERT_TRUE(e->command(TOOLEDcmdTest));
+    toolinst* open = TOOLfindOpen(e->cls, false);
+    ASSERT_NE(open, nullptr);
+    ASSERT_NE(open->window, nullptr);
+    EXPECT_EQ(open->window->allControls().size(), 5u);
+    EXPECT_EQ(testLine(), "Remove the tested toolbar");
+    ASSERT_TRUE(e->command(TOOLEDcmdTest));
+    EXPECT_FALSE(e->tested());
+    EXPECT_EQ(testLine(), "Test the toolbar");
+}
+
+TEST_F(MenuEditors, TheDisplayOptionsResizeTheDesignToolbarAndAreKeptWithTheWindowsPlace)
+{
+    tooleditor* e = openToolbar();
+    ASSERT_NE(e, nullptr);
+    const CLASSREF cls = e->cls;
+    const auto size = [&] {
+        toolwindow* t = e->design();
+        return t ? std::pair<int, int>{t->rect.right - t->rect.left, t->rect.bottom - t->rect.top} : std::pair<int, int>{};
+    };
+    const auto checked = [&](int command) {
+        qmenuref ref;
+        MENUloadBuiltin(ref, TOOLEDcontextMenu, TOOLEDcontextMenu);
+        e->buildContextMenu(ref);
+        qmenuref sub;
+        MENUgetSubmenu(ref, TOOLEDcmdShow, sub);
+        const bool on = MENUfromRef(sub) && MENUisChecked(sub, command);
+        MENUrelease(sub);
+        MENUrelease(ref);
+        return on;
+    };
+    // The area starts with its own defaults; each command turns its option over.
+    const TOOLoptions start = e->dock()->area.options;
+    ASSERT_FALSE(start.largeIcons);
+    const auto small = size();
+    EXPECT_EQ(checked(TOOLEDcmdLabels), start.showLabels);
+    ASSERT_TRUE(e->command(TOOLEDcmdLargeIcons));
+    EXPECT_GT(size().second, small.second) << "large icons make the row taller";
+    EXPECT_TRUE(checked(TOOLEDcmdLargeIcons));
+    ASSERT_TRUE(e->command(TOOLEDcmdLabels));
+    EXPECT_NE(checked(TOOLEDcmdLabels), start.showLabels);
+    const auto both = size();
+    EXPECT_NE(both, small);
+    // Kept with the window's place, the options come back in the next editor.
+    ASSERT_TRUE(e->command(TOOLEDcmdKeepSettings));
+    FLDcloseWindow(e, false, 3);
+    ASSERT_EQ(EDITREQopenDesign(cls, 0), 0);
+    e = TOOLEDfind(cls);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(size(), both);
+    EXPECT_TRUE(checked(TOOLEDcmdLargeIcons));
+    EXPECT_NE(checked(TOOLEDcmdLabels), start.showLabels);
+    ASSERT_TRUE(e->command(TOOLEDcmdLargeIcons));
+    ASSERT_TRUE(e->command(TOOLEDcmdLabels));
+    EXPECT_EQ(size(), small) << "turned back";
+    EXPECT_TRUE(e->command(TOOLEDcmdKeepSettings));  // the next editor starts as this one did
 }

@@ -47,7 +47,7 @@ protected:
     {
         int error = 0;
         APPFMT f(&lib, number, error);
-        crb* flat = f.flattenClass();
+        crb* flat = f.makeFlatClass();
         APPFMT view(flat, true, &lib, error);
         std::vector<std::string> out;
         for (int32_t r = 1; r <= view.lineCount(false); ++r) {
@@ -131,18 +131,18 @@ TEST_F(Inheritance, LocatingAndOverridingInheritedLines)
     int32_t b = make("B", {"own", "twin"}, "A");
     int error = 0;
     APPFMT f(&lib, b, error);
-    crb* flat = f.flattenClass();
+    crb* flat = f.makeFlatClass();
     APPFMT view(flat, true, &lib, error);
     ASSERT_EQ(view.lineCount(false), 5);
 
     tqappfile* owner = nullptr;
     int32_t number = 0, row = 0;
     bool inherited = false;
-    f.locateLine(view, 1, owner, number, row, inherited);
+    f.resolveInheritedLine(view, 1, owner, number, row, inherited);
     EXPECT_TRUE(inherited);
     EXPECT_EQ(number, a);
     EXPECT_EQ(row, 1);
-    f.locateLine(view, 4, owner, number, row, inherited);
+    f.resolveInheritedLine(view, 4, owner, number, row, inherited);
     EXPECT_FALSE(inherited);
     EXPECT_EQ(number, b);
     EXPECT_EQ(row, 1);
@@ -177,7 +177,7 @@ TEST_F(Inheritance, FindingLinesByDepth)
     int32_t c = make("C", {"x"}, "B");
     int error = 0;
     APPFMT f(&lib, c, error);
-    APPFMT view(f.flattenClass(), true, &lib, error);
+    APPFMT view(f.makeFlatClass(), true, &lib, error);
     // Rows: A's x (depth 2), B's x (depth 1), C's x (depth 0).
     EXPECT_EQ(view.findLineByNameAtDepth(text("x"), 1, false), 2);
     EXPECT_EQ(view.findLineByNameAtDepth(text("x"), 0, false), 3);
@@ -191,7 +191,7 @@ TEST_F(Inheritance, FindingLinesByDepth)
     make("H", {"z"}, "G");
     int32_t k = make("K", {"y"}, "H");
     APPFMT kf(&lib, k, error);
-    APPFMT kview(kf.flattenClass(), true, &lib, error);
+    APPFMT kview(kf.makeFlatClass(), true, &lib, error);
     // Rows: G's y (depth 2), H's z (depth 1), K's y (depth 0).
     EXPECT_EQ(kview.findLineByNameAtDepth(text("y"), 1, false), 1);
     EXPECT_EQ(view.findLineByIdentAtDepth(1, 3), 0);

@@ -4,7 +4,7 @@
 // the end, still selected (a marker shows the place while it is dragged). The menu editor shows the menu's title selected in its bar and its lines
 // under it; Return on a line adds one, and the list grows. A context menu opens where the right
 // button went down, and its Add a control line adds a control of the kind chosen there, at the
-// place where the menu was opened. Opened by a double click in the class browser (itself opened
+// place where the menu was opened; its Show the controls submenu's large icons make the row taller. Opened by a double click in the class browser (itself opened
 // from the frame's Tools menu), both editors change the class: closed and opened again, the menu
 // editor shows the line typed and the toolbar editor the control added.
 #include <cstdlib>
@@ -85,6 +85,34 @@ TEST_F(ClassEditors, TheToolbarEditorSelectsStepsAndMovesControls)
     display->release();
     ASSERT_TRUE(waitUntil([&](const Shot& s) { return frameLeft(s) > second + 20; }))
         << "the dragged control did not move: " << keep("dragged");
+}
+
+// A toolbar class built on another shows the controls it inherits before its own; they are
+// selected like its own, but Delete leaves them where they are.
+TEST_F(ClassEditors, TheToolbarEditorShowsInheritedControlsAndDeletesNoneOfThem)
+{
+    const std::string sub = "class tNavMore\nkind toolbar\nsuperclass tNav\ntitle More\ncontrol button bFind\ntext Find\n";
+    ASSERT_TRUE(run({{"Startup.cls", startupOpening("tNavMore")}, {"tNav.cls", toolbarClass}, {"tNavMore.cls", sub}}));
+    Rect caption;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && s.dark(Rect{caption.left, caption.bottom + 4, caption.right, caption.bottom + 30}) > 30;
+    })) << "no toolbar editor came: " << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    row = Rect{area.left, area.top, area.right, area.top + 26};
+    // Four labels in a row, not the one of the class's own control: the fourth's place holds text.
+    const Rect fourth{area.left + 130, area.top + 2, area.left + 230, area.top + 24};
+    ASSERT_GT(shot.dark(fourth), 20) << "the inherited controls do not show: " << keep("inherited");
+    const int labels = shot.dark(Rect{area.left, area.top + 2, area.left + 260, area.top + 24});
+    display->click(area.left + 20, area.top + 12);
+    int first = -1;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return (first = frameLeft(s)) >= 0; }))
+        << "an inherited control is not selected: " << keep("click");
+    display->key(0xFFFF);  // Delete
+    display->key(keyRight);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return frameLeft(s) > first + 20; })) << keep("right");
+    EXPECT_GE(shot.dark(Rect{area.left, area.top + 2, area.left + 260, area.top + 24}), labels - 10)
+        << "Delete took an inherited control away: " << keep("deleted");
 }
 
 TEST_F(ClassEditors, TheMenuEditorShowsTheTitleAndLinesAndReturnAddsALine)
@@ -177,6 +205,37 @@ TEST_F(ClassEditors, TheToolbarEditorsContextMenuOpensWhereTheButtonWentDown)
     EXPECT_LE(std::abs(menu.top - y), 4) << keep("menu");
     display->key(keyEscape);
     EXPECT_TRUE(waitUntil([&](const Shot&) { return display->popups().empty(); })) << keep("still");
+    // Show the controls (the last line), With large icons: the row grows, the labels go lower.
+    const auto lowestInk = [&](const Shot& s) {
+        int lowest = -1;
+        for (int yy = area.top; yy < area.top + 70; ++yy)
+            if (s.dark(Rect{area.left + 10, yy, area.left + 200, yy + 1}) > 0)
+                lowest = yy;
+        return lowest;
+    };
+    const int before = lowestInk(shot);
+    display->click(x, y);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.count(Rect{area.left, area.top, area.right, area.top + 26}, highlight) > 20; }))
+        << keep("unselected");
+    display->rightClick(x, y);
+    Rect again;
+    ASSERT_TRUE(waitUntil([&](const Shot&) {
+        const std::vector<Rect> shown = display->popups();
+        return shown.size() == 1 && (again = shown.front()).height() > 60;
+    })) << keep("nomenu2");
+    display->moveTo(again.left + 30, again.bottom - 11);
+    Rect options;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        for (const Rect& r : display->popups())
+            if (r.left >= again.right - 8 && s.dark(r) > 30)
+                return (options = r), true;
+        return false;
+    })) << "Show the controls opened nothing: " << keep("nooptions");
+    display->moveTo(options.left + 20, again.bottom - 11);
+    display->moveTo(options.left + 20, options.top + 1 + 21 + 10);
+    display->click(options.left + 20, options.top + 1 + 21 + 10);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return display->popups().empty() && lowestInk(s) > before + 6; }))
+        << "large icons did not grow the row: " << keep("large");
 }
 
 TEST_F(ClassEditors, TheToolbarEditorsContextMenuAddsAControlWhereItWasOpened)
@@ -195,23 +254,24 @@ TEST_F(ClassEditors, TheToolbarEditorsContextMenuAddsAControlWhereItWasOpened)
     int third = -1;
     ASSERT_TRUE(waitUntil([&](const Shot& s) { return (third = frameLeft(s)) > area.left + 100; }))
         << "no third control: " << keep("third");
-    // Opened past the last control, Add a control (the menu's last line), then Button.
+    // Opened past the last control, Add a control (the line above the menu's last), then Button.
     display->rightClick(third + 120, area.top + 12);
     Rect menu;
     ASSERT_TRUE(waitUntil([&](const Shot&) {
         const std::vector<Rect> shown = display->popups();
         return shown.size() == 1 && (menu = shown.front()).height() > 60;
     })) << "no context menu: " << keep("nomenu");
-    display->moveTo(menu.left + 30, menu.bottom - 11);
+    const int addLine = menu.bottom - 11 - 21;
+    display->moveTo(menu.left + 30, addLine);
     Rect kinds;
     ASSERT_TRUE(waitUntil([&](const Shot& s) {
         for (const Rect& r : display->popups())
-            if (r.left >= menu.right - 8 && s.dark(r) > 30)
+            if (r.left >= menu.right - 8 && s.dark(r) > 30 && r.height() > 200)  // the thirteen kinds
                 return (kinds = r), true;
         return false;
     })) << "Add a control opened no kinds: " << keep("nokinds");
     keep("kinds");
-    display->moveTo(kinds.left + 20, menu.bottom - 11);
+    display->moveTo(kinds.left + 20, addLine);
     display->moveTo(kinds.left + 20, kinds.top + 1 + 21 + 10);
     display->click(kinds.left + 20, kinds.top + 1 + 21 + 10);
     // The new button stands after the last control, selected.
@@ -406,16 +466,17 @@ TEST_F(BrowsedEditors, TheToolbarEditorOpensFromTheBrowserAndTheControlAddedIsIn
         return shown.size() == 1 && (menu = shown.front()).height() > 60;
     })) << "no context menu: "
         << keep("nomenu");
-    display->moveTo(menu.left + 30, menu.bottom - 11);
+    const int addLine = menu.bottom - 11 - 21;
+    display->moveTo(menu.left + 30, addLine);
     Rect kinds;
     ASSERT_TRUE(waitUntil([&](const Shot& s) {
         for (const Rect& r : display->popups())
-            if (r.left >= menu.right - 8 && s.dark(r) > 30)
+            if (r.left >= menu.right - 8 && s.dark(r) > 30 && r.height() > 200)  // the thirteen kinds
                 return (kinds = r), true;
         return false;
     })) << "Add a control opened no kinds: "
         << keep("nokinds");
-    display->moveTo(kinds.left + 20, menu.bottom - 11);
+    display->moveTo(kinds.left + 20, addLine);
     display->moveTo(kinds.left + 20, kinds.top + 1 + 21 + 10);
     display->click(kinds.left + 20, kinds.top + 1 + 21 + 10);
     ASSERT_TRUE(waitUntil([&](const Shot& s) { return display->popups().empty() && frameLeft(s) > third + 20; }))
