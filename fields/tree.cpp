@@ -6,6 +6,7 @@
 #include "core/errors.h"
 #include "exec/tasks.h"
 #include "fields/container.h"
+#include "fields/eventproc.h"
 #include "fields/fieldevent.h"
 #include "fields/services.h"
 #include "library/instance.h"
@@ -390,6 +391,12 @@ void FLDsetHotField(fldbasic* f)
 void fldbasic::becomeHot()
 {
     stateFlags |= FLDsHot;
+    // A field that the scrolling of the windows it lies in hides is brought into view.
+    if (os::Win w = FLDgetHwnd(this); w && os::winParent(w)) {
+        qrect r;
+        if (eventProc(w, FLDmRectToShow, 0, intptr_t(&r), 0))
+            FLDscrollIntoView(os::winParent(w), r);
+    }
     if (prevSibling && FLDgetHwnd(this))
         WNDsetWindowPos(FLDgetHwnd(this), os::swp::top, 0, 0, 0, 0, os::swp::noMove | os::swp::noSize);
 }
