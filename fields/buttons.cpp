@@ -8,6 +8,7 @@
 #include "datafile/dmforwards.h"
 #include "fields/attributes.h"
 #include "fields/container.h"
+#include "fields/eventproc.h"
 #include "fields/fieldevent.h"
 #include "fields/palette.h"
 #include "fields/services.h"
@@ -339,11 +340,7 @@ intptr_t fldpush::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_
 bool fldpush::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint point, bool flag)
 {
     if (FLDisDisabled(this) || !FLDacceptsInput(this)) {
-        if (WNDhasCapture(win, 1) && (windowFlags & FLDwTracking)) {
-            WNDreleaseCapture(1);
-            windowFlags &= uint8_t(~FLDwTracking);
-            invalidateRect(nullptr);
-        }
+        FLDstopTracking(this);
         return fldbasic::mouseEvent(win, message, key, point, flag);
     }
     if (win != FLDgetHwnd(this))

@@ -533,8 +533,7 @@ void flded::drawTextRun(os::Dc* dc, const qrect& r, const char* data, int32_t co
 void flded::fontChanged()
 {
     qfnt q = measuringFont(this);
-    hUnit = std::max<int32_t>(1, GDIfontPart(&q, q.style, eGDIfontWidestChar));
-    vUnit = std::max<int32_t>(1, GDIfontPart(&q, q.style, eGDIfontLineHeight));
+    setScrollUnits(GDIfontPart(&q, q.style, eGDIfontWidestChar), GDIfontPart(&q, q.style, eGDIfontLineHeight));
     updateCaret();
 }
 

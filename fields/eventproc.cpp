@@ -1,6 +1,8 @@
 // The field event procedure and input: see eventproc.h.
 #include "fields/eventproc.h"
 
+#include <algorithm>
+
 #include "fields/contextmenu.h"
 
 #include "core/keys.h"
@@ -109,13 +111,19 @@ intptr_t mouseMessage(fldbasic* f, os::Win win, uint32_t message, uintptr_t wp, 
 
 bool FLDhasVerticalScrollBar(uint32_t style) { return style & FLDstyleVScroll; }
 
-int32_t FLDpageUnits(fldbasic* f, bool vertical)
+void fldbasic::setScrollUnits(int32_t horizontal, int32_t vertical)
 {
-    int32_t unit = vertical ? f->vUnit : f->hUnit;
+    hUnit = std::max<int32_t>(1, horizontal);
+    vUnit = std::max<int32_t>(1, vertical);
+}
+
+int32_t fldbasic::pageUnits(bool vertical)
+{
+    int32_t unit = vertical ? vUnit : hUnit;
     if (unit == 0)
         return 1;
     qrect r;
-    WNDgetClientRect(FLDgetHwnd(f), &r);
+    WNDgetClientRect(FLDgetHwnd(this), &r);
     int32_t size = vertical ? r.bottom - r.top : r.right - r.left;
     int32_t n = (size + 1) / unit;
     return n < 1 ? 1 : n;
@@ -131,7 +139,7 @@ bool fldbasic::scroll(os::Win win, uint32_t message, int code, int32_t position,
     if (low < high)
         high = high + 1 - page;
     int32_t now = info.pos, next = 0;
-    int32_t units = FLDpageUnits(this, vertical);
+    int32_t units = pageUnits(vertical);
     switch (code) {
     case os::sb::lineUp: next = now - 1; break;
     case os::sb::lineDown: next = now + 1; break;
@@ -157,6 +165,89 @@ bool fldbasic::scroll(os::Win win, uint32_t message, int code, int32_t position,
     if (report && hasWindow() && isClassField() && (optionFlags & FLDoReady))
         EVsendFieldEventToMethods(vertical ? FLDevVScroll : FLDevHScroll, this, nullptr, nullptr, nullptr, 0);
     return true;
+}
+
+namespace {
+
+// The position a window's bar takes so that lo..hi lies within its client span first..last, the
+// start winning when the span is too short for both; the current one when it lies there already.
+int32_t positionToShow(int32_t now, int32_t unit, int32_t lo, int32_t hi, int32_t first, int32_t last)
+{
+    if (unit <= 0)
+        return now;
+    if (lo < first)
+        return now - (first - lo + unit - 1) / unit;
+    if (hi > last) {
+        int32_t steps = (hi - last + unit - 1) / unit;
+        steps = std::min(steps, (lo - first) / unit);
+        return now + steps;
+    }
+    return now;
+}
+
+}  // namespace
+
+fldbasic* FLDscrollIntoView(os::Win win, const qrect& rect)
+{
+    fldbasic* outer = nullptr;
+    qrect r = rect;
+    for (os::Win at = win; at;) {
+        fldbasic* f = FLDfromHwnd(at);
+        if (f)
+            outer = f;
+        const uint32_t style = os::winStyle(at);
+        if (f && !f->inDesign() && (style & (FLDstyleVScroll | FLDstyleHScroll))) {
+            qrect client;
+            WNDgetClientRect(at, &client);
+            struct axis {
+                bool on;
+                int which;
+                uint32_t message;
+                int32_t unit, lo, hi, first, last;
+            };
+            const axis axes[] = {
+                {(style & FLDstyleVScroll) != 0, os::bar::vert, FLDmVScroll, f->vUnit, r.top, r.bottom, client.top,
+                 client.bottom},
+                {(style & FLDstyleHScroll) != 0, os::bar::horz, FLDmHScroll, f->hUnit, r.left, r.right, client.left,
+                 client.right},
+            };
+            for (const axis& a : axes) {
+                if (!a.on)
+                    continue;
+                const int32_t now = os::scrollGetPos(at, a.which);
+                const int32_t want = positionToShow(now, a.unit, a.lo, a.hi, a.first, a.last);
+                if (want == now || !f->scroll(at, a.message, os::sb::thumbPosition, want, true) || !FLDisField(f))
+                    continue;
+                // The contents moved by what the bar moved.
+                const int32_t moved = (now - os::scrollGetPos(at, a.which)) * a.unit;
+                if (a.which == os::bar::vert)
+                    r.top += moved, r.bottom += moved;
+                else
+                    r.left += moved, r.right += moved;
+            }
+        }
+        os::Win up = os::winParent(at);
+        if (!up || !FLDfromHwnd(up))
+            break;
+        WNDmapWindowRect(at, up, &r);
+        at = up;
+    }
+    return outer;
+}
+
+bool FLDisTracking(const fldbasic* f)
+{
+    return f && (f->stateFlags & FLDsHotTracks) &&
+           ((f->windowFlags & FLDwTracking) || (f->fieldWindow && WNDhasCapture(f->fieldWindow, 1)));
+}
+
+void FLDstopTracking(fldbasic* f)
+{
+    if (!f || !(f->windowFlags & FLDwTracking) || !f->fieldWindow || !WNDhasCapture(f->fieldWindow, 1))
+        return;
+    f->windowFlags &= uint8_t(~FLDwTracking);
+    WNDreleaseCapture(1);
+    f->invalidateRect(nullptr);
 }
 
 bool FLDscrollByKey(fldbasic* f, uint8_t keyCode, bool report)

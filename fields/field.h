@@ -35,6 +35,7 @@ class fldval;
 class fldevent;
 class notationparams;
 class qevent;
+class appinst;
 struct xwnd;
 struct FLDdragRecord;
 struct FLDtipRequest;
@@ -134,6 +135,10 @@ public:
     virtual void activate(bool on);
     virtual void getValue(fldval& out);
     virtual void setValue(fldval& value);
+    // Pixels per scroll step across and down (at least 1), and the steps that fit in the client
+    // width or height (at least 1).
+    void setScrollUnits(int32_t horizontal, int32_t vertical);
+    int32_t pageUnits(bool vertical);
     // The field's enabled and shown states follow its window's data-entry mode and its own and its
     // containers' settings. The base passes it on to the fields a field holds; each field class
     // that takes data applies its own rule.
@@ -150,6 +155,11 @@ public:
     // A field that hosts an instance of its own (a subwindow) constructs or destructs its
     // contents with that instance instead of its window's; true when it did.
     virtual bool runOwnInstance(bool) { return false; }
+    // Runs the construct methods (302; children first, from the last child back; stopped when the
+    // instance closes) or the destruct methods (303; the field first, then its children in order)
+    // of the field and the fields below it, on the instance's methods of each field's line (its
+    // order number). The walk ends when the instance goes.
+    virtual void constructDestruct(bool destruct, appinst* instance);
     // The notation properties and methods of the field's own class (fields/attributes.h has the
     // operations); a method call brings its parameters, read only by the class that serves it.
     // False hands the request on to what every field has.

@@ -257,6 +257,25 @@ bool EVsendFieldEventToMethods(int32_t code, fldbasic* f, const qkey* k, fldbasi
     return EVdeliverFieldEvent(e, guardF);
 }
 
+bool FLDsendEventWithParams(fldbasic* field, int32_t code, std::initializer_list<FLDeventParam> params)
+{
+    if (!field || !FLDisField(field) || FLDglobals().eventSuppression > 0 || !FLDacceptsInput(field))
+        return true;
+    auto* m = new evtmessage(code, field, nullptr, nullptr);
+    for (const FLDeventParam& p : params)
+        EVTaddParameter(*m, p.kind, p.value, !p.byReference);
+    bool stillRunning = false;
+    int error = 0;
+    str255 errorText;
+    const bool goAhead = m->send(stillRunning, error, errorText);
+    if (error)
+        ERRreportNoLocation(false, error, errorText.isEmpty() ? nullptr : &errorText);
+    // A handler still running (held in a modal operation) keeps the message.
+    if (!stillRunning)
+        delete m;
+    return goAhead && !error;
+}
+
 bool EVmethodsHear(const fldbasic* f, int32_t code)
 {
     for (const auto& [field, heard] : hearing())

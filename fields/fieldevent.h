@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -128,6 +129,15 @@ bool EVsendFieldEvent(int32_t code, fldbasic* field, const qpoint* point, const 
 bool EVsendFieldEventChars(int32_t code, fldbasic* field, const std::string& chars, fldbasic* guardField);
 bool EVsendFieldEventToMethods(int32_t code, fldbasic* field, const qkey* key, fldbasic* guardField,
                                const qpoint* point, os::Win window);
+// A field event sent to the field's methods with parameters of their kinds; a parameter by
+// reference lets the method's assignment reach the value. True unless a method refused it (or
+// the send failed: reported); nothing is sent while events are held off or the field takes no input.
+struct FLDeventParam {
+    int kind;
+    fldval* value;
+    bool byReference = false;
+};
+bool FLDsendEventWithParams(fldbasic* field, int32_t code, std::initializer_list<FLDeventParam> params);
 // Guards, delivers, runs the follow-up, deletes the record and releases the guard.
 bool EVdeliverFieldEvent(fldevent* record, fldbasic* guardField);
 // Whether the event methods of a field are hearing an event of the code now.

@@ -95,9 +95,10 @@ bool inherited(const fldbasic* f, uint8_t bit)
 bool FLDinheritedDisabled(const fldbasic* f) { return inherited(f, FLDtOwnDisabled); }
 bool FLDinheritedHidden(const fldbasic* f) { return inherited(f, FLDtOwnHidden); }
 
-void FLDconstructDestruct(fldbasic* field, bool destruct, appinst* instance)
+void fldbasic::constructDestruct(bool destruct, appinst* instance)
 {
-    if (!field || !instance || !INSTisValid(instance, 0))
+    fldbasic* field = this;
+    if (!instance || !INSTisValid(instance, 0))
         return;
     INSTwatcher watch(instance);
     // A field's methods are those of its class line: the instance's line of its class word, or
@@ -116,7 +117,7 @@ void FLDconstructDestruct(fldbasic* field, bool destruct, appinst* instance)
         for (fldbasic* c = field->firstChild; c && watch.alive();) {
             uint32_t serial = c->serialNumber;
             fldbasic* next = c->nextSibling;
-            FLDconstructDestruct(c, true, instance);
+            c->constructDestruct(true, instance);
             if (!FLDisSame(c, serial))
                 break;
             c = next;
@@ -130,7 +131,7 @@ void FLDconstructDestruct(fldbasic* field, bool destruct, appinst* instance)
     for (fldbasic* c = own ? nullptr : field->lastChild; c && watch.alive() && !(instance->flags & INSTclosing);) {
         uint32_t serial = c->serialNumber;
         fldbasic* prev = c->prevSibling;
-        FLDconstructDestruct(c, false, instance);
+        c->constructDestruct(false, instance);
         if (!FLDisSame(c, serial))
             break;
         c = prev;

@@ -1,5 +1,5 @@
-// fields/names: the name list in which a container keeps the names of its fields, and the walk
-// that runs the construct (302) and destruct (303) methods of a tree of fields.
+// fields/names: the name list in which a container keeps the names of its fields (the walk that
+// runs the construct and destruct methods of a tree of fields is fldbasic::constructDestruct).
 //
 // Line n of a container's list holds the name of its field with order number n (1 to 16383); a
 // field with another order number (0, or 16384 and up) has no line, and its name reads empty.
@@ -12,7 +12,6 @@
 
 #include "fields/field.h"
 
-class appinst;
 
 inline constexpr int32_t FLDlastNamedNumber = 0x3FFF;
 
@@ -31,9 +30,3 @@ void* FLDfieldOfTopWindow(const strxxx& name, bool mustAcceptEntry);
 // Whether the field or any field above it has its own disabled (hidden) setting.
 bool FLDinheritedDisabled(const fldbasic* field);
 bool FLDinheritedHidden(const fldbasic* field);
-
-// Runs the construct methods (children first, from the last child back; stopped when the instance
-// closes) or the destruct methods (the field first, then its children in order) of a field and
-// the fields below it, on the instance's methods of each field's line (its order number). The walk
-// ends when the instance goes.
-void FLDconstructDestruct(fldbasic* field, bool destruct, appinst* instance);

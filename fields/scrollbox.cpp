@@ -33,8 +33,7 @@ void unite(qrect& into, const qrect& r)
 fldsbox::fldsbox(const FLDCREATE* record) : fldcontainer(record)
 {
     kind = FLDkindScrollBox;
-    hUnit = 8;
-    vUnit = 8;
+    setScrollUnits(8, 8);
 }
 
 fldsbox* FLDasScrollBox(fldbasic* field)
@@ -96,9 +95,9 @@ void fldsbox::updateScrollRanges()
     os::ScrollInfo across, down;
     across.mask = down.mask = os::sif::range | os::sif::page;
     across.max = std::max(h, 0);
-    across.page = FLDpageUnits(this, false);
+    across.page = pageUnits(false);
     down.max = std::max(v, 0);
-    down.page = FLDpageUnits(this, true);
+    down.page = pageUnits(true);
     os::scrollSetInfo(win, os::bar::horz, across, true);
     os::scrollSetInfo(win, os::bar::vert, down, true);
 }

@@ -6,6 +6,7 @@
 #include "core/errors.h"
 #include "exec/tasks.h"
 #include "fields/container.h"
+#include "fields/eventproc.h"
 #include "fields/fieldevent.h"
 #include "fields/services.h"
 #include "library/instance.h"
@@ -387,9 +388,23 @@ void FLDsetHotField(fldbasic* f)
     g.hotGuard = 0;
 }
 
+namespace {
+
+// Set while the deferred work makes the field of a window that came forward hot: it is not
+// scrolled into view.
+bool keepScrolled = false;
+
+}  // namespace
+
 void fldbasic::becomeHot()
 {
     stateFlags |= FLDsHot;
+    // A field that the scrolling of the windows it lies in hides is brought into view.
+    if (os::Win w = FLDgetHwnd(this); w && os::winParent(w) && !keepScrolled) {
+        qrect r;
+        if (eventProc(w, FLDmRectToShow, 0, intptr_t(&r), 0))
+            FLDscrollIntoView(os::winParent(w), r);
+    }
     if (prevSibling && FLDgetHwnd(this))
         WNDsetWindowPos(FLDgetHwnd(this), os::swp::top, 0, 0, 0, 0, os::swp::noMove | os::swp::noSize);
 }
@@ -588,6 +603,7 @@ bool FLDdoDeferredWork(bool settle, bool windowsOnly, bool sendEvents)
     fldbasic* focusBefore = g.focus;
     fldbasic* hotBefore = g.hot;
     bool sent = false;
+    bool broughtForward = false;
     xwnd* target = XWNDtopWindow();
     if (target && (target->closed || !XWNDisObject(target)))
         target = nullptr;
@@ -607,6 +623,7 @@ bool FLDdoDeferredWork(bool settle, bool windowsOnly, bool sendEvents)
         for (fldbasic* up = elsewhere && g.focus && top ? g.focus->parent : nullptr; up && elsewhere; up = up->parent)
             elsewhere = up != top;
         if (elsewhere) {
+            broughtForward = true;
             fldbasic* owner = FLDisField(target->owner) ? target->owner : nullptr;
             if (owner != g.activeWindow)
                 XWNDsetActiveInstance(owner);
@@ -639,8 +656,12 @@ bool FLDdoDeferredWork(bool settle, bool windowsOnly, bool sendEvents)
             }
         }
     }
-    if (settle)
+    if (settle) {
+        // A window that comes forward shows its fields where its scrolling left them.
+        keepScrolled = broughtForward;
         FLDsetHotField(g.appActive ? g.focus : nullptr);
+        keepScrolled = false;
+    }
     if (sendEvents && target) {
         fldbasic* top = FLDisField(target->rootField) ? target->rootField : nullptr;
         // Every change of front window is announced to its top field, a window instance's

@@ -8,6 +8,7 @@
 #include "core/texts.h"
 #include "fields/fldnums.h"
 #include "fields/combo.h"
+#include "fields/fieldevent.h"
 #include "listfields/celleditors.h"
 #include "listfields/gridvalues.h"
 #include "rows/qlist.h"
@@ -484,7 +485,7 @@ intptr_t flddatagrid::commit()
         r.setLong(currentRow - fixedRows);
         const uint32_t serial = serialNumber;
         const bool accepted =
-            GRIDsendEvent(this, GRIDevCellStoring, {{GRIDparColumn, &c}, {GRIDparRow, &r}, {GRIDparValue, &cellValue}});
+            FLDsendEventWithParams(this, GRIDevCellStoring, {{GRIDparColumn, &c}, {GRIDparRow, &r}, {GRIDparValue, &cellValue}});
         if (!FLDisSame(this, serial) || !accepted)
             return 0;
     }
@@ -509,7 +510,7 @@ intptr_t flddatagrid::mayLeave(int code, GRIDcellTarget* target)
     fldval c, r;
     c.setLong(pendingColumn - fixedColumns);
     r.setLong(pendingRow - fixedRows);
-    return GRIDsendEvent(this, GRIDevCellLeaving, {{GRIDparColumn, &c}, {GRIDparRow, &r}}) ? 1 : 0;
+    return FLDsendEventWithParams(this, GRIDevCellLeaving, {{GRIDparColumn, &c}, {GRIDparRow, &r}}) ? 1 : 0;
 }
 
 intptr_t flddatagrid::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)

@@ -6,6 +6,7 @@
 
 #include "core/errors.h"
 #include "core/eventmessage.h"
+#include "fields/fieldevent.h"
 #include "fields/fldnums.h"
 #include "fields/paint.h"
 #include "fields/tree.h"
@@ -155,8 +156,7 @@ void fldgrid::createWindow(FLDCREATE& record)
     fldbasic::createWindow(cells);
     refreshFromList();
     layoutPanes();
-    hUnit = defaultColumnWidth;
-    vUnit = defaultRowHeight;
+    setScrollUnits(defaultColumnWidth, defaultRowHeight);
     updateScrollRanges();
 }
 
@@ -571,7 +571,7 @@ bool fldgrid::appendRow(const qkey* key, bool sendEvent)
         fldval number;
         number.setLong(line);
         const uint32_t serial = serialNumber;
-        const bool accepted = GRIDsendEvent(this, GRIDevRowAppended, {{GRIDparLine, &number}});
+        const bool accepted = FLDsendEventWithParams(this, GRIDevRowAppended, {{GRIDparLine, &number}});
         if (!FLDisSame(this, serial))
             return false;
         if (!accepted) {
@@ -779,23 +779,3 @@ intptr_t fldgrid::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_
     return fldbasic::eventProc(win, message, wp, lp, flag);
 }
 
-// ---- events with parameters
-
-bool GRIDsendEvent(fldbasic* field, int32_t code, std::initializer_list<GRIDparam> params)
-{
-    if (!field || !FLDisField(field) || FLDglobals().eventSuppression > 0 || !FLDacceptsInput(field))
-        return true;
-    auto* m = new evtmessage(code, field, nullptr, nullptr);
-    for (const GRIDparam& p : params)
-        EVTaddParameter(*m, p.kind, p.value, !p.byReference);
-    bool stillRunning = false;
-    int error = 0;
-    str255 errorText;
-    const bool goAhead = m->send(stillRunning, error, errorText);
-    if (error)
-        ERRreportNoLocation(false, error, errorText.isEmpty() ? nullptr : &errorText);
-    // A handler still running (held in a modal operation) keeps the message.
-    if (!stillRunning)
-        delete m;
-    return goAhead && !error;
-}

@@ -229,14 +229,6 @@ protected:
 
 // The grid a field is, or null.
 fldgrid* GRIDof(fldbasic* field);
-// A field event of a grid with integer and value parameters for the methods; false when a method
-// refused it.
-// A parameter by reference lets the method's assignment reach the value.
-struct GRIDparam {
-    int kind;
-    fldval* value;
-    bool byReference = false;
-};
 // The scroll tip of the thumb drag: shown, its text, on the vertical bar. The tooltip window that
 // shows it belongs to the menu layer, which reads it here.
 struct GRIDtipState {
@@ -245,4 +237,3 @@ struct GRIDtipState {
     bool vertical = false;
 };
 GRIDtipState& GRIDtips();
-bool GRIDsendEvent(fldbasic* field, int32_t code, std::initializer_list<GRIDparam> params);

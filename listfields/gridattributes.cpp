@@ -104,9 +104,9 @@ bool defaultSize(fldstrgrid& g, bool rows, int op, fldval* value, fldval& result
                 s.size = int16_t(n);
         (rows ? g.defaultRowHeight : g.defaultColumnWidth) = n;
         if (rows)
-            g.vUnit = n;
+            g.setScrollUnits(g.hUnit, n);
         else
-            g.hUnit = n;
+            g.setScrollUnits(n, g.vUnit);
         relayout(g);
         return true;
     });

@@ -201,7 +201,7 @@ intptr_t fldgrid::tipText(GRIDtipRecord* record)
     fldval bar, at;
     bar.setBool(vertical ? fvbYes : fvbNo, 0);
     at.setLong(record->position);
-    if (!GRIDsendEvent(this, GRIDevScrollTip,
+    if (!FLDsendEventWithParams(this, GRIDevScrollTip,
                        {{GRIDparVertical, &bar}, {GRIDparPosition, &at}, {GRIDparTipText, &scrollTipValue, true}}))
         return 0;
     str255 given;
@@ -321,7 +321,7 @@ bool fldgrid::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint 
             c.setLong(rows ? 0 : header);
             r.setLong(rows ? header : 0);
             const uint32_t serial = serialNumber;
-            GRIDsendEvent(this, GRIDevHeaderClick, {{GRIDparColumn, &c}, {GRIDparRow, &r}});
+            FLDsendEventWithParams(this, GRIDevHeaderClick, {{GRIDparColumn, &c}, {GRIDparRow, &r}});
             if (FLDisSame(this, serial) && allowed)
                 WNDsetCursorType(GRIDcursorArrow);
         }

@@ -68,11 +68,11 @@ bool fldhlist::sendCellEvent(int32_t code, int32_t line, int32_t column, const s
     lineValue.setLong(line);
     columnValue.setLong(column);
     if (!text)
-        return GRIDsendEvent(this, code, {GRIDparam{FLDparLine, &lineValue}, GRIDparam{FLDparColumn, &columnValue}});
+        return FLDsendEventWithParams(this, code, {FLDeventParam{FLDparLine, &lineValue}, FLDeventParam{FLDparColumn, &columnValue}});
     textValue.setCharData(STRtagOs, text->data(), int32_t(std::min<size_t>(text->size(), 255)), 0);
-    return GRIDsendEvent(this, code,
-                         {GRIDparam{FLDparLine, &lineValue}, GRIDparam{FLDparColumn, &columnValue},
-                          GRIDparam{FLDparText, &textValue}});
+    return FLDsendEventWithParams(this, code,
+                         {FLDeventParam{FLDparLine, &lineValue}, FLDeventParam{FLDparColumn, &columnValue},
+                          FLDeventParam{FLDparText, &textValue}});
 }
 
 intptr_t fldhlist::answerOwner(uintptr_t code, intptr_t lp)

@@ -193,7 +193,7 @@ void fldhlist::setScrollRange(bool redraw)
         across.mask = os::sif::range | os::sif::page;
         across.min = 1;
         across.max = std::max(horizontalUnits(), 1);
-        across.page = FLDpageUnits(this, false);
+        across.page = pageUnits(false);
         os::scrollSetInfo(win, os::bar::horz, across, redraw);
     }
 }

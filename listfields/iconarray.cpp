@@ -121,8 +121,7 @@ void fldicons::layout(bool hasWindow, bool redraw)
     }
     itemWidth = int16_t(std::max(w, 1));
     itemHeight = int16_t(std::max(h, 1));
-    hUnit = itemWidth;
-    vUnit = itemHeight;
+    setScrollUnits(itemWidth, itemHeight);
     if (strip())
         stripColumns();
     else
@@ -157,11 +156,11 @@ void fldicons::setScrollRange(bool redraw)
     down.mask = os::sif::range | os::sif::page;
     down.min = 1;
     down.max = inDesign() ? 1 : std::max(rowCount(), 1);
-    down.page = FLDpageUnits(this, true);
+    down.page = pageUnits(true);
     os::scrollSetInfo(win, os::bar::vert, down, redraw);
     os::ScrollInfo across = down;
     across.max = inDesign() ? 1 : std::max<int32_t>(columns, 1);
-    across.page = FLDpageUnits(this, false);
+    across.page = pageUnits(false);
     os::scrollSetInfo(win, os::bar::horz, across, redraw);
 }
 

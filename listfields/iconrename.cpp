@@ -28,9 +28,9 @@ bool fldicons::sendLabelEvent(int32_t code, int32_t line, const std::string* tex
     fldval lineValue, textValue;
     lineValue.setLong(line);
     if (!text)
-        return GRIDsendEvent(this, code, {GRIDparam{FLDparLine, &lineValue}});
+        return FLDsendEventWithParams(this, code, {FLDeventParam{FLDparLine, &lineValue}});
     textValue.setCharData(STRtagOs, text->data(), int32_t(std::min<size_t>(text->size(), 255)), 0);
-    return GRIDsendEvent(this, code, {GRIDparam{FLDparLine, &lineValue}, GRIDparam{FLDparText, &textValue}});
+    return FLDsendEventWithParams(this, code, {FLDeventParam{FLDparLine, &lineValue}, FLDeventParam{FLDparText, &textValue}});
 }
 
 intptr_t fldicons::answerOwner(uintptr_t code, intptr_t lp)

@@ -386,7 +386,7 @@ void fldlist::measureLineHeight()
     int32_t h = GDIfontHeight(&font) + ((optionsC & LSTcSeparators) ? 1 : 0);
     h += h & 1;
     lineHeight = std::max(h + extraSpacing, 1);
-    vUnit = lineHeight;
+    setScrollUnits(hUnit, lineHeight);
 }
 
 void fldlist::setSeparatorLines(bool on)
@@ -468,7 +468,7 @@ void fldlist::setScrollRange(bool redraw)
     across.mask = os::sif::range | os::sif::page;
     across.min = 1;
     across.max = inDesign() ? 1 : horizontalRangeLines * lineHeight;
-    across.page = FLDpageUnits(this, false);
+    across.page = pageUnits(false);
     os::scrollSetInfo(win, os::bar::horz, across, redraw);
 }
 
@@ -497,7 +497,7 @@ void fldlist::createWindow(FLDCREATE& record)
 {
     fldcontainer::createWindow(record);
     measureLineHeight();
-    hUnit = 8;
+    setScrollUnits(8, vUnit);
     setScrollRange(false);
     getList();
     current = lineCopy = keyAnchor = listCurrentLine();

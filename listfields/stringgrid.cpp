@@ -198,9 +198,9 @@ intptr_t fldstrgrid::announceCellEntered(int32_t column, int32_t row)
         r.setLong(row);
         if (editor && editor->holdsCell) {
             takeEditorText();
-            GRIDsendEvent(this, GRIDevCellEntered, {{GRIDparColumn, &c}, {GRIDparRow, &r}, {GRIDparValue, &cellValue}});
+            FLDsendEventWithParams(this, GRIDevCellEntered, {{GRIDparColumn, &c}, {GRIDparRow, &r}, {GRIDparValue, &cellValue}});
         } else {
-            GRIDsendEvent(this, GRIDevCellEntered, {{GRIDparColumn, &c}, {GRIDparRow, &r}});
+            FLDsendEventWithParams(this, GRIDevCellEntered, {{GRIDparColumn, &c}, {GRIDparRow, &r}});
         }
         if (!FLDisSame(this, serial))
             return 1;
@@ -229,7 +229,7 @@ intptr_t fldstrgrid::commitCell()
         r.setLong(currentRow);
         const uint32_t serial = serialNumber;
         const bool accepted =
-            GRIDsendEvent(this, GRIDevCellStoring, {{GRIDparColumn, &c}, {GRIDparRow, &r}, {GRIDparValue, &cellValue}});
+            FLDsendEventWithParams(this, GRIDevCellStoring, {{GRIDparColumn, &c}, {GRIDparRow, &r}, {GRIDparValue, &cellValue}});
         if (!FLDisSame(this, serial) || !accepted)
             return 0;
     }
@@ -250,7 +250,7 @@ intptr_t fldstrgrid::mayMove(int code, GRIDcellTarget* target)
     fldval c, r;
     c.setLong(pendingColumn);
     r.setLong(pendingRow);
-    return GRIDsendEvent(this, GRIDevCellLeaving, {{GRIDparColumn, &c}, {GRIDparRow, &r}}) ? 1 : 0;
+    return FLDsendEventWithParams(this, GRIDevCellLeaving, {{GRIDparColumn, &c}, {GRIDparRow, &r}}) ? 1 : 0;
 }
 
 intptr_t fldstrgrid::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)

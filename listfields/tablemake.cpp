@@ -696,7 +696,7 @@ bool TBLstoreField(fldbasic* field, wrfmt& format)
         int part = 0, column = 0;
         t->partOfField(c, part, column);
         if (part && c->isClassField())
-            WRFMTstoreField(c, format, int32_t((uint32_t(column * 256 + part) << 16) | (uint32_t(self) & 0xFFFF)));
+            FLDstoreField(c, format, int32_t((uint32_t(column * 256 + part) << 16) | (uint32_t(self) & 0xFFFF)));
     }
     WRFMTsetCurrentField(format, self);
     return true;

@@ -35,8 +35,8 @@ bool sendRowEvent(fldbasic* field, fldtable& t, int32_t code, int32_t line)
     fldval number, row;
     number.setLong(line);
     if (TBLrowReference(t, line, row))
-        return GRIDsendEvent(field, code, {{GRIDparRowRef, &row}, {GRIDparLine, &number}});
-    return GRIDsendEvent(field, code, {{GRIDparLine, &number}});
+        return FLDsendEventWithParams(field, code, {{GRIDparRowRef, &row}, {GRIDparLine, &number}});
+    return FLDsendEventWithParams(field, code, {{GRIDparLine, &number}});
 }
 
 bool isVisibleField(fldbasic* f)

@@ -76,9 +76,9 @@ void fldtpane::updatePageScrollRanges()
         os::ScrollInfo across, down;
         across.mask = down.mask = os::sif::range | os::sif::page;
         across.max = hUnit > 0 ? std::max((r.right - r.left + 1) / hUnit, 0) : 0;
-        across.page = FLDpageUnits(t->page, false);
+        across.page = t->page->pageUnits(false);
         down.max = vUnit > 0 ? std::max((r.bottom - r.top + 1) / vUnit, 0) : 0;
-        down.page = FLDpageUnits(t->page, true);
+        down.page = t->page->pageUnits(true);
         os::scrollSetInfo(w, os::bar::horz, across, true);
         os::scrollSetInfo(w, os::bar::vert, down, true);
     }

@@ -119,7 +119,7 @@ void TPANEstoreIntoRecord(fldtpane& p, wrfmt& format)
         const int tab = p.fieldTab(f);
         if (!tab)
             continue;
-        const int line = WRFMTstoreField(f, format, int32_t((uint32_t(tab) << 16) | uint32_t(self & 0xFFFF)));
+        const int line = FLDstoreField(f, format, int32_t((uint32_t(tab) << 16) | uint32_t(self & 0xFFFF)));
         if (line)
             lines.emplace_back(f, line);
     }

@@ -144,7 +144,7 @@ qrect fldtree::columnRect(int32_t row, const TREEnode* node, int32_t column, boo
 void fldtree::setLineHeight(bool redraw)
 {
     measureLineHeight();
-    hUnit = 8;
+    setScrollUnits(8, vUnit);
     qfnt font = FLDfontOf(this);
     headerHeight = GDIfontHeight(&font) + TREEheaderPadding;
     if (FLDgetHwnd(this))
@@ -163,7 +163,7 @@ void fldtree::setScrollRange(bool redraw)
     across.mask = os::sif::range | os::sif::page;
     across.min = 1;
     across.max = std::max(most, 1);
-    across.page = FLDpageUnits(this, false);
+    across.page = pageUnits(false);
     os::scrollSetInfo(win, os::bar::horz, across, redraw);
 }
 

@@ -39,26 +39,26 @@ bool fldtree::sendTreeEvent(int32_t code, TREEnode* node)
     TREEnode* before = eventNode;
     eventNode = node;
     fldval item, column, text;
-    std::vector<GRIDparam> params;
+    std::vector<FLDeventParam> params;
     if (carriesNode(code)) {
         TREEsetNodeResult(item, node);
-        params.push_back(GRIDparam{TREEparNode, &item});
+        params.push_back(FLDeventParam{TREEparNode, &item});
     }
     if (code >= TREEevColumnEdit && code <= TREEevColumnChanged) {
         column.setLong(editColumn);
-        params.push_back(GRIDparam{TREEparColumn, &column});
+        params.push_back(FLDeventParam{TREEparColumn, &column});
     }
     if (code == TREEevRename || code == TREEevRenamed || code == TREEevColumnEnd) {
         text.setCharData(STRtagOs, editedText.data(), int32_t(editedText.size()), 0);
-        params.push_back(GRIDparam{TREEparText, &text});
+        params.push_back(FLDeventParam{TREEparText, &text});
     }
     const uint32_t serial = serialNumber;
     bool accepted = true;
     switch (params.size()) {
-    case 0: accepted = GRIDsendEvent(this, code, {}); break;
-    case 1: accepted = GRIDsendEvent(this, code, {params[0]}); break;
-    case 2: accepted = GRIDsendEvent(this, code, {params[0], params[1]}); break;
-    default: accepted = GRIDsendEvent(this, code, {params[0], params[1], params[2]}); break;
+    case 0: accepted = FLDsendEventWithParams(this, code, {}); break;
+    case 1: accepted = FLDsendEventWithParams(this, code, {params[0]}); break;
+    case 2: accepted = FLDsendEventWithParams(this, code, {params[0], params[1]}); break;
+    default: accepted = FLDsendEventWithParams(this, code, {params[0], params[1], params[2]}); break;
     }
     if (!FLDisSame(this, serial))
         return false;

@@ -1013,7 +1013,7 @@ int storeObject(fldbobj& o, wrfmt& format, int32_t container)
 // A scroll box's (or a group box's) contents written after it, in it: its objects (they hold their
 // place on the surface already), then its fields, each where it stands on the surface (its place
 // in the box plus the scroll offset).
-void storeBoxContents(fldbasic& box, BOBJarray* objects, wrfmt& format, int line)
+void storeChildFields(fldbasic& box, BOBJarray* objects, wrfmt& format, int line)
 {
     os::Win w = FLDgetHwnd(&box);
     const qpoint offset{w ? os::scrollGetPos(w, os::bar::horz) * box.hUnit : 0,
@@ -1024,7 +1024,7 @@ void storeBoxContents(fldbasic& box, BOBJarray* objects, wrfmt& format, int line
     for (fldbasic* c = box.firstChild; c; c = c->nextSibling) {
         if (!c->isClassField())
             continue;
-        const int child = WRFMTstoreField(c, format, line);
+        const int child = FLDstoreField(c, format, line);
         if (child && (offset.x || offset.y)) {
             WRFMTsetCurrentField(format, child);
             format.setFieldLong(WRfldLeft, format.fieldLong(WRfldLeft) + offset.x);
@@ -1232,6 +1232,23 @@ fldbasic* makeOfKind(int kind, bool secondList, wrfmt& format, FLDCREATE& record
 
 }  // namespace
 
+bool FLDreadRectFromRecord(wrfmt& format, tqappfile* library, qrect& out)
+{
+    int32_t left = format.fieldLong(WRfldLeft), top = format.fieldLong(WRfldTop);
+    int32_t width = std::max(format.fieldLong(WRfldWidth), 1);
+    int32_t height = int16_t(format.fieldLong(WRfldHeight));
+    const bool lines = height < 0;
+    if (lines) {
+        // A negative height counts lines of the field's font.
+        qfnt font = FLDfontOf(nullptr);
+        recordFont(format, library, font);
+        height = -height * GDIfontHeight(&font);
+    }
+    height = std::max(height, 1);
+    out = qrect{left, top, left + width - 1, top + height - 1};
+    return lines;
+}
+
 bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
 {
     out = nullptr;
@@ -1260,17 +1277,7 @@ bool WRFMTmakeField(wrfmt& format, fldbasic*& out, WRFMTbuild& build)
         record.parentWindow = build.parentWindow;
     record.number = build.number;
     record.insertAfter = build.container->lastChild;
-    int32_t left = format.fieldLong(WRfldLeft), top = format.fieldLong(WRfldTop);
-    int32_t width = std::max(format.fieldLong(WRfldWidth), 1);
-    int32_t height = int16_t(format.fieldLong(WRfldHeight));
-    if (height < 0) {
-        // A negative height counts lines of the field's font.
-        qfnt font = FLDfontOf(nullptr);
-        recordFont(format, static_cast<tqappfile*>(build.container->getLibrary(format.library())), font);
-        height = -height * GDIfontHeight(&font);
-    }
-    height = std::max(height, 1);
-    record.rect = qrect{left, top, left + width - 1, top + height - 1};
+    FLDreadRectFromRecord(format, static_cast<tqappfile*>(build.container->getLibrary(format.library())), record.rect);
     record.design = build.design ? 1 : 0;
     const uint32_t flags = uint32_t(format.fieldLong(WRfldFlags));
     if ((flags & (1u << WRflagBitHidden)) && !build.design)
@@ -1365,7 +1372,7 @@ int WRFMTstoreObject(fldbobj& object, wrfmt& format, int32_t container)
     return storeObject(object, format, container);
 }
 
-int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
+int FLDstoreField(fldbasic* f, wrfmt& format, int32_t container)
 {
     if (!FLDisField(f))
         return 0;
@@ -1459,8 +1466,8 @@ int WRFMTstoreField(fldbasic* f, wrfmt& format, int32_t container)
         fldstyletable::applyStyle(f, f->styleSlot.effectiveFlags, false);
     f->updateFlags &= uint8_t(~FLDuChanged);
     if (fldsbox* box = FLDasScrollBox(f); box && !standIn)
-        storeBoxContents(*box, &box->background, format, line);
+        storeChildFields(*box, &box->background, format, line);
     else if (auto* group = dynamic_cast<fldgbox*>(f); group && !standIn)
-        storeBoxContents(*group, nullptr, format, line);
+        storeChildFields(*group, nullptr, format, line);
     return line;
 }

@@ -74,7 +74,10 @@ void WRFMTstoreDataName(wrfmt& format, const FVALREF& ref);
 // Writes a live field as a new line of a format's first list in the container of that number: its
 // kind, rectangle, own hidden and disabled settings, colours, pattern, name and text, with bit 30
 // of column 13 (the form the record is written in). Answers the line, 0 when it could not be added.
-int WRFMTstoreField(fldbasic* field, wrfmt& format, int32_t container);
+int FLDstoreField(fldbasic* field, wrfmt& format, int32_t container);
+// The current field record's rectangle in its container (columns 4 to 7); a negative height counts
+// lines of the record's font (of the library's font table). True when the height was given in lines.
+bool FLDreadRectFromRecord(wrfmt& format, tqappfile* library, qrect& out);
 // Writes a background object as a new line of the format's second list in that container: its
 // kind, place, own colours, border, text, style and name. Answers the line, 0 when it could not be
 // added.

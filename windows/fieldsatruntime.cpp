@@ -387,7 +387,7 @@ fldbasic* SUBWINaddFieldCopy(fldwininst& w, fldbasic* at, fldbasic* source, int&
     std::unique_ptr<wrfmt> format = workingCopy(w, error);
     if (!format)
         return nullptr;
-    const int line = WRFMTstoreField(source, *format, containerValueOf(w, place));
+    const int line = FLDstoreField(source, *format, containerValueOf(w, place));
     if (!line)
         return nullptr;
     WRFMTsetCurrentField(*format, line);

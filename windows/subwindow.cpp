@@ -491,7 +491,7 @@ void SUBWINaddedOrGoing(subwinfield* f, bool going)
             for (fldbasic* c = f->firstChild; c && watch.alive();) {
                 uint32_t serial = c->serialNumber;
                 fldbasic* next = c->nextSibling;
-                FLDconstructDestruct(c, true, i);
+                c->constructDestruct(true, i);
                 if (!FLDisSame(c, serial))
                     break;
                 c = next;
@@ -505,7 +505,7 @@ void SUBWINaddedOrGoing(subwinfield* f, bool going)
     for (fldbasic* c = f->lastChild; c && watch.alive() && !(i->flags & INSTclosing);) {
         uint32_t serial = c->serialNumber;
         fldbasic* prev = c->prevSibling;
-        FLDconstructDestruct(c, false, i);
+        c->constructDestruct(false, i);
         if (!FLDisSame(c, serial))
             break;
         c = prev;

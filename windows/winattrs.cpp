@@ -334,7 +334,7 @@ int WINSTclassData(fldwininst& w, std::string& out)
     }
     WINSTstoreStateInClass(w, copy);
     for (fldbasic* f = w.firstChild; f; f = f->nextSibling)
-        if (f->number > 0 && f->number <= WRmaxWindowRows && WRFMTstoreField(f, copy, 0) == 0)
+        if (f->number > 0 && f->number <= WRmaxWindowRows && FLDstoreField(f, copy, 0) == 0)
             return WINSTerrNoMemory;
     // The window's own background objects (not those its superclass gives it).
     BOBJarray* objects = nullptr;

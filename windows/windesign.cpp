@@ -12,6 +12,7 @@
 #include "core/queuekinds.h"
 #include "core/texts.h"
 #include "fields/attributes.h"
+#include "fields/eventproc.h"
 #include "fields/fieldevent.h"
 #include "fields/smallfields.h"
 #include "fields/texteditor.h"
@@ -260,7 +261,7 @@ void fldwindesign::setRulers(bool on)
         record.rect = qrect{0, 0, rulerStart - 1, rulerStart - 1};
         record.design = 0;
         rulers[i] = new fldruler(&record, i + 1);
-        rulers[i]->hUnit = rulers[i]->vUnit = rulerGrid;
+        rulers[i]->setScrollUnits(rulerGrid, rulerGrid);
         rulers[i]->createWindow(record);
         if (host)
             WNDchangeComponentId(FLDgetHwnd(rulers[i]), components[i]);
@@ -493,7 +494,7 @@ bool WINSTdesignHotKey(const qkey& pressed)
         fldbasic* f = FLDfromHwnd(captured);
         if (!f)
             return false;
-        if (!(f->windowFlags & FLDwTracking) && f->kind != FLDkindIconArray) {
+        if (!FLDisTracking(f) && f->kind != FLDkindIconArray) {
             bool inToolbar = false;
             for (fldbasic* at = f; at && !inToolbar; at = at->parent)
                 inToolbar = at->kind == FLDkindToolbarField;

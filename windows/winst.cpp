@@ -418,7 +418,7 @@ void wininst::destruct(bool linesToo)
     INSTwatcher watch(this);
     appinst::destruct(false);
     if (watch.alive() && window)
-        FLDconstructDestruct(window, true, this);
+        window->constructDestruct(true, this);
     // Then the toolbars of the window's docking area close.
     if (watch.alive() && window)
         WINSTcloseDockedToolbars(*window);
@@ -780,7 +780,7 @@ bool WINSTconstruct(fldwininst* w, const RECREF*, fldval* values, int count)
         return w && !w->closed;
     INSTwatcher watch(i);
     w->constructing = true;
-    FLDconstructDestruct(w, false, i);
+    w->constructDestruct(false, i);
     if (watch.alive())
         i->construct(i->variables, values, count < 0 ? INSTnoParameters : count, nullptr, false);
     if (!watch.alive())

@@ -353,6 +353,9 @@ bool wrfmt::fieldWholeColumnAttribute(int property, int code, fldval* value, fld
 
 bool wrfmt::fieldIndentAttribute(int, int code, fldval* value, fldval& result)
 {
+    // What a report field totals; a window or remote form field has no such property.
+    if (!isReport())
+        return false;
     bool ok = true;
     if (code == 0)
         result.setLong(fieldLong(colIndent));

@@ -669,7 +669,7 @@ TEST_F(ComponentWindows, AWindowClassMakesItsComponentFieldsAndWritesThemBack)
 
     // The live field writes its names and its stored properties.
     wrfmt copy(library, windowClass, false);
-    const int line = WRFMTstoreField(dial, copy, 0);
+    const int line = FLDstoreField(dial, copy, 0);
     ASSERT_GT(line, 0);
     WRFMTsetCurrentField(copy, line);
     EXPECT_EQ(copy.fieldKind(), WRkindComponent);
@@ -694,7 +694,7 @@ TEST_F(ComponentWindows, AWindowClassMakesItsComponentFieldsAndWritesThemBack)
     ASSERT_NE(missing, nullptr);
     EXPECT_EQ(missing->instance, nullptr);
     wrfmt third(library, windowClass, false);
-    const int kept = WRFMTstoreField(missing, third, 0);
+    const int kept = FLDstoreField(missing, third, 0);
     ASSERT_GT(kept, 0);
     WRFMTsetCurrentField(third, kept);
     EXPECT_EQ(name(third, WRfldComponentLibrary), "GONE");

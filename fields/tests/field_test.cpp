@@ -309,7 +309,7 @@ TEST_F(Fields, NavigationKeysScroll)
     // Page keys move by the units that fit in the client area.
     setBar(fw, os::bar::vert, 0, 100, 10, 50);
     FLDscrollByKey(f, 22, false);
-    EXPECT_EQ(os::scrollGetPos(fw, os::bar::vert), 50 + FLDpageUnits(f, true));
+    EXPECT_EQ(os::scrollGetPos(fw, os::bar::vert), 50 + f->pageUnits(true));
     FLDscrollByKey(f, 21, false);
     EXPECT_EQ(os::scrollGetPos(fw, os::bar::vert), 50);
     EXPECT_FALSE(FLDscrollByKey(f, 'A', false));

@@ -95,6 +95,50 @@ TEST_F(ScrollBox, AChildFarBelowIsReachedWithOneUnitToSpareAndScrollingKeepsTheR
     EXPECT_EQ(position.getLong(), 5);
 }
 
+// A field that becomes the hot field (as the focus moves to it) is brought into view: down far
+// enough for its bottom edge, up far enough for its top edge, and not at all when it shows; a
+// box without scroll bars is left as it is.
+TEST_F(ScrollBox, AFieldThatBecomesHotIsScrolledIntoView)
+{
+    fldsbox* plain = make();
+    fldbasic* hidden = addField(plain, 5, qrect{10, 300, 59, 319});
+    plain->updateScrollRanges();
+    FLDsetHotField(hidden);
+    EXPECT_EQ(os::scrollGetPos(FLDgetHwnd(plain), os::bar::vert), 0);
+
+    fldsbox* box = make();
+    fldvalbuf on, answer;
+    on.setBool(fvbYes, 0);
+    ASSERT_TRUE(FLDattribute(box, FLDpropVertScrollBar, FLDopAssign, &on, answer));
+    ASSERT_TRUE(FLDattribute(box, FLDpropHorzScrollBar, FLDopAssign, &on, answer));
+    fldbasic* top = addField(box, 2, qrect{10, 10, 59, 29});
+    fldbasic* low = addField(box, 3, qrect{10, 300, 59, 319});
+    fldbasic* wide = addField(box, 4, qrect{400, 40, 449, 59});
+    box->updateScrollRanges();
+    const os::Win w = FLDgetHwnd(box);
+    const qrect c = client(box);
+    auto placeOf = [](fldbasic* f) {
+        qrect r;
+        FLDgetRectInParent(f, r);
+        return r;
+    };
+
+    FLDsetHotField(top);
+    EXPECT_EQ(os::scrollGetPos(w, os::bar::vert), 0);
+    FLDsetHotField(low);
+    const qrect lowNow = placeOf(low);
+    EXPECT_LE(lowNow.bottom, c.bottom);
+    EXPECT_GT(lowNow.bottom + 8, c.bottom);  // no further than a unit past what was needed
+    EXPECT_GE(lowNow.top, c.top);
+    FLDsetHotField(top);
+    EXPECT_EQ(os::scrollGetPos(w, os::bar::vert), 1);  // its top edge (10) at 2 past the client's
+    EXPECT_GE(placeOf(top).top, c.top);
+    FLDsetHotField(wide);
+    EXPECT_LE(placeOf(wide).right, c.right);
+    EXPECT_GE(placeOf(wide).left, c.left);
+    EXPECT_EQ(os::scrollGetPos(w, os::bar::vert), 1);  // already in view down the box
+}
+
 TEST_F(ScrollBox, BackgroundObjectsWidenTheRangeAndTheBoxGivesTheFocusAway)
 {
     fldsbox* box = make();

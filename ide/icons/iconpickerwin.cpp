@@ -166,7 +166,7 @@ void fldiconview::setIcon(uint32_t id, std::shared_ptr<os::Surface> shown)
 {
     iconId = id;
     picture = std::move(shown);
-    hUnit = vUnit = 1;
+    setScrollUnits(1, 1);
     os::Win win = FLDgetHwnd(this);
     if (!win)
         return;
@@ -174,11 +174,11 @@ void fldiconview::setIcon(uint32_t id, std::shared_ptr<os::Surface> shown)
     info.mask = os::sif::range | os::sif::page | os::sif::pos;
     info.min = 0;
     info.max = picture ? picture->height() : 0;
-    info.page = FLDpageUnits(this, true);
+    info.page = pageUnits(true);
     info.pos = 0;
     os::scrollSetInfo(win, os::bar::vert, info, true);
     info.max = picture ? picture->width() : 0;
-    info.page = FLDpageUnits(this, false);
+    info.page = pageUnits(false);
     os::scrollSetInfo(win, os::bar::horz, info, true);
 }
 

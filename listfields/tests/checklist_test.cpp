@@ -154,7 +154,7 @@ TEST_F(CheckLists, AreWrittenBackAsType22AndMadeAgainTheSame)
     ASSERT_NE(c, nullptr);
     assign(c, CHKpropCheckColumn, 1);
     wrfmt copy(library, windowClass, false);
-    const int line = WRFMTstoreField(c, copy, 0);
+    const int line = FLDstoreField(c, copy, 0);
     ASSERT_GT(line, 0);
     WRFMTsetCurrentField(copy, line);
     EXPECT_EQ(copy.fieldKind(), WRkindCheckList);

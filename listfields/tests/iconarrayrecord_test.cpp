@@ -98,7 +98,7 @@ TEST_F(IconArrays, AnIconArrayWrittenBackIsMadeAgainWithItsLimits)
     v.setLong(3);
     ASSERT_TRUE(FLDattribute(f, ICONSpropOverlayColumn, FLDopAssign, &v, done));
     wrfmt copy(library, windowClass, false);
-    const int line = WRFMTstoreField(f, copy, 0);
+    const int line = FLDstoreField(f, copy, 0);
     ASSERT_GT(line, 0);
     WRFMTsetCurrentField(copy, line);
     EXPECT_EQ(copy.fieldKind(), WRkindIconArray);

@@ -165,7 +165,7 @@ TEST_F(ListBoxes, AListBoxWrittenBackIsMadeAgainTheSame)
     EXPECT_TRUE(WNDgetWindowLong(FLDgetHwnd(b), -16) & FLDstyleVScroll);
     assignBool(b, LBOXpropStyled, true);
     wrfmt copy(library, windowClass, false);
-    const int line = WRFMTstoreField(b, copy, 0);
+    const int line = FLDstoreField(b, copy, 0);
     ASSERT_GT(line, 0);
     WRFMTsetCurrentField(copy, line);
     EXPECT_EQ(copy.fieldKind(), WRkindListBox);
@@ -204,7 +204,7 @@ TEST_F(ListBoxes, AHeadedListOfAClassWithoutColumnSettingsHasOneColumnOf100Pixel
     v.setLong(120);
     ASSERT_TRUE(FLDattribute(h, HLpropDefaultWidth, FLDopAssign, &v, done));
     wrfmt copy(library, windowClass, false);
-    const int line = WRFMTstoreField(h, copy, 0);
+    const int line = FLDstoreField(h, copy, 0);
     ASSERT_GT(line, 0);
     WRFMTsetCurrentField(copy, line);
     EXPECT_EQ(copy.fieldKind(), WRkindHeadedList);

@@ -59,7 +59,7 @@ TEST_F(ClassGrids, AGridWrittenBackReadsTheSame)
     g->setColumnWidth(2, 55, true);
     g->gridLineColour = 0x00102030;
     wrfmt target(nullptr, nullptr, false);
-    ASSERT_EQ(WRFMTstoreField(g, target, 0), 1);
+    ASSERT_EQ(FLDstoreField(g, target, 0), 1);
     WRFMTsetCurrentField(target, 1);
     EXPECT_EQ(target.fieldKind(), WRkindStringGrid);
     fldstrgrid* again = GRIDasStringGrid(makeField(target, 1, window, 2));

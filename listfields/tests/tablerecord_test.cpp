@@ -162,7 +162,7 @@ TEST_F(TableRecords, ATableWrittenBackIsMadeAgainWithItsFieldsInTheirPlaces)
     t->setColumnCount(2, 0, 150);
     t->props.setFlag(TBLflagAppend, true);
     wrfmt copy(library, windowClass, false);
-    const int line = WRFMTstoreField(t, copy, 0);
+    const int line = FLDstoreField(t, copy, 0);
     ASSERT_GT(line, 0);
     WRFMTsetCurrentField(copy, line);
     EXPECT_EQ(copy.fieldKind(), WRkindTable);
@@ -211,7 +211,7 @@ TEST_F(TableRecords, ABackgroundObjectInTheBodyIsBuiltIntoItsCellAndNamedForALin
     EXPECT_EQ(cell(479, byName), 0);
     // Written back, it is made again in its place.
     wrfmt copy(library, windowClass, false);
-    const int line = WRFMTstoreField(t, copy, 0);
+    const int line = FLDstoreField(t, copy, 0);
     ASSERT_GT(line, 0);
     fldtable* again = TBLasTable(remake(copy, line));
     ASSERT_NE(again, nullptr);

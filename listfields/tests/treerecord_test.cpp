@@ -81,7 +81,7 @@ TEST_F(TreeRecords, ATreeWrittenBackIsMadeAgainWithItsColumnsAndSettings)
     t->openImageMode = 2;
     t->setThemeMode(1, false);
     wrfmt copy(library, windowClass, false);
-    const int line = WRFMTstoreField(t, copy, 0);
+    const int line = FLDstoreField(t, copy, 0);
     ASSERT_GT(line, 0);
     WRFMTsetCurrentField(copy, line);
     EXPECT_EQ(copy.fieldKind(), WRkindTreeList);
@@ -122,7 +122,7 @@ TEST_F(TreeRecords, TheDesignListIsBuiltIntoNodesAndKept)
     t->exportLevelList(nullptr, *t->designList, false, false);
     ASSERT_EQ(t->designList->rowCount(), 2);
     wrfmt copy(library, windowClass, false);
-    const int line = WRFMTstoreField(t, copy, 0);
+    const int line = FLDstoreField(t, copy, 0);
     fldtree* again = TREEasTree(remake(copy, line));
     ASSERT_NE(again, nullptr);
     ASSERT_EQ(again->getLineCount(), 1);

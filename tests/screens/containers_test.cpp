@@ -1,5 +1,6 @@
-// Containers of window classes as a person sees them: a tab pane's page inside its frame, and a
-// scroll box scrolled part way, its bars against its client area and its fields kept inside it.
+// Containers of window classes as a person sees them: a tab pane's page inside its frame, a
+// scroll box scrolled part way, its bars against its client area and its fields kept inside it,
+// and a field of the box that Tab reaches scrolled into view.
 #include "tests/screens/fixture.h"
 
 namespace screens {
@@ -85,6 +86,29 @@ TEST_F(Containers, AScrolledScrollBoxKeepsItsFieldsInsideItsEdgeAndItsBarsAgains
         EXPECT_NE(shot.at(client.right, y), shadow) << "a gap at " << y << ": " << keep("scrolled");
     EXPECT_LT(shot.count(Rect{client.left + 20, client.bottom, client.right - 20, client.bottom + 1}, shadow), 10)
         << keep("scrolled");
+}
+
+// Tab from the check box to the entry far down the box scrolls the box until the entry shows
+// whole at its foot; a click on the first entry, half above the box's top, brings it down whole.
+TEST_F(Containers, TabToAFieldTheScrollBoxHidesScrollsItIntoView)
+{
+    ASSERT_TRUE(open());
+    const Rect box{area.left + 10, area.top + 150, area.left + 210, area.top + 250};
+    constexpr int edge = 6, bar = 16;
+    const Rect client{box.left + edge, box.top + edge, box.right - edge - bar, box.bottom - edge - bar};
+    // Where the far entry's text comes: the lower half of the client area, empty for now.
+    const Rect foot{client.left + 4, client.top + 46, client.left + 140, client.bottom};
+    ASSERT_LT(shot.dark(foot), 5) << keep("before");
+    display->click(client.left + 60, client.top + 33);  // the check box's text
+    display->key(keyTab);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.dark(foot) > 20; })) << keep("tabbed");
+    keep("tabbed");
+
+    // Back up: Shift+Tab twice reaches the first entry, above the client now; it comes down whole.
+    display->keyWith(0xffe1, keyTab);
+    display->keyWith(0xffe1, keyTab);
+    const Rect head{client.left + 4, client.top, client.left + 140, client.top + 24};
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.dark(head) > 20 && s.dark(foot) < 5; })) << keep("back");
 }
 
 }  // namespace

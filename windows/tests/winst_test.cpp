@@ -545,7 +545,7 @@ TEST_F(WindowInstances, FieldsFollowTheWindowByTheFloatCodeOfTheirRecords)
     EXPECT_EQ(across(made[2]), stays);
     for (int i = 0; i < 3; ++i) {
         wrfmt target(nullptr, nullptr, false);
-        ASSERT_EQ(WRFMTstoreField(made[size_t(i)], target, 0), 1);
+        ASSERT_EQ(FLDstoreField(made[size_t(i)], target, 0), 1);
         WRFMTsetCurrentField(target, 1);
         EXPECT_EQ(target.fieldLong(WRfldFloating), codes[i]) << i;
     }

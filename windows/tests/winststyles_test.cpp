@@ -68,7 +68,7 @@ TEST_F(WindowInstances, AStyleSetsWhatItNamesRefusesMethodsAndGivesTheOwnValuesB
 
     // Written back into a class, a styled field gives its own values and its style's number.
     wrfmt copy(nullptr, nullptr, false);
-    const int line = WRFMTstoreField(save, copy, 0);
+    const int line = FLDstoreField(save, copy, 0);
     ASSERT_GT(line, 0);
     EXPECT_EQ(uint32_t(copy.fieldLong(WRfldBackColour)), saveBack);
     EXPECT_EQ(copy.fieldLong(WRfldStyleNumber), calmNumber);

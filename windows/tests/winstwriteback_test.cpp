@@ -83,7 +83,7 @@ TEST_F(WindowInstances, AFieldWrittenBackReadsTheSame)
     border.pen.colour = 0x00ABCDEF;
     WNDsetBorderSpec(f->fieldWindow, &border, 1);
     wrfmt target(nullptr, nullptr, false);
-    ASSERT_EQ(WRFMTstoreField(f, target, 0), 1);
+    ASSERT_EQ(FLDstoreField(f, target, 0), 1);
     WRFMTsetCurrentField(target, 1);
     EXPECT_TRUE(uint32_t(target.fieldLong(WRfldFlags2)) & (1u << WRflagBitFormatVersion));
     EXPECT_FALSE(f->updateFlags & FLDuChanged);
@@ -130,7 +130,7 @@ TEST_F(WindowInstances, AFieldsFontStyleJustificationAndTextColourSurviveItsReco
     FLDsetTextSpec(f, spec);
 
     wrfmt target(nullptr, nullptr, false);
-    ASSERT_EQ(WRFMTstoreField(f, target, 0), 1);
+    ASSERT_EQ(FLDstoreField(f, target, 0), 1);
     WRFMTsetCurrentField(target, 1);
     EXPECT_EQ(uint32_t(target.fieldLong(WRfldAppearance16)), 2u | (14u << 16));
     fldbasic* again = makeField(target, 1, w, 3);
@@ -201,7 +201,7 @@ TEST_F(WindowInstances, APopupListWrittenBackKeepsItsSelectionModeDataNameAndCal
     // The class holds the calculation as its tokens: it reads back as it was written.
     const std::string source = "iSizes.iName";
     wrfmt copy(library, classOf("wPick").number, false);
-    const int line = WRFMTstoreField(p, copy, 0);
+    const int line = FLDstoreField(p, copy, 0);
     ASSERT_GT(line, 0);
     WRFMTsetCurrentField(copy, line);
     EXPECT_EQ(copy.fieldKind(), WRkindPopupList);
@@ -220,7 +220,7 @@ TEST_F(WindowInstances, APopupListWrittenBackKeepsItsSelectionModeDataNameAndCal
     // Single selection and no calculation clear what the class held.
     p->multiple = false;
     ASSERT_TRUE(p->setCalculation(""));
-    const int plain = WRFMTstoreField(p, copy, 0);
+    const int plain = FLDstoreField(p, copy, 0);
     WRFMTsetCurrentField(copy, plain);
     EXPECT_FALSE(uint32_t(copy.fieldLong(WRfldFlags)) & 0x40000u);
     copy.getFieldText(stored);
@@ -270,8 +270,8 @@ TEST_F(WindowInstances, ButtonsAndTabStripsWrittenBackAreMadeAgainAsTheyWere)
     tabs->baseline = false;
 
     wrfmt copy(library, classOf("wButtons").number, false);
-    const int pushLine = WRFMTstoreField(push, copy, 0), radioLine = WRFMTstoreField(radio, copy, 0),
-              tabsLine = WRFMTstoreField(tabs, copy, 0);
+    const int pushLine = FLDstoreField(push, copy, 0), radioLine = FLDstoreField(radio, copy, 0),
+              tabsLine = FLDstoreField(tabs, copy, 0);
     ASSERT_TRUE(pushLine > 0 && radioLine > 0 && tabsLine > 0);
     auto* b = dynamic_cast<fldwinpush*>(makeField(copy, pushLine, w, 11));
     ASSERT_NE(b, nullptr);
@@ -300,7 +300,7 @@ TEST_F(WindowInstances, ButtonsAndTabStripsWrittenBackAreMadeAgainAsTheyWere)
     EXPECT_TRUE(t->secondFlag);
 
     // A scroll box keeps its scroll bars (bits 14 and 13 of its flags).
-    const int boxLine = WRFMTstoreField(box, copy, 0);
+    const int boxLine = FLDstoreField(box, copy, 0);
     WRFMTsetCurrentField(copy, boxLine);
     EXPECT_TRUE(uint32_t(copy.fieldLong(WRfldFlags)) & 0x4000u);
     EXPECT_FALSE(uint32_t(copy.fieldLong(WRfldFlags)) & 0x2000u);
@@ -338,8 +338,8 @@ TEST_F(WindowInstances, RulersStaticTextsIconsAndRichTextsWrittenBackAreMadeAgai
     icon->setIcon(1706);
 
     wrfmt copy(library, classOf("wLabels").number, false);
-    const int lines[] = {WRFMTstoreField(ruler, copy, 0), WRFMTstoreField(title, copy, 0),
-                         WRFMTstoreField(icon, copy, 0), WRFMTstoreField(note, copy, 0)};
+    const int lines[] = {FLDstoreField(ruler, copy, 0), FLDstoreField(title, copy, 0),
+                         FLDstoreField(icon, copy, 0), FLDstoreField(note, copy, 0)};
     const int kinds[] = {WRkindRuler, WRkindStaticText, WRkindIconField, WRkindRichText};
     for (int i = 0; i < 4; ++i) {
         ASSERT_GT(lines[i], 0) << i;
@@ -361,7 +361,7 @@ TEST_F(WindowInstances, RulersStaticTextsIconsAndRichTextsWrittenBackAreMadeAgai
     auto* n = dynamic_cast<fldedrch*>(makeField(copy, lines[3], w, 14));
     ASSERT_NE(n, nullptr);
     EXPECT_TRUE(n->dataRef.equals(note->dataRef, false)) << "the copy shows the same variable";
-    const int paletteLine = WRFMTstoreField(palette, copy, 0);
+    const int paletteLine = FLDstoreField(palette, copy, 0);
     WRFMTsetCurrentField(copy, paletteLine);
     EXPECT_EQ(copy.fieldKind(), WRkindColourPalette);
     auto* p = dynamic_cast<fldcolorpalettecls*>(makeField(copy, paletteLine, w, 15));
@@ -394,7 +394,7 @@ TEST_F(WindowInstances, AFieldObjectWrittenBackKeepsItsObject)
     text->object.textColour = 0x123456;
 
     wrfmt target(nullptr, nullptr, false);
-    const int rectLine = WRFMTstoreField(rect, target, 0), textLine = WRFMTstoreField(text, target, 0);
+    const int rectLine = FLDstoreField(rect, target, 0), textLine = FLDstoreField(text, target, 0);
     ASSERT_TRUE(rectLine > 0 && textLine > 0);
     WRFMTsetCurrentField(target, rectLine);
     EXPECT_EQ(target.fieldKind(), WRkindBackgroundField);
@@ -469,7 +469,7 @@ TEST_F(WindowInstances, APictureFieldShowsAndSetsItsVariable)
     p->painter.cache = false;
     p->alignment = 0x12;
     wrfmt copy(library, classOf("wPhoto").number, false);
-    const int line = WRFMTstoreField(p, copy, 0);
+    const int line = FLDstoreField(p, copy, 0);
     ASSERT_GT(line, 0);
     auto* made = FLDasPicture(makeField(copy, line, w, 2));
     ASSERT_NE(made, nullptr);
@@ -491,7 +491,7 @@ TEST_F(WindowInstances, APictureFieldShowsAndSetsItsVariable)
     FLDsetPicture(p, reinterpret_cast<const uint8_t*>(first.data()), int32_t(first.size()), false);
     p->storeToData();
     EXPECT_EQ(held(), second);
-    const int calculatedLine = WRFMTstoreField(p, copy, 0);
+    const int calculatedLine = FLDstoreField(p, copy, 0);
     auto* calculated = FLDasPicture(makeField(copy, calculatedLine, w, 3));
     ASSERT_NE(calculated, nullptr);
     EXPECT_TRUE(calculated->calculated);
@@ -529,7 +529,7 @@ TEST_F(WindowInstances, AMaskedFieldTakesItsFormatsAsWrittenOrFromTheLibrarysTab
 
     // Written back, a mask of the table is stored by its number, another as it stands.
     wrfmt target(library, classOf("wEmpty").number, false);
-    int first = WRFMTstoreField(fromTable, target, 0), second = WRFMTstoreField(written, target, 0);
+    int first = FLDstoreField(fromTable, target, 0), second = FLDstoreField(written, target, 0);
     ASSERT_GT(first, 0);
     ASSERT_GT(second, 0);
     auto form = [&](int field, int column) {
@@ -565,8 +565,8 @@ TEST_F(WindowInstances, AnEntrysPasswordAndAMaskedFieldsBlankWhenEmptyAreWritten
     masked->blankWhenEmpty = true;
     secret->passwordChar = '*';
     wrfmt target(nullptr, nullptr, false);
-    const int lines[] = {WRFMTstoreField(masked, target, 0), WRFMTstoreField(secret, target, 0),
-                         WRFMTstoreField(plain, target, 0)};
+    const int lines[] = {FLDstoreField(masked, target, 0), FLDstoreField(secret, target, 0),
+                         FLDstoreField(plain, target, 0)};
     for (int line : lines)
         ASSERT_GT(line, 0);
     auto* maskedAgain = dynamic_cast<fldedmsk*>(makeField(target, lines[0], window, 4));
@@ -581,7 +581,7 @@ TEST_F(WindowInstances, AnEntrysPasswordAndAMaskedFieldsBlankWhenEmptyAreWritten
     // Cleared again, the flag is written back cleared.
     maskedAgain->blankWhenEmpty = false;
     wrfmt third(nullptr, nullptr, false);
-    const int line = WRFMTstoreField(maskedAgain, third, 0);
+    const int line = FLDstoreField(maskedAgain, third, 0);
     auto* cleared = dynamic_cast<fldedmsk*>(makeField(third, line, window, 6));
     ASSERT_NE(cleared, nullptr);
     EXPECT_FALSE(cleared->blankWhenEmpty);
@@ -659,7 +659,7 @@ TEST_F(WindowInstances, ACheckBoxMadeFromItsClassShowsItsVariableAndIsWrittenBac
     EXPECT_EQ(done.getBool(), fvbNo);
     c->setIconId(201);
     wrfmt copy(library, classOf("wGift").number, false);
-    const int line = WRFMTstoreField(c, copy, 0);
+    const int line = FLDstoreField(c, copy, 0);
     ASSERT_GT(line, 0);
     WRFMTsetCurrentField(copy, line);
     EXPECT_EQ(copy.fieldKind(), WRkindCheckBox);
@@ -687,7 +687,7 @@ TEST_F(WindowInstances, ADropListWrittenBackKeepsItsFixedContentsLinesShownAndSt
     d->setFixedContents("small\rlarge");
     d->styled = true;
     wrfmt copy(library, classOf("wChoose").number, false);
-    const int line = WRFMTstoreField(d, copy, 0);
+    const int line = FLDstoreField(d, copy, 0);
     ASSERT_GT(line, 0);
     WRFMTsetCurrentField(copy, line);
     EXPECT_EQ(copy.fieldKind(), WRkindDropList);
@@ -715,7 +715,7 @@ TEST_F(WindowInstances, AComboBoxMadeFromItsClassIsWrittenBackWithItsListDataCal
     c->entry->autoTab = 4;
     c->linesShown = 0;  // as property 511 would never leave it; written as it stands
     wrfmt copy(library, classOf("wShade").number, false);
-    const int line = WRFMTstoreField(c, copy, 0);
+    const int line = FLDstoreField(c, copy, 0);
     ASSERT_GT(line, 0);
     WRFMTsetCurrentField(copy, line);
     EXPECT_EQ(copy.fieldKind(), WRkindCombo);
@@ -738,7 +738,7 @@ TEST_F(WindowInstances, AComboBoxMadeFromItsClassIsWrittenBackWithItsListDataCal
     ASSERT_TRUE(FLDattribute(c, COMBOpropListName, FLDopAssign, &none, done));
     EXPECT_TRUE(c->listRef.isNull());
     c->fixedContents = "a\rb";
-    const int second = WRFMTstoreField(c, copy, 0);
+    const int second = FLDstoreField(c, copy, 0);
     auto* fixed = dynamic_cast<fldcombobound*>(makeField(copy, second, w, 3));
     ASSERT_NE(fixed, nullptr);
     EXPECT_EQ(fixed->fixedContents, "a\rb");

@@ -76,13 +76,18 @@ TEST(FieldAppearance, JustificationIndentAndLock)
     EXPECT_EQ(read(f, 1, 468), 0);
     EXPECT_EQ(column(f, 1, WRfldJustify), 0);
 
-    // 535 takes 0 to 5 and keeps bit 20 of the flags with it; anything else answers 0.
-    EXPECT_EQ(assign(f, 1, 535, 3), 1);
-    EXPECT_TRUE(uint32_t(column(f, 1, WRfldFlags)) & (1u << 20));
-    EXPECT_EQ(assign(f, 1, 535, 0), 1);
-    EXPECT_FALSE(uint32_t(column(f, 1, WRfldFlags)) & (1u << 20));
-    EXPECT_EQ(assign(f, 1, 535, 6), 0);
-    EXPECT_EQ(read(f, 1, 535), 0);
+    // 535 (what a report field totals) takes 0 to 5 and keeps bit 20 of the flags with it;
+    // anything else answers 0. A window field has no such property.
+    fldvalbuf none;
+    EXPECT_FALSE(f.fieldAttribute(1, 535, 0, 0, nullptr, none));
+    wrfmt report(nullptr, nullptr, true);
+    ASSERT_EQ(WRFMTaddField(report, WRkindEntry, true, 0, 0, 10, 10, 0), 0);
+    EXPECT_EQ(assign(report, 1, 535, 3), 1);
+    EXPECT_TRUE(uint32_t(column(report, 1, WRfldFlags)) & (1u << 20));
+    EXPECT_EQ(assign(report, 1, 535, 0), 1);
+    EXPECT_FALSE(uint32_t(column(report, 1, WRfldFlags)) & (1u << 20));
+    EXPECT_EQ(assign(report, 1, 535, 6), 0);
+    EXPECT_EQ(read(report, 1, 535), 0);
 
     // While the field is locked its appearance keeps its values.
     EXPECT_EQ(assign(f, 1, 464, 10), 1);
