@@ -13,6 +13,7 @@
 #include <set>
 #include <memory>
 #include <sstream>
+#include <string_view>
 
 #include "calc/tokenizer.h"
 #include "calc/tokens.h"
@@ -346,7 +347,9 @@ bool builder::setProperty(const LSclass& c, wrfmt& format, int field, const LSpr
         const bool known = field ? format.fieldAttribute(field, p.id, 0, 0, nullptr, ignored)
                                  : format.classAttribute(p.id, 0, 0, nullptr, ignored);
         if (!known) {
-            const std::string what = field ? "a " + LSfieldKindWord(format.fieldKind()) + " field" : "the class";
+            const std::string kind = field ? LSfieldKindWord(format.fieldKind()) : std::string();
+            const bool vowel = !kind.empty() && std::string_view("aeiou").find(kind[0]) != std::string_view::npos;
+            const std::string what = field ? (vowel ? "an " : "a ") + kind + " field" : "the class";
             const std::vector<int> taken = answeredProperties(format, field);
             std::vector<std::string> near = LSnearestNames(p.name, LSnotationNames(taken));
             // A property it takes that says the same thing under another name ($colcount of a
