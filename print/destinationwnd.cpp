@@ -259,7 +259,9 @@ int prioutwnd::renderText(PRIobject& o)
     dc_->extTextOut(x, t, os::TextClipped, &box, text);
     if (font) {
         dc_->selectObject(before);
-        os::deleteObject(font);
+        // The font is the drawing layer's cached one: released, not destroyed, or every later
+        // text in the same font drew in the window's own bold font.
+        GDIdeleteObject(font);
     }
     return 0;
 }

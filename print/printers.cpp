@@ -17,6 +17,7 @@
 #include "os/pdfpages.h"
 #include "os/printers.h"
 #include "platform/filedialog.h"
+#include "platform/gdicolours.h"
 #include "platform/gdifonts.h"
 #include "print/prinums.h"
 #include "print/priobj.h"
@@ -595,7 +596,7 @@ std::int32_t PRItextWidth(priobj* object, const char* text, std::int32_t length,
     const std::int32_t printer = PRIdevicePixelsToMicrons(ic, ic->textExtent(t).cx, false);
     if (f) {
         ic->selectObject(before);
-        os::deleteObject(f);
+        GDIdeleteObject(f);  // the cached font: released, not destroyed
     }
     return std::max(screen, printer);
 }

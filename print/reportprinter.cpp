@@ -257,6 +257,8 @@ void repprintobj::measureLines()
     std::fill(std::begin(lineHeights), std::end(lineHeights), 0);
     bool counted[1001] = {};
     bool marker[1001] = {};
+    const bool characters = PRIdocIsValid(request.document) ? (request.document->state & PRIstateCharacters) != 0
+                                                            : (settings.flags1 & PRIflagCharacters) != 0;
     repfield f;
     for (WRFMTsetCurrentField(*format, 0); WRFMTnextField(*format);) {
         REPreadField(*format, f, &data->context);
@@ -266,7 +268,12 @@ void repprintobj::measureLines()
             marker[f.line] = true;
             continue;
         }
-        if (isShapeKind(f.kind) || f.flag(REPflagLineOffset) || f.font == 0)
+        // On paper a text in the report's default font is as tall as that font's line too:
+        // counted at a sixth of an inch, a footer of such texts hung below the printable part.
+        const bool paperText = !characters &&
+                               (f.kind == REPkindData || f.kind == REPkindTextField || f.kind == REPkindComponent ||
+                                f.kind == REPkindTextObject);
+        if (isShapeKind(f.kind) || f.flag(REPflagLineOffset) || (f.font == 0 && !paperText))
             continue;
         lineHeights[f.line] = std::max(lineHeights[f.line], lineHeight(REPfieldFont(f, params.cls.library)));
         counted[f.line] = true;

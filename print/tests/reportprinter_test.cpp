@@ -600,11 +600,11 @@ TEST_F(ReportRunTest, PagesReserveTheirHeaderAndFooterBands)
         int headerLines;
         bool footer, paged;
         // Heights on page 2 (the header at least that: it grows to the text printed in it), or -1
-        // for a header that leaves only the smallest body.
-        std::int32_t wantHeader, wantFooter;
+        // for a header that leaves only the smallest body; the footer's in lines of its text.
+        std::int32_t wantHeader, wantFooterLines;
     } cases[] = {
         {"no footer marker reserves no footer", 1, false, true, 4233, 0},
-        {"a footer marker reserves its lines", 1, true, true, 4233, 4233},
+        {"a footer marker reserves its lines", 1, true, true, 4233, 1},
         {"a header taller than the page leaves some body", 400, false, true, -1, 0},
     };
     for (const auto& c : cases) {
@@ -639,12 +639,48 @@ TEST_F(ReportRunTest, PagesReserveTheirHeaderAndFooterBands)
         } else {
             EXPECT_GE(header, c.wantHeader) << c.why;
         }
-        EXPECT_EQ(std::max(footer, 0), c.wantFooter) << c.why;
+        EXPECT_EQ(std::max(footer, 0), c.wantFooterLines * PRIdocLineHeight(*doc, qfnt{})) << c.why;
         if (c.paged) {
             EXPECT_EQ(pos.body.bottom + (c.footer ? footer : 0), pos.printable.bottom - 1000) << c.why;
         }
         settings.flags1 |= PRIflagPaged;
     }
+}
+
+// On paper a line of texts in the report's default font is as tall as the font's line, not a
+// sixth of an inch: the footer's band holds its text, and no record runs into it.
+TEST_F(ReportRunTest, OnPaperAFooterInTheDefaultFontHoldsItsTextBelowTheLastRecord)
+{
+    reportClass r;
+    r.marker(REPsecPageFooter, 1);
+    REPsetFieldFlag(*r.format, REPflagFirstPage, true);
+    r.text(2, "Footer");
+    r.marker(REPsecRecord, 3);
+    r.data(4, 4);
+    r.marker(REPsecEnd, 5);
+    settings.flags1 = PRIflagPaged;
+    start(r);
+    numberedRecords(120);
+    PRIdocument* d = doc;
+    end();
+    ASSERT_GE(PRIdocPageCount(d), 2);
+    PRIpagePos pos;
+    pos.page = 1;
+    pos.pagePart = 1;
+    ASSERT_EQ(PRIdocPageGeometry(*d, pos), 0);
+    // On the paper: the footer's objects stand in its band, the records in the flow of the body.
+    std::int32_t footerTop = -1, footerBottom = -1, lowestRecord = -1;
+    for (const placedObject& o : placed(*d, 1))
+        if (o.text == "Footer") {
+            footerTop = pos.footer.top + o.at.top;
+            footerBottom = pos.footer.top + o.at.bottom;
+        } else {
+            lowestRecord = std::max(lowestRecord, o.at.bottom - pos.region.top + pos.body.top);
+        }
+    ASSERT_GE(footerTop, 0);
+    EXPECT_LE(footerBottom, pos.footer.bottom) << "the text hangs out of its band";
+    EXPECT_LE(footerBottom, pos.printable.bottom) << "the text hangs off the printable part";
+    EXPECT_LT(lowestRecord, footerTop) << "a record runs into the footer";
 }
 
 TEST_F(ReportRunTest, OutputWithoutPagesPrintsItsPageHeaderOnceAboveTheRecords)
@@ -1016,7 +1052,7 @@ TEST_F(ReportRunTest, TextsPrintInTheirFieldsFontSizeAndStyleAndTheirLineGrowsTo
     for (const placedObject& o : placed(*d, 1))
         top[o.text] = o.at.top;
     const std::int32_t title = top["Plain"] - top["Title"], plain = top["Last"] - top["Plain"];
-    EXPECT_GT(title, plain * 2) << "the 24-point line is higher than a plain one";
+    EXPECT_GE(title * 10, plain * 19) << "the 24-point line is about twice a plain one";
     EXPECT_GE(title, 24 * 25400 / 72) << "at least the font's size";
 }
 

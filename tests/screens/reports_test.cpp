@@ -281,6 +281,44 @@ TEST_F(ScreenTest, TheScreenShowsTheLinesAtTheirSizeOnAWhiteSheet)
     EXPECT_EQ(shot.dark(Rect{sheet.left, statusBottom - 1, x, statusBottom}), 0) << "the status is cut: " << keep("screen");
 }
 
+// Every text of the screen draws in its own font, not the first alone: the same word in the
+// page header and on each line is as high and as heavy on every line.
+TEST_F(ScreenTest, TheScreenDrawsEveryTextInTheFontOfTheFirst)
+{
+    const char* const same = R"(class rLines
+kind report
+field divider dHeader 1 0 0 0
+property 558 kPageHeader
+field object tHeader 2 100 12 3000
+text Stock
+field divider dRecord 3 0 0 0
+property 558 kRecordSection
+field object tLine 4 100 12 3000
+text Stock
+)";
+    ASSERT_TRUE(run({{"Startup.cls", printingTask("Send to screen", 8)}, {"rLines.cls", same}}));
+    Rect sheet;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        sheet = whiteArea(s, 400);
+        return !sheet.empty() && sheet.height() > 200 && s.dark(sheet) > 300;
+    })) << "no screen report came: " << keep("none") << program->errors();
+    // The rows of ink, top to bottom, as runs of rows.
+    std::vector<Rect> rows;
+    for (int y = sheet.top; y < sheet.bottom; ++y) {
+        const bool ink = shot.dark(Rect{sheet.left, y, sheet.left + 200, y + 1}) > 0;
+        if (ink && (rows.empty() || rows.back().bottom < y))
+            rows.push_back(Rect{sheet.left, y, sheet.left + 200, y + 1});
+        else if (ink)
+            rows.back().bottom = y + 1;
+    }
+    ASSERT_GE(rows.size(), 9u) << keep("screen");
+    const int height = rows[0].height(), ink = shot.dark(rows[0]);
+    for (std::size_t i = 1; i < 9; ++i) {
+        EXPECT_NEAR(rows[i].height(), height, 1) << "line " << i << ": " << keep("screen");
+        EXPECT_NEAR(shot.dark(rows[i]), ink, ink / 5) << "line " << i << " is heavier or lighter: " << keep("screen");
+    }
+}
+
 // Output sent to an open window shows in the window's screen report field: a white sheet of the
 // field's size with the lines on it, and no report window of its own; the keys scroll it.
 TEST_F(ScreenTest, OutputSentToAWindowShowsInItsScreenReportField)
