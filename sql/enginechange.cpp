@@ -47,6 +47,7 @@ void SQLENGcursor::clearForReuse()
     group.clear();
     distinct = grouped = forUpdate = recordPrepared = collectFirst = false;
     buildingSearch = inAggregate = distinctAggregate = false;
+    distinctKey = DMsortColumn();
     aggregateCount = currentColumn = templateColumn = 0;
     hint = nullptr;
     nextBind = 0;

@@ -792,7 +792,7 @@ int SQLENGopenSelect(SQLtreeReader& tree, uint32_t select, DAMrowSet* parameters
     if (int e = SQLENGsetSelectList(*c, tree.link(select, SQLtreeSelect::items)))
         return e;
     uint32_t order = tree.link(select, SQLtreeSelect::order);
-    if (!c->distinctAggregate && order)
+    if ((!c->distinctAggregate || c->grouped) && order)
         if (int e = SQLENGsetOrder(*c, order))
             return e;
     SQLENGdistinctToOrder(*c);
@@ -817,7 +817,12 @@ int SQLENGopenSelect(SQLtreeReader& tree, uint32_t select, DAMrowSet* parameters
 
     DMJOINoptions options;
     options.variables = &c->variables;
-    const std::vector<DMsortColumn>& keys = c->grouped ? c->group : c->sort;
+    std::vector<DMsortColumn> groupThenDistinct;
+    if (c->grouped && c->distinctAggregate) {
+        groupThenDistinct = c->group;
+        groupThenDistinct.push_back(c->distinctKey);
+    }
+    const std::vector<DMsortColumn>& keys = !c->grouped ? c->sort : c->distinctAggregate ? groupThenDistinct : c->group;
     c->groupsByImage = SQLENGgroupsByImage(*c);
     if (!keys.empty() && !c->groupsByImage)
         options.sort = &keys;

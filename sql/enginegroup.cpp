@@ -453,10 +453,15 @@ int SQLENGaddAggregate(SQLENGcursor& c, uint32_t call)
         int found = SQLENGfindColumn(c, n, key.column);
         if (found)
             return found == 2 ? SQLENGerrOrderNotInTables : SQLENGerrOrderColumn;
-        if (c.grouped)
-            return SQLENGerrDistinctGrouped;
-        c.sort.clear();
-        c.sort.push_back(key);
+        // Equal values meet when the rows are sorted by the column, within each group when grouped.
+        if (c.grouped) {
+            if (c.group.size() >= size_t(SQLENGmaxKeys))
+                return SQLENGerrTooManyKeys;
+            c.distinctKey = key;
+        } else {
+            c.sort.clear();
+            c.sort.push_back(key);
+        }
         c.distinctAggregate = true;
     }
     return 0;

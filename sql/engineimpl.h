@@ -260,6 +260,8 @@ struct SQLENGcursor {
     bool buildingSearch = false;
     bool inAggregate = false;
     bool distinctAggregate = false;
+    // A grouped query's DISTINCT aggregate column: its rows come sorted by it within each group.
+    DMsortColumn distinctKey;
     int aggregateCount = 0;
     int currentColumn = 0;
     int templateColumn = 0;

@@ -416,13 +416,13 @@ int32_t plain(session* s, const char* sql)
 const char* const tablesQuery =
     "SELECT name, upper(type) FROM sqlite_schema WHERE type = ?1 AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
     "ORDER BY name";
-// name, type, length, scale, nullable, key, remarks: the type without its "(n[,m])", whose numbers
-// become the length and scale.
+// name, type, length, scale, nullable, key ("YY", as a schema class reads a key), remarks: the type
+// without its "(n[,m])", whose numbers become the length and scale.
 const char* const columnsQuery =
     "SELECT name, CASE WHEN instr(type, '(') > 0 THEN trim(substr(type, 1, instr(type, '(') - 1)) ELSE type END, "
     "CASE WHEN instr(type, '(') > 0 THEN CAST(substr(type, instr(type, '(') + 1) AS INTEGER) ELSE 0 END, "
     "CASE WHEN instr(type, ',') > 0 THEN CAST(substr(type, instr(type, ',') + 1) AS INTEGER) ELSE 0 END, "
-    "CASE WHEN \"notnull\" THEN 'NOT NULL' ELSE 'NULL' END, CASE WHEN pk > 0 THEN 'KEY' ELSE '' END, '' "
+    "CASE WHEN \"notnull\" THEN 'NOT NULL' ELSE 'NULL' END, CASE WHEN pk > 0 THEN 'YY' ELSE '' END, '' "
     "FROM pragma_table_info(?1) ORDER BY cid";
 // index name, column name, position in the index; ?2 is 0 unique only, 1 non-unique only, 2 all.
 const char* const indexesQuery =

@@ -62,7 +62,7 @@ TEST_F(EngineChecks, TablesAliasesAndTheirErrors)
         {"SELECT t2.* FROM t1 x, t2 y", 8801},
         {"SELECT name, COUNT(*) FROM t1", 8846},
         {"SELECT COUNT(DISTINCT a), COUNT(DISTINCT b) FROM t1", 8847},
-        {"SELECT name, COUNT(DISTINCT a) FROM t1 GROUP BY name", 8849},
+        {"SELECT name, COUNT(DISTINCT a), COUNT(DISTINCT b) FROM t1 GROUP BY name", 8847},
         {"SELECT SUM(MAX(a)) FROM t1", 8845},
         {"SELECT t1.a FROM t1, t2 WHERE t1.a *= t2.a + 1", 8848},
         {"SELECT eval('1+1') FROM t1", 8850},
@@ -86,6 +86,14 @@ TEST_F(EngineChecks, TablesAliasesAndTheirErrors)
     // An outer join keeps the rows without a partner.
     EXPECT_EQ(sorted(rows("SELECT t1.a, c FROM t1, t2 WHERE t1.a *= t2.a")),
               (std::vector<std::string>{"1|x", "5|NULL", "7|y"}));
+    // A DISTINCT aggregate counts each value once within its group: equal values of other groups,
+    // and values that come again in the group, count apart.
+    exec("INSERT INTO t1 VALUES (5, 3, 'one')");
+    exec("INSERT INTO t1 VALUES (1, 4, 'one')");
+    exec("INSERT INTO t1 VALUES (5, NULL, 'five')");
+    same("SELECT name, COUNT(DISTINCT a), COUNT(*), SUM(b) FROM t1 GROUP BY name ORDER BY name");
+    same("SELECT name, SUM(DISTINCT b) FROM t1 WHERE a < 7 GROUP BY name HAVING COUNT(*) > 1 ORDER BY 2 DESC");
+    same("SELECT b, COUNT(DISTINCT name) FROM t1 GROUP BY b ORDER BY b");
 }
 
 TEST_F(EngineChecks, ANegatedConditionKeepsItsParentheses)
