@@ -360,6 +360,12 @@ int smartGroup(notationitem* item, qlist& list, int group, int member, notationp
         return make(at + 1);
     }
     case idCount: result.setLong(count); return 1;
+    // Every row counted, hidden ones too: what a user asks of $allrows as of any list.
+    case idRowCount:
+        if (group != idRowGroup)
+            return 0;
+        result.setLong(count);
+        return 1;
     default: return 0;
     }
 }
