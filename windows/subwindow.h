@@ -20,6 +20,7 @@
 #include "platform/wnd.h"
 #include "windows/subwinfield.h"
 
+class klinktab;
 class wrfmt;
 class fldwininst;
 class notationparams;
@@ -180,3 +181,7 @@ void SUBWINdiscardParked(subwinfield* field);
 // The field was added to its window (construct its instance with the parameters) or goes (run its
 // instance's destruct method).
 void SUBWINaddedOrGoing(subwinfield* field, bool going);
+// The references inside the class calculation of the format's current field (a subwindow field),
+// rewritten through the link table and stored back when anything changed and the table stores;
+// a collecting table only learns what the calculation names.
+void SUBWINremapClassReference(klinktab& table, wrfmt& format, const RECREF& ctx);

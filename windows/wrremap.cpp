@@ -12,6 +12,7 @@
 #include "notation/remaprefs.h"
 #include "rows/crb.h"
 #include "values/fldval.h"
+#include "windows/subwindow.h"
 #include "windows/winnums.h"
 #include "windows/wrfmt.h"
 
@@ -38,6 +39,15 @@ std::string remappedTokens(const RECREF& ctx, int kind, const std::string& token
 }
 
 }  // namespace
+
+void SUBWINremapClassReference(klinktab& table, wrfmt& format, const RECREF& ctx)
+{
+    // The calculation may name a variable that holds the class name: it must follow the variable
+    // when variables are renumbered or the field is copied into another class.
+    const std::string tokens = remappedTokens(ctx, 0, format.fieldColumnBytes(WRfldClassName), table);
+    if (!collects(table) && !tokens.empty())
+        format.setFieldColumnBytes(WRfldClassName, tokens);
+}
 
 int wrfmt::remapReferences(void* linkTable, bool)
 {
@@ -78,6 +88,18 @@ int wrfmt::remapReferences(void* linkTable, bool)
             if (store && !extra.empty())
                 setFieldColumnBytes(WRfldExtraText, extra);
         }
+        if (fieldKind() == WRkindSubwindow)
+            SUBWINremapClassReference(*table, *this, ctx);
+        // A combo box names the list it offers in its kind record.
+        if (fieldKind() == WRkindCombo)
+            if (crb* kind = subFieldRecord(WRfldFrame, false); kind && getValueReference(kind->getFieldVal(1, false), ref)) {
+                bool changed = false;
+                CLIPremapStoredRef(ctx, ref, *table, changed);
+                if (changed && store)
+                    if (crb* forChange = subFieldRecord(WRfldFrame, true))
+                        if (fldval* v = forChange->getFieldVal(1, true))
+                            FVALsetFieldRef(*v, ref);
+            }
     }
     WRFMTsetCurrentField(*this, keep);
     return 0;
