@@ -146,6 +146,8 @@ bool SUBWINinstanceAttribute(void* level, int m1, int m2, int m3, notationparams
 // The instance whose class holds a field's line: that of the window or subwindow the field lies
 // in (a subwindow field's own line is its window's); null without one.
 appinst* SUBWINlineOwnerOf(fldbasic* field);
+// Every child of a field, in order, refreshed from its data (with redraw: drawn again too).
+void SUBWINrefreshChildren(bool redraw, fldbasic* field);
 // The nearest window-level field (window or subwindow) at or above a field.
 subwin* SUBWINwindowLevelOf(fldbasic* field);
 
