@@ -4,6 +4,7 @@
 //
 // A link table in a collecting mode only reads: it learns which variables the fields use, so that
 // a variable shown by a field is never taken for unused.
+#include <iterator>
 #include <string>
 
 #include "calc/fieldref.h"
@@ -58,7 +59,35 @@ int wrfmt::remapReferences(void* linkTable, bool)
     if (library())
         ctx.setClass(library(), classNumber());
     const bool store = !collects(*table);
-    if (!isReport()) {
+    if (isReport()) {
+        // The records a report prints come from its main file or list, sorted by its sort fields:
+        // the settings name them by reference.
+        WRFMTreportProps props;
+        WRFMTgetReportProperties(*this, props);
+        bool changed = false;
+        auto remap = [&](WRFMTvalue& stored) {
+            if (!stored.type)
+                return;
+            fldvalbuf v;
+            WRFMTsetValue(v, stored);
+            FVALREF ref;
+            bool one = false;
+            if (!getValueReference(&v, ref))
+                return;
+            CLIPremapStoredRef(ctx, ref, *table, one);
+            if (!one)
+                return;
+            FVALsetFieldRef(v, ref);
+            stored = WRFMTvalueOf(v);
+            changed = true;
+        };
+        remap(props.col13);
+        remap(props.col14);
+        for (int n = 1; n < int(std::size(props.entries)); ++n)
+            remap(props.entries[n].reference);
+        if (changed && store)
+            WRFMTsetReportProperties(*this, props);
+    } else {
         const std::string title = remappedTokens(ctx, 0, getTitleData(), *table);
         if (store && !title.empty())
             if (crb* main = mainRecord()) {

@@ -262,4 +262,52 @@ TEST_F(WindowRemap, TheListOfAComboBoxIsKeptAndRenumbered)
     EXPECT_EQ(ref.getNumber(), 1) << "cList was 2";
 }
 
+// A report's sort fields are references of its settings: a variable only a sort field names is
+// kept, and renumbering rewrites the reference.
+TEST_F(WindowRemap, AReportsSortFieldFollowsTheVariableItNames)
+{
+    int32_t report = 0;
+    ASSERT_EQ(lib.createClass(str255("rPets", STRtagInternal), WRclassReport, report), 0);
+    {
+        int error = 0;
+        INSTFMT f(&lib, report, error);
+        ASSERT_EQ(error, 0);
+        f.setGroupVars(REFkindClassVar, group({"cUnused", "cKey"}), true, true);
+        f.saveClass(true);
+    }
+    {
+        wrfmt r(&lib, report, true);
+        WRFMTreportProps props;
+        WRFMTgetReportProperties(r, props);
+        fldvalbuf v;
+        ASSERT_EQ(r.setValueName(v, reinterpret_cast<const unsigned char*>("cKey"), 4), 0);
+        props.entries[1].reference = WRFMTvalueOf(v);
+        WRFMTsetReportProperties(r, props);
+        r.saveClass(true);
+    }
+    {
+        int error = 0;
+        INSTFMT f(&lib, report, error);
+        INSTFMTremoveUnusedVariables(f, true, false, true, false);
+        f.saveClass(true);
+    }
+    int error = 0;
+    INSTFMT f(&lib, report, error);
+    recdef* d = f.getGroupVars(REFkindClassVar, false);
+    ASSERT_TRUE(d);
+    ASSERT_EQ(RECDEFcolumnCount(d), 1);
+    str255 name;
+    RECDEFgetColumnName(*d, 1, name);
+    EXPECT_EQ(textOf(name), "cKey");
+    wrfmt r(&lib, report, true);
+    WRFMTreportProps props;
+    WRFMTgetReportProperties(r, props);
+    fldvalbuf v;
+    WRFMTsetValue(v, props.entries[1].reference);
+    FVALREF ref;
+    ASSERT_TRUE(r.getValueReference(&v, ref));
+    EXPECT_EQ(ref.getKind(), REFkindClassVar);
+    EXPECT_EQ(ref.getNumber(), 1) << "cKey was 2";
+}
+
 }  // namespace
