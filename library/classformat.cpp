@@ -825,6 +825,11 @@ APPFMT* APPFMTcopyFormat(int kind, APPFMT& format, int& error)
         delete f;
         return nullptr;
     }
+    // A format over a record of no class (a clipboard copy) is also its kind's: a window copy's
+    // fields hold references too.
+    if (format.record())
+        if (APPFMT* f = layerFormat(kind, format.library(), 0, format.record(), error); f || error)
+            return f;
     auto* f = new APPFMT(format.record(), false, format.library(), error);
     if (error) {
         delete f;

@@ -99,12 +99,12 @@ void REPpageSetupChanged(repdesignbody& body)
     std::unique_ptr<PRIjob> job;
     if (!f)
         error = PRIerrNoMemory;
-    else if (!WRFMTreadPrinterSettings(*f, job))
+    else if (!WRFMTgetPrintSettings(*f, job))
         error = PRIdefaultSettings(job);
     bool changed = false;
     if (error == 0 && job)
         error = PRIpageSetupCommand(job.get(), changed);
-    if (error == 0 && changed && (error = WRFMTwritePrinterSettings(*f, *job)) == 0)
+    if (error == 0 && changed && (error = WRFMTsetPrintSettings(*f, *job)) == 0)
         f->saveClass(false);
     PRIreleaseJob();
     if (error) {

@@ -65,7 +65,7 @@ bool printerPage(const CLASSREF& cls, PRIrect& paper, PRIrect& printable)
         return false;
     std::unique_ptr<PRIjob> job;
     std::unique_ptr<wrfmt> f = WRFMTconstructFromData(cls);
-    if (!f || !WRFMTreadPrinterSettings(*f, job))
+    if (!f || !WRFMTgetPrintSettings(*f, job))
         PRIdefaultSettings(job);
     const bool ok = job && PRIprinterInfo(&job->printer) && PRIpageRects(job.get(), paper, printable) == 0 &&
                     paper.right > paper.left && paper.bottom > paper.top;

@@ -127,7 +127,7 @@ int useClassPageSetup(RECREF& ctx, qcontext& context)
     if (error)
         return error;
     std::unique_ptr<PRIjob> job;
-    if (!WRFMTreadPrinterSettings(format, job))
+    if (!WRFMTgetPrintSettings(format, job))
         return 0;
     // The global job lives inside the print system: entered for the length of the command.
     if (int e = PRIgetJob())

@@ -571,7 +571,7 @@ bool repprintobj::REPsetPageSetupRow(fldval& value)
 bool repprintobj::REPuseClassPageSetup(bool use)
 {
     std::unique_ptr<PRIjob> job;
-    if (use && format && WRFMTreadPrinterSettings(*format, job)) {
+    if (use && format && WRFMTgetPrintSettings(*format, job)) {
         takePageSetup(std::move(job));
         classSetupInUse = true;
     }
@@ -581,7 +581,7 @@ bool repprintobj::REPuseClassPageSetup(bool use)
 void repprintobj::initPageSetup()
 {
     std::unique_ptr<PRIjob> job;
-    if (format && (format->windowFlags() & REPclassOwnSetupFlag) && WRFMTreadPrinterSettings(*format, job)) {
+    if (format && (format->windowFlags() & REPclassOwnSetupFlag) && WRFMTgetPrintSettings(*format, job)) {
         classSetupInUse = true;
     } else if (PRIgetJobCopy(job) != 0) {
         return;  // outside the print system: the document takes the global job when it opens
@@ -589,7 +589,7 @@ void repprintobj::initPageSetup()
     takePageSetup(std::move(job));
 }
 
-bool WRFMTreadPrinterSettings(wrfmt& format, std::unique_ptr<PRIjob>& out)
+bool WRFMTgetPrintSettings(wrfmt& format, std::unique_ptr<PRIjob>& out)
 {
     fldvalbuf stored;
     if (!format.classAttribute(WRpropPrintSettings, 0, 0, nullptr, stored))
@@ -602,7 +602,7 @@ bool WRFMTreadPrinterSettings(wrfmt& format, std::unique_ptr<PRIjob>& out)
     return true;
 }
 
-int WRFMTwritePrinterSettings(wrfmt& format, const PRIjob& job)
+int WRFMTsetPrintSettings(wrfmt& format, const PRIjob& job)
 {
     std::unique_ptr<qlist> row(PRInewJobRow());
     if (!row)

@@ -383,9 +383,9 @@ int REPoutputBackground(PRIdocument& document, PRIarea& area, const REPpageBackg
                         const std::int32_t* inset);
 
 // The page setup stored with a report class: false when the class stores none.
-bool WRFMTreadPrinterSettings(wrfmt& format, std::unique_ptr<PRIjob>& out);
+bool WRFMTgetPrintSettings(wrfmt& format, std::unique_ptr<PRIjob>& out);
 // Stores a page setup with the class of the format (not yet saved): 0 or the error.
-int WRFMTwritePrinterSettings(wrfmt& format, const PRIjob& job);
+int WRFMTsetPrintSettings(wrfmt& format, const PRIjob& job);
 // The settings a report class without its own starts from: the default printer's (a copy of
 // the global job): 0 or the error.
 int PRIdefaultSettings(std::unique_ptr<PRIjob>& out);

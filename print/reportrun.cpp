@@ -153,7 +153,7 @@ qlist* listOf(const FVALREF& ref)
 // come from (the class's list or main file; without either the main file of the method that
 // prints) and the sort fields (each with its options: descending, ignore case, new page,
 // subtotals, then the subtotal and new-page criteria).
-void takeClassSettings(wrfmt& format, const FVALREF& methodMainFile, repprintparams& p)
+void WRFMTreportSettingsToInstance(wrfmt& format, const FVALREF& methodMainFile, repprintparams& p)
 {
     WRFMTreportProps props;
     WRFMTgetReportProperties(format, props);
@@ -265,7 +265,7 @@ int REPprintReport(const REPrunRequest& request)
     repprintparams params = REPthreadParams();
     params.cls = cls;
     params.showDialog = request.showDialog;
-    takeClassSettings(*format, request.methodMainFile, params);
+    WRFMTreportSettingsToInstance(*format, request.methodMainFile, params);
     // A field of the report may report an error while it prints: the run keeps its use.
     if (int e = PRIholdJob())
         return PRIerrorNumber(e);

@@ -146,11 +146,13 @@ bool subwinfield::eraseRect(os::Win win, os::Dc* dc, const qrect& r)
     return subwin::eraseRect(win, dc, r);
 }
 
-void subwinfield::refreshData(bool redraw)
+void SUBWINrefreshChildren(bool redraw, fldbasic* field)
 {
-    for (fldbasic* c = firstChild; c; c = c->nextSibling)
+    for (fldbasic* c = field ? field->firstChild : nullptr; c; c = c->nextSibling)
         c->refreshData(redraw);
 }
+
+void subwinfield::refreshData(bool redraw) { SUBWINrefreshChildren(redraw, this); }
 
 void subwinfield::updateState()
 {

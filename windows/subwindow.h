@@ -20,6 +20,7 @@
 #include "platform/wnd.h"
 #include "windows/subwinfield.h"
 
+class klinktab;
 class wrfmt;
 class fldwininst;
 class notationparams;
@@ -145,6 +146,8 @@ bool SUBWINinstanceAttribute(void* level, int m1, int m2, int m3, notationparams
 // The instance whose class holds a field's line: that of the window or subwindow the field lies
 // in (a subwindow field's own line is its window's); null without one.
 appinst* SUBWINlineOwnerOf(fldbasic* field);
+// Every child of a field, in order, refreshed from its data (with redraw: drawn again too).
+void SUBWINrefreshChildren(bool redraw, fldbasic* field);
 // The nearest window-level field (window or subwindow) at or above a field.
 subwin* SUBWINwindowLevelOf(fldbasic* field);
 
@@ -180,3 +183,7 @@ void SUBWINdiscardParked(subwinfield* field);
 // The field was added to its window (construct its instance with the parameters) or goes (run its
 // instance's destruct method).
 void SUBWINaddedOrGoing(subwinfield* field, bool going);
+// The references inside the class calculation of the format's current field (a subwindow field),
+// rewritten through the link table and stored back when anything changed and the table stores;
+// a collecting table only learns what the calculation names.
+void SUBWINremapClassReference(klinktab& table, wrfmt& format, const RECREF& ctx);

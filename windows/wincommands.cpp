@@ -31,6 +31,7 @@
 #include "windows/enterdata.h"
 #include "windows/fieldmove.h"
 #include "windows/services.h"
+#include "windows/subwindow.h"
 #include "windows/winfields.h"
 #include "platform/xwnd.h"
 #include "rows/qlist.h"
@@ -517,13 +518,6 @@ int testField(seqnrec& line, RECREF& ctx, qcontext& context)
     return 0;
 }
 
-// Every field of a window refreshed from its data, with redraw.
-void refreshWindow(fldwininst& w)
-{
-    for (fldbasic* f = w.firstChild; f; f = f->nextSibling)
-        f->refreshData(true);
-}
-
 // Redraws the windows and fields a list of names gives (the current window without names): each
 // is refreshed from its data; with the option each window is painted at once. The flag says
 // whether any was found.
@@ -542,7 +536,7 @@ int redrawFields(seqnrec& line, RECREF& ctx, qcontext& context)
     };
     if (names.empty()) {
         if (fldwininst* w = WINSTtopInstance(&ctx)) {
-            refreshWindow(*w);
+            SUBWINrefreshChildren(true, w);
             paint(w->frame());
             found = true;
         }
@@ -553,7 +547,7 @@ int redrawFields(seqnrec& line, RECREF& ctx, qcontext& context)
         str255 asWindow;
         asWindow.set(name.data(), int(name.size()), STRtagInternal);
         if (fldwininst* w = WINSTfindByName(asWindow)) {
-            refreshWindow(*w);
+            SUBWINrefreshChildren(true, w);
             paint(w->frame());
             found = true;
         } else if (fldbasic* f = WINSTfindField(ctx, name)) {
@@ -590,7 +584,7 @@ std::vector<fldwininst*> chosenWindows(seqnrec& line, RECREF& ctx)
 int refreshWindows(seqnrec& line, RECREF& ctx, qcontext&)
 {
     for (fldwininst* w : chosenWindows(line, ctx))
-        refreshWindow(*w);
+        SUBWINrefreshChildren(true, w);
     return 0;
 }
 

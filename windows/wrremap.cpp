@@ -4,6 +4,7 @@
 //
 // A link table in a collecting mode only reads: it learns which variables the fields use, so that
 // a variable shown by a field is never taken for unused.
+#include <iterator>
 #include <string>
 
 #include "calc/fieldref.h"
@@ -12,6 +13,7 @@
 #include "notation/remaprefs.h"
 #include "rows/crb.h"
 #include "values/fldval.h"
+#include "windows/subwindow.h"
 #include "windows/winnums.h"
 #include "windows/wrfmt.h"
 
@@ -39,6 +41,15 @@ std::string remappedTokens(const RECREF& ctx, int kind, const std::string& token
 
 }  // namespace
 
+void SUBWINremapClassReference(klinktab& table, wrfmt& format, const RECREF& ctx)
+{
+    // The calculation may name a variable that holds the class name: it must follow the variable
+    // when variables are renumbered or the field is copied into another class.
+    const std::string tokens = remappedTokens(ctx, 0, format.fieldColumnBytes(WRfldClassName), table);
+    if (!collects(table) && !tokens.empty())
+        format.setFieldColumnBytes(WRfldClassName, tokens);
+}
+
 int wrfmt::remapReferences(void* linkTable, bool)
 {
     auto* table = static_cast<klinktab*>(linkTable);
@@ -48,7 +59,35 @@ int wrfmt::remapReferences(void* linkTable, bool)
     if (library())
         ctx.setClass(library(), classNumber());
     const bool store = !collects(*table);
-    if (!isReport()) {
+    if (isReport()) {
+        // The records a report prints come from its main file or list, sorted by its sort fields:
+        // the settings name them by reference.
+        WRFMTreportProps props;
+        WRFMTgetReportProperties(*this, props);
+        bool changed = false;
+        auto remap = [&](WRFMTvalue& stored) {
+            if (!stored.type)
+                return;
+            fldvalbuf v;
+            WRFMTsetValue(v, stored);
+            FVALREF ref;
+            bool one = false;
+            if (!getValueReference(&v, ref))
+                return;
+            CLIPremapStoredRef(ctx, ref, *table, one);
+            if (!one)
+                return;
+            FVALsetFieldRef(v, ref);
+            stored = WRFMTvalueOf(v);
+            changed = true;
+        };
+        remap(props.col13);
+        remap(props.col14);
+        for (int n = 1; n < int(std::size(props.entries)); ++n)
+            remap(props.entries[n].reference);
+        if (changed && store)
+            WRFMTsetReportProperties(*this, props);
+    } else {
         const std::string title = remappedTokens(ctx, 0, getTitleData(), *table);
         if (store && !title.empty())
             if (crb* main = mainRecord()) {
@@ -78,6 +117,18 @@ int wrfmt::remapReferences(void* linkTable, bool)
             if (store && !extra.empty())
                 setFieldColumnBytes(WRfldExtraText, extra);
         }
+        if (fieldKind() == WRkindSubwindow)
+            SUBWINremapClassReference(*table, *this, ctx);
+        // A combo box names the list it offers in its kind record.
+        if (fieldKind() == WRkindCombo)
+            if (crb* kind = subFieldRecord(WRfldFrame, false); kind && getValueReference(kind->getFieldVal(1, false), ref)) {
+                bool changed = false;
+                CLIPremapStoredRef(ctx, ref, *table, changed);
+                if (changed && store)
+                    if (crb* forChange = subFieldRecord(WRfldFrame, true))
+                        if (fldval* v = forChange->getFieldVal(1, true))
+                            FVALsetFieldRef(*v, ref);
+            }
     }
     WRFMTsetCurrentField(*this, keep);
     return 0;

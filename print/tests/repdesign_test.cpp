@@ -1171,7 +1171,7 @@ TEST_F(ReportDesignPage, WithAPrinterThePageIsThePaperOfTheClasssPageSetup)
         PRIreleaseJob();
         ASSERT_TRUE(job);
         PRIsetJobValue(job.get(), PRIsetOrientation, 2);
-        ASSERT_EQ(WRFMTwritePrinterSettings(f, *job), 0);
+        ASSERT_EQ(WRFMTsetPrintSettings(f, *job), 0);
         f.saveClass(false);
     }
     b.page.cached = false;

@@ -930,7 +930,7 @@ TEST_F(ReportRunTest, PrinterSettingsWrittenWithAClassAreReadBack)
     WINsetServices(w);
     reportClass c = pagedClass(REPpageIfShort, 20000, false, false);
     std::unique_ptr<PRIjob> job;
-    EXPECT_FALSE(WRFMTreadPrinterSettings(*c.format, job));
+    EXPECT_FALSE(WRFMTgetPrintSettings(*c.format, job));
     EXPECT_FALSE(job);
     ASSERT_EQ(PRIdefaultSettings(job), 0);
     ASSERT_TRUE(job);
@@ -938,9 +938,9 @@ TEST_F(ReportRunTest, PrinterSettingsWrittenWithAClassAreReadBack)
     const std::int32_t turned = globalOrientation == 2 ? 1 : 2;
     PRIsetJobValue(job.get(), PRIsetOrientation, turned);
     PRIsetJobValue(job.get(), PRIsetCopies, 4);
-    ASSERT_EQ(WRFMTwritePrinterSettings(*c.format, *job), 0);
+    ASSERT_EQ(WRFMTsetPrintSettings(*c.format, *job), 0);
     std::unique_ptr<PRIjob> back;
-    ASSERT_TRUE(WRFMTreadPrinterSettings(*c.format, back));
+    ASSERT_TRUE(WRFMTgetPrintSettings(*c.format, back));
     EXPECT_EQ(PRIgetJobValue(back.get(), PRIsetOrientation), turned);
     EXPECT_EQ(PRIgetJobValue(back.get(), PRIsetCopies), 4);
     // The global job is left as it was.

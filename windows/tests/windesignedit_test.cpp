@@ -620,6 +620,27 @@ TEST_F(DesignEditing, AFieldPastedIntoAnotherClassBringsTheVariablesItNames)
     EXPECT_EQ(instanceVariables(library, classOf("wPeople")), (std::vector<std::string>{"iAge", "iName", "iUnused"}));
 }
 
+TEST_F(DesignEditing, ASubwindowPastedIntoAnotherClassBringsTheVariableThatNamesItsClass)
+{
+    fldwindesign* panels = design("wPanels");
+    fldwindesign* places = design("wPlaces");
+    ASSERT_NE(panels, nullptr);
+    ASSERT_NE(places, nullptr);
+    selectOnly(panels, "sPanel");
+    ASSERT_EQ(WINSTcopy(*panels), 0);
+    FLDMODselectAll(places, places, false, true);
+    ASSERT_EQ(WINSTpaste(*places), 0);
+
+    const CLASSREF cls = classOf("wPlaces");
+    EXPECT_EQ(instanceVariables(library, cls), (std::vector<std::string>{"iTown", "iPanel"}));
+    wrfmt f(cls.library, cls.number, false);
+    ASSERT_EQ(f.firstListCount(), 2);
+    WRFMTsetCurrentField(f, 2);
+    str255 calc;
+    WRFMTdetokenizeText(f, f.fieldColumnBytes(WRfldClassName), calc);
+    EXPECT_EQ(plain(calc), "[iPanel]") << "the class calculation names the variable it named";
+}
+
 TEST_F(DesignEditing, AGroupIsKeptByTheClassAndAPastedCopyIsAGroupOfItsOwn)
 {
     fldwindesign* w = design("wOrders");

@@ -94,6 +94,14 @@ data iName
 method $event
   Calculate iName as 'x'
 )";
+// A subwindow whose class a variable names.
+const char* const panelsSource = R"(class wPanels
+kind window
+instancevar iFirst integer
+instancevar iPanel character
+field subwindow sPanel 10 10 100 200
+property $fieldclass [iPanel]
+)";
 const char* const placesSource = R"(class wPlaces
 kind window
 instancevar iTown character
@@ -142,6 +150,7 @@ protected:
         write("wBoxes.cls", boxesSource);
         write("fForm.cls", "class fForm\nkind 33\nfield button bOk 10 10 24 80\ntext OK\n");
         write("wPeople.cls", peopleSource);
+        write("wPanels.cls", panelsSource);
         write("wPlaces.cls", placesSource);
         openLibrary();
     }

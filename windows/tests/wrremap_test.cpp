@@ -177,4 +177,137 @@ TEST_F(WindowRemap, TheSecondTextOfAFieldKeepsAndRenumbersTheVariablesItNames)
     EXPECT_EQ(named, std::vector<int>{2}) << "cOther was 3";
 }
 
+// A subwindow whose class is named by a variable: the variable counts as used and renumbering
+// rewrites the class calculation, so the copy still shows the class the variable names.
+TEST_F(WindowRemap, ASubwindowsClassCalculationKeepsAndRenumbersTheVariableItNames)
+{
+    {
+        int error = 0;
+        INSTFMT f(&lib, number, error);
+        ASSERT_EQ(error, 0);
+        f.setGroupVars(REFkindClassVar, group({"cUnused", "cOther", "cClass"}), true, true);
+        f.saveClass(true);
+    }
+    {
+        wrfmt w(&lib, number, false);
+        ASSERT_EQ(WRFMTaddField(w, WRkindSubwindow, true, 10, 10, 100, 200, 0), 0);
+        // The calculation's tokens, made as $classname makes them.
+        const char* calc = "[cClass]";
+        std::string tokens;
+        ASSERT_TRUE(WRFMTtokenizeText(w, reinterpret_cast<const unsigned char*>(calc), int32_t(std::strlen(calc)), tokens));
+        w.setFieldColumnBytes(WRfldClassName, tokens);
+        w.saveClass(true);
+    }
+    {
+        int error = 0;
+        INSTFMT f(&lib, number, error);
+        INSTFMTremoveUnusedVariables(f, true, false, true, false);
+        f.saveClass(true);
+    }
+    EXPECT_EQ(classVars(), std::vector<std::string>{"cClass"});
+    wrfmt w(&lib, number, false);
+    WRFMTsetCurrentField(w, 1);
+    const std::string calc = w.fieldColumnBytes(WRfldClassName);
+    std::vector<int> named;
+    for (size_t i = 0; i + 1 < calc.size(); ++i)
+        if (uint8_t(calc[i]) == (0x80 | REFkindClassVar))
+            named.push_back(uint8_t(calc[i + 1]));
+    EXPECT_EQ(named, std::vector<int>{1}) << "cClass was 3";
+}
+
+// A combo box's list is a reference of its own: renumbering rewrites it and a variable that only
+// the combo's list names is kept.
+TEST_F(WindowRemap, TheListOfAComboBoxIsKeptAndRenumbered)
+{
+    {
+        int error = 0;
+        INSTFMT f(&lib, number, error);
+        ASSERT_EQ(error, 0);
+        f.setGroupVars(REFkindClassVar, group({"cUnused", "cList"}), true, true);
+        f.saveClass(true);
+    }
+    auto listName = [&](const char* set) {
+        wrfmt w(&lib, number, false);
+        fldval value, result;
+        if (set)
+            value.setChar(str255(set, STRtagInternal), 0);
+        EXPECT_TRUE(w.fieldAttribute(1, WRpropListName, set ? 9 : 0, 0, set ? &value : nullptr, result));
+        if (set)
+            w.saveClass(true);
+        str255 name;
+        result.getChar(name);
+        return textOf(name);
+    };
+    {
+        wrfmt w(&lib, number, false);
+        ASSERT_EQ(WRFMTaddField(w, WRkindCombo, true, 10, 10, 20, 100, 0), 0);
+        w.saveClass(true);
+    }
+    listName("cList");
+    ASSERT_EQ(listName(nullptr), "cList");
+    {
+        int error = 0;
+        INSTFMT f(&lib, number, error);
+        INSTFMTremoveUnusedVariables(f, true, false, true, false);
+        f.saveClass(true);
+    }
+    EXPECT_EQ(classVars(), std::vector<std::string>{"cList"});
+    wrfmt w(&lib, number, false);
+    WRFMTsetCurrentField(w, 1);
+    fldval* kindRecord = WRFMTcurrentFieldRecord(w)->getFieldVal(WRfldFrame, false);
+    ASSERT_TRUE(kindRecord && kindRecord->type() == fftCrb);
+    FVALREF ref;
+    ASSERT_TRUE(w.getValueReference(kindRecord->getCrb(false)->getFieldVal(1, false), ref));
+    EXPECT_EQ(ref.getKind(), REFkindClassVar);
+    EXPECT_EQ(ref.getNumber(), 1) << "cList was 2";
+}
+
+// A report's sort fields are references of its settings: a variable only a sort field names is
+// kept, and renumbering rewrites the reference.
+TEST_F(WindowRemap, AReportsSortFieldFollowsTheVariableItNames)
+{
+    int32_t report = 0;
+    ASSERT_EQ(lib.createClass(str255("rPets", STRtagInternal), WRclassReport, report), 0);
+    {
+        int error = 0;
+        INSTFMT f(&lib, report, error);
+        ASSERT_EQ(error, 0);
+        f.setGroupVars(REFkindClassVar, group({"cUnused", "cKey"}), true, true);
+        f.saveClass(true);
+    }
+    {
+        wrfmt r(&lib, report, true);
+        WRFMTreportProps props;
+        WRFMTgetReportProperties(r, props);
+        fldvalbuf v;
+        ASSERT_EQ(r.setValueName(v, reinterpret_cast<const unsigned char*>("cKey"), 4), 0);
+        props.entries[1].reference = WRFMTvalueOf(v);
+        WRFMTsetReportProperties(r, props);
+        r.saveClass(true);
+    }
+    {
+        int error = 0;
+        INSTFMT f(&lib, report, error);
+        INSTFMTremoveUnusedVariables(f, true, false, true, false);
+        f.saveClass(true);
+    }
+    int error = 0;
+    INSTFMT f(&lib, report, error);
+    recdef* d = f.getGroupVars(REFkindClassVar, false);
+    ASSERT_TRUE(d);
+    ASSERT_EQ(RECDEFcolumnCount(d), 1);
+    str255 name;
+    RECDEFgetColumnName(*d, 1, name);
+    EXPECT_EQ(textOf(name), "cKey");
+    wrfmt r(&lib, report, true);
+    WRFMTreportProps props;
+    WRFMTgetReportProperties(r, props);
+    fldvalbuf v;
+    WRFMTsetValue(v, props.entries[1].reference);
+    FVALREF ref;
+    ASSERT_TRUE(r.getValueReference(&v, ref));
+    EXPECT_EQ(ref.getKind(), REFkindClassVar);
+    EXPECT_EQ(ref.getNumber(), 1) << "cKey was 2";
+}
+
 }  // namespace
