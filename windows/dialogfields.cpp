@@ -22,6 +22,7 @@
 #include "platform/wndcomponents.h"
 #include "platform/xwnd.h"
 #include "windows/subwin.h"
+#include "windows/winnums.h"
 
 namespace {
 
@@ -568,6 +569,39 @@ void WNDcenterOnWorkArea(xwnd* object)
         return;
     qrect moved{placed.left, placed.top, placed.right + 1, placed.bottom + 1};
     XWNDsetRect(object, &moved);
+}
+
+bool WNDplaceClearOfInspector(xwnd* o)
+{
+    // Less room than this beside the inspector is no room: the window stays where it is.
+    constexpr int32_t leastWidth = 120;
+    xwnd* inspector = XWNDfindById(WINidInspector);
+    if (!o || !XWNDisObject(o) || !inspector || inspector == o || !XWNDisVisible(inspector))
+        return false;
+    qrect me, it;  // exclusive edges
+    XWNDgetWindowRect(o, me);
+    XWNDgetWindowRect(inspector, it);
+    if (me.right <= it.left || me.left >= it.right || me.bottom <= it.top || me.top >= it.bottom)
+        return false;
+    const qrect area = WNDworkArea();
+    const int32_t roomLeft = it.left - area.left, roomRight = area.right - it.right;
+    int32_t width = me.right - me.left, left = 0;
+    if (roomLeft >= roomRight) {
+        if (roomLeft < leastWidth)
+            return false;
+        width = std::min(width, roomLeft);
+        left = std::min(me.left, it.left - width);
+        left = std::max(left, area.left);
+    } else {
+        if (roomRight < leastWidth)
+            return false;
+        width = std::min(width, roomRight);
+        left = std::max(me.left, it.right);
+        left = std::min(left, area.right - width);
+    }
+    const qrect place{left, me.top, left + width, me.bottom};
+    XWNDsetRect(o, &place);
+    return true;
 }
 
 void WNDkeepOnWorkArea(qrect& rect)

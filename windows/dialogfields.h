@@ -141,6 +141,9 @@ qrect WNDretireStandIn(fldbasic* root, int32_t number, const qrect& fallback);
 qrect WNDworkArea(uint32_t mask = 15);
 // Centres a window on the work area when it is smaller in both directions; else leaves it.
 void WNDcenterOnWorkArea(xwnd* object);
+// Moves a window that covers the open property inspector beside it, on the side with more room,
+// narrowed to that room when it is wider; true when it moved.
+bool WNDplaceClearOfInspector(xwnd* object);
 // The rectangle centred (inclusive coordinates), or unchanged when it is not smaller than the area.
 qrect WNDcentredRect(const qrect& window, const qrect& area);
 // A new window's place: its corner from the cascade placement, its size kept; back to the work

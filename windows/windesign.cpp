@@ -375,40 +375,18 @@ intptr_t fldformdesign::eventProc(os::Win win, uint32_t message, uintptr_t wp, i
 
 bool WINSTplaceClearOfInspector(fldwindesign& w)
 {
-    // Less room than this beside the inspector is no room: the window stays where its class says.
-    constexpr int32_t leastWidth = 120;
     xwnd* o = w.frame();
-    xwnd* inspector = XWNDfindById(WINidInspector);
-    if (!o || !inspector || inspector == o || !XWNDisVisible(inspector) || w.placedClear)
+    if (!o || w.placedClear)
         return false;
-    qrect me, it;  // exclusive edges
-    XWNDgetWindowRect(o, me);
-    XWNDgetWindowRect(inspector, it);
-    if (me.right <= it.left || me.left >= it.right || me.bottom <= it.top || me.top >= it.bottom)
-        return false;
-    const qrect area = WNDworkArea();
-    const int32_t roomLeft = it.left - area.left, roomRight = area.right - it.right;
-    int32_t width = me.right - me.left, left = 0;
-    if (roomLeft >= roomRight) {
-        if (roomLeft < leastWidth)
-            return false;
-        width = std::min(width, roomLeft);
-        left = std::min(me.left, it.left - width);
-        left = std::max(left, area.left);
-    } else {
-        if (roomRight < leastWidth)
-            return false;
-        width = std::min(width, roomRight);
-        left = std::max(me.left, it.right);
-        left = std::min(left, area.right - width);
-    }
     int error = 0;
     auto format = formatOf(w.cls, error);
     if (!format)
         return false;
-    format->getWindowRect(w.classPlace[0], w.classPlace[1], w.classPlace[2], w.classPlace[3]);
-    const qrect place{left, me.top, left + width, me.bottom};
-    XWNDsetRect(o, &place);
+    int32_t place[4] = {};
+    format->getWindowRect(place[0], place[1], place[2], place[3]);
+    if (!WNDplaceClearOfInspector(o))
+        return false;
+    std::copy(std::begin(place), std::end(place), std::begin(w.classPlace));
     XWNDgetWindowRect(o, w.clearPlace);
     w.placedClear = true;
     return true;

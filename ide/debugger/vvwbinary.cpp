@@ -443,18 +443,16 @@ bool VVWbinaryGrid::command(int command)
     }
 }
 
-std::vector<VVWmenuLine> VVWbinaryGrid::menuState() const
+void VVWbinaryMenuState(const VVWbinaryGrid& grid, std::vector<VVWmenuLine>& menu)
 {
-    const bool block = blockStart_ >= 0;
-    std::vector<VVWmenuLine> lines;
+    const bool block = grid.blockStart() >= 0;
     for (int line : {VVWcmdBlockEnd, VVWcmdClearBlock, VVWcmdDeleteBlock})
-        lines.push_back({line, block, false});
-    const int32_t at = offset();
-    lines.push_back({VVWcmdMoveBlock, block && at <= size_ && !inBlock(at), false});
+        menu.push_back({line, block, false});
+    const int32_t at = grid.offset();
+    menu.push_back({VVWcmdMoveBlock, block && at <= grid.size() && !grid.inBlock(at), false});
     for (int line = VVWcmdInsertOsText; line <= VVWcmdInsertUtf32BE; ++line)
-        lines.push_back({line, block, false});
-    lines.push_back({VVWcmdToggleSignature, true, signature_});
-    return lines;
+        menu.push_back({line, block, false});
+    menu.push_back({VVWcmdToggleSignature, true, grid.signature()});
 }
 
 void VVWbinaryGrid::statusText(std::string& text) const

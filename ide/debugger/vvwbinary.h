@@ -131,8 +131,6 @@ public:
     void setValue(const unsigned char* bytes, int32_t n);
     // Runs a command; false for one the editor does not know.
     bool command(int command);
-    // The states of the edit menu lines 1007 to 1010 and of the submenu's 1011 to 1017.
-    std::vector<VVWmenuLine> menuState() const;
     // Appends the position text to a status text.
     void statusText(std::string& text) const;
 
@@ -186,6 +184,10 @@ private:
     bool editFresh_ = false;  // the editor's text is still all selected
     std::string editText_;
 };
+
+// Adds the binary editor's lines to a window's menu states: the edit menu's lines 1007 to 1010
+// and its submenu's 1011 to 1017, enabled by the block, the signature line ticked.
+void VVWbinaryMenuState(const VVWbinaryGrid& grid, std::vector<VVWmenuLine>& menu);
 
 // The go-to and insert dialogs remember their last entries for the whole run.
 std::string& VVWlastOffsetEntry();

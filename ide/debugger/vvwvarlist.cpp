@@ -444,8 +444,7 @@ std::vector<VVWmenuLine> VVWrefWindow::menuState() const
     for (int i = 0; i < 3; ++i)
         lines.push_back({VVWcmdOption1 + i, true, options[i]});
     if (valuePane && pane.shown == VVWshowsBinary)
-        for (const VVWmenuLine& l : pane.binary.menuState())
-            lines.push_back(l);
+        VVWbinaryMenuState(pane.binary, lines);
     return lines;
 }
 

@@ -219,7 +219,10 @@ void PRPpropertyChanged(int id, bool immediate)
 
 void PRPbeginSelection(bool clear)
 {
-    PRPopenWindow();
+    // As for PRPinspect: an inspector already shown is not brought over the design window whose
+    // selection changes (a design rebuilt after a change selects anew).
+    if (!theGrid() || !PRPinspectorWindow())
+        PRPopenWindow();
     PRPgrid& grid = *theGrid();
     grid.refresh = true;
     grid.runtime = false;

@@ -92,6 +92,7 @@ bool classEditorWindow::show(classEditorWindow* e, uint32_t dialogTemplate)
         return false;
     e->build();
     WNDcenterOnWorkArea(o);
+    WNDplaceClearOfInspector(o);
     XWNDshow(o, 1);
     return true;
 }

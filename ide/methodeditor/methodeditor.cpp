@@ -22,6 +22,7 @@
 #include "library/libfile.h"
 #include "library/openlibs.h"
 #include "platform/xwnd.h"
+#include "windows/dialogfields.h"
 #include "windows/messageboxes.h"
 #include "windows/windesign.h"
 #include "windows/windesignsel.h"
@@ -156,6 +157,8 @@ void construct(methodeditor& e, int16_t method, int32_t line, const FINDPOS* fou
     DBGbuildPanes(e, &e);
     MEDsettings(e, true);
     MEDlayoutToolbars(e);
+    // Opened from a design window, the editor is wanted beside the inspector, not over it.
+    WNDplaceClearOfInspector(e.windowObject);
     XWNDshow(e.windowObject, 1);
     e.skipActivation = true;
     XWNDbringToFront(e.windowObject, 1, 0);

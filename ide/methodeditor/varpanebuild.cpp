@@ -160,11 +160,13 @@ void VARbuildPanes(methodeditor& e)
     valuesWidth = std::clamp(valuesWidth, int32_t(0), width);
     const int32_t split = area.right - valuesWidth;
     auto* tabs = makeField<vartabstrip>(e, VARtabStripId, qrect{area.left, area.top, split, area.top + tabHeight - 1});
-    // The strip around its tabs is the window's face, not a colour of its own; the tabs are in
-    // the window's colours, their captions in its text colour (the strip's default is the grey
-    // of disabled text, which makes the tabs look missing).
+    // The strip around its tabs is the window's face, not a colour of its own; the tab shown is
+    // in the window's colour and the others in the face, so that it stands out; their captions
+    // are in the text colour (the strip's default is the grey of disabled text, which makes the
+    // tabs look missing).
     tabs->windowFlags |= FLDwTransparent;
     tabs->selectedFill = GDIcolourNumber(os::sys::window);
+    tabs->unselectedFill = GDIcolourNumber(os::sys::btnFace);
     tabs->selectedText = tabs->unselectedText = GDIcolourNumber(os::sys::windowText);
     auto* definitions =
         makeField<vardefgrid>(e, VARdefinitionsPaneId, qrect{area.left, area.top + tabHeight, split, area.bottom});

@@ -214,7 +214,9 @@ TEST_F(BinaryEditor, MenuStatesFollowTheBlock)
 {
     set("ABCDEF");
     auto state = [&](int line) {
-        for (const VVWmenuLine& l : grid.menuState())
+        std::vector<VVWmenuLine> menu;
+        VVWbinaryMenuState(grid, menu);
+        for (const VVWmenuLine& l : menu)
             if (l.line == line)
                 return l;
         return VVWmenuLine{};

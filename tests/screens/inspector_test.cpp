@@ -409,5 +409,31 @@ TEST_F(Inspector, TheGridScrollsItsLinesItsSwatchesAreLabelledAndNothingInspecte
     EXPECT_EQ(shot.dark(strip), 0) << "a tab stands on the strip with nothing inspected: " << keep("closed");
 }
 
+// The method editor opened from the design menu of a field while the inspector is shown beside the
+// design window opens beside the inspector too, not over its grid: the editor's caption, the active
+// one, ends left of the grid's names column.
+TEST_F(Inspector, TheMethodEditorOpensBesideTheInspector)
+{
+    const Rect area = designed();
+    ASSERT_FALSE(area.empty()) << "no design window: " << keep("none") << program->errors();
+    const Rect design{area.left, area.top - 20, area.right, area.top};
+    Rect corner;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return !(corner = gridCorner(s, design)).empty(); })) << keep("nogrid");
+    const Rect designCaption = findRun(shot, activeCaption, 200, area.top - 30);
+    // The button's design menu: its first line, Field methods.
+    display->rightClick(area.left + 80, area.top + 32);
+    ASSERT_TRUE(waitUntil([&](const Shot&) { return !display->popups().empty(); })) << keep("nomenu");
+    display->key(keyDown);
+    display->key(keyReturn);
+    Rect editor;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        const Rect frame = findRun(s, activeCaption, 60, 0);
+        editor = frame.empty() ? Rect{} : findRun(s, activeCaption, 200, frame.top + 30);
+        return !editor.empty() && (editor.top != designCaption.top || editor.right != designCaption.right);
+    })) << "no method editor: " << keep("noeditor") << program->errors();
+    EXPECT_LE(editor.right, corner.left) << "the editor covers the inspector: " << keep("editor");
+    keep("editor");
+}
+
 }  // namespace
 }  // namespace screens

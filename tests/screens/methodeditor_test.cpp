@@ -75,6 +75,13 @@ TEST_F(ScreenTest, TheMethodEditorListsTheMethodsAndTheLinesOfTheChosenOne)
     EXPECT_GT(shot.dark(Rect{caption.left + 55, caption.top + stripTop, caption.left + 80, caption.top + stripTop + 8}),
               20)
         << "the tabs' captions are not in the text colour: " << keep("tabs");
+    // The tab shown (Task, the first) stands out in the window's colour; the others are on the
+    // face, not in the same white.
+    const Rect shownTab{caption.left + 14, caption.top + stripTop, caption.left + 36, caption.top + stripTop + 8};
+    const Rect otherTab{caption.left + 56, caption.top + stripTop, caption.left + 78, caption.top + stripTop + 8};
+    EXPECT_GT(shot.count(shownTab, white), shownTab.width() * shownTab.height() / 2) << keep("tabs");
+    EXPECT_EQ(shot.count(otherTab, white), 0) << "the other tabs look like the one shown: " << keep("tabs");
+    EXPECT_GT(shot.count(otherTab, face), otherTab.width() * otherTab.height() / 2) << keep("tabs");
     EXPECT_GT(shot.dark(Rect{caption.left + valuesHeaderLeft, caption.top + stripTop, caption.right - 4,
                              caption.top + stripBottom}),
               10)

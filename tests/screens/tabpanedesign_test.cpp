@@ -41,6 +41,7 @@ Rect wideCaption(const Shot& s)
 
 // The window's own lines of the design context menu come first; the pane's follow them.
 constexpr int windowLines = 20;
+constexpr uint32_t keyUp = 0xFF52;
 
 TEST_F(ScreenTest, ATabPanesDesignMenuShowsAChosenTabAndDeletesTheTabShownWithItsFields)
 {
@@ -131,6 +132,71 @@ TEST_F(ScreenTest, ATabPanesDesignMenuShowsAChosenTabAndDeletesTheTabShownWithIt
         << "the third tab's entry is not on the second: " << keep("runsecond");
     EXPECT_LT(shot.count(page, white), 2 * second.width() * second.height()) << "two entries: " << keep("runsecond");
     keep("runsecond");
+}
+
+// A design window the developer moved over the property inspector stays in front of it when a
+// tab with two fields is deleted (the fields are selected together to be deleted: the inspector
+// was brought over the window).
+TEST_F(ScreenTest, ATabDeletedInADesignWindowOverTheInspectorLeavesTheWindowInFront)
+{
+    const std::string crowded = std::string(panes) + "field entry eSecondToo 20 80 20 150\nin tPages 2\n";
+    ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n  Modify class {wPanes}\n"},
+                     {"wPanes.cls", crowded}}));
+    Rect caption;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = wideCaption(s);
+        return !caption.empty() && s.at(caption.left + 300, caption.bottom + 250) == face;
+    })) << "no design window came: " << keep("none") << program->errors();
+    // Dragged by its caption 300 pixels to the right, over the inspector.
+    const auto settled = [](const Shot&) { return true; };
+    const int shift = 300;
+    display->press(caption.left + 100, caption.top + 5);
+    waitUntil(settled);
+    for (int step = 1; step <= 6; ++step) {
+        display->moveTo(caption.left + 100 + shift * step / 6, caption.top + 5);
+        waitUntil(settled);
+    }
+    display->release();
+    const int before = caption.left;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = wideCaption(s);
+        return caption.left > before + shift / 2;
+    })) << "the window did not move: " << keep("moved");
+    keep("moved");
+    // The caption's whole row in the caption colour, over the inspector's columns too: nothing
+    // lies over any part of the window.
+    const Rect row{caption.left + 30, caption.top + 4, caption.right - 60, caption.top + 5};
+    const auto inFront = [&](const Shot& s) { return s.all(row, activeCaption); };
+    const Rect area = fieldArea(caption);
+    const Rect thirdTab{area.left + 100, area.top + 14, area.left + 160, area.top + 36};
+    // The menu is worked with its keys: Up from the top goes to its last line, Delete this tab,
+    // above it the tabs' lines. The second tab, with its entry, is shown, then deleted.
+    const auto chooseFromBottom = [&](int up) {
+        const size_t before = display->popups().size();
+        display->rightClick(area.left + 10 + 280, area.top + 10 + 10);
+        if (!waitUntil([&](const Shot&) { return display->popups().size() > before; }))
+            return false;
+        waitUntil(settled);
+        for (int n = 0; n < up; ++n)
+            display->key(keyUp);
+        waitUntil(settled);
+        display->key(keyReturn);
+        return waitUntil([&](const Shot&) { return display->popups().size() == before; });
+    };
+    const Rect second{area.left + 60, area.top + 66, area.left + 190, area.top + 78};
+    ASSERT_TRUE(chooseFromBottom(3)) << keep("nomenu");
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.count(second, white) > second.width() * second.height() / 2; }))
+        << "the second tab is not shown: " << keep("second");
+    ASSERT_TRUE(chooseFromBottom(1)) << keep("nomenu2");
+    waitUntil(settled);
+    waitUntil(settled);
+    keep("asked");
+    display->key(keyReturn);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.dark(thirdTab) == 0; })) << "the tab is still there: " << keep("deleted");
+    waitUntil(settled);
+    waitUntil(settled);
+    EXPECT_TRUE(inFront(shot)) << "the inspector came over the design window: " << keep("deleted");
+    keep("deleted");
 }
 
 // Two tabs, an entry on each.
