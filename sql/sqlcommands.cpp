@@ -80,13 +80,6 @@ int assemble(SQLsession& s, const SQLcommandLine& line, const RECREF& ctx)
     return error ? error : builder.error;
 }
 
-// A session whose module did not start refuses everything it is asked: the error variables then
-// say the module is not there, not only that the statement failed.
-bool withoutModule(const SQLsession* s)
-{
-    return s && (!s->connection || !s->connection->moduleAttached);
-}
-
 }  // namespace
 
 int SQLrunCommand(const SQLcommandLine& line, const RECREF& ctx, bool onMainContext, uint8_t& flag)
@@ -104,7 +97,6 @@ int SQLrunCommand(const SQLcommandLine& line, const RECREF& ctx, bool onMainCont
     SQLsession* s = nullptr;
     if (!result)
         s = commandSession(result);
-    bool noModule = withoutModule(s);
     if (s) {
         s->inUse = 1;
         if (s->connection)
@@ -126,10 +118,6 @@ int SQLrunCommand(const SQLcommandLine& line, const RECREF& ctx, bool onMainCont
         return 0;
     }
     flag = 0;
-    if (result == SQLerrRefused && noModule) {
-        RTsetErrCode(SQLerrModuleMissing, nullptr);
-        return 0;
-    }
     if (result == SQLerrRefused) {  // the statement failed in the module: the session says why
         SQLsetStatementFailed();
         return 0;
@@ -377,7 +365,6 @@ int SQLrunSessionCommand(const SQLsessionCommand& cmd, const RECREF& ctx, bool o
     }
     SQLsession* s = nullptr;
     bool soft = false;
-    bool noModule = false;
     if (!error) {
         SQLmakeCurrent(g.SQLcurrentSession, true);
         if (g.SQLactiveConnection)
@@ -403,7 +390,6 @@ int SQLrunSessionCommand(const SQLsessionCommand& cmd, const RECREF& ctx, bool o
         LOCchars.thousands = s->thousandsChar;
         // Logoff must reach the session it removes; every other command keeps it in the list.
         bool removes = cmd.command == SQLcmdLogoff || cmd.command == SQLcmdCloseCursor;
-        noModule = cmd.command != SQLcmdLogon && withoutModule(s);
         if (!removes)
             s->inUse = 1;
         error = SQLsessionOperation(*s, cmd, ctx);
@@ -419,8 +405,6 @@ int SQLrunSessionCommand(const SQLsessionCommand& cmd, const RECREF& ctx, bool o
     }
     SQLmakeCurrent(nullptr, false);
     SQLclearRunningContext();
-    if (error == SQLerrRefused && noModule)
-        error = DAMstatusNoModule;
     if (soft || error == SQLerrRefused) {
         flag = 0;
         // A fetch the user broke off says so in the error variables.

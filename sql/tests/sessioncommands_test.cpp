@@ -186,9 +186,9 @@ TEST_F(SessionCommands, SoftFailuresSetTheErrorVariables)
     EXPECT_EQ(flag, 0);
     EXPECT_EQ(errorVariable(), SQLerrModuleMissing);
     RTsetErrCode(0, nullptr);
-    EXPECT_EQ(run(SQLcmdExecute), 0);  // not logged on: the module that did not start is the reason
+    EXPECT_EQ(run(SQLcmdExecute), 0);  // not logged on
     EXPECT_EQ(flag, 0);
-    EXPECT_EQ(errorVariable(), SQLerrModuleMissing);
+    EXPECT_EQ(errorVariable(), SQLerrStatementFailed);
     // A fetch into a list without any session ends softly too.
     SQLfreeAllSessions();
     RTsetErrCode(0, nullptr);
