@@ -458,6 +458,7 @@ TEST_F(BrowsedEditors, TheToolbarEditorOpensFromTheBrowserAndTheControlAddedIsIn
     };
     const int third = stepTo(2, [&](int left) { return left > area.left + 100; });
     ASSERT_GT(third, area.left + 100) << "no third control: " << keep("third");
+    const Rect firstArea = area;
     // The context menu opened past the last control: Add a control, then Button.
     display->rightClick(third + 120, area.top + 12);
     Rect menu;
@@ -487,7 +488,10 @@ TEST_F(BrowsedEditors, TheToolbarEditorOpensFromTheBrowserAndTheControlAddedIsIn
     ASSERT_TRUE(waitForEditor(caption, controlsShown)) << "the toolbar editor did not open again: " << keep("again");
     area = fieldArea(caption);
     row = Rect{area.left, area.top, area.right, area.top + 26};
-    EXPECT_GT(stepTo(3, [&](int left) { return left > third + 20; }), third + 20)
+    // The editor may open elsewhere this time (clear of the inspector): the places count from its
+    // own left edge.
+    const int thirdAfter = area.left + (third - firstArea.left);
+    EXPECT_GT(stepTo(3, [&](int left) { return left > thirdAfter + 20; }), thirdAfter + 20)
         << "the control is not in the class: " << keep("again");
     keep("again");
 }

@@ -91,7 +91,7 @@ TEST_F(NotationBrowser, ToolsOpensItAtTheRootAndTheRootExpandsToItsChildren)
     display->click(popups.front().left + 40, popups.front().top + 31);
     EXPECT_TRUE(waitUntil([&](const Shot& s) {
         return display->popups().empty() && textRows(s, Rect{tree.left, root.top + 18, tree.right, tree.bottom}) == 0 &&
-               s.dark(Rect{tree.left, root.top, tree.right, root.top + 16}) > 60;
+               s.inked(Rect{tree.left, root.top, tree.right, root.top + 16}) > 60;
     })) << "the node did not become the root: " << keep("rerooted");
     keep("rerooted");
 }
