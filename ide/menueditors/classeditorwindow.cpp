@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/config.h"
 #include "fields/contextmenu.h"
 #include "fields/field.h"
 #include "fields/fieldevent.h"
@@ -91,10 +92,24 @@ bool classEditorWindow::show(classEditorWindow* e, uint32_t dialogTemplate)
     if (!o)
         return false;
     e->build();
-    WNDcenterOnWorkArea(o);
+    if (!e->placed_)
+        WNDcenterOnWorkArea(o);
     WNDplaceClearOfInspector(o);
     XWNDshow(o, 1);
     return true;
+}
+
+void classEditorWindow::restorePlace(int settingsGroup)
+{
+    if (!windowObject)
+        return;
+    CFGrect saved;
+    CFGgetRect(settingsGroup, saved);
+    if (saved.right > saved.left && saved.bottom > saved.top) {
+        const qrect r{int16_t(saved.left), int16_t(saved.top), int16_t(saved.right), int16_t(saved.bottom)};
+        XWNDsetRect(windowObject, &r);
+        placed_ = true;
+    }
 }
 
 void classEditorWindow::bringToFront(classEditorWindow* e)

@@ -67,12 +67,17 @@ public:
 
 protected:
     void close();
+    // Puts the window where the editor kind's settings group kept it (Keep the window's place);
+    // a window so placed is not centred when it first shows.
+    void restorePlace(int settingsGroup);
 
 private:
     static int refuse(const CLASSREF& edited, int notEditable);
-    // Opens the new editor's window, builds it and shows it centred; false without a window.
+    // Opens the new editor's window, builds it and shows it where it was kept, else centred;
+    // false without a window.
     static bool show(classEditorWindow* e, uint32_t dialogTemplate);
     static void bringToFront(classEditorWindow* e);
     static std::vector<classEditorWindow*>& open();
     int32_t contextMenu_;
+    bool placed_ = false;
 };

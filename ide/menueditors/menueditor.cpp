@@ -78,12 +78,7 @@ void menueditor::build()
     cls.library->getClassName(cls.number, name);
     if (windowObject) {
         XWNDsetTitle(windowObject, name);
-        CFGrect saved;
-        CFGgetRect(MNUEDsettingsGroup, saved);
-        if (saved.right > saved.left && saved.bottom > saved.top) {
-            const qrect r{int16_t(saved.left), int16_t(saved.top), int16_t(saved.right), int16_t(saved.bottom)};
-            XWNDsetRect(windowObject, &r);
-        }
+        restorePlace(MNUEDsettingsGroup);
     }
 }
 

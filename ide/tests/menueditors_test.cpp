@@ -692,3 +692,18 @@ TEST_F(MenuEditors, TheDisplayOptionsResizeTheDesignToolbarAndAreKeptWithTheWind
     EXPECT_EQ(size(), small) << "turned back";
     EXPECT_TRUE(e->command(TOOLEDcmdKeepSettings));  // the next editor starts as this one did
 }
+
+// An editor whose place was kept ("Keep the window's place") opens there: it is not centred over
+// the place it was given.
+TEST_F(MenuEditors, AnEditorOpensWhereItsWindowsPlaceWasKept)
+{
+    const CFGrect kept{12, 14, 12 + 420, 14 + 260};
+    CFGsetRect(TOOLEDsettingsGroup, kept);
+    tooleditor* e = openToolbar();
+    ASSERT_NE(e, nullptr);
+    qrect r;
+    XWNDgetWindowRect(e->windowObject, r);
+    EXPECT_EQ(r.left, kept.left);
+    EXPECT_EQ(r.top, kept.top);
+    CFGsetRect(TOOLEDsettingsGroup, CFGrect{});
+}
