@@ -191,6 +191,17 @@ qlist* EXTCOMPnewItemList()
     return list;
 }
 
+extcomplib* EXTCOMPnewLoadedLibrary(const std::string& fileName, EXTcompProc proc)
+{
+    auto* lib = new extcomplib;
+    lib->fileName.set(fileName.c_str(), STRtagOs);
+    lib->items = EXTCOMPnewItemList();
+    lib->proc = proc;
+    lib->flags = ECOflagLoaded;
+    lib->useCount = 1;
+    return lib;
+}
+
 int32_t EXTCOMPgetItemLong(extcomplib& lib, int32_t row, qlist* list)
 {
     qlist& l = itemsOf(lib, list);

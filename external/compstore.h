@@ -110,6 +110,9 @@ int32_t EXTCOMPfindItemRow(extcomplib& lib, int32_t id, int32_t firstRow, int32_
 // ---- the item list ----------------------------------------------------------------------------------
 // A new empty item list of four typed columns (id, number, descriptor, text).
 qlist* EXTCOMPnewItemList();
+// A library record for a component library loaded on its own (not from the component folder's
+// list): its file name, an empty item list, its procedure, loaded, one user.
+extcomplib* EXTCOMPnewLoadedLibrary(const std::string& fileName, EXTcompProc proc);
 // Cells of a row: row 0 or a row past the end is fatal error 1070 (source "EXTCOMP").
 int32_t EXTCOMPgetItemLong(extcomplib& lib, int32_t row, qlist* list = nullptr);
 void EXTCOMPgetItemText(extcomplib& lib, int32_t row, strxxx& out, bool beforeColon, bool qualify);

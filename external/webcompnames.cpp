@@ -60,12 +60,7 @@ propertyTable readLibrary(const std::string& key)
     if (data && size && reader.open(data, *size) && reader.find(RESBtext, procedureNameText, procName))
         proc = reinterpret_cast<EXTcompProc>(os::findSymbol(module, std::string(procName).c_str()));
     if (proc) {
-        auto* lib = new extcomplib;
-        lib->fileName.set((key + ".so").c_str(), STRtagOs);
-        lib->items = EXTCOMPnewItemList();
-        lib->proc = proc;
-        lib->flags = ECOflagLoaded;
-        lib->useCount = 1;
+        extcomplib* lib = EXTCOMPnewLoadedLibrary(key + ".so", proc);
         EXTCompInfo info;
         ECIinit(info, lib, nullptr, nullptr, -1);
         EXTCOMPsendMessage(*lib, 0, eECOmessConnect, 0, 0, info);

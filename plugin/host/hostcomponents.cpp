@@ -213,12 +213,7 @@ extcomplib* libraryNamed(const std::string& name)
         reinterpret_cast<EXTcompProc>(os::findSymbol(open.module, bundleText(open.module, procedureNameText).c_str()));
     if (!proc)
         return nullptr;
-    auto* lib = new extcomplib;
-    lib->fileName.set((key + ".so").c_str(), STRtagOs);
-    lib->items = EXTCOMPnewItemList();
-    lib->proc = proc;
-    lib->flags = ECOflagLoaded;
-    lib->useCount = 1;
+    extcomplib* lib = EXTCOMPnewLoadedLibrary(key + ".so", proc);
     hostedComponent probe{lib, -1, 0, nullptr, nullptr, 0, false, os::Rect{}, false};
     // A web component answers check-host with 1: it belongs to a web client host such as this.
     if (send(probe, 0, eECOmessCheckHost, 0, 0) != 1) {
