@@ -6,7 +6,8 @@
  * Counter (properties $count and $label, methods $add and $describe) and Timer; with TC_PRINTDEST the library methods $register, $unregister and $journal add a print
  * destination that keeps a journal of the messages it is sent; with TC_EVENTS its component
  * raises the event evChanged (its parameter pLevel) whenever $level is set, and the field's
- * standard click when it is set below 0; with TC_NONSENSE it answers
+ * standard click when it is set below 0; with TC_BACKGROUND it is a library of one background
+ * component; with TC_NONSENSE it answers
  * nonsense to the describing messages),
  * returns its
  * texts through the host's value table, and appends every message it receives, in hex, to the
@@ -803,6 +804,66 @@ static int32_t variantsAnswer(intptr_t window, uint32_t message, intptr_t wParam
 }
 #endif
 
+#ifdef TC_BACKGROUND
+/* A background component, Wash (id 3100): its library's connect answer says so (0x1000), and it
+ * paints only when the host hands it a device context and a rectangle (0x230000): the top half
+ * in one colour, the bottom half in another. It draws nothing on a window paint of its own. */
+enum { washId = 3100 };
+static const uint32_t washTop = 0xE0C080, washBottom = 0x80C0E0; /* host colour values */
+typedef void (*fillRectFn)(void* dc, const int32_t* rect, void* brush);
+typedef void (*setColourFn)(void* dc, uint32_t colour);
+typedef void* (*createBrushFn)(uint16_t pattern);
+typedef void (*deleteObjectFn)(void* object);
+
+static void washFill(EXTCompInfo* info, void* dc, const int32_t* rect, uint32_t colour)
+{
+    ((setColourFn)info->gdiTable[79])(dc, colour);
+    void* brush = ((createBrushFn)info->gdiTable[7])(0);
+    ((fillRectFn)info->gdiTable[47])(dc, rect, brush);
+    ((deleteObjectFn)info->gdiTable[8])(brush);
+}
+
+static int32_t backgroundAnswer(intptr_t window, uint32_t message, intptr_t wParam, intptr_t lParam, EXTCompInfo* info)
+{
+    typedef intptr_t (*defaultProc)(intptr_t window, uint32_t message, uintptr_t wp, intptr_t lp);
+    switch (message) {
+    case eECOmessCheckHost: return TC_CHECK;
+    case eECOmessConnect: return TC_CONNECT;
+    case eECOmessGetVersion: return TC_VERSION;
+    case eECOmessGetLibInfo:
+        info->libraryId = 7;
+        returnText(info, TC_NAME);
+        return 1;
+    case eECOmessGetCompId:
+        if (wParam != 1)
+            return 0;
+        info->componentId = washId;
+        returnText(info, "Wash");
+        return 1; /* a plain field */
+    case eECOmessGetConstPrefix: returnText(info, "tw"); return 1;
+    case eECOmessFreeParams: freeOwnEntries(info); return 1;
+    case eECOmessConstruct:
+    case eECOmessDestruct: return 1;
+    case eECOmessDrawToDC: {
+        ECOdcDrawRecord r;
+        if (!lParam || !info->gdiTable)
+            return 0;
+        memcpy(&r, (const void*)lParam, sizeof r);
+        const int32_t middle = r.top + (r.bottom - r.top) / 2;
+        int32_t upper[4] = {r.left, r.top, r.right, middle};
+        int32_t lower[4] = {r.left, middle + 1, r.right, r.bottom};
+        washFill(info, r.dc, upper, washTop);
+        washFill(info, r.dc, lower, washBottom);
+        return 1;
+    }
+    default:
+        if (message < 0x10000 && window && info->wndTable)
+            return (int32_t)((defaultProc)info->wndTable[0])(window, message, (uintptr_t)wParam, lParam);
+        return 0;
+    }
+}
+#endif
+
 #ifdef TC_PICTURE
 /* The picture format TCPIX: the four letters "TCPX" in front of a picture in the host's form.
  * Decoding hands back what follows the letters; encoding writes the letters alone (the test
@@ -890,6 +951,9 @@ __attribute__((visibility("default"))) int32_t TC_PROC(intptr_t window, uint32_t
 #endif
 #ifdef TC_VARIANTS
     return variantsAnswer(window, message, wParam, lParam, info);
+#endif
+#ifdef TC_BACKGROUND
+    return backgroundAnswer(window, message, wParam, lParam, info);
 #endif
 #ifdef TC_PICTURE
     int handled = 0;
