@@ -6,7 +6,8 @@
  * Counter (properties $count and $label, methods $add and $describe) and Timer; with TC_PRINTDEST the library methods $register, $unregister and $journal add a print
  * destination that keeps a journal of the messages it is sent; with TC_EVENTS its component
  * raises the event evChanged (its parameter pLevel) whenever $level is set, and the field's
- * standard click when it is set below 0; with TC_BACKGROUND it is a library of one background
+ * standard click when it is set below 0; with TC_CALCS its component works out calculations
+ * through the host; with TC_BACKGROUND it is a library of one background
  * component; with TC_NONSENSE it answers
  * nonsense to the describing messages),
  * returns its
@@ -70,7 +71,7 @@ static void returnText(EXTCompInfo* info, const char* text)
 
 #ifdef TC_PROPERTIES
 /* With TC_PROPERTIES the component has one property, $level (id 5), an integer it keeps. */
-enum { levelId = 5, raiseId = 20, readIntoId = 21, valueGetLong = 12, valueSetList = 19 };
+enum { levelId = 5, raiseId = 20, readIntoId = 21, evaluateId = 22, retextId = 23, valueGetLong = 12, valueSetList = 19 };
 enum { listNewHandle = 0, listDeleteHandle = 1, listHeld = 2, listPutColVal = 10, listInsertRow = 13,
        listRowCnt = 25, listAddCol = 31, listFree = 34 };
 typedef int32_t (*valueGetLongProc)(void* value);
@@ -196,8 +197,52 @@ static void returnMethods(EXTCompInfo* info)
     void* h = newTable(info, types, 6);
     addMethod(info, h, raiseId, "$raise:Raises the level by the amount and answers it", "amount:How much", 0);
     addMethod(info, h, readIntoId, "$readinto:Puts the level into the variable", "target:Where", 0x200000);
+#ifdef TC_CALCS
+    addMethod(info, h, evaluateId, "$evaluate:Works out a calculation where it is called", "calculation:What to work out",
+              0);
+    addMethod(info, h, retextId, "$retext:The calculation as the host writes it back", "calculation:What to rewrite", 0);
+#endif
     returnTable(info, h);
 }
+
+#ifdef TC_CALCS
+/* With TC_CALCS the gauge also works out calculations through the host: $evaluate(text) compiles
+ * the text in the calling method's context and answers its value (or "error N at P"), and
+ * $retext(text) compiles it and answers the text the host makes of the compiled form. */
+typedef int32_t (*calcTextProc)(void* value, int32_t maximum, char* buffer, int32_t* length, uint8_t raw);
+typedef int32_t (*calcTokenizeProc)(void* result, void* context, int32_t kind, const char* chars, int32_t length,
+                                    int32_t* position, int32_t* errorLength);
+typedef void (*calcDetokenizeProc)(void* tokens, int32_t* kind, void* context, void* result);
+typedef void* (*calcEvaluateProc)(void* tokens, void* context, uint8_t makeNew, const void* text);
+enum { calcText = 6, calcTokenize = 48, calcDetokenize = 49, calcEvaluate = 50 };
+
+static int32_t calculate(EXTCompInfo* info, EXTParamInfo* first)
+{
+    ECOslot* vt = info->valueTable;
+    char text[256];
+    int32_t n = 0, position = 0, errorLength = 0;
+    ((calcTextProc)vt[calcText])(first->value, 255, text, &n, 0);
+    void* tokens = ((ECOvalueNewProc)vt[ECOvalueNew])();
+    const int32_t error = ((calcTokenizeProc)vt[calcTokenize])(tokens, info->context, 1, text, n, &position, &errorLength);
+    if (error) {
+        char said[64];
+        snprintf(said, sizeof said, "error %d at %d", (int)error, (int)position);
+        ((ECOvalueDeleteProc)vt[ECOvalueDelete])(tokens);
+        returnText(info, said);
+        return 1;
+    }
+    EXTParamInfo* p = appendReturned(info);
+    if (p && first->memberId == evaluateId) {
+        p->value = ((calcEvaluateProc)vt[calcEvaluate])(tokens, info->context, 1, NULL);
+    } else if (p) {
+        int32_t kind = 0;
+        p->value = ((ECOvalueNewProc)vt[ECOvalueNew])();
+        ((calcDetokenizeProc)vt[calcDetokenize])(tokens, &kind, info->context, p->value);
+    }
+    ((ECOvalueDeleteProc)vt[ECOvalueDelete])(tokens);
+    return 1;
+}
+#endif
 
 /* $raise(amount) answers the new level; $readinto(variable) changes its parameter. */
 static int32_t callMethod(EXTCompInfo* info)
@@ -216,6 +261,10 @@ static int32_t callMethod(EXTCompInfo* info)
         first->flags |= ECOparamChanged;
         return 1;
     }
+#ifdef TC_CALCS
+    if ((first->memberId == evaluateId || first->memberId == retextId) && first->value)
+        return calculate(info, first);
+#endif
     return 0;
 }
 #endif
