@@ -18,6 +18,11 @@
 #include "calc/evaluator.h"
 #include "calc/valueref.h"
 #include "datafile/dmforwards.h"
+#include "datafile/dataman.h"
+#include "datafile/threadctx.h"
+#include "fields/field.h"
+#include "platform/wnd.h"
+#include "windows/winst.h"
 
 namespace {
 
@@ -203,7 +208,46 @@ void getType(fldval& v, int32_t& type, int32_t* subtype)
         *subtype = v.subtype();
 }
 
-fldval* noVariable(void*, const strxxx*, int32_t) { return nullptr; }
+// The variable (or column) a name denotes in a context, itself, for the component to read and
+// change; a reference held in a variable is followed to what it finally names.
+fldval* variableNamed(const RECREF& ctx, const strxxx& name)
+{
+    str255 internal;
+    internal.set(name.chars(), name.length(), name.tag());
+    internal.convertCharset(STRtagInternal);
+    FVALREF ref;
+    if (!DMresolveName(ctx, internal, ref, true))
+        return nullptr;
+    FVALREF final;
+    if (DMresolveFieldRef(DMcurrentTrans(), ref, final, true))
+        return DMsourceVariable(final, nullptr);
+    return DMsourceVariable(ref, nullptr);
+}
+
+// In the context of the window's field: the instance of the window that holds it.
+fldval* variableForWindow(os::Win win, const strxxx* name, int32_t)
+{
+    WNDprocClass* proc = win ? WNDgetProcInst(win) : nullptr;
+    if (!name || !proc || !FLDisField(proc))
+        return nullptr;
+    for (fldbasic* f = static_cast<fldbasic*>(proc); f; f = f->parent)
+        if (fldwininst* w = WINSTof(f)) {
+            wininst* inst = w->windowInstance();
+            if (!inst)
+                return nullptr;
+            RECREF ctx;
+            ctx.initInstance(inst, inst->cls.library, inst->cls.number);
+            return variableNamed(ctx, *name);
+        }
+    return nullptr;
+}
+
+fldval* variableInContext(void* context, const strxxx* name, int32_t)
+{
+    if (!context || !name)
+        return nullptr;
+    return variableNamed(*static_cast<const RECREF*>(context), *name);
+}
 
 handle* getBlock(fldval& v, uint8_t copy)
 {
@@ -419,8 +463,8 @@ const cbslot::entry valueEntries[] = {
     {29, strict<compareTexts>()}, {30, strict<compareCharStr>()}, {31, strict<posVal>()},
     {32, strict<posChars>()}, {33, strict<posCharacter>()}, {34, strict<posStr>()}, {35, strict<insertText>()},
     {36, strict<replaceFirst>()}, {37, strict<replaceByValue>()}, {38, lax<getType>()},
-    {39, lax<noVariable>()}, {40, strict<getBlock>()}, {41, lax<setBlock>()}, {42, strict<getCrb>()},
-    {43, lax<setCrb>()}, {44, lax<noVariable>()}, {45, strict<cacheText>()}, {46, strict<getObject>()},
+    {39, lax<variableForWindow>()}, {40, strict<getBlock>()}, {41, lax<setBlock>()}, {42, strict<getCrb>()},
+    {43, lax<setCrb>()}, {44, lax<variableInContext>()}, {45, strict<cacheText>()}, {46, strict<getObject>()},
     {47, lax<setObject>()}, {48, lax<tokenize>()}, {49, lax<detokenize>()}, {50, lax<evaluate>()},
     {51, strict<assign>()}, {54, strict<setEmpty>()}, {55, strict<setNull>()}, {56, lax<getConst>()},
     {57, strict<getConstValue>()}, {58, strict<setConst>()}, {59, strict<setConstOrLong>()},

@@ -71,7 +71,8 @@ static void returnText(EXTCompInfo* info, const char* text)
 
 #ifdef TC_PROPERTIES
 /* With TC_PROPERTIES the component has one property, $level (id 5), an integer it keeps. */
-enum { levelId = 5, raiseId = 20, readIntoId = 21, evaluateId = 22, retextId = 23, valueGetLong = 12, valueSetList = 19 };
+enum { levelId = 5, raiseId = 20, readIntoId = 21, evaluateId = 22, retextId = 23, doubleId = 24, doubleHereId = 25,
+       valueGetLong = 12, valueSetList = 19 };
 enum { listNewHandle = 0, listDeleteHandle = 1, listHeld = 2, listPutColVal = 10, listInsertRow = 13,
        listRowCnt = 25, listAddCol = 31, listFree = 34 };
 typedef int32_t (*valueGetLongProc)(void* value);
@@ -201,6 +202,9 @@ static void returnMethods(EXTCompInfo* info)
     addMethod(info, h, evaluateId, "$evaluate:Works out a calculation where it is called", "calculation:What to work out",
               0);
     addMethod(info, h, retextId, "$retext:The calculation as the host writes it back", "calculation:What to rewrite", 0);
+    addMethod(info, h, doubleId, "$double:Doubles the variable named where it is called", "name:Which variable", 0);
+    addMethod(info, h, doubleHereId, "$doublehere:Doubles the variable named where the field is", "name:Which variable",
+              0);
 #endif
     returnTable(info, h);
 }
@@ -214,7 +218,36 @@ typedef int32_t (*calcTokenizeProc)(void* result, void* context, int32_t kind, c
                                     int32_t* position, int32_t* errorLength);
 typedef void (*calcDetokenizeProc)(void* tokens, int32_t* kind, void* context, void* result);
 typedef void* (*calcEvaluateProc)(void* tokens, void* context, uint8_t makeNew, const void* text);
-enum { calcText = 6, calcTokenize = 48, calcDetokenize = 49, calcEvaluate = 50 };
+enum { calcText = 6, calcTokenize = 48, calcDetokenize = 49, calcEvaluate = 50, variableForWindow = 39,
+       variableInContext = 44 };
+typedef void* (*variableForWindowProc)(intptr_t window, const void* name, int32_t flag);
+typedef void* (*variableInContextProc)(void* context, const void* name, int32_t flag);
+static intptr_t calledWindow = 0; /* the window of the field whose method runs */
+
+/* $double(name) and $doublehere(name): the variable the name denotes, in the calling method's
+ * context or in that of the field's window, doubled in place; answers "no NAME" without one. */
+static int32_t doubleVariable(EXTCompInfo* info, EXTParamInfo* first)
+{
+    ECOslot* vt = info->valueTable;
+    unsigned char name[3 + 256]; /* the host's string: capacity, character set, length, characters */
+    int32_t n = 0;
+    ((calcTextProc)vt[calcText])(first->value, 255, (char*)name + 3, &n, 0);
+    name[0] = 255;
+    name[1] = 2; /* the OS character set */
+    name[2] = (unsigned char)n;
+    void* variable = first->memberId == doubleId
+                         ? ((variableInContextProc)vt[variableInContext])(info->context, name, 0)
+                         : ((variableForWindowProc)vt[variableForWindow])(calledWindow, name, 0);
+    if (!variable) {
+        char said[300];
+        snprintf(said, sizeof said, "no %.*s", (int)n, (const char*)name + 3);
+        returnText(info, said);
+        return 1;
+    }
+    ((ECOvalueSetLongProc)vt[ECOvalueSetLong])(variable, 2 * ((valueGetLongProc)vt[valueGetLong])(variable));
+    returnLong(info, ((valueGetLongProc)vt[valueGetLong])(variable));
+    return 1;
+}
 
 static int32_t calculate(EXTCompInfo* info, EXTParamInfo* first)
 {
@@ -264,6 +297,8 @@ static int32_t callMethod(EXTCompInfo* info)
 #ifdef TC_CALCS
     if ((first->memberId == evaluateId || first->memberId == retextId) && first->value)
         return calculate(info, first);
+    if ((first->memberId == doubleId || first->memberId == doubleHereId) && first->value)
+        return doubleVariable(info, first);
 #endif
     return 0;
 }
@@ -994,6 +1029,9 @@ __attribute__((visibility("default"))) int32_t TC_PROC(intptr_t window, uint32_t
     (void)window;
     (void)lParam;
     logMessage(message);
+#ifdef TC_CALCS
+    calledWindow = window;
+#endif
 #ifdef TC_NONSENSE
     (void)wParam;
     return nonsense(message, info);
