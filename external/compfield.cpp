@@ -424,6 +424,19 @@ void extcomphost::paintBackground(os::Win win)
     WNDbeginPaint(win, &ps);
     qrect client;
     WNDgetClientRect(win, &client);
+    // The fields that share its window stand in front of it whatever their order: it paints
+    // nothing where an opaque one lies (a transparent one shows it through).
+    if (ps.dc)
+        if (const os::Win parent = WNDgetParent(win))
+            for (os::Win sibling : WND_childrenBottomUp(parent)) {
+                const WNDrecord* other = WND_record(sibling);
+                if (sibling == win || !other || (other->flags & WNDflagTransparent) || !WNDisWindowVisible(sibling))
+                    continue;
+                qrect box;
+                WNDgetWindowRect(sibling, &box);
+                WNDmapWindowRect(0, win, &box);
+                GDIexcludeClipRect(ps.dc, &box);
+            }
     ECOdcDrawRecord record{ps.dc, 0, client.left, client.top, client.right, client.bottom};
     instance->send(eECOmessDrawToDC, 0, reinterpret_cast<intptr_t>(&record));
     // In a design its name and its selection show over what it drew, as on any other field.

@@ -324,5 +324,57 @@ TEST_F(ComponentFields, ABackgroundComponentIsPaintedBehindTheFieldsAndPrinted)
     keep("hidden");
 }
 
+// The caption of the widest inner window (a design window, not the narrower inspector beside it).
+Rect wideCaption(const Shot& s)
+{
+    const Rect first = findRun(s, activeCaption, 60, 0);
+    if (first.empty())
+        return {};
+    const Rect run = findRun(s, activeCaption, 300, first.top + 30);
+    if (run.empty())
+        return {};
+    int bottom = run.top;
+    while (s.at(run.left, bottom) == activeCaption)
+        ++bottom;
+    return Rect{run.left, run.top, run.right, bottom};
+}
+
+// In the window's design the wash shows as it does when the window runs, and a click chooses it:
+// its selection squares are drawn over what it painted.
+TEST_F(ComponentFields, ABackgroundComponentShowsInItsDesignWithItsSelectionOverIt)
+{
+    program = std::make_unique<Program>("WashInItsDesign");
+    std::error_code e;
+    fs::create_directories(program->folder() + "/bin/external", e);
+    fs::create_symlink(ZV_TEST_COMPONENTS "/tcwash.so", program->folder() + "/bin/external/tcwash.so", e);
+    std::map<std::string, std::string> sources = washed;
+    sources["Startup.cls"] = "class Startup\nkind task\nstartup\nmethod $construct\n  Modify class {wWashed}\n";
+    ASSERT_TRUE(program->build(sources, why)) << why;
+    ASSERT_TRUE(program->start(*display, why)) << why;
+    Rect caption;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = wideCaption(s);
+        return !caption.empty() && s.count(fieldArea(caption), washBottom) > 2000;
+    })) << "no washed design came: " << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    auto at = [&](int left, int top, int width, int height) {
+        return Rect{area.left + left, area.top + top, area.left + left + width, area.top + top + height};
+    };
+    // The fields stand over it here too: the entry's inside is white.
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.count(at(44, 34, 130, 12), white) > 1000; }))
+        << "the entry is under the wash: " << keep("design");
+    keep("design");
+    // Its lower right corner, clear of the fields, shows the wash and the window's face beyond it
+    // until it is chosen; then its selection squares stand there.
+    const Rect corner = at(236, 156, 20, 20);
+    auto plain = [&](const Shot& s) { return s.count(corner, washBottom) + s.count(corner, face); };
+    const int before = plain(shot);
+    EXPECT_EQ(before, corner.width() * corner.height()) << keep("design");
+    display->click(area.left + 220, area.top + 150);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return plain(s) < before - 8 && s.count(corner, washBottom) > 50; }))
+        << "no selection over the wash: " << keep("chosen") << program->errors();
+    keep("chosen");
+}
+
 }  // namespace
 }  // namespace screens
