@@ -633,6 +633,16 @@ int membernameitem::callMethod(int m1, int m2, int m3, notationparams& params, f
             NOTsetBool(result, false);
         return 1;
     }
+    // A group's methods on a name nothing above answered ($count() of a misspelt name): the name
+    // is at fault, as it is when it is read, and its group has no members to give.
+    if (m2 == 0 && m3 == 0 && m1 >= NOTidFindName && m1 <= NOTidSendAll) {
+        NOTreportMethodNotFound(this, nullptr, 0, params);
+        if (m1 == NOTidCount)
+            result.setLong(0);
+        else
+            NOTsetEmptyRef(result);
+        return 1;
+    }
     return notationitem::callMethod(m1, m2, m3, params, result);
 }
 
