@@ -241,8 +241,9 @@ bool NOTcomponentRequest(notationitem* item, NOTcomponentCall& call)
     switch (call.operation) {
     case 0:
     case inspectorRead:
-        result.setEmptyChar(0);
-        storedProperty(*format, number, call.property, false, result);
+        // A property the class has not kept reads as an empty one does.
+        if (!storedProperty(*format, number, call.property, false, result))
+            result.setLong(0);
         break;
     case NOTidAssign: {
         if (call.subOperation == queryAfterAssign) {

@@ -40,7 +40,7 @@ protected:
     {
         LibNotation::SetUp();
         // The component layer: library SIGNALS holds Gauge, whose $level is property 5 and $colour
-        // property 9 (item rows 40 and 41); $size is a property it does not keep.
+        // property 9 (item rows 40 and 41); $bezel is a property it does not keep.
         NOTservices s = NOTserviceTable();
         s.designComponent = [](const strxxx& library, const strxxx& component) -> memberattachment* {
             auto is = [](const strxxx& t, const char* s) {
@@ -52,7 +52,7 @@ protected:
             if (!name)
                 return id == -40 ? 5 : id == -41 ? 9 : 0;
             const std::string n = text(*const_cast<fldval*>(name));
-            return n == "$level" ? 5 : n == "$colour" ? 9 : n == "$size" ? 12 : 0;
+            return n == "$level" ? 5 : n == "$colour" ? 9 : n == "$bezel" ? 12 : 0;
         };
         NOTsetServices(std::move(s));
         w = makeClass(lib, "wMeter", 2);
@@ -201,6 +201,14 @@ TEST_F(ComponentFields, MembersByNameThroughTheFieldsItem)
     ASSERT_TRUE(NOTcomponentPropertyValue(gauge.get(), -5, 0, 0, v));
     EXPECT_EQ(v.getLong(), 2);
     EXPECT_EQ(designInstances, 1) << "one instance hung on the item that asked first";
+    // A property of the component the class has not kept reads 0.
+    notationitem* again = gauge->clone();
+    std::unique_ptr<notationitem> bezel(NOTfindChildByName(again, ctx, *textValue("$bezel"), false, false));
+    ASSERT_NE(bezel, nullptr);
+    ASSERT_EQ(ask(bezel.get(), 0, 0, 0, out), 1);
+    EXPECT_EQ(out.type(), fftInteger);
+    EXPECT_EQ(out.getLong(), 0);
+    bezel.reset();
 
     // By a member's id with no name; a name no member has, or a field whose library is not there,
     // is no request of a component.
