@@ -46,6 +46,7 @@
 
 class notationitem;
 class notationparams;
+class memberattachment;
 class fldval;
 class qlist;
 class objinst;
@@ -549,6 +550,15 @@ struct NOTservices {
     // The item of the component event being delivered ($ccomponent: a member of the component's
     // events), without parent. Null or empty: no component event is being delivered.
     std::function<notationitem*()> currentComponentEvent;
+    // The design-time instance of a component named by its library and component names (a
+    // component field of a class in its stored form): the library loaded for use and its tables
+    // read; null when the library or the component is not there or the library does not load.
+    // Empty: component fields of classes have no members of their components.
+    std::function<memberattachment*(const strxxx& library, const strxxx& component)> designComponent;
+    // The component property number a member name (its leading "$" and "::" dropped; null: none)
+    // or a notation id (minus the member's item row) names in a design-time instance; 0 when
+    // it names no property of the component.
+    std::function<int32_t(memberattachment* instance, const fldval* name, int id)> designComponentProperty;
 };
 
 void NOTsetServices(NOTservices s);
