@@ -302,12 +302,14 @@ TEST_F(ReportWindow, TheScreenAndTheZoomedPreviewScrollAcrossAPageWiderThanTheWi
     ASSERT_NE(o, nullptr);
     auto* w = dynamic_cast<fldreportwindow*>(o->rootField);
     ASSERT_TRUE(w && w->destination && w->pages);
+    // A window made smaller lays its pages out anew.
     qrect client{10, 10, 410, 410};
     XWNDsetClientRect(o, &client);
-    w->layout();
-    w->refresh();
+    wmtest::pumpQueue();
     os::Rect view;
     pagesOrigin(w, view);
+    EXPECT_LT(view.width(), 400);
+    EXPECT_GT(view.width(), 300);
     prioutscreen& screen = *w->destination;
     ASSERT_GT(screen.contentWidth(), view.width()) << "the page is wider than the window";
     EXPECT_GT(inkAt(w, o, false), 0);
