@@ -401,7 +401,9 @@ std::string prioutscreen::statusText() const
     str255 t;
     RESloadString(REPtextPageStatus, t);
     std::string s(reinterpret_cast<const char*>(t.chars()), std::size_t(t.length()));
-    for (const std::int32_t n : {currentPage_, pageCount_}) {
+    // The screen tells the page at the top of its view.
+    const std::int32_t shown = isPreview() ? currentPage_ : shownPage();
+    for (const std::int32_t n : {shown > 0 ? shown : currentPage_, pageCount_}) {
         const std::size_t at = s.find('$');
         if (at == std::string::npos)
             break;
@@ -528,7 +530,7 @@ int PRIwindowCommand(PRIdocument* d, prioutobj* destination, int command, std::i
         e = PRIoutputDocument(d, s);
         break;
     case PRIcmdPrintPage: {
-        const std::int32_t page = argument > 0 ? argument : screen ? screen->currentPage() : 0;
+        const std::int32_t page = argument > 0 ? argument : screen ? screen->shownPage() : 0;
         if (page <= 0) {
             e = PRIerrMissingArgument;
             break;

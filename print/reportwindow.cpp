@@ -205,8 +205,8 @@ bool fldreportwindow::command(int code)
     switch (code) {
     case REPwinCmdZoom: PRIwindowCommand(document, d, PRIcmdActualSize, d->actualSize() ? 0 : 1); return true;
     case REPwinCmdPrint: PRIwindowCommand(document, d, PRIcmdPrint, 0); return true;
-    case REPwinCmdPrintPage: PRIwindowCommand(document, d, PRIcmdPrintPage, d->currentPage()); return true;
-    case REPwinCmdPreview: PRIwindowCommand(document, d, PRIcmdPreview, d->currentPage()); return true;
+    case REPwinCmdPrintPage: PRIwindowCommand(document, d, PRIcmdPrintPage, std::max(1, d->shownPage())); return true;
+    case REPwinCmdPreview: PRIwindowCommand(document, d, PRIcmdPreview, std::max(1, d->shownPage())); return true;
     case REPwinCmdSaveAs: PRIwindowCommand(document, d, PRIcmdSaveAsPrintFile, 0); return true;
     case REPwinCmdCopy:
         if (int e = PRIOUTcopyPageToClipboard(*d))

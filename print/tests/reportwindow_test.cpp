@@ -339,6 +339,16 @@ TEST_F(ReportWindow, TheScreenAndTheZoomedPreviewScrollAcrossAPageWiderThanTheWi
     send(w, os::msg::vScroll, os::sb::bottom);
     EXPECT_EQ(screen.scrollTop(), screen.contentHeight() - view.height());
     EXPECT_EQ(screen.shownPage(), 2);
+    EXPECT_EQ(fieldText(w, REPwinStatus), "Page 2 of 2") << "the status tells the page at the view's top";
+    // The preview asked for from there opens at that page (its page used to be lost on the way).
+    EXPECT_TRUE(w->command(REPwinCmdPreview));
+    xwnd* shown = XWNDfindById(int32_t(REPwindowPreview));
+    ASSERT_NE(shown, nullptr);
+    auto* pw = dynamic_cast<fldreportwindow*>(shown->rootField);
+    ASSERT_TRUE(pw && pw->destination);
+    EXPECT_EQ(pw->destination->currentPage(), 2);
+    EXPECT_EQ(fieldText(pw, REPwinStatus), "Page 2 of 2");
+    XWNDclose(shown, 1, 0);
     XWNDclose(o, 1, 0);
     XWNDfreePending();
 
