@@ -393,6 +393,34 @@ TEST_F(ReportWindow, TheScreenAndTheZoomedPreviewScrollAcrossAPageWiderThanTheWi
     XWNDfreePending();
 }
 
+// A screen report too long for a bar's steps at its usual unit: the step doubles until the range
+// fits, and the bar's end still shows the last page.
+TEST_F(ReportWindow, AScreenReportTooLongForTheBarsStepsDoublesItsStep)
+{
+    PRIdocument* d = document(600);
+    PRIsettings s = settingsFor(PRDscreen);
+    ASSERT_EQ(PRIoutputDocument(d, s), 0);
+    xwnd* o = XWNDfindById(int32_t(REPwindowScreen));
+    ASSERT_NE(o, nullptr);
+    auto* w = dynamic_cast<fldreportwindow*>(o->rootField);
+    ASSERT_TRUE(w && w->destination && w->pages);
+    prioutscreen& screen = *w->destination;
+    ASSERT_GT(screen.contentHeight() / 16, 32766) << "more pixels than steps of 16";
+    EXPECT_EQ(w->pages->vUnit, 32);
+    os::ScrollInfo down;
+    os::scrollGetInfo(w->pages->fieldWindow, os::bar::vert, down);
+    EXPECT_LE(down.max, 32766);
+    EXPECT_GE(int64_t(down.max + 1) * w->pages->vUnit, screen.contentHeight());
+    os::msgSend(w->pages->fieldWindow, os::msg::vScroll, uintptr_t(os::sb::bottom), 0);
+    EXPECT_EQ(screen.shownPage(), 600);
+    EXPECT_EQ(fieldText(w, REPwinStatus), "Page 600 of 600");
+    // The thumb's place counts steps of the doubled unit.
+    os::msgSend(w->pages->fieldWindow, os::msg::vScroll, uintptr_t(os::makeLong(int32_t(os::sb::thumbPosition), 1000)), 0);
+    EXPECT_EQ(screen.scrollTop(), 32000);
+    XWNDclose(o, 1, 0);
+    XWNDfreePending();
+}
+
 // The clipboard's text, or "<none>".
 std::string clipboardText()
 {
