@@ -12,6 +12,7 @@
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
 #include "fields/tree.h"
+#include "menus/tooltip.h"
 #include "os/update.h"
 #include "os/input.h"
 #include "os/message.h"
@@ -40,6 +41,8 @@ constexpr std::int32_t lineStep = 40;
 // maxScrollUnit, so that the bar's range stays within the steps a bar can count.
 constexpr std::int32_t scrollUnit = 16, maxScrollUnit = 8192;
 constexpr std::int32_t maxScrollSteps = 32766;
+// The page tip of a dragged thumb: this far left of the window's right edge and above the pointer.
+constexpr std::int32_t tipInset = 20, tipAbovePointer = 8;
 // The push buttons' look: the system's button face.
 constexpr std::int32_t systemFace = 1;
 
@@ -96,8 +99,11 @@ public:
         qrect c;
         WNDgetClientRect(FLDgetHwnd(this), &c);
         const bool vertical = message == FLDmVScroll;
-        return REPscrollDestination(*d, vertical, code, position, vertical ? vUnit : hUnit,
-                                    vertical ? c.bottom - c.top + 1 : c.right - c.left + 1);
+        const bool done = REPscrollDestination(*d, vertical, code, position, vertical ? vUnit : hUnit,
+                                               vertical ? c.bottom - c.top + 1 : c.right - c.left + 1);
+        if (vertical)
+            pageTip(*d, code);
+        return done;
     }
     bool paint(os::Win, WNDpaintStruct& ps) override
     {
@@ -141,6 +147,25 @@ public:
         os::scrollSetInfo(win, os::bar::horz, across, true);
         os::scrollSetInfo(win, os::bar::vert, down, true);
     }
+    // While a fitted preview's thumb is dragged, a tip beside the bar tells the page it stands at.
+    void pageTip(prioutscreen& d, int code)
+    {
+        if (d.scrollsPixels() || (code != int(os::sb::thumbTrack) && code != int(os::sb::endScroll)))
+            return;
+        if (code == int(os::sb::endScroll)) {
+            if (tipShown_)
+                TOOLTIPshowAt(std::string{}, 0, 0, true);
+            tipShown_ = false;
+            return;
+        }
+        std::string text = textOf(REPtextPageTip);
+        if (const std::size_t at = text.find('$'); at != std::string::npos)
+            text.replace(at, 1, std::to_string(d.currentPage()));
+        qrect r;
+        WNDgetWindowRect(FLDgetHwnd(this), &r);
+        TOOLTIPshowAt(text, r.right - tipInset, os::cursorPos().y - tipAbovePointer, true);
+        tipShown_ = true;
+    }
     bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override
     {
         if (key.isVirtual() && window_.pageKey(KEYvcharToVirtual(key.getVChar())))
@@ -152,6 +177,7 @@ public:
 
 private:
     fldreportwindow& window_;
+    bool tipShown_ = false;
 };
 
 fldreportwindow::fldreportwindow(const FLDCREATE* record) : fldDialogWindow(record) {}

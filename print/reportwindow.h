@@ -46,6 +46,7 @@ enum : int {
 inline constexpr int REPtextScreenTitle = 18500;
 inline constexpr int REPtextPreviewTitle = 18501;
 inline constexpr int REPtextPageStatus = 24959;
+inline constexpr int REPtextPageTip = 713;
 
 
 class fldreportwindow : public fldDialogWindow {

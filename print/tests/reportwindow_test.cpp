@@ -27,6 +27,7 @@
 #include "os/message.h"
 #include "os/png.h"
 #include "os/scrollbar.h"
+#include "menus/tooltip.h"
 #include "os/tests/printserver.h"
 #include "os/surface.h"
 #include "os/update.h"
@@ -374,6 +375,14 @@ TEST_F(ReportWindow, TheScreenAndTheZoomedPreviewScrollAcrossAPageWiderThanTheWi
     EXPECT_EQ(bar(w, os::bar::vert).pos, 2);
     send(w, os::msg::vScroll, os::sb::thumbPosition, 1);
     EXPECT_EQ(preview.currentPage(), 1);
+    // While the thumb is dragged a tip tells the page; it goes when the drag ends.
+    send(w, os::msg::vScroll, os::sb::thumbTrack, 2);
+    EXPECT_EQ(preview.currentPage(), 2);
+    EXPECT_EQ(TOOLTIP().state, TOOLTIPshown);
+    EXPECT_EQ(TOOLTIP().request.text, "Page 2");
+    send(w, os::msg::vScroll, os::sb::endScroll);
+    EXPECT_NE(TOOLTIP().state, TOOLTIPshown);
+    send(w, os::msg::vScroll, os::sb::thumbPosition, 1);
     // At actual size the right side is out of sight until the bar or the arrow key moves across.
     EXPECT_TRUE(w->command(REPwinCmdZoom));
     EXPECT_EQ(inkAt(w, o, true), 0);
