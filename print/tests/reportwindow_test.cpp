@@ -393,6 +393,10 @@ TEST_F(ReportWindow, TheScreenAndTheZoomedPreviewScrollAcrossAPageWiderThanTheWi
     EXPECT_EQ(preview.scrollLeft(), preview.contentWidth() - view.width());
     EXPECT_GT(inkAt(w, o, true), 0) << "the right side shows";
     os::displaySavePng(os::winRoot(o->window), os::Rect{}, PRTtestPath("preview-scrolled-across.png"));
+    // Down, the bar moves over the page, not from page to page.
+    send(w, os::msg::vScroll, os::sb::bottom);
+    EXPECT_EQ(preview.scrollTop(), preview.contentHeight() - view.height());
+    EXPECT_EQ(preview.currentPage(), 1);
     // The page keys still page; fitted again, the page shows whole from its corner.
     EXPECT_TRUE(w->pageKey(os::vk::next));
     EXPECT_EQ(preview.currentPage(), 2);
