@@ -560,10 +560,9 @@ bool scrollAttribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
     int32_t position = value->getLongConv(ok);
     if (!ok)
         return false;
-    // The message carries a signed 16-bit position: below 0 means the top, beyond it the end.
+    // Below 0 means the top, beyond the range the end.
     position = std::clamp(position, 0, int32_t(INT16_MAX));
-    const uintptr_t wp = scrollThumbPosition | (uintptr_t(uint16_t(position)) << 16);
-    f->eventProc(w, vertical ? FLDmVScroll : FLDmHScroll, wp, 0, 0);
+    f->eventProc(w, vertical ? FLDmVScroll : FLDmHScroll, scrollThumbPosition, position, 0);
     setBool(result, true);
     return true;
 }
