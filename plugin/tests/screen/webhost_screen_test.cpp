@@ -122,6 +122,8 @@ protected:
         if (link(ZV_PROGRAM, program.c_str()) != 0)
             fs::copy_file(ZV_PROGRAM, program, fs::copy_options::overwrite_existing, e);
         fs::create_symlink(ZV_TEXT_MODULE, work + "/bin/zarvodat.so", e);
+        // The server reads a web component's property names from its library beside the program.
+        fs::create_directory_symlink(fs::path(ZV_WEBHOST).parent_path() / "webcomponents", work + "/bin/webcomponents", e);
         port = freePort();
         std::ofstream(work + "/port.txt") << port << "\n";
         // The plug-in speaks only to the local ports its setting lists.
@@ -305,6 +307,10 @@ TEST_F(WebHostScreen, TheOrderFormTakesTypingAndShowsTheServersAnswer)
     ASSERT_GT(shot.dark(at(total, x, y)), 0) << failure();
     // The total keeps its two decimal places: "5.00" reaches as far right as "0.00" did.
     EXPECT_NEAR(inkRight(shot, at(total, x, y)), rightOfZero, 1) << failure();
+    // The method set the slider's own value to the quantity, 2 of its range of 1 to 10: the thumb
+    // leaves the middle for the left end.
+    shot = waitFor([&](const Shot& now) { return thumbColumn(now, s) > 0 && thumbColumn(now, s) < thumb - 20; });
+    EXPECT_LT(thumbColumn(shot, s), s.left + s.width() / 4) << failure();
     bool noteChanged = false;
     const Rect n = at(note, x, y);
     for (int py = n.top; py < n.bottom && !noteChanged; ++py)
