@@ -422,10 +422,8 @@ void readFrame(srvconn& slot)
         }
         SRVhttpRead(slot);
         return;
-    case SRVframeStatus::badVersion:
-        SRVlogConnEvent(slot, 0, SRVtextBadVersion, 0);
-        SRVconnClose(slot, true, true);
-        return;
+    // A client of another version learns why it is refused, in a frame of the version spoken here.
+    case SRVframeStatus::badVersion: answerFrameError(slot, SRVtextBadVersion); return;
     case SRVframeStatus::malformed: answerFrameError(slot, SRVtextMalformedFrame); return;
     case SRVframeStatus::tooLarge: answerFrameError(slot, SRVtextTooLarge); return;
     case SRVframeStatus::complete: break;

@@ -248,13 +248,13 @@ TEST_F(ServerSockets, ServersPerOwnerAndInAll)
 TEST_F(ServerSockets, FramesRefusedOnTheWire)
 {
     start();
-    // Version 2: logged and reset, nothing queued.
+    // Version 2: logged and answered with the reason, nothing queued.
     std::string v2 = frame(SRVmessEvent, "x");
     v2[15] = 2;
     srvtclient a(port_);
     a.send(v2);
-    EXPECT_EQ(a.readAll(), "");
-    EXPECT_TRUE(a.wasReset());
+    EXPECT_EQ(a.readAll(), reply(SRVmessError, SRVTtext(SRVtextBadVersion)));
+    EXPECT_FALSE(a.wasReset());
     EXPECT_TRUE(SRVTlogHas(SRVtextBadVersion));
     // A name that runs past the total: an error reply, then the connection ends.
     std::string bad = frame(SRVmessEvent, "x");
@@ -290,6 +290,7 @@ TEST_F(ServerSockets, FramesRefusedOnTheWire)
         EXPECT_EQ(d.readAll(), w.answer) << w.type;
     }
     EXPECT_TRUE(catcher_.requests().empty());
+    a.close();
     b.close();
     c.close();
     EXPECT_TRUE(SRVTpumpUntil([&] { return SRVactiveCount(*server_) == 0; }));
