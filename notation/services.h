@@ -470,6 +470,10 @@ struct NOTservices {
     // subform, by instance name, first and next. Empty: the group has no members.
     std::function<bool(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result)>
         remoteFormsGroup;
+    // The remote tasks group of the root (950, $remotetasks): the open remote tasks, by instance
+    // name, first and next. Empty: the group has no members.
+    std::function<bool(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result)>
+        remoteTasksGroup;
     // From menus/
     // The menu bar position of an installed menu instance (0: not installed).
     std::function<int(void* menuInstance)> menuBarPosition;
