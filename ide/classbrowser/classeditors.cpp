@@ -36,6 +36,7 @@
 #include "windows/messageboxes.h"
 #include "windows/windesign.h"
 #include "windows/windesignedit.h"
+#include "windows/windesignsel.h"
 #include "windows/winnums.h"
 #include "windows/winst.h"
 
@@ -161,6 +162,22 @@ int32_t EDITREQeditorOfKind(int kind)
     return 0;
 }
 
+namespace {
+
+// A design window opened shows in the inspector at once, beside it: waiting for its activation
+// left the inspector unopened when another window (a method editor opened by the same method)
+// took the activation first.
+void inspectOpenedDesign(const CLASSREF& cls)
+{
+    fldwindesign* design = WINSTfindDesignWindow(cls);
+    if (!design || !design->frame())
+        return;
+    FLDMODinspectSelection(design);
+    WINSTplaceClearOfInspector(*design);
+}
+
+}  // namespace
+
 int EDITREQ::run() const
 {
     int error = 0;
@@ -182,11 +199,16 @@ int EDITREQ::run() const
     case EDITREQtable: error = QUERYEDopen(cls, argument); break;
     case EDITREQwindow:
         // The store opens beside a window's design: its fields come from there.
-        if (error = WINSTopenDesign(cls, argument); error == 0)
+        if (error = WINSTopenDesign(cls, argument); error == 0) {
+            inspectOpenedDesign(cls);
             if (fldwindesign* design = WINSTfrontDesignWindow())
                 CSTopenWindow(design, CSTmaskOfWindowDesign);
+        }
         break;
-    case EDITREQremoteForm: error = WINSTopenFormDesign(cls, argument); break;
+    case EDITREQremoteForm:
+        if (error = WINSTopenFormDesign(cls, argument); error == 0)
+            inspectOpenedDesign(cls);
+        break;
     case EDITREQreport: error = REPopenDesignWindow(cls, argument); break;
     case EDITREQtestWindow: error = openTestWindow(cls); break;
     case EDITREQprintReport: error = printReport(cls, job); break;

@@ -431,6 +431,7 @@ TEST_F(ScreenTest, ATracedLineDoubleClickedInTheTraceLogOpensItsMethod)
                      face);
     })) << "no method editor at the line: " << keep("opened");
     keep("opened");
+    ADD_FAILURE() << program->errors();
 }
 
 // At a halt the editor shows the debugger's panes where the command pane was: the stack of
@@ -803,6 +804,39 @@ TEST_F(ScreenTest, AnInheritedMethodOverriddenFromTheMenuShowsTheSuperclassesLin
         << "the override's line is not shown: " << keep("notoverridden") << program->errors();
     EXPECT_GT(reddish(shot, commandName), 5) << keep("overridden");
     keep("overridden");
+}
+
+// A start-up method that opens a window class for design and then one of its methods: the design
+// window, the inspector and the method editor all show.
+TEST_F(ScreenTest, ModifyClassThenShowmethodInOneMethodShowsTheDesignTheInspectorAndTheEditor)
+{
+    ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n  Modify class {wForm}\n"
+                                     "  Do $clib.$classes.wForm.$methods.$findname('$setup').$showmethod(1)\n"},
+                     {"wForm.cls", "class wForm\nkind window\ntitle Form\nproperty $width 300\nproperty $height 200\n"
+                                   "method $setup\n  Calculate #1 as 1\n"
+                                   "field button bSave 20 20 24 120\ntext Save\n"}}));
+    // The method editor in front, at the left; the inspector's caption right of it.
+    Rect caption, inspector;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        if (caption.empty())
+            return false;
+        inspector = findRun(s, activeCaption, 150, caption.top, caption.bottom + 20, caption.right + 4);
+        return !inspector.empty();
+    })) << "no inspector beside the method editor: " << keep("noinspector") << program->errors();
+    keep("opened");
+    EXPECT_GT(shot.dark(Rect{inspector.left, inspector.bottom + 40, inspector.right, inspector.bottom + 300}), 200)
+        << "the inspector lists no properties: " << keep("emptyinspector");
+    // Closed, the editor leaves the design window with its button in front.
+    display->click(caption.right - 9, caption.top + caption.height() / 2);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        const Rect design = innerCaption(s);
+        if (design.empty() || design.width() > 320)
+            return false;
+        const Rect area = fieldArea(design);
+        return s.dark(Rect{area.left + 20, area.top + 20, area.left + 140, area.top + 44}) > 20;
+    })) << "no design window behind the editor: " << keep("nodesign");
+    keep("design");
 }
 
 }  // namespace
