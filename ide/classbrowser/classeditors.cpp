@@ -29,6 +29,7 @@
 #include "menus/menuinst.h"
 #include "menus/toolinst.h"
 #include "library/instance.h"
+#include "platform/xwnd.h"
 #include "print/printapi.h"
 #include "print/repdesignwin.h"
 #include "print/reportrun.h"
@@ -174,6 +175,8 @@ void inspectOpenedDesign(const CLASSREF& cls)
         return;
     FLDMODinspectSelection(design);
     WINSTplaceClearOfInspector(*design);
+    // The inspector opened over it: the window opened stays the one in front and active.
+    XWNDbringToFront(design->frame(), 1, 0);
 }
 
 }  // namespace

@@ -815,18 +815,17 @@ TEST_F(ScreenTest, ModifyClassThenShowmethodInOneMethodShowsTheDesignTheInspecto
                      {"wForm.cls", "class wForm\nkind window\ntitle Form\nproperty $width 300\nproperty $height 200\n"
                                    "method $setup\n  Calculate #1 as 1\n"
                                    "field button bSave 20 20 24 120\ntext Save\n"}}));
-    // The method editor in front, at the left; the inspector's caption right of it.
-    Rect caption, inspector;
+    // The method editor in front, at the left; right of it the inspector lists the window's
+    // properties.
+    Rect caption;
+    const auto properties = [&](const Shot& s) {
+        return s.dark(Rect{caption.right + 8, caption.bottom + 40, caption.right + 100, caption.bottom + 340});
+    };
     ASSERT_TRUE(waitUntil([&](const Shot& s) {
         caption = innerCaption(s);
-        if (caption.empty())
-            return false;
-        inspector = findRun(s, activeCaption, 150, caption.top, caption.bottom + 20, caption.right + 4);
-        return !inspector.empty();
+        return !caption.empty() && properties(s) > 300;
     })) << "no inspector beside the method editor: " << keep("noinspector") << program->errors();
     keep("opened");
-    EXPECT_GT(shot.dark(Rect{inspector.left, inspector.bottom + 40, inspector.right, inspector.bottom + 300}), 200)
-        << "the inspector lists no properties: " << keep("emptyinspector");
     // Closed, the editor leaves the design window with its button in front.
     display->click(caption.right - 9, caption.top + caption.height() / 2);
     EXPECT_TRUE(waitUntil([&](const Shot& s) {
