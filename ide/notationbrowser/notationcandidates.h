@@ -3,6 +3,8 @@
 // and the candidates that need no evaluation of a path (the root names after "$").
 #pragma once
 
+#include "library/classref.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -76,4 +78,14 @@ extern const uint16_t NHcomponentIds[];
 // the fixed lists of the task, 782 and 784 items); a word without "$" and no path the variables
 // and columns of the context's class, as the catalog lists them. A path the notation cannot read
 // offers nothing; one line that equals the word is no candidate.
-int NHbuildList(nhpopuplist& list, const std::string& text, const RECREF& ctx, int mode);
+// In a class editor (edited: its class) a path that begins with a head naming the edited class
+// ($cinst; $ctask, $activetask, $defaulttask in a task class; $cwindow, $topwindow in a window
+// class) is completed as if the class itself had been named.
+int NHbuildList(nhpopuplist& list, const std::string& text, const RECREF& ctx, int mode,
+                const CLASSREF* edited = nullptr);
+
+// The path with its head replaced by the edited class's path (its kind's group, the class's name)
+// when the head's kind (0: any class) is the class's; false, the path left, otherwise.
+bool NHrewriteHead(std::string& path, size_t headLength, int kind, const CLASSREF& edited);
+// The path of an edited class's head, rewritten by the head rules; false when no rule applies.
+bool NHapplyHeadRules(std::string& path, const CLASSREF& edited);

@@ -12,6 +12,7 @@
 #include "fields/fldnums.h"
 #include "fields/services.h"
 #include "fields/tree.h"
+#include "ide/classbrowser/classeditor.h"
 #include "ide/notationbrowser/typeahead.h"
 #include "listfields/dropdownlist.h"
 #include "listfields/listbase.h"
@@ -141,7 +142,13 @@ bool fldnotationentry::openFor(const std::string& before)
     // One drop-down at a time in the program.
     if (DROPopenPopup())
         return false;
-    if (NHbuildList(candidates, before, context, mode) == 0)
+    // In a method editor, the heads that name its class are completed as the class.
+    fldbasic* top = this;
+    while (top->parent)
+        top = top->parent;
+    const auto* editor = dynamic_cast<const classeditor*>(top);
+    const bool inEditor = editor && classeditor::editorGroup(editor->editorNumber) == CLASSEDgroupMethods;
+    if (NHbuildList(candidates, before, context, mode, inEditor ? &editor->cls : nullptr) == 0)
         return false;
     names.clearRows();
     for (int n = 1; n <= candidates.count(); ++n) {

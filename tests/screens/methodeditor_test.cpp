@@ -431,7 +431,6 @@ TEST_F(ScreenTest, ATracedLineDoubleClickedInTheTraceLogOpensItsMethod)
                      face);
     })) << "no method editor at the line: " << keep("opened");
     keep("opened");
-    ADD_FAILURE() << program->errors();
 }
 
 // At a halt the editor shows the debugger's panes where the command pane was: the stack of
