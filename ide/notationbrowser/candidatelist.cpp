@@ -88,7 +88,7 @@ void addMembers(notationitem* group, const RECREF& ctx, const std::string& word,
 }
 
 // The item's own properties and methods, by the ids its kind lists.
-void addChildIds(notationitem* item, const std::string& word, nhpopuplist& list)
+void NHaddBuiltInMethods(notationitem* item, const std::string& word, nhpopuplist& list)
 {
     uint16_t* children = item->children();
     for (int k = 1; k <= NOTchildCount(children); ++k) {
@@ -203,7 +203,7 @@ int NHbuildList(nhpopuplist& list, const std::string& text, const RECREF& ctx, i
             } else {
                 if (holdsChild(item->children(), idFirst))
                     addMembers(item.get(), ctx, word, list);
-                addChildIds(item.get(), word, list);
+                NHaddBuiltInMethods(item.get(), word, list);
             }
         }
     }
