@@ -374,9 +374,8 @@ void MEDsyncPaneWindow(methodeditor& e)
             continue;
         }
         if (auto* names = dynamic_cast<fldnotationentry*>(field)) {
-            // The names are those of the line's method; a text parameter completes only inside
-            // its square brackets.
-            names->context = e.context;
+            // A text parameter completes only inside its square brackets (the names are those of
+            // the editor's context, read as the list opens).
             names->mode = int16_t(e.pane.layout.calcKind == SEQkindText ? NHmodeBrackets : NHmodeCalculation);
         }
         if (MEDisPaneList(f.number))

@@ -13,6 +13,7 @@
 #include "fields/services.h"
 #include "fields/tree.h"
 #include "ide/classbrowser/classeditor.h"
+#include "ide/methodeditor/methodeditor.h"
 #include "ide/notationbrowser/typeahead.h"
 #include "listfields/dropdownlist.h"
 #include "listfields/listbase.h"
@@ -148,6 +149,9 @@ bool fldnotationentry::openFor(const std::string& before)
         top = top->parent;
     const auto* editor = dynamic_cast<const classeditor*>(top);
     const bool inEditor = editor && classeditor::editorGroup(editor->editorNumber) == CLASSEDgroupMethods;
+    // The method editor's context follows its method (and a halted call): it is read now.
+    if (const auto* methods = dynamic_cast<const methodeditor*>(top))
+        context = methods->context;
     if (NHbuildList(candidates, before, context, mode, inEditor ? &editor->cls : nullptr) == 0)
         return false;
     names.clearRows();
