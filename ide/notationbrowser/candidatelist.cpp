@@ -87,6 +87,25 @@ void addMembers(notationitem* group, const RECREF& ctx, const std::string& word,
     }
 }
 
+// The path's last part: what follows its last separator.
+std::string lastPart(const std::string& path)
+{
+    size_t at = path.size();
+    while (at > 0 && !NHisSeparator(static_cast<unsigned char>(path[at - 1])))
+        --at;
+    return path.substr(at);
+}
+
+bool sameName(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t k = 0; k < a.size(); ++k)
+        if (std::toupper(static_cast<unsigned char>(a[k])) != std::toupper(static_cast<unsigned char>(b[k])))
+            return false;
+    return true;
+}
+
 // The item's own properties and methods, by the ids its kind lists.
 void NHaddBuiltInMethods(notationitem* item, const std::string& word, nhpopuplist& list)
 {
@@ -143,6 +162,27 @@ bool headIs(const std::string& path, int id, size_t& length)
 
 }  // namespace
 
+notationitem* NHresolveMember(notationitem* named, const RECREF& ctx, const std::string& name)
+{
+    notationitem* group = named && named->kind() == NOTkindName ? named->parent() : nullptr;
+    if (!group || name.empty() || !holdsChild(group->children(), idFirst))
+        return nullptr;
+    fldvalbuf member;
+    group->invoke(idFirst, 0, 0, ctx, 127, 255, nullptr, NOTnoParams, member, false);
+    for (int n = 0; n < maxMembers; ++n) {
+        std::unique_ptr<notationitem> it(member.getItemRef(true, true));
+        if (!it || it->isEmptyPlain())
+            return nullptr;
+        if (sameName(propertyText(it.get(), idName, ctx), name))
+            return it.release();
+        fldval* one[1] = {&member};
+        fldvalbuf next;
+        group->invoke(idNext, 0, 0, ctx, 127, 255, one, -1, next, false);
+        member.take(next);
+    }
+    return nullptr;
+}
+
 bool NHrewriteHead(std::string& path, size_t headLength, int kind, const CLASSREF& edited)
 {
     if (!CLASSREF::exists(edited))
@@ -196,14 +236,17 @@ int NHbuildList(nhpopuplist& list, const std::string& text, const RECREF& ctx, i
         int32_t stop = int32_t(path.size()), errorStart = 0, errorEnd = 0;
         NOTevaluateText(nullptr, found, ctx, STRtagInternal, reinterpret_cast<const uint8_t*>(path.data()), 0, stop,
                         nullptr, errorStart, errorEnd, false);
-        std::unique_ptr<notationitem> item(found);
-        if (item) {
-            if (const uint16_t* fixed = fixedIdList(item.get())) {
+        std::unique_ptr<notationitem> evaluated(found);
+        // A member named in the path is its group's member of that name (the path's chain is
+        // kept while the member is asked).
+        std::unique_ptr<notationitem> member(NHresolveMember(evaluated.get(), ctx, lastPart(path)));
+        if (notationitem* item = member ? member.get() : evaluated.get()) {
+            if (const uint16_t* fixed = fixedIdList(item)) {
                 NHaddIdList(fixed, word, list);
             } else {
                 if (holdsChild(item->children(), idFirst))
-                    addMembers(item.get(), ctx, word, list);
-                NHaddBuiltInMethods(item.get(), word, list);
+                    addMembers(item, ctx, word, list);
+                NHaddBuiltInMethods(item, word, list);
             }
         }
     }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class notationitem;
 struct RECREF;
 
 // The characters that end a name, space and ":" among them; "." is the notation separator.
@@ -83,6 +84,10 @@ extern const uint16_t NHcomponentIds[];
 // class) is completed as if the class itself had been named.
 int NHbuildList(nhpopuplist& list, const std::string& text, const RECREF& ctx, int mode,
                 const CLASSREF* edited = nullptr);
+
+// The member of the group an item of kind 4 (a member named in a path) lies under whose name is
+// the given one (case ignored), owned by the caller; null when there is none.
+notationitem* NHresolveMember(notationitem* named, const RECREF& ctx, const std::string& name);
 
 // The path with its head replaced by the edited class's path (its kind's group, the class's name)
 // when the head's kind (0: any class) is the class's; false, the path left, otherwise.

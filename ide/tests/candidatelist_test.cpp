@@ -38,7 +38,7 @@ protected:
     void setUpTest() override
     {
         const std::vector<std::pair<std::string, std::string>> sources = {
-            {"wMain.cls", "class wMain\nkind window\ndescription The main window\n"},
+            {"wMain.cls", "class wMain\nkind window\ndescription The main window\nmethod $setup\n  Calculate #1 as 1\n"},
             {"wMore.cls", "class wMore\nkind window\n"},
             {"Helpers.cls", "class Helpers\nkind code\n"},
             {"Customers.cls", "class Customers\nkind file\ncolumn Name character 40\ncolumn Number integer\n"},
@@ -109,6 +109,11 @@ TEST_F(CandidateList, APathsItemListsItsPropertiesAndTheRootItsGroups)
     EXPECT_TRUE(has(library, idName(1))) << "a library's $name";
     for (const std::string& n : library)
         EXPECT_EQ(n.rfind("$n", 0), 0u) << n << " does not begin with the word";
+    // A group's member named in the path lists that member's properties.
+    const std::string methods = "$root.$libs.shop.$windowclasses.wMain.$methods.";
+    constexpr int idMethodText = 490;
+    EXPECT_TRUE(has(names(methods + "$setup.$meth"), idName(idMethodText))) << "the method's $methodtext";
+    EXPECT_TRUE(has(names(methods + "$SETUP.$meth"), idName(idMethodText))) << "names are matched in any case";
 }
 
 // A word without "$" and without a path: the columns and variables the class can reach.
