@@ -681,9 +681,12 @@ TEST_F(MenuEditors, TheDisplayOptionsResizeTheDesignToolbarAndAreKeptWithTheWind
     // Kept with the window's place, the options come back in the next editor.
     ASSERT_TRUE(e->command(TOOLEDcmdKeepSettings));
     FLDcloseWindow(e, false, 3);
+    const tooleditor* closed = e;
+    EXPECT_EQ(TOOLEDfind(cls), nullptr) << "a closed editor is not found while it waits to be deleted";
     ASSERT_EQ(EDITREQopenDesign(cls, 0), 0);
     e = TOOLEDfind(cls);
     ASSERT_NE(e, nullptr);
+    ASSERT_NE(e, closed) << "a new editor, not the closed one";
     EXPECT_EQ(size(), both);
     EXPECT_TRUE(checked(TOOLEDcmdLargeIcons));
     EXPECT_NE(checked(TOOLEDcmdLabels), start.showLabels);

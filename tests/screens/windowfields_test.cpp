@@ -553,8 +553,9 @@ TEST_F(ScreenTest, ADesignWindowWiderThanTheRoomLeftOfTheInspectorOpensBesideIt)
         design = wideCaption(s);
         if (design.empty() || s.at(design.left + 100, design.bottom + 250) != face)
             return false;
-        // The inspector's caption, to the right of the design window's, at about its height.
-        inspector = findRun(s, activeCaption, 60, design.top - 30, design.top + 30, design.right + 1);
+        // The inspector's caption, to the right of the design window's, at about its height (in
+        // the inactive colour: the design window opened keeps the activation).
+        inspector = findRun(s, shadow, 60, design.top - 30, design.top + 30, design.right + 1);
         if (inspector.empty() || inspector.width() < 150)
             return false;
         // Nothing of the design window goes on under the inspector and out at its right.
