@@ -644,13 +644,7 @@ intptr_t FLDdropData(fldbasic* f, os::Win, uint32_t message, int code, const FLD
         auto* e = new fldevent(code == 1 ? FLDevMayDrop : FLDevDrop, f, nullptr, &key, 0, true, 0, nullptr);
         e->drag = &record;
         e->defaultAction = 0;
-        const uint32_t serial = f->serialNumber;
-        const bool taken = EVdeliverFieldEvent(e, f);
-        // The drop's method has most likely changed what the field shows (a list its lines): the
-        // field reads its data again, as nothing else follows a drop from outside.
-        if (taken && code == 2 && FLDisSame(f, serial))
-            f->refreshData(true);
-        return taken ? 1 : 0;
+        return EVdeliverFieldEvent(e, f) ? 1 : 0;
     }
     case 3:
     case 4: {
