@@ -64,6 +64,7 @@ void LIBprovideServices()
     platform.core.freeIdeTables = BASEfreeIdeTables;
     platform.core.libraryCleanUp = INSTfreeDynamicMethods;
     platform.icons.drawInBox = ICNdrawInBox;
+    platform.icons.windowIconPictures = ICNwindowIconPictures;
     platform.libraries.optionFlag = APPlibOptionFlag;
     platform.libraries.closeAll = APPcloseAllLibraries;
     PLATsetServices(std::move(platform));

@@ -1,6 +1,8 @@
 // The order of the core start-up and shut-down: see corestartup.h.
 #include "platform/corestartup.h"
 
+#include "platform/displaysettings.h"
+
 #include "core/config.h"
 #include "core/errnums.h"
 #include "core/errors.h"
@@ -176,6 +178,7 @@ int BASEstartup(appshell& shell, const APPstartupRecord& record)
     if (!EVTmainQueue())
         EVTcreateMainQueue();
     SVCtell(s.iconCache);
+    ICNsetFrameIcons(shell, shell.frameIconNumber);
     SVCtell(s.displaySettings);
     LOCload();
     SVCtell(s.sortNotation);

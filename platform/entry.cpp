@@ -1,6 +1,8 @@
 // The program entry: see entry.h.
 #include "platform/entry.h"
 
+#include "platform/displaysettings.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -181,6 +183,8 @@ void APPplatformTerm(appshell& shell)
     const SHELLglobals& g = PLATserviceTable().globals;
     WNDhelpQuitIfUsed();
     XWNDdestroyAll();  // the window objects still open, with their system windows
+    ICNreleaseFrameIcons(shell);
+    ICNclearWindowIcons();
     SVCtell(g.menusTerm);
     SVCtell(g.printTerm);
     if (shell.layersStarted) {

@@ -57,6 +57,11 @@ struct GDIiconServices {
     // screen's) from its left and top; a larger one holds it aligned (0 left and top, 1 right and
     // bottom, 2 centred). With draw it is drawn. Empty: the box keeps its room, nothing is drawn.
     std::function<void(os::Dc* dc, uint32_t id, qrect& box, int alignment, bool draw)> drawInBox{};
+    // The pictures of a window icon (displaysettings.h): a new colour bitmap and mask of the icon
+    // number in the small (16) or large (32) size, looked up in the library first when one is
+    // given; false when no icon file holds it. The caller deletes both.
+    std::function<bool(int32_t number, bool large, void* library, os::Handle& color, os::Handle& mask)>
+        windowIconPictures{};
 };
 
 // The one modal message box (kinds 0 OK, 1 Yes/No, 2 No/Yes; icons as the box layer numbers

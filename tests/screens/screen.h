@@ -66,6 +66,12 @@ Rect innerCaption(const Shot& s);
 // Where an inner window's fields start: below its caption and the raised edge of its client area.
 inline Rect fieldArea(const Rect& caption) { return Rect{caption.left + 2, caption.bottom + 3, caption.right - 2, 1 << 20}; }
 
+// A picture of a window's icon as the desktop holds it: ARGB pixels, row by row.
+struct Icon {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+};
+
 // The private X server of this test binary, started once; null (with the reason) when Xvfb is
 // not installed here.
 class Display {
@@ -89,6 +95,8 @@ public:
     // The frame window's title as another program reads it (its WM_NAME); empty while it is not
     // mapped.
     std::string frameTitle() const;
+    // The frame window's icons as another program reads them (its _NET_WM_ICON), each size.
+    std::vector<Icon> frameIcons() const;
     // The popups shown (menus, drop-down lists): the windows the program places itself.
     std::vector<Rect> popups() const;
 
