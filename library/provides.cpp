@@ -67,6 +67,7 @@ void LIBprovideServices()
     platform.icons.windowIconPictures = ICNwindowIconPictures;
     platform.libraries.optionFlag = APPlibOptionFlag;
     platform.libraries.closeAll = APPcloseAllLibraries;
+    platform.libraries.open = LIBopenHandedLibrary;
     PLATsetServices(std::move(platform));
 
     LIBservices library = LIBserviceTable();

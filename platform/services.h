@@ -124,10 +124,12 @@ struct SHELLstartupSteps {
 
 // Libraries (the library layer).
 struct SHELLlibraries {
-    // Later from library/ (the frame's control message: open, close and find a library by name). Empty:
-    // nothing opens, none is found, nothing closes.
-    // Opens a library, with its start-up or without: 0 or an error.
+    // From library/ (the frame's control message, and the file a second start hands over). Empty:
+    // nothing opens.
+    // Opens a library beside those open, with its start-up or without: 0 or an error.
     std::function<int(const strxxx& path, bool withStartup)> open{};
+    // Later from library/ (the frame's control message: close and find a library by name). Empty:
+    // none is found, nothing closes.
     // Closes the first open library of that name (ignoring case), asking it first: true when closed.
     std::function<bool(const strxxx& name)> closeByName{};
     std::function<void*(const strxxx& name)> find{};
