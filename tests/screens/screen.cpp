@@ -503,7 +503,7 @@ bool Program::buildFolder(const std::string& folder, std::string& why)
     return true;
 }
 
-bool Program::start(const Display& display, std::string& why, bool withLibrary)
+bool Program::start(const Display& display, std::string& why, bool withLibrary, const std::vector<std::string>& more)
 {
     stop();
     pid_ = fork();
@@ -524,10 +524,13 @@ bool Program::start(const Display& display, std::string& why, bool withLibrary)
         // slows the stop down here.
         setenv("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=0:halt_on_error=1", 1);
         const std::string program = work_ + "/bin/zarvo", library = work_ + "/app.lbs";
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& a : more)
+            argv.push_back(const_cast<char*>(a.c_str()));
         if (withLibrary)
-            execl(program.c_str(), program.c_str(), library.c_str(), static_cast<char*>(nullptr));
-        else
-            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            argv.push_back(const_cast<char*>(library.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
         _exit(127);
     }
     if (pid_ < 0) {

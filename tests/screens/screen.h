@@ -123,8 +123,10 @@ public:
     bool build(const std::map<std::string, std::string>& sources, std::string& why);
     // Builds the library from a folder of class files.
     bool buildFolder(const std::string& folder, std::string& why);
-    // Starts the program on the display with the library (without one: the program alone).
-    bool start(const Display& display, std::string& why, bool withLibrary = true);
+    // Starts the program on the display with the library (without one: the program alone), the
+    // further arguments before it.
+    bool start(const Display& display, std::string& why, bool withLibrary = true,
+               const std::vector<std::string>& more = {});
     void stop();
     // Sends the program one quit signal and waits up to ms for it to end. False when it is still
     // running then (it is left running); else its exit code and the processor time it used after
