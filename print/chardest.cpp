@@ -306,17 +306,6 @@ int PRDprepare(int number)
         return PRIerrNoDestination;
     PRIsettings copy = PRIfileSettings();
     copy.destination = number;
-    if (number == PRIdestPort) {
-        // The file commands name the port; its line settings, profile and time-out are the task's,
-        // as the destination dialog and the preferences leave them.
-        const PRIsettings& task = PRIthreadSettings();
-        const str255 name = copy.port.text1;
-        const std::int32_t position = copy.port.value1;
-        copy.port = task.port;
-        copy.port.text1 = name;
-        copy.port.value1 = position;
-        copy.portTimeout = task.portTimeout;
-    }
     int e = d->prepare(copy);
     if (e == 0 && number == PRIdestPort)
         IMPfiles().port.copyFrom(*d->output());
