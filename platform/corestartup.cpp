@@ -1,8 +1,6 @@
 // The order of the core start-up and shut-down: see corestartup.h.
 #include "platform/corestartup.h"
 
-#include "platform/displaysettings.h"
-
 #include "core/config.h"
 #include "core/errnums.h"
 #include "core/errors.h"
@@ -13,6 +11,7 @@
 #include "core/services.h"
 #include "core/thread.h"
 #include "platform/appinit.h"
+#include "platform/displaysettings.h"
 #include "platform/errnums.h"
 #include "platform/frame.h"
 #include "platform/framebar.h"

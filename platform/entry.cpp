@@ -1,8 +1,6 @@
 // The program entry: see entry.h.
 #include "platform/entry.h"
 
-#include "platform/displaysettings.h"
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +25,7 @@
 #include "os/quitsignal.h"
 #include "os/window.h"
 #include "platform/appinit.h"
+#include "platform/displaysettings.h"
 #include "platform/frame.h"
 #include "platform/help.h"
 #include "platform/gdi.h"
