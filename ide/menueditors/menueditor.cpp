@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/command.h"
 #include "core/config.h"
 #include "core/errors.h"
 #include "core/texts.h"
@@ -100,7 +101,7 @@ bool menueditor::selectLine(int32_t lineRef)
     fldmenueditlist* l = list();
     int error = 0;
     menufmt f(cls.library, cls.number, &error);
-    const int32_t line = error ? 0 : f.lineFromRef(lineRef);
+    const int32_t line = error || !bar_ ? 0 : bar_->listLineOf(f.lineFromRef(lineRef));
     if (!l || line < 1 || line > l->getLineCount())
         return false;
     l->setCurrentLine(line, true);
@@ -116,7 +117,21 @@ void menueditor::inspect()
         return;
     RECREF context;
     context.setClass(cls.library, cls.number);
-    PRPinspect(context, this, 0, new fielditem(shown, nullptr, 0), shown, true, true, false);
+    auto* item = new fielditem(shown, nullptr, 0);
+    PRPinspect(context, this, 0, item, shown, true, true, false);
+    // An inherited line shows as its own class has it, and is changed there.
+    CLASSREF lineClass;
+    int32_t line = 0;
+    bool inherited = false;
+    if (shown == l && bar_)
+        bar_->resolveLine(l->getCurrentLine(), lineClass, line, inherited);
+    PRPgrid* grid = PRPcurrent();
+    if (grid && grid->entries.size() == 1 && grid->entries.front().item == item &&
+        grid->entries.front().locked != inherited) {
+        grid->entries.front().locked = inherited;
+        grid->refresh = true;
+        PRPwindowChanged();
+    }
     // An inspector that opens for the selection leaves the editor the active window, so that its
     // keys still reach the editor.
     if (!wasOpen && windowObject && XWNDisObject(windowObject))
@@ -131,6 +146,11 @@ void menueditor::buildContextMenu(qmenuref& ref)
     int32_t menuLine = 0;
     const bool lineEditable = current > 0 && bar_ && bar_->checkLineEditable(current, lineClass, menuLine) == 0;
     MENUenableCommand(ref, MNUEDcmdLineMethods, lineEditable);
+    // An inherited line opens in the editor of the class it comes from.
+    bool inherited = false;
+    if (current > 0 && bar_)
+        bar_->resolveLine(current, lineClass, menuLine, inherited);
+    MENUenableCommand(ref, MNUEDcmdOpenOwner, inherited);
     MENUenableCommand(ref, commandInsertLine, bar_ && bar_->editable() && !CLASSREF::isReadOnly(cls));
     MENUcheckCommand(ref, MNUEDcmdOption, option);
     if (tested())
@@ -221,6 +241,17 @@ bool menueditor::command(int number)
         return true;
     case MNUEDcmdOption: option = !option; return true;
     case MNUEDcmdEvents: return showEvents();
+    case MNUEDcmdInspector: CMDrun(ACMDshowInspector); return true;
+    case MNUEDcmdOpenOwner: {
+        CLASSREF owner;
+        int32_t line = 0;
+        bool inherited = false;
+        if (!l || !bar_ || !bar_->resolveLine(l->getCurrentLine(), owner, line, inherited) || !inherited)
+            return SYSbeep(), false;
+        int error = 0;
+        menufmt f(owner.library, owner.number, &error);
+        return !error && MNUopenEditor(owner, f.lineIdent(line) ? f.lineIdent(line) : line) == 0;
+    }
     case commandInsertLine:
         if (!l || !l->insertLine(l->getCurrentLine() + 1))
             return SYSbeep(), false;

@@ -25,6 +25,8 @@ enum : int {
     MNUEDcmdLineMethods = 5,
     MNUEDcmdClassMethods = 6,
     MNUEDcmdKeepSettings = 7,
+    MNUEDcmdInspector = 8,  // the design environment's Show the property inspector command
+    MNUEDcmdOpenOwner = 9,  // an inherited line's own class opens in its editor, at the line
     MNUEDcmdOption = 10,
     MNUEDcmdEvents = 11,  // the design environment's task shows the current line's events
 };
