@@ -31,6 +31,7 @@
 #include "notation/classitem.h"
 #include "notation/memberitems.h"
 #include "platform/xwnd.h"
+#include "print/classprint.h"
 #include "windows/messageboxes.h"
 #include "windows/winfields.h"
 
@@ -260,11 +261,29 @@ bool menueditor::command(int number)
     }
 }
 
+bool menueditor::fileRequest(int code)
+{
+    switch (code) {
+    case MNUEDfileSave: return command(MNUEDcmdSave);
+    case MNUEDfilePrint:
+        // The definition as saved.
+        return command(MNUEDcmdSave) && FMTprintClass(cls, nullptr, true);
+    case MNUEDfileRevert: return command(MNUEDcmdRevert);
+    case MNUEDfileInspector: inspect(); return true;
+    default: return false;
+    }
+}
+
 intptr_t menueditor::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
 {
     if (message == MNUEDmCurrentLine) {
         if (PRPgetInspected() == this)
             inspect();
+        return 1;
+    }
+    // The design environment's File commands for the class the window edits.
+    if (message == FLDmEditCommand && wp == MNUEDfileGroup && lp >= MNUEDfileSave && lp <= MNUEDfileInspector) {
+        fileRequest(int(lp));
         return 1;
     }
     return classEditorWindow::eventProc(win, message, wp, lp, flag);

@@ -31,6 +31,9 @@ enum : int {
     MNUEDcmdEvents = 11,  // the design environment's task shows the current line's events
 };
 inline constexpr int32_t MNUEDminTrack = 200;
+// The design environment's File commands, as edit command messages of their group.
+inline constexpr uintptr_t MNUEDfileGroup = 1;
+enum : int { MNUEDfileSave = 1, MNUEDfilePrint = 2, MNUEDfileRevert = 3, MNUEDfileInspector = 4 };
 // The texts: a revert is confirmed first.
 inline constexpr int MNUEDtextRevert = 4002, MNUEDtextNotEditable = 1551;
 // The test line's text while the menu is in the program's bar.
@@ -62,6 +65,10 @@ public:
     // Whether the class's menu is installed among the program's menus (so that testing it again
     // takes it out).
     bool tested() const;
+    // A File command of the design environment (FLDmEditCommand, group MNUEDfileGroup): save the
+    // class, save and print its definition, revert to the saved class (asked first), or show the
+    // property inspector. False when it did nothing.
+    bool fileRequest(int code);
 
     intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
 

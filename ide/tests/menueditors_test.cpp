@@ -759,3 +759,33 @@ TEST_F(MenuEditors, InheritedMenuLinesAreInspectedLockedAndOpenInTheirOwnClass)
     e->list()->setCurrentLine(3, true);
     EXPECT_FALSE(e->command(MNUEDcmdOpenOwner));
 }
+
+TEST_F(MenuEditors, TheDesignFileCommandsSaveRevertAndInspectTheEditedClass)
+{
+    const CLASSREF empty = classOf("mEmpty");
+    ASSERT_EQ(MNUopenEditor(empty, 0), 0);
+    menueditor* e = MNUfindEditor(empty);
+    ASSERT_NE(e, nullptr);
+    const auto request = [&](int code) { return e->eventProc(FLDgetHwnd(e), FLDmEditCommand, MNUEDfileGroup, code, 0); };
+    ASSERT_TRUE(e->command(12));
+    ASSERT_TRUE(e->list()->setLineText("Refresh", 1));
+    // Revert (answered yes) drops the unsaved line.
+    EXPECT_EQ(request(MNUEDfileRevert), 1);
+    EXPECT_TRUE(menuLines(empty).empty());
+    // Saved, it stays through a revert.
+    ASSERT_TRUE(e->command(12));
+    ASSERT_TRUE(e->list()->setLineText("Refresh", 1));
+    EXPECT_EQ(request(MNUEDfileSave), 1);
+    EXPECT_EQ(request(MNUEDfileRevert), 1);
+    EXPECT_EQ(menuLines(empty), std::vector<std::string>{"Refresh"});
+    // Answered no, a revert changes nothing.
+    ASSERT_TRUE(e->list()->setLineText("Reload", 1));
+    answer = 7;
+    EXPECT_EQ(request(MNUEDfileRevert), 1);
+    EXPECT_EQ(menuLines(empty), std::vector<std::string>{"Reload"});
+    PRPcloseWindow();
+    EXPECT_EQ(request(MNUEDfileInspector), 1);
+    EXPECT_NE(PRPcurrent(), nullptr);
+    // Other groups and codes are not the editor's.
+    EXPECT_EQ(request(9), 0);
+}
