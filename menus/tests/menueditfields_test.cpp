@@ -461,6 +461,12 @@ TEST_F(MenuEditFields, ASubclassShowsItsInheritedLinesUnchangedAndAddsAndMovesOn
     EXPECT_FALSE(format(file)->isChecked(3));
     EXPECT_FALSE(list->editInPlace(3));
     EXPECT_FALSE(list->dropLine(*list, 2, 5)) << "an inherited line does not move";
+    // The title too is the superclass's: shown, not edited here.
+    EXPECT_TRUE(bar->titleInherited());
+    EXPECT_EQ(bar->titleText(1), "&File");
+    EXPECT_FALSE(list->editInPlace(0));
+    EXPECT_FALSE(list->setLineText("&Orders", 0));
+    EXPECT_EQ(lineText(file, 0), "&File");
     // Its methods are its own class's.
     EXPECT_EQ(bar->checkLineEditable(1, cls, line), 0);
     EXPECT_TRUE(cls.number == file.number && line == 1);
