@@ -134,11 +134,11 @@ TEST_F(ClassEditors, TheMenuEditorShowsTheTitleAndLinesAndReturnAddsALine)
 }
 
 // A menu class built on another lists the lines it inherits before its own, drawn grey as the
-// design environment draws what a class inherits; typing on one changes nothing, and Return there
+// design environment draws what a class inherits (its inherited title too); typing on one changes nothing, and Return there
 // adds a line of the class after them.
 TEST_F(ClassEditors, TheMenuEditorShowsInheritedLinesGreyAndTypingLeavesThemAsTheyAre)
 {
-    const std::string sub = "class mToolsMore\nkind menu\nsuperclass mTools\ntitle &More\nline Find\ntext &Find\n";
+    const std::string sub = "class mToolsMore\nkind menu\nsuperclass mTools\nline Find\ntext &Find\n";
     ASSERT_TRUE(run({{"Startup.cls", startupOpening("mToolsMore")}, {"mTools.cls", menuClass}, {"mToolsMore.cls", sub}}));
     Rect caption;
     ASSERT_TRUE(waitUntil([&](const Shot& s) {
@@ -158,6 +158,8 @@ TEST_F(ClassEditors, TheMenuEditorShowsInheritedLinesGreyAndTypingLeavesThemAsTh
     EXPECT_GT(shot.count(sort, shadow), 15) << "the second inherited line is not grey: " << keep("lines");
     EXPECT_LT(shot.dark(options), 3) << keep("lines");
     EXPECT_LT(shot.count(find, shadow), 3) << keep("lines");
+    // Its title is the superclass's too, grey on the chosen title's colour.
+    EXPECT_GT(shot.count(Rect{area.left + 2, area.top + 2, area.left + 60, area.top + 18}, shadow), 15) << keep("lines");
     keep("lines");
     const int optionsGrey = shot.count(options, shadow);
     // Typed on, the inherited line keeps its text.
