@@ -33,6 +33,9 @@ inline constexpr char MNUEDcalculationMark = '[';
 // Sent to the list's window when another line (or none: the menu itself) becomes current, so that
 // the editor around it can show the new line's properties.
 inline constexpr uint32_t MNUEDmCurrentLine = 1090;
+// Sent to the list's window after the menu's lines changed here, so that editors showing them
+// inherited can show them afresh.
+inline constexpr uint32_t MNUEDmLinesChanged = 1091;
 
 class fldmenueditlist;
 
@@ -180,6 +183,8 @@ public:
     bool freshTyping() const { return fresh_; }
 
 private:
+    // Tells the window around the list that the menu's lines changed.
+    void linesChanged();
     bool typeCharacter(uint32_t character);
     bool backspace();
     bool deleteCurrentAsked();

@@ -151,6 +151,12 @@ void fldmenueditlist::currentLineChanged(int32_t, int32_t)
         top->eventProc(FLDgetHwnd(top), MNUEDmCurrentLine, uintptr_t(getCurrentLine()), 0, 0);
 }
 
+void fldmenueditlist::linesChanged()
+{
+    if (fldbasic* top = FLDgetTopParent(this); top && top != this)
+        top->eventProc(FLDgetHwnd(top), MNUEDmLinesChanged, 0, 0, 0);
+}
+
 qpoint fldmenueditlist::measureLine(int32_t listLine)
 {
     int32_t line = 0;
@@ -217,6 +223,7 @@ bool fldmenueditlist::setLineText(const std::string& text, int32_t listLine)
         return false;
     f->setTextCalc(line, calc, true);
     f.reset();
+    linesChanged();
     if (line == 0) {
         if (fldmenueditbar* b = bar())
             b->computeTitles();
@@ -245,6 +252,7 @@ int32_t fldmenueditlist::insertLine(int32_t position)
         FLDshowWindow(this, true);
     const int32_t shown = b->listLineOf(made);
     setCurrentLine(shown, true);
+    linesChanged();
     return shown;
 }
 
@@ -266,6 +274,7 @@ void fldmenueditlist::deleteLine(int32_t line)
     fldlist::deleteLine(line);
     if (fldmenueditbar* b = bar())
         b->mapLines();
+    linesChanged();
     // Typing starts afresh on whatever line is current next.
     typing_.clear();
     fresh_ = true;
@@ -308,6 +317,7 @@ bool fldmenueditlist::dropLine(fldmenueditlist& source, int32_t sourceLine, int3
     relayout();
     FLDshowWindow(this, true);
     setCurrentLine(b->listLineOf(placed), true);
+    linesChanged();
     return true;
 }
 
@@ -402,6 +412,7 @@ bool fldmenueditlist::giveShortcut(const qkey& key)
     if (!f || !f->setKey(ownLineOf(*this, line), 1, k))
         return false;
     f.reset();
+    linesChanged();
     relayout();
     return true;
 }
@@ -564,6 +575,7 @@ bool fldmenueditlist::attribute(int id, int op, fldval* value, fldval& result, n
     f.reset();
     if (op != MNUEDopAssign)
         return true;
+    linesChanged();
     const bool keyOrStyle = id == MENUpropStyle || id == MENUpropKey0 || id == MENUpropKey1 || id == MENUpropKey2;
     if (keyOrStyle && result.getLong() == 1)
         relayout();

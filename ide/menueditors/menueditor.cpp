@@ -95,6 +95,31 @@ void menueditor::reload()
     FLDinvalidateTree(this, true, true, true);
     if (PRPgetInspected() == this)
         inspect();
+    MNUEDrefreshSubclassEditors(cls);
+}
+
+void menueditor::showInheritedAfresh()
+{
+    fldmenueditlist* l = list();
+    if (!l || !bar_)
+        return;
+    // The same line stays current, wherever it now stands; the focus stays where it is.
+    CLASSREF was;
+    int32_t wasLine = 0;
+    bool inherited = false;
+    const bool had = bar_->resolveLine(l->getCurrentLine(), was, wasLine, inherited) && wasLine > 0;
+    l->fill();
+    l->relayout();
+    FLDshowWindow(l, l->getLineCount() > 0);
+    for (int32_t n = 1; had && n <= l->getLineCount(); ++n) {
+        CLASSREF at;
+        int32_t line = 0;
+        if (bar_->resolveLine(n, at, line, inherited) && at.library == was.library && at.number == was.number &&
+            line == wasLine) {
+            l->setCurrentLine(n, true);
+            break;
+        }
+    }
 }
 
 bool menueditor::selectLine(int32_t lineRef)
@@ -281,12 +306,48 @@ intptr_t menueditor::eventProc(os::Win win, uint32_t message, uintptr_t wp, intp
             inspect();
         return 1;
     }
+    if (message == MNUEDmLinesChanged) {
+        MNUEDrefreshSubclassEditors(cls);
+        return 1;
+    }
     // The design environment's File commands for the class the window edits.
     if (message == FLDmEditCommand && wp == MNUEDfileGroup && lp >= MNUEDfileSave && lp <= MNUEDfileInspector) {
         fileRequest(int(lp));
         return 1;
     }
     return classEditorWindow::eventProc(win, message, wp, lp, flag);
+}
+
+namespace {
+
+// Whether a class has another among its superclasses (the levels a flattened class merges).
+bool inheritsFrom(const CLASSREF& cls, const CLASSREF& base)
+{
+    constexpr int mostLevels = 10;
+    CLASSREF at = cls;
+    for (int level = 0; level < mostLevels && CLASSREF::exists(at); ++level) {
+        libfile* library = nullptr;
+        int32_t number = 0;
+        if (!at.library->getSuperclass(at.number, library, number, nullptr) || !library ||
+            !libfile::isRegistered(library))
+            return false;
+        at = CLASSREF{static_cast<tqappfile*>(library), number};
+        if (at.library == base.library && at.number == base.number)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void MNUEDrefreshSubclassEditors(const CLASSREF& changed)
+{
+    std::vector<menueditor*> below;
+    for (classEditorWindow* w : classEditorWindow::openEditors())
+        if (auto* e = dynamic_cast<menueditor*>(w); e && inheritsFrom(e->cls, changed))
+            below.push_back(e);
+    for (menueditor* e : below)
+        e->showInheritedAfresh();
 }
 
 menueditor* MNUfindEditor(const CLASSREF& cls) { return menueditor::openEditorOf<menueditor>(cls); }

@@ -54,6 +54,9 @@ public:
     bool command(int number) override;
     // Shows the class afresh (its record changed under the editor): its title and lines.
     void reload();
+    // Shows the lines again after a superclass's lines changed, keeping the current line and
+    // leaving the focus where it is.
+    void showInheritedAfresh();
     // Selects the line with a line id (1000 up) or number; false when the class has none such.
     bool selectLine(int32_t lineRef);
     // The property inspector shows the current line, or the menu with none current.
@@ -81,3 +84,5 @@ private:
 int MNUopenEditor(const CLASSREF& cls, int32_t lineRef);
 // The open editor of a class, or null.
 menueditor* MNUfindEditor(const CLASSREF& cls);
+// Shows afresh the open editors of the classes built on a class whose lines changed.
+void MNUEDrefreshSubclassEditors(const CLASSREF& changed);

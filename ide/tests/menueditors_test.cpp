@@ -789,3 +789,30 @@ TEST_F(MenuEditors, TheDesignFileCommandsSaveRevertAndInspectTheEditedClass)
     // Other groups and codes are not the editor's.
     EXPECT_EQ(request(9), 0);
 }
+
+// A line added, typed or deleted in a superclass's editor shows at once in the open editor of a
+// class built on it, whose own line stays current, and the typing editor keeps the focus.
+TEST_F(MenuEditors, ASubclassesEditorShowsItsSuperclassesLinesAsTheyAreChanged)
+{
+    const CLASSREF cls = classOf("mToolsMore"), base = classOf("mTools");
+    ASSERT_EQ(MNUopenEditor(cls, 0), 0);
+    menueditor* below = MNUfindEditor(cls);
+    ASSERT_NE(below, nullptr);
+    below->list()->setCurrentLine(3, true);
+    ASSERT_EQ(MNUopenEditor(base, 0), 0);
+    menueditor* up = MNUfindEditor(base);
+    ASSERT_NE(up, nullptr);
+    fldmenueditlist* list = up->list();
+    list->setCurrentLine(2, true);
+    list->keyEvent(FLDgetHwnd(list), FLDmKeyDown, qkey::qkeyVirtual(VCHenter, false, false, false), false);
+    list->keyEvent(FLDgetHwnd(list), FLDmKeyDown, qkey::qkeyChar('Z', false, false, false), false);
+    ASSERT_EQ(below->list()->getLineCount(), 4);
+    EXPECT_EQ(below->list()->getLineText(3), "Z");
+    EXPECT_EQ(below->list()->getCurrentLine(), 4);
+    EXPECT_EQ(below->list()->getLineText(4), "&Find");
+    EXPECT_EQ(FLDfocusField(), static_cast<fldbasic*>(list));
+    list->deleteLine(1);
+    ASSERT_EQ(below->list()->getLineCount(), 3);
+    EXPECT_EQ(below->list()->getLineText(1), "&Sort");
+    EXPECT_EQ(below->list()->getCurrentLine(), 3);
+}
