@@ -327,7 +327,22 @@ void flddatagrid::getCellText(int32_t row, int32_t column, fldval& out)
     case fftBool: GRIDsetText(out, GRIDloadedText(v->getBool() == fvbYes ? DGRIDtextTrue : DGRIDtextFalse)); return;
     case fftList: {
         qlist* l = v->getList(false, true, false);
-        GRIDsetText(out, GRIDloadedText(l && l->rowCount() > 0 ? DGRIDtextList : DGRIDtextEmptyList));
+        if (!l || l->rowCount() == 0) {
+            GRIDsetText(out, GRIDloadedText(DGRIDtextEmptyList));
+            return;
+        }
+        // What the cell's drop list shows closed: its current line's first column (line 1 when
+        // none is current), unless that is a list itself.
+        lsthandle cells(l);
+        const int32_t current = cells.getCurRow() >= 1 ? cells.getCurRow() : 1;
+        fldval* first = cells.getColValRef(current, 1, false);
+        if (!first || first->type() == fftList) {
+            GRIDsetText(out, GRIDloadedText(DGRIDtextList));
+            return;
+        }
+        fldval shown;
+        cells.getColVal(current, 1, fftChar, 0, shown);
+        GRIDsetText(out, shown.isNull() ? std::string() : GRIDtextOf(shown));
         return;
     }
     default: break;
