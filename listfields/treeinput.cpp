@@ -167,6 +167,8 @@ void fldtree::createWindow(FLDCREATE& record)
             syncColumnWidths();
         }
     }
+    if (!designList || designList->rowCount() == 0)
+        buildDesignSample();
     recalcWidth();
 }
 
