@@ -147,3 +147,73 @@ TEST_F(DataGridCells, AListCellIsChosenFromADropListOfItsLinesAndTheLineBecomesC
 
 }  // namespace
 }  // namespace screens
+
+namespace screens {
+namespace {
+
+// Stock counts typed cell by cell: Tab moves on to the next cell and then to the next row, and
+// what was typed reaches the list by the columns' types.
+const std::map<std::string, std::string> stock = {
+    {"Startup.cls", startup("wStock", 5, 0)},
+    {"wStock.cls", R"(class wStock
+kind window
+title Stock
+property 403 260
+property 404 340
+instancevar iRows list
+instancevar iName character 20
+instancevar iCount integer
+instancevar iChecked boolean
+method $construct
+  Do iRows.$definewith(iName, iCount, iChecked)
+  Do iRows.$add('', 0, kFalse)
+  Do iRows.$add('', 0, kFalse)
+  Calculate $cinst.$fields.gStock.$defaultcolumnwidth as 80
+  Calculate $cinst.$fields.gStock.$fixedcolumns as 0
+field 26 gStock 10 10 150 260
+data iRows
+field button bCheck 200 10 24 100
+text Check
+method $event
+  On evClick
+  If iRows.1.iName='nut' & iRows.1.iCount=12 & iRows.2.iName='bolt' & iRows.2.iCount=7
+    Calculate $cinst.$backcolor as kRed
+  Else
+    Calculate $cinst.$backcolor as kBlue
+  End If
+)"}};
+
+TEST_F(DataGridCells, CellsTypedOneAfterAnotherWithTabReachTheListByTheirColumnsTypes)
+{
+    if (!run(stock))
+        return;
+    const Rect caption = waitForWindow(300, 180);
+    ASSERT_FALSE(caption.empty()) << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    const Rect rows{area.left + 14, area.top + 10 + rowHeight + 2, area.left + 250, area.top + 10 + 3 * rowHeight - 2};
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.dark(Rect{area.left + 10, area.top + 10, area.left + 270, area.top + 30}) > 20; }))
+        << "the grid is not drawn: " << keep("grid") << program->errors();
+    keep("grid");
+    display->click(area.left + 30, area.top + 10 + rowHeight + 10);
+    waitUntil([](const Shot&) { return true; });
+    // Name, count, the boolean passed over with Tab, then the next row's name and count.
+    display->type("nut");
+    display->key(keyTab);
+    display->type("12");
+    display->key(keyTab);
+    display->key(keyTab);
+    display->type("bolt");
+    display->key(keyTab);
+    display->type("7");
+    display->key(keyTab);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.dark(rows) > 40; })) << keep("typed");
+    keep("typed");
+    display->click(area.left + 60, area.top + 212);
+    const Rect free{area.left + 130, area.top + 200, area.left + 250, area.top + 240};
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.all(free, 0xFF0000); }))
+        << "the typed cells did not reach the list: " << keep("checked") << program->errors();
+    keep("checked");
+}
+
+}  // namespace
+}  // namespace screens
