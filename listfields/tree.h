@@ -301,8 +301,8 @@ public:
     void buildFromPathList(TREEnode* parent, qlist& list);
     void buildFromLevelList(TREEnode* base, qlist& list, int levels, int attributes, bool force, int valuesColumn);
     void rebuildFromList(qlist& list);
-    // In a design window, an empty tree shows a few placeholder nodes, so that it looks like a
-    // tree; they are never stored (the class keeps the initial nodes apart).
+    // In design mode an empty tree holds a few placeholder nodes, for a design window that shows
+    // its lines; they are never stored (the class keeps the initial nodes apart).
     void buildDesignSample();
     void exportPathList(TREEnode* start, qlist& list);
     void exportLevelList(TREEnode* start, qlist& list, bool storedEditable, bool withColumnValues);
