@@ -327,7 +327,22 @@ void flddatagrid::getCellText(int32_t row, int32_t column, fldval& out)
     case fftBool: GRIDsetText(out, GRIDloadedText(v->getBool() == fvbYes ? DGRIDtextTrue : DGRIDtextFalse)); return;
     case fftList: {
         qlist* l = v->getList(false, true, false);
-        GRIDsetText(out, GRIDloadedText(l && l->rowCount() > 0 ? DGRIDtextList : DGRIDtextEmptyList));
+        if (!l || l->rowCount() == 0) {
+            GRIDsetText(out, GRIDloadedText(DGRIDtextEmptyList));
+            return;
+        }
+        // What the cell's drop list shows closed: its current line's first column (line 1 when
+        // none is current), unless that is a list itself.
+        lsthandle cells(l);
+        const int32_t current = cells.getCurRow() >= 1 ? cells.getCurRow() : 1;
+        fldval* first = cells.getColValRef(current, 1, false);
+        if (!first || first->type() == fftList) {
+            GRIDsetText(out, GRIDloadedText(DGRIDtextList));
+            return;
+        }
+        fldval shown;
+        cells.getColVal(current, 1, fftChar, 0, shown);
+        GRIDsetText(out, shown.isNull() ? std::string() : GRIDtextOf(shown));
         return;
     }
     default: break;
@@ -360,7 +375,9 @@ void flddatagrid::chooseEditor()
     const int type = cellType(currentRow, currentColumn);
     const int kindOf = columnKind(currentColumn);
     usesPicture = pictureEditor && v && (kindOf == DGRIDkindIcon || (kindOf == DGRIDkindByType && type == fftPicture));
-    editorReadOnly = (kindOf == DGRIDkindByType && readOnlyType(type) && !usesPicture) || kindOf == DGRIDkindIcon;
+    // A list cell's drop list chooses its current line; a binary value's only shows its text.
+    const bool choosesLine = usesDropList && type == fftList;
+    editorReadOnly = (kindOf == DGRIDkindByType && readOnlyType(type) && !usesPicture && !choosesLine) || kindOf == DGRIDkindIcon;
 }
 
 void flddatagrid::updateEditorState()
@@ -412,6 +429,22 @@ bool flddatagrid::storeEditorValue(bool store)
             picture.setData(fftPicture, pictureEditor->painter.picture.data(), pictureEditor->painter.picture.length(), 0);
             putCellValue(currentRow, currentColumn, picture);
         }
+        return true;
+    }
+    if (usesDropList && dropEditor && listsByDropList && cellType(currentRow, currentColumn) == fftList &&
+        columnKind(currentColumn) == DGRIDkindByType) {
+        // The chosen line becomes the cell list's current line; its columns stay as they are.
+        fldval* v = cellValueAt(currentRow, currentColumn);
+        qlist* inner = v ? v->getList(false, true, false) : nullptr;
+        std::string text;
+        const int32_t chosen = dropEditor->currentLineText(text);
+        if (!inner || FLDisDisabled(dropEditor) || dropEditor->cancelled || chosen < 1)
+            return false;
+        lsthandle cells(inner);
+        if (chosen > cells.rowCnt() || chosen == cells.getCurRow())
+            return false;
+        if (store)
+            cells.setCurRow(chosen);
         return true;
     }
     if (!editor || FLDisDisabled(editor))

@@ -116,7 +116,37 @@ bool flddatagrid::choosesFromList(int32_t row, int32_t column)
     const int kindOf = columnKind(column);
     if (kindOf == DGRIDkindChoice || kindOf == DGRIDkindChoiceFrom0)
         return true;
-    return kindOf == DGRIDkindByType && cellType(row, column) == fftBool;
+    if (kindOf != DGRIDkindByType)
+        return false;
+    switch (cellType(row, column)) {
+    case fftBool: return true;
+    case fftList: {
+        // A cell that holds no list has no lines to offer and stays read-only.
+        fldval* v = cellValueAt(row, column);
+        return listsByDropList && v && v->getList(false, true, false);
+    }
+    // A binary value shows its text as the one line; a record on its side shows it as text.
+    case fftBinary: return !singleRecord && !binaryText;
+    default: return false;
+    }
+}
+
+// The lines a list cell offers: the text of each line's first column, the list's current line
+// chosen (line 1 when it has none).
+static void GRIDlistCellLines(fldval& value, std::vector<std::string>& lines, int32_t& current)
+{
+    qlist* inner = value.getList(false, true, false);
+    if (!inner)
+        return;
+    lsthandle cells(inner);
+    for (int32_t line = 1; line <= cells.rowCnt(); ++line) {
+        fldval c;
+        cells.getColVal(line, 1, fftChar, 0, c);
+        lines.push_back(c.isNull() ? std::string() : GRIDtextOf(c));
+    }
+    current = cells.getCurRow();
+    if (current < 1 && !lines.empty())
+        current = 1;
 }
 
 void flddatagrid::loadDropEditor()
@@ -132,11 +162,19 @@ void flddatagrid::loadDropEditor()
         bool ok = false;
         const int32_t n = v ? v->getLongConv(ok) : 0;
         current = ok ? n + (kindOf == DGRIDkindChoiceFrom0 ? 1 : 0) : 0;
+    } else if (v && v->type() == fftList) {
+        GRIDlistCellLines(*v, lines, current);
+    } else if (v && v->type() == fftBinary) {
+        fldval text;
+        getCellText(currentRow, currentColumn, text);
+        lines = {GRIDtextOf(text)};
+        current = 1;
     } else {
         lines = {GRIDloadedText(DGRIDtextTrue), GRIDloadedText(DGRIDtextFalse)};
         current = v && v->getBool() == fvbYes ? 1 : 2;
     }
-    dropEditor->linesShown = kindOf == DGRIDkindByType ? 2 : dropLines;
+    const bool twoLines = kindOf == DGRIDkindByType && !(v && v->type() == fftList);
+    dropEditor->linesShown = twoLines ? 2 : dropLines;
     dropEditor->setLines(lines, current);
 }
 

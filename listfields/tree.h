@@ -86,6 +86,8 @@ enum : uint8_t {
 enum : uint8_t { TREExDisabled = 0x01, TREExStoredEditable = 0x02 };
 // Directions of fldtree::topLevelRow.
 enum : int { TREEbackward = 45, TREEforward = 46 };
+// The texts of the nodes an empty tree shows in a design window.
+enum : int { TREEtextSampleNode = 14383, TREEtextSampleExpanded = 14384, TREEtextSampleChild = 14386 };
 inline constexpr uint32_t TREEdefaultColour = 0x80000031u;
 inline constexpr uint32_t TREEunreadableColour = 0x80000008u;
 inline constexpr int32_t TREEboxIcon = 613, TREEdefaultIcon = 620;
@@ -299,6 +301,9 @@ public:
     void buildFromPathList(TREEnode* parent, qlist& list);
     void buildFromLevelList(TREEnode* base, qlist& list, int levels, int attributes, bool force, int valuesColumn);
     void rebuildFromList(qlist& list);
+    // In design mode an empty tree holds a few placeholder nodes, for a design window that shows
+    // its lines; they are never stored (the class keeps the initial nodes apart).
+    void buildDesignSample();
     void exportPathList(TREEnode* start, qlist& list);
     void exportLevelList(TREEnode* start, qlist& list, bool storedEditable, bool withColumnValues);
     static void rowToColumnText(qlist& row, fldval& out);

@@ -167,6 +167,8 @@ void fldtree::createWindow(FLDCREATE& record)
             syncColumnWidths();
         }
     }
+    if (!designList || designList->rowCount() == 0)
+        buildDesignSample();
     recalcWidth();
 }
 
@@ -287,6 +289,15 @@ bool fldtree::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint 
         endHotTrack();
     const int32_t row = lineAtPoint(point);
     TREEnode* node = nodeOfRow(row);
+    // A second quick press on a node's box comes as a double click: it toggles the node again.
+    const bool onBox = node && node->canExpand() && [&] {
+        const qrect box = boxRect(row, node);
+        return point.x >= box.left && point.x <= box.right;
+    }();
+    if (message == FLDmLeftDouble && onBox && !FLDisDisabled(this)) {
+        toggleRow(row, false);
+        return true;
+    }
     if (message == FLDmLeftDown && node && !FLDisDisabled(this)) {
         if (row == current) {
             const int32_t column = columnCount() >= 2 ? columnAtX(point.x) : 1;
@@ -302,8 +313,7 @@ bool fldtree::mouseEvent(os::Win win, uint32_t message, const qkey& key, qpoint 
                 return true;
             }
         }
-        const qrect box = boxRect(row, node);
-        if (node->canExpand() && point.x >= box.left && point.x <= box.right) {
+        if (onBox) {
             toggleRow(row, false);
             return true;
         }

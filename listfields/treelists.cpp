@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "core/strings.h"
+#include "listfields/gridvalues.h"
 #include "listfields/tree.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
@@ -265,6 +266,24 @@ void fldtree::rebuildFromList(qlist& list)
         return;
     clearAll();
     buildFromLevelList(nullptr, list, list.colCnt() - 5, 5, false, 0);
+    invalidateRect(nullptr);
+}
+
+void fldtree::buildDesignSample()
+{
+    if (!inDesign() || topLevelCount() > 0)
+        return;
+    const auto text = [](int id) { return GRIDloadedText(id); };
+    const auto node = [&](int id, int32_t ident, TREEnode* parent, uint8_t state) {
+        TREEnode* n = addNode(text(id), ident, 0, false, parent, 0, nullptr, nullptr, false);
+        n->state = uint8_t(n->state | state);
+        return n;
+    };
+    node(TREEtextSampleNode, 1, nullptr, TREEnExpandable);
+    TREEnode* open = node(TREEtextSampleExpanded, 2, nullptr, TREEnExpandable | TREEnExpanded);
+    for (int child = 1; child <= 4; ++child)
+        node(TREEtextSampleChild, 2, open, child == 3 ? TREEnExpandable : 0);
+    node(TREEtextSampleNode, 3, nullptr, TREEnExpandable);
     invalidateRect(nullptr);
 }
 

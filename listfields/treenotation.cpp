@@ -325,8 +325,12 @@ bool designList(call& c)
     t.designList->copyFrom(*l);
     if (t.designList->rowCount()) {
         t.rebuildFromList(*t.designList);
-        t.setLineHeight(true);
+    } else {
+        // No initial nodes left: the placeholders again, not the nodes that were deleted.
+        t.clearAll();
+        t.buildDesignSample();
     }
+    t.setLineHeight(true);
     return c.answer(true);
 }
 

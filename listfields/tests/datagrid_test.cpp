@@ -3,6 +3,7 @@
 // are less the fixed ones), column definitions and its own notation.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -340,6 +341,106 @@ TEST_F(DataGrids, ListCellsAreReadOnlyAndKeepTheirValue)
     EXPECT_EQ(v->type(), fftList);
 }
 
+TEST_F(DataGrids, AListCellsDropListChoosesTheCurrentLineOfItsListAndKeepsItsColumns)
+{
+    flddatagrid* g = make();
+    // Line 1's parts: three lines of a name and a price, line 2 current.
+    lsthandle parts;
+    parts.define(1);
+    parts.addCol(nullptr, fftdesc{fftChar, 0, 20});
+    parts.addCol(nullptr, fftdesc{fftInteger, 0, 0});
+    const char* names[] = {"washer", "spring", "pin"};
+    for (int32_t r = 1; r <= 3; ++r) {
+        parts.insertRow(r, nullptr, 0);
+        fldval name, price;
+        name.setCharData(STRtagOs, names[r - 1], int32_t(std::strlen(names[r - 1])), 0);
+        price.setLong(r * 5);
+        parts.putColVal(r, 1, name);
+        parts.putColVal(r, 2, price);
+    }
+    parts.setCurRow(2);
+    fldval held;
+    held.setList(parts.list(), true, false);
+    g->list.putColVal(1, 4, held);
+    g->refreshData(true);
+
+    g->becomeHot();
+    g->setCurrentCell(2, 4, true, false);
+    ASSERT_TRUE(g->usesDropList);
+    EXPECT_FALSE(g->editorReadOnly);
+    EXPECT_FALSE(FLDisDisabled(g->dropEditor));
+    EXPECT_TRUE(WNDisWindowVisible(g->dropEditor->fieldWindow));
+    EXPECT_EQ(g->dropEditor->lineText(1), "washer");
+    EXPECT_EQ(g->dropEditor->lineText(3), "pin");
+    std::string text;
+    EXPECT_EQ(g->dropEditor->currentLineText(text), 2) << "the list's own current line";
+
+    g->dropEditor->setCurrentLine(3);
+    press(g, key(VCHtab));
+    EXPECT_EQ(at(g), std::make_pair(2, 5));
+    fldval* v = g->list.getColValRef(1, 4, false);
+    ASSERT_NE(v, nullptr);
+    qlist* inner = v->getList(false, true, false);
+    ASSERT_NE(inner, nullptr);
+    lsthandle after(inner);
+    EXPECT_EQ(after.getCurRow(), 3);
+    EXPECT_EQ(after.rowCnt(), 3);
+    ASSERT_EQ(after.colCnt(), 2) << "choosing a line keeps the list's columns";
+    fldval price;
+    after.getColVal(3, 2, fftInteger, 0, price);
+    EXPECT_EQ(price.getLong(), 15);
+
+    // A drop cancelled leaves the current line as it was.
+    g->setCurrentCell(2, 4, true, false);
+    EXPECT_EQ(g->dropEditor->currentLineText(text), 3);
+    g->dropEditor->setCurrentLine(1);
+    g->dropEditor->cancelled = true;
+    press(g, key(VCHtab));
+    EXPECT_EQ(after.getCurRow(), 3);
+}
+
+TEST_F(DataGrids, ABinaryCellShowsItsTextInADropListAndNoEditingChangesIt)
+{
+    FLDCREATE rec;
+    rec.initFromParent(window, nullptr);
+    rec.number = 1;
+    rec.rect = qrect{0, 0, 399, 199};
+    auto* g = new flddatagrid(&rec);
+    g->updateFlags |= FLDuClassField;
+    g->list.addCol(nullptr, fftdesc{fftChar, 0, 20});
+    g->list.addCol(nullptr, fftdesc{fftBinary, 0, 0});
+    g->list.insertRow(1, nullptr, 0);
+    put(g, 1, 1, "blob");
+    const unsigned char bytes[] = {0x41, 0x42, 0x43};
+    fldval b;
+    b.setData(fftBinary, bytes, 3, 0);
+    g->list.putColVal(1, 2, b);
+    g->setDefaults();
+    g->createWindow(rec);
+    g->refreshFromList();
+
+    g->becomeHot();
+    g->setCurrentCell(2, 2, true, false);
+    ASSERT_TRUE(g->usesDropList);
+    EXPECT_TRUE(FLDisDisabled(g->dropEditor)) << "a binary value is not edited in its cell";
+    std::string text;
+    EXPECT_EQ(g->dropEditor->currentLineText(text), 1);
+    EXPECT_EQ(text, cell(g, 2, 2));
+    EXPECT_FALSE(text.empty());
+    press(g, key(VCHtab));
+    fldval* v = g->list.getColValRef(1, 2, false);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->type(), fftBinary);
+    EXPECT_EQ(v->getDataSize(), 3);
+
+    // Shown as text, the cell has the read-only text editor.
+    g->binaryText = true;
+    g->setCurrentCell(2, 1, true, false);
+    g->setCurrentCell(2, 2, true, false);
+    EXPECT_FALSE(g->usesDropList);
+    EXPECT_TRUE(FLDisDisabled(g->editor));
+}
+
 TEST_F(DataGrids, ColumnAttributesTakeEffectOnlyWithColumnDefinitions)
 {
     flddatagrid* g = make();
@@ -670,7 +771,9 @@ TEST_F(DataGridLevels, ListCellsOpenFourLevelsDeepAndTheCornerReturnsOne)
 TEST_F(DataGridLevels, ADoubleClickOnTheReadOnlyEditorOfAListCellOpensIt)
 {
     flddatagrid* g = makeNested(2);
+    g->listsByDropList = false;  // as the grids that open lists as levels set it
     g->becomeHot();
+    g->setCurrentCell(2, 1, true, false);
     g->setCurrentCell(2, 2, true, false);
     ASSERT_TRUE(FLDisDisabled(g->editor));
     g->editor->mouseEvent(g->editor->fieldWindow, FLDmLeftDouble, qkey{}, qpoint{2, 2}, true);

@@ -337,6 +337,15 @@ TEST_F(TreeEditor, AClickOnTheExpandBoxTogglesWithoutMovingTheCurrentRow)
     EXPECT_TRUE(a->expanded());
     EXPECT_EQ(tree->getLineCount(), 3);
     EXPECT_EQ(tree->nodeOfRow(tree->getCurrentLine())->text, "Nuts");
+
+    // A second quick press on the box comes as a double click: the node closes again, wherever
+    // the current row is.
+    const qpoint onBox{int16_t((box.left + box.right) / 2), int16_t(box.top + 2)};
+    os::Win w = FLDgetHwnd(tree);
+    tree->mouseEvent(w, FLDmLeftDouble, qkey::fromModifiers(), onBox, true);
+    tree->mouseEvent(w, FLDmLeftUp, qkey::fromModifiers(), onBox, true);
+    EXPECT_FALSE(a->expanded());
+    EXPECT_EQ(tree->getLineCount(), 2);
 }
 
 TEST_F(TreeEditor, LeftAndRightMoveThroughTheLevels)

@@ -11,6 +11,9 @@
 #include "listfields/tests/treefixture.h"
 #include "listfields/tree.h"
 #include "listfields/treenodeitem.h"
+#include "rows/lsthandle.h"
+#include "rows/qlist.h"
+#include "rows/recdef.h"
 #include "notation/params.h"
 #include "values/fldval.h"
 
@@ -290,6 +293,56 @@ TEST_F(TreeNotation, SpacingsAndMarginsBeyondAWindowAreKeptWithinSixteenBits)
     // The rows keep a height of at least one pixel.
     call(extraSpacing, {number(-TREEmostSpacing)}, FLDopAssign);
     EXPECT_GE(tree->lineHeight, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TreeNotation, AnEmptyTreeInADesignShowsPlaceholdersThatItsInitialNodesReplace)
+{
+    // Initial nodes of one node, taken from the window's running tree.
+    tree->addNode("Fruit", 1, 0, false, nullptr, 0, nullptr, nullptr, false);
+    auto initial = std::make_unique<fldval>();
+    lsthandle levels;
+    levels.define(1);
+    tree->exportLevelList(nullptr, *levels.list(), false, false);
+    initial->setList(levels.list(), true, false);
+
+    FLDCREATE rec;
+    rec.initFromParent(window, nullptr);
+    rec.number = 2;
+    rec.rect = qrect{210, 10, 389, 209};
+    rec.design = true;
+    tree = new fldtree(&rec);
+    tree->updateFlags |= FLDuClassField;
+    tree->setDefaults();
+    tree->createWindow(rec);
+    ASSERT_EQ(tree->topLevelCount(), 3);
+    EXPECT_EQ(tree->getLineCount(), 7) << "the second node shows its four children";
+    TREEnode* open = tree->nodeOfRow(2);
+    ASSERT_NE(open, nullptr);
+    EXPECT_TRUE(open->expanded());
+    ASSERT_EQ(open->childCount(), 4);
+    EXPECT_TRUE(open->childAt(3)->canExpand());
+    EXPECT_FALSE(open->childAt(1)->canExpand());
+    EXPECT_EQ(tree->nodeOfRow(7)->ident, 3);
+    EXPECT_FALSE(tree->nodeOfRow(1)->text.empty());
+    EXPECT_TRUE(call(753).v->type() != fftList) << "the placeholders are not the class's initial nodes";
+
+    EXPECT_EQ(call(753, {initial.get()}, FLDopAssign).getBool(), fvbYes);
+    ASSERT_EQ(tree->getLineCount(), 1);
+    EXPECT_EQ(tree->nodeOfRow(1)->text, "Fruit");
+
+    // Every initial node deleted: the placeholders again, not the last nodes.
+    lsthandle none;
+    none.define(1);
+    none.addCol(nullptr, fftdesc{fftChar, 0, 20});
+    fldval empty;
+    empty.setList(none.list(), true, false);
+    EXPECT_EQ(call(753, {&empty}, FLDopAssign).getBool(), fvbYes);
+    EXPECT_EQ(tree->getLineCount(), 7);
+    EXPECT_NE(tree->nodeOfRow(1)->text, "Fruit");
 }
 
 }  // namespace
