@@ -138,8 +138,13 @@ TEST_F(Damaged, CorruptedCopiesGiveErrorsNeverACrash)
         } else {
             // Structure words: slot tables, chain links, counts and kinds.
             size_t at = block * 512 + (random() % 2 ? 4 + random() % 12 : 500 + random() % 12);
-            for (int i = 0; i < 4; ++i)
-                bytes[at + i] = static_cast<char>(random());
+            // A word at the last block's end would run past the file: only its bytes inside go in
+            // (the random numbers drawn as before, so a seed gives the same copies).
+            for (int i = 0; i < 4; ++i) {
+                const auto garbled = static_cast<char>(random());
+                if (at + i < bytes.size())
+                    bytes[at + i] = garbled;
+            }
         }
         std::string name = "BAD" + std::to_string(round) + ".DF1";
         writeFile(path(name), bytes);
