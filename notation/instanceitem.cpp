@@ -621,6 +621,20 @@ int membernameitem::callMethod(int m1, int m2, int m3, notationparams& params, f
             NOTsetBool(result, false);
         return 1;
     }
+    // A step after a name that nothing has ($nosuch.$count()) reads nothing either: it stops the
+    // line as the name alone would, rather than answering what an empty item answers.
+    // What the common answer asks of this item on its way ($first for a count) is not reported
+    // again.
+    qthreadrec* thread = THRVrecord();
+    if (m2 == 0 && m1 != NOTidNames && !params.mayUseInternalIds() && thread && !thread->quietMissingMethods) {
+        NOTreportMethodNotFound(this, nullptr, m1, params);
+        struct Quiet {
+            qthreadrec* t;
+            ~Quiet() { t->quietMissingMethods = 0; }
+        } quiet{thread};
+        thread->quietMissingMethods = 1;
+        return notationitem::callMethod(m1, m2, m3, params, result);
+    }
     return notationitem::callMethod(m1, m2, m3, params, result);
 }
 
