@@ -621,12 +621,13 @@ int membernameitem::callMethod(int m1, int m2, int m3, notationparams& params, f
             NOTsetBool(result, false);
         return 1;
     }
-    // A step after a name that nothing has ($nosuch.$count()) reads nothing either: it stops the
-    // line as the name alone would, rather than answering what an empty item answers.
-    // What the common answer asks of this item on its way ($first for a count) is not reported
-    // again.
+    // A step after a name that nothing has ($nosuch.$count()) reads nothing either: in a running
+    // method it stops the line as the name alone would, rather than answering what an empty item
+    // answers. The describing ids below the group methods keep their answers, and what the common
+    // answer asks of this item on its way ($first for a count) is not reported again.
     qthreadrec* thread = THRVrecord();
-    if (m2 == 0 && m1 != NOTidNames && !params.mayUseInternalIds() && thread && !thread->quietMissingMethods) {
+    if (m2 == 0 && m1 >= NOTidFindName && !params.mayUseInternalIds() &&
+        NOTcallContext(params).methodCall && thread && !thread->quietMissingMethods) {
         NOTreportMethodNotFound(this, nullptr, m1, params);
         struct Quiet {
             qthreadrec* t;
