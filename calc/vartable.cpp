@@ -480,14 +480,23 @@ int DMgetRefTypeInfo(const RECREF& ctx, int32_t kind, int method, int line, recd
         if (int err = services.storeDef(ctx, kind, method, line, def))
             return err;
     }
-    if (!grouped)
-        return 0;
+    if (grouped)
+        VARTdropGroupDefs(ctx, kind, &def);
+    return 0;
+}
+
+void VARTdropGroupDefs(const RECREF& ctx, int32_t kind, const recdef* keep)
+{
+    void* owner;
+    intptr_t key;
+    bool inMain;
+    if (!VARTgroupKey(ctx, kind, owner, key, inMain))
+        return;
     forEachTable([&](VARTtable& t) {
         for (vargroup* g = t.buckets[bucketOf(key)]; g; g = g->next)
-            if (g->key == key && g->owner == owner && g->def != &def) {
+            if (g->key == key && g->owner == owner && g->def != keep) {
                 RECDEFdelete(g->def);
                 g->def = nullptr;
             }
     });
-    return 0;
 }

@@ -220,6 +220,9 @@ recdef* DMgetColumnDef(const RECREF& ctx, int32_t kind, int method, int line, bo
 // group's definition so that it is read again. Kinds 100 and 119, and 127 with a negative method
 // when the group has no owner to write to, do nothing. 0 or an error.
 int DMgetRefTypeInfo(const RECREF& ctx, int32_t kind, int method, int line, recdef& def);
+// Drops every cached copy of a kind's group definition but keep, so that it is read again from
+// its owner (a class whose stored variables changed).
+void VARTdropGroupDefs(const RECREF& ctx, int32_t kind, const recdef* keep = nullptr);
 
 // ---- built-in groups ----------------------------------------------------------------------------
 // The constants (123) and special names (119) groups in the main table; 0 or an error.

@@ -3,7 +3,9 @@
 // Text crosses in the OS character set: the host converts on the way out and takes what comes in
 // as OS characters. A setter with a keep flag may store the component's data by reference only
 // when the flag allows it; otherwise the value is made an owned copy before the slot returns.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/datestamp.h"
 #include "core/memory.h"
@@ -13,6 +15,14 @@
 #include "rows/lsthandle.h"
 #include "rows/qlist.h"
 #include "values/fldval.h"
+#include "calc/evaluator.h"
+#include "calc/valueref.h"
+#include "datafile/dmforwards.h"
+#include "datafile/dataman.h"
+#include "datafile/threadctx.h"
+#include "fields/field.h"
+#include "platform/wnd.h"
+#include "windows/winst.h"
 
 namespace {
 
@@ -198,7 +208,46 @@ void getType(fldval& v, int32_t& type, int32_t* subtype)
         *subtype = v.subtype();
 }
 
-fldval* noVariable(void*, const strxxx*, int32_t) { return nullptr; }
+// The variable (or column) a name denotes in a context, itself, for the component to read and
+// change; a reference held in a variable is followed to what it finally names.
+fldval* variableNamed(const RECREF& ctx, const strxxx& name)
+{
+    str255 internal;
+    internal.set(name.chars(), name.length(), name.tag());
+    internal.convertCharset(STRtagInternal);
+    FVALREF ref;
+    if (!DMresolveName(ctx, internal, ref, true))
+        return nullptr;
+    FVALREF final;
+    if (DMresolveFieldRef(DMcurrentTrans(), ref, final, true))
+        return DMsourceVariable(final, nullptr);
+    return DMsourceVariable(ref, nullptr);
+}
+
+// In the context of the window's field: the instance of the window that holds it.
+fldval* variableForWindow(os::Win win, const strxxx* name, int32_t)
+{
+    WNDprocClass* proc = win ? WNDgetProcInst(win) : nullptr;
+    if (!name || !proc || !FLDisField(proc))
+        return nullptr;
+    for (fldbasic* f = static_cast<fldbasic*>(proc); f; f = f->parent)
+        if (fldwininst* w = WINSTof(f)) {
+            wininst* inst = w->windowInstance();
+            if (!inst)
+                return nullptr;
+            RECREF ctx;
+            ctx.initInstance(inst, inst->cls.library, inst->cls.number);
+            return variableNamed(ctx, *name);
+        }
+    return nullptr;
+}
+
+fldval* variableInContext(void* context, const strxxx* name, int32_t)
+{
+    if (!context || !name)
+        return nullptr;
+    return variableNamed(*static_cast<const RECREF*>(context), *name);
+}
 
 handle* getBlock(fldval& v, uint8_t copy)
 {
@@ -251,16 +300,109 @@ uint8_t setObject(fldval& v, objinst* object, uint8_t keep)
     return 1;
 }
 
-int32_t noTokenize(fldval*, void*, int32_t, const char*, int32_t, int32_t* position, int32_t* length)
+// Calculations. A token value is a binary value holding the token form, its calculation kind
+// as its subtype; names in it resolve in the evaluation context given (the call record's
+// context of the method that called the component), else in no class or instance.
+constexpr int32_t noCalculation = 1;  // the error of a tokenize given no characters
+constexpr int kindWithoutText = 16;
+
+RECREF contextOf(const void* given)
+{
+    RECREF context;
+    if (given)
+        context.copy(*static_cast<const RECREF*>(given));
+    return context;
+}
+
+int32_t tokenize(fldval* result, void* context, int32_t kind, const char* chars, int32_t length, int32_t* position,
+                 int32_t* errorLength)
 {
     if (position)
         *position = 0;
-    if (length)
-        *length = 0;
-    return 1;
+    if (errorLength)
+        *errorLength = 0;
+    if (!chars || length < 0)
+        return noCalculation;
+    fldval text;
+    text.setCharData(STRtagOs, chars, length, 0);
+    const unsigned char* internal = nullptr;
+    int32_t n = 0;
+    text.getCharData(STRtagInternal, internal, n);
+    handle tokens;
+    int32_t errorStart = 0, errorEnd = 0;
+    const int error = DMtokenize(contextOf(context), kind, internal, n, STRtagInternal, tokens, errorStart, errorEnd);
+    if (error) {
+        if (position)
+            *position = errorStart;
+        if (errorLength)
+            *errorLength = errorEnd > errorStart ? errorEnd - errorStart : 0;
+        return error;
+    }
+    if (result)
+        result->setData(fftBinary, tokens.data(), std::max(tokens.length(), 0), kind);
+    return 0;
 }
-void noDetokenize(fldval&, int32_t*, void*, fldval*) {}
-fldval* noEvaluate(fldval&, void*, uint8_t, const strxxx*) { return nullptr; }
+
+// Kind 16 holds no calculation text of its own: it is left alone.
+void detokenize(fldval& tokens, int32_t* kind, void* context, fldval* result)
+{
+    if (kind)
+        *kind = tokens.subtype();
+    if (tokens.type() != fftBinary || tokens.subtype() == kindWithoutText)
+        return;
+    std::vector<unsigned char> bytes(size_t(std::max(tokens.getDataSize(), 0)));
+    int32_t n = 0;
+    tokens.getBinary(int32_t(bytes.size()), bytes.data(), n);
+    handle text;
+    if (!DMdetokenize(contextOf(context), tokens.subtype(), bytes.data(), n, text) || !result)
+        return;
+    result->setCharData(STRtagInternal, text.data(), text.length(), 0);
+    result->makeOwnCopy();
+}
+
+// The result of an evaluation that the component does not own lives until the next one.
+fldval& keptResult()
+{
+    static thread_local fldval kept;
+    return kept;
+}
+
+// A token value, or without one the calculation text; an error gives an empty value.
+fldval* evaluate(fldval* tokens, void* context, uint8_t makeNew, const strxxx* calculation)
+{
+    const RECREF ctx = contextOf(context);
+    std::vector<unsigned char> bytes;
+    int kind = 1;
+    if (tokens && tokens->type() == fftBinary) {
+        bytes.resize(size_t(std::max(tokens->getDataSize(), 0)));
+        int32_t n = 0;
+        tokens->getBinary(int32_t(bytes.size()), bytes.data(), n);
+        bytes.resize(size_t(std::max(n, 0)));
+        kind = tokens->subtype();
+    } else if (calculation && calculation->length() > 0) {
+        str255 text;
+        text.set(reinterpret_cast<const char*>(calculation->chars()), calculation->length(), calculation->tag());
+        text.convertCharset(STRtagInternal);
+        handle made;
+        int32_t errorStart = 0, errorEnd = 0;
+        if (DMtokenize(ctx, 1, text.chars(), text.length(), STRtagInternal, made, errorStart, errorEnd) == 0)
+            bytes.assign(made.data(), made.data() + std::max(made.length(), 0));
+    }
+    fldval value;
+    if (!bytes.empty()) {
+        CALCparam p;
+        p.context = &ctx;
+        p.kind = int16_t(kind);
+        p.data = bytes.data();
+        p.length = int32_t(bytes.size());
+        if (CALCevaluate(nullptr, p, CALCasProduced, 0, value) != 0)
+            value.setEmptyChar(0);
+    }
+    fldval* out = makeNew ? new fldval : &keptResult();
+    out->assign(value);
+    out->makeOwnCopy();
+    return out;
+}
 
 uint8_t assign(fldval& v, fldval& other)
 {
@@ -321,9 +463,9 @@ const cbslot::entry valueEntries[] = {
     {29, strict<compareTexts>()}, {30, strict<compareCharStr>()}, {31, strict<posVal>()},
     {32, strict<posChars>()}, {33, strict<posCharacter>()}, {34, strict<posStr>()}, {35, strict<insertText>()},
     {36, strict<replaceFirst>()}, {37, strict<replaceByValue>()}, {38, lax<getType>()},
-    {39, lax<noVariable>()}, {40, strict<getBlock>()}, {41, lax<setBlock>()}, {42, strict<getCrb>()},
-    {43, lax<setCrb>()}, {44, lax<noVariable>()}, {45, strict<cacheText>()}, {46, strict<getObject>()},
-    {47, lax<setObject>()}, {48, lax<noTokenize>()}, {49, lax<noDetokenize>()}, {50, lax<noEvaluate>()},
+    {39, lax<variableForWindow>()}, {40, strict<getBlock>()}, {41, lax<setBlock>()}, {42, strict<getCrb>()},
+    {43, lax<setCrb>()}, {44, lax<variableInContext>()}, {45, strict<cacheText>()}, {46, strict<getObject>()},
+    {47, lax<setObject>()}, {48, lax<tokenize>()}, {49, lax<detokenize>()}, {50, lax<evaluate>()},
     {51, strict<assign>()}, {54, strict<setEmpty>()}, {55, strict<setNull>()}, {56, lax<getConst>()},
     {57, strict<getConstValue>()}, {58, strict<setConst>()}, {59, strict<setConstOrLong>()},
     {60, strict<textLength>()}, {61, strict<objectOfReference>()}, {62, lax<setObjRef>()},

@@ -8,6 +8,7 @@
 #include "core/byteorder.h"
 #include "core/keys.h"
 #include "external/bytewords.h"
+#include "external/compapi.h"
 #include "external/compdescribe.h"
 #include "external/compinspector.h"
 #include "external/compnames.h"
@@ -36,6 +37,7 @@
 #include "os/window.h"
 #include "platform/wnd.h"
 #include "platform/xwnd.h"
+#include "platform/wndpaint.h"
 #include "platform/wndstate.h"
 
 namespace {
@@ -337,6 +339,14 @@ void extcomphost::hostCreateWindow(FLDCREATE& record)
     bool usable = instance && instance->lib && (instance->used || EXTCOMPloadLibrary(*instance->lib));
     if (usable)
         instance->used = true;
+    // A background component lies behind the other fields: no border of its own, and what the
+    // window holds shows through wherever it paints nothing. Its flag is known once it is loaded.
+    if (usable && (instance->lib->flags & ECOflagBackground)) {
+        record.border = WNDborderStruct{};
+        record.exStyle |= WNDflagTransparent | WNDflagInvalidateOnSize;
+    }
+    if (reportMode != 0)
+        record.exStyle |= WNDflagInvalidateOnSize;
     if (reportMode != 2)
         baseCreateWindow(record);
     record.style |= show ? hiddenDeferredBits : 0;
@@ -385,10 +395,15 @@ intptr_t extcomphost::hostEventProc(os::Win win, uint32_t message, uintptr_t wp,
     inst->extra = flag;
     uint8_t saved = inst->forwardState;
     inst->forwardState = 0;
-    EXTCompInfo info;
-    ECIinit(info, inst->lib, nullptr, nullptr, inst->componentId);
-    intptr_t answer = EXTCOMPsendMessage(*inst->lib, intptr_t(win), message, intptr_t(wp), lp, info);
-    ECIfree(info);
+    intptr_t answer = 0;
+    if (message == FLDmPaint && isBackground()) {
+        paintBackground(win);
+    } else {
+        EXTCompInfo info;
+        ECIinit(info, inst->lib, nullptr, nullptr, inst->componentId);
+        answer = EXTCOMPsendMessage(*inst->lib, intptr_t(win), message, intptr_t(wp), lp, info);
+        ECIfree(info);
+    }
     if (!FLDisSame(&self, serial))
         return answer;
     inst->forwardState = saved;
@@ -397,6 +412,41 @@ intptr_t extcomphost::hostEventProc(os::Win win, uint32_t message, uintptr_t wp,
         inst->send(eECOmessDestruct, 0, 0);
     }
     return answer;
+}
+
+bool extcomphost::isBackground() const { return live() && (instance->lib->flags & ECOflagBackground); }
+
+void extcomphost::paintBackground(os::Win win)
+{
+    fldbasic& self = hostField();
+    const uint32_t serial = FLDserialOf(&self);
+    WNDpaintStruct ps;
+    WNDbeginPaint(win, &ps);
+    qrect client;
+    WNDgetClientRect(win, &client);
+    // The fields that share its window stand in front of it whatever their order: it paints
+    // nothing where an opaque one lies (a transparent one shows it through).
+    if (ps.dc)
+        if (const os::Win parent = WNDgetParent(win))
+            for (os::Win sibling : WND_childrenBottomUp(parent)) {
+                const WNDrecord* other = WND_record(sibling);
+                if (sibling == win || !other || (other->flags & WNDflagTransparent) || !WNDisWindowVisible(sibling))
+                    continue;
+                qrect box;
+                WNDgetWindowRect(sibling, &box);
+                WNDmapWindowRect(0, win, &box);
+                GDIexcludeClipRect(ps.dc, &box);
+            }
+    ECOdcDrawRecord record{ps.dc, 0, client.left, client.top, client.right, client.bottom};
+    instance->send(eECOmessDrawToDC, 0, reinterpret_cast<intptr_t>(&record));
+    // In a design its name and its selection show over what it drew, as on any other field.
+    if (FLDisSame(&self, serial) && self.inDesign() && ps.dc) {
+        if (self.designBits & FLDdShowsName)
+            FLDMODdrawFieldLabel(&self, ps.dc, client, nullptr, false);
+        if (FLDMODisSelected(&self))
+            FLDMODdrawHandles(&self, ps.dc);
+    }
+    WNDendPaint(win, &ps);
 }
 
 int32_t EXTFLDsetData(extcompinst& inst, uint32_t textMessage, const void* data, int32_t length)

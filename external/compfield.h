@@ -177,6 +177,10 @@ public:
     void callComponentMethod(int32_t row, notationparams* params, fldval& result);
     // The component is there and may be sent messages.
     bool live() const;
+    // The component is a background component (its library says so once loaded): the host paints
+    // its window, handing the component the context and the client rectangle (0x230000).
+    bool isBackground() const;
+    void paintBackground(os::Win win);
 
     // The events the field reports (property 956): one column of event numbers, or none.
     std::unique_ptr<qlist> events;

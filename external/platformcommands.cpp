@@ -156,11 +156,14 @@ int testInBackground(seqnrec&, RECREF&, qcontext& context)
 int setProgramTitle(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     context.record.flag = 0;
-    std::string title;
-    if (int e = commandText(line, ctx, title))
+    std::string text;
+    if (int e = line.appendParamText(ctx, text))
         return e;
+    // A window's text is in the program's OS character set (the display makes it the desktop's),
+    // not UTF-8 as a command line's words are.
+    str255 title(int(std::min<size_t>(text.size(), 255)), text.data(), STRtagInternal);
     if (APPshell().frame && !APPisEmbedded())
-        os::winSetText(APPshell().frame, title);
+        os::winSetText(APPshell().frame, title.cstring(STRtagOs));
     return EXECgoOn;
 }
 

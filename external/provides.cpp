@@ -12,6 +12,7 @@
 #include "exec/services.h"
 #include "external/callbacks.h"
 #include "external/compcommands.h"
+#include "external/compdesignfield.h"
 #include "external/compevents.h"
 #include "external/compfield.h"
 #include "external/compitems.h"
@@ -115,6 +116,8 @@ void EXTprovideServices()
     notation.compLibsGroup = EXTCOMPlibsGroup;
     notation.currentComponentEvent = EXTCOMPcurrentEventItem;
     notation.isComponentMemberName = EXTCOMPisKnownName;
+    notation.designComponent = EXTCOMPnewDesignInstance;
+    notation.designComponentProperty = EXTCOMPdesignPropertyNumber;
     NOTsetServices(std::move(notation));
     CALLBACKsetComponentFieldProc(EXTFLDdefaultProc);
 }

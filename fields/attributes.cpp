@@ -137,24 +137,18 @@ bool colour(fldbasic* f, int id, int op, fldval* value, fldval& result)
     }
     if (op != FLDopAssign)
         return false;
+    if (id != FLDpropPattern) {
+        setBool(result, FLDsetColourAttribute(f, id, value));
+        return true;
+    }
     int32_t v = 0;
     if (!number(value, v)) {
         setBool(result, false);
         return true;
     }
-    if (id == FLDpropPattern) {
-        if (v < 0 || v > 15)
-            return false;
-        FLDsetColours(f, uint16_t(v), f->background, f->foreground);
-    } else {
-        uint32_t c = uint32_t(v);
-        if (c == FLDcolourDefault)
-            c = id == FLDpropTextColour ? uint32_t(FLDcolourText) : uint32_t(FLDcolourWindow);
-        if (id == FLDpropTextColour)
-            FLDsetColours(f, f->pattern, f->background, c);
-        else
-            FLDsetColours(f, f->pattern, c, f->foreground);
-    }
+    if (v < 0 || v > 15)
+        return false;
+    FLDsetColours(f, uint16_t(v), f->background, f->foreground);
     f->invalidateRect(nullptr);
     setBool(result, true);
     return true;
@@ -560,10 +554,9 @@ bool scrollAttribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
     int32_t position = value->getLongConv(ok);
     if (!ok)
         return false;
-    // The message carries a signed 16-bit position: below 0 means the top, beyond it the end.
+    // Below 0 means the top, beyond the range the end.
     position = std::clamp(position, 0, int32_t(INT16_MAX));
-    const uintptr_t wp = scrollThumbPosition | (uintptr_t(uint16_t(position)) << 16);
-    f->eventProc(w, vertical ? FLDmVScroll : FLDmHScroll, wp, 0, 0);
+    f->eventProc(w, vertical ? FLDmVScroll : FLDmHScroll, scrollThumbPosition, position, 0);
     setBool(result, true);
     return true;
 }
@@ -582,20 +575,35 @@ bool textColour(fldbasic* f, int op, fldval* value, fldval& result)
     }
     if (op != FLDopAssign || !value)
         return false;
-    int32_t v = 0;
-    if (!number(value, v)) {
-        setBool(result, false);
-        return true;
-    }
-    FLDtextSpec spec = f->textSpec;
-    spec.colour = uint32_t(v) == FLDcolourDefault ? uint32_t(FLDcolourText) : uint32_t(v);
-    FLDsetTextSpec(f, spec);
-    f->invalidateRect(nullptr);
-    setBool(result, true);
+    setBool(result, FLDsetColourAttribute(f, FLDpropTextOnlyColour, value));
     return true;
 }
 
 }  // namespace
+
+bool FLDsetColourAttribute(fldbasic* f, int id, fldval* value)
+{
+    int32_t v = 0;
+    if (!number(value, v))
+        return false;
+    // The default colour stands for the system colour of what is coloured.
+    uint32_t c = uint32_t(v);
+    if (c == FLDcolourDefault)
+        c = id == FLDpropBackColour ? uint32_t(FLDcolourWindow) : uint32_t(FLDcolourText);
+    if (id == FLDpropTextOnlyColour) {
+        FLDtextSpec spec = f->textSpec;
+        spec.colour = c;
+        FLDsetTextSpec(f, spec);
+    } else if (id == FLDpropTextColour) {
+        FLDsetColours(f, f->pattern, f->background, c);
+    } else if (id == FLDpropBackColour) {
+        FLDsetColours(f, f->pattern, c, f->foreground);
+    } else {
+        return false;
+    }
+    f->invalidateRect(nullptr);
+    return true;
+}
 
 bool FLDtextAttribute(fldbasic* f, int id, int op, fldval* value, fldval& result)
 {

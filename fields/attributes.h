@@ -124,6 +124,10 @@ void FLDmarkChanged(fldbasic* field, bool changed);
 // horizontal, 410 vertical: the window's style bits) and scroll positions (498, 499: set through
 // the field's own scroll message, as a thumb moved there).
 bool FLDtextAttribute(fldbasic* field, int id, int op, fldval* value, fldval& result);
+// Assigns a colour property (416 the field's text colour, 464 its back colour, 721 the colour of its
+// text specification) and redraws; the default colour becomes the system colour of that part. False
+// for a value that is no number, or another property.
+bool FLDsetColourAttribute(fldbasic* field, int id, fldval* value);
 // A data name (443) of a field bound to a variable or column: get gives the bound reference's name;
 // an assignment looks the name up in the context (an empty name unbinds) and hands a reference that
 // differs from the bound one to rebind; a name that names nothing answers false and changes nothing.

@@ -494,9 +494,10 @@ bool fldpush::sendEventToOwner(fldevent& event, qevent*& result)
             }
         } else if (event.code == FLDevClickDone && event.field() == this) {
             auto* c = dynamic_cast<fldcontainer*>(getButtonContainer());
-            if (c && c->defaultButton == this)
+            const int special = c ? c->specialButtonRole(this) : 0;
+            if (special == FLDbuttonDefault)
                 event.code = FLDevOk;
-            else if (c && c->cancelButton == this)
+            else if (special == FLDbuttonCancel)
                 event.code = FLDevCancel;
         }
     }
@@ -700,7 +701,7 @@ void fldcheck::setTickedQuiet(bool on)
     pushFlags = uint8_t(on ? pushFlags | fldpush::latched : pushFlags & ~fldpush::latched);
 }
 
-int32_t fldcheck::getIconId() { return iconId ? iconId : CHECKdefaultPicture(APPisNewShell()); }
+int32_t fldcheck::defaultPictureId() { return CHECKdefaultPicture(APPisNewShell()); }
 
 fldevent* fldcheck::makeEvent(int32_t code, const qkey& key)
 {

@@ -126,7 +126,9 @@ public:
     virtual void setStateFlag(bool on);
     // Places the icon in the text rectangle (which shrinks to the text's part) and draws it.
     virtual void drawIcon(os::Dc* dc, qrect& textRect, bool disabledLook, FLDtextSpec& spec);
-    virtual int32_t getIconId() { return iconId; }
+    // The picture shown while the button has none of its own (0: none).
+    virtual int32_t defaultPictureId() { return 0; }
+    int32_t getIconId() { return iconId ? iconId : defaultPictureId(); }
     virtual void setIconId(int32_t id);
     virtual bool isPicker() { return false; }
     virtual int32_t getMode() { return mode; }
@@ -194,7 +196,7 @@ public:
     fldcheck(const FLDCREATE* record, int32_t iconId, int32_t style);
     intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
     fldevent* makeEvent(int32_t code, const qkey& key) override;
-    int32_t getIconId() override;
+    int32_t defaultPictureId() override;
     bool paint(os::Win win, WNDpaintStruct& ps) override;
     void drawIcon(os::Dc* dc, qrect& textRect, bool disabledLook, FLDtextSpec& spec) override;
     virtual void setTicked(bool on);
@@ -215,7 +217,7 @@ public:
     void drawIcon(os::Dc* dc, qrect& r, bool disabledLook, FLDtextSpec& spec) override;
     fldbasic* getNextFocusable(bool descend, bool forward, int option) override;
     fldevent* makeEvent(int32_t code, const qkey& key) override;
-    int32_t getIconId() override { return iconId ? iconId : RADIOdefaultIcon; }
+    int32_t defaultPictureId() override { return RADIOdefaultIcon; }
     void setTicked(bool on) override;
 
     bool groupStart() const { return settingFlags & FLDtStartsGroup; }

@@ -10,6 +10,7 @@
 #include "os/scrollbar.h"
 #include "os/window.h"
 #include "platform/gdicolours.h"
+#include "platform/wndcursor.h"
 #include "platform/wndpaint.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
@@ -108,6 +109,8 @@ void endDrag(fldbasic* f, FLDdragRecord& r, uint32_t message)
     endingGuard = false;
     qpoint start = r.startInSource;
     bool leftWithoutMove = message == FLDmLeftUp && !moved;
+    if (r.cursorShown && r.cursorBefore)
+        FLDsetCursorInDrag(r.cursorBefore);
     if (g.drag == &r)
         freeCurrent();
     // A press and release that never moved is a click at the start point.
@@ -211,6 +214,14 @@ void moveDrag(fldbasic*, FLDdragRecord& r, qpoint screen)
         if (accepting)
             ask(accepting, FLDdragEnter, intptr_t(&r));
     }
+    // The pointer says whether a release here would drop.
+    const uint32_t cursor = accepting ? r.dragCursor : r.noDropCursor;
+    if (cursor != r.cursorShown) {
+        if (!r.cursorShown)
+            r.cursorBefore = WNDgetCursorType();
+        FLDsetCursorInDrag(cursor);
+        r.cursorShown = cursor;
+    }
 }
 
 }  // namespace
@@ -237,6 +248,14 @@ fldval& FLDdragDataValue(FLDdragRecord& r, bool clear)
     if (clear)
         r.dragData->setEmptyChar(0);
     return *r.dragData;
+}
+
+void FLDsetCursorInDrag(uint32_t cursor)
+{
+    const bool locked = WNDcursorLocked();
+    WNDsetCursorLock(false);
+    WNDsetCursorType(cursor);
+    WNDsetCursorLock(locked);
 }
 
 bool FLDdragMoved(qpoint p)

@@ -22,6 +22,9 @@
 #include "fields/field.h"
 #include "platform/wndtheme.h"
 
+// The standard cursors of a drag: over a field that takes it, and where nothing does.
+inline constexpr uint32_t FLDdragCursor = 1, FLDnoDropCursor = 17;
+
 struct FLDdragRecord {
     FLDdragRecord();
     ~FLDdragRecord();
@@ -45,6 +48,10 @@ struct FLDdragRecord {
     uint8_t state = 0;  // FLDdrag* state bits
     uint8_t ended = 0;  // 0x01 right button, 0x02 ended
     uint32_t startTime = 0;
+    // The cursor over a field that takes the drop and the one elsewhere; the cursor shown now (0
+    // before the first move) and the one shown before, which the end of the drag brings back.
+    uint32_t dragCursor = FLDdragCursor, noDropCursor = FLDnoDropCursor;
+    uint32_t cursorShown = 0, cursorBefore = 0;
 };
 
 enum : uint8_t {
@@ -67,6 +74,8 @@ bool FLDmakeDragImage(fldbasic* field, os::Win win, FLDdragRecord& record, const
 // The text a drag image shows: at most 80 characters, a longer one cut and ended with "...".
 std::string FLDdragImageText(const std::string& text);
 bool FLDcanDrop(fldbasic* target, os::Win win, FLDdragRecord& record, const qkey& key, bool toMethods);
+// Shows a cursor type while a drag runs, through a cursor lock that may be on (it stays as it was).
+void FLDsetCursorInDrag(uint32_t cursor);
 // Whether a point lies more than 3 pixels (in x or y) from the button-down point.
 bool FLDdragMoved(qpoint point);
 // Auto-scrolling while a drag rests near a field's edge: whether a field is scrolling now, and the

@@ -476,7 +476,8 @@ intptr_t fldbasic::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr
     case FLDmKeyUp: return keyToFocus(this, message, wp);
     case FLDmHScroll:
     case FLDmVScroll:
-        return scroll(win, message, int(os::loWord(wp)), int16_t(os::hiWord(wp)), flag == 0)
+        // The window layer hands the code in wp and the thumb's position in lp.
+        return scroll(win, message, int(os::loWord(wp)), int32_t(lp), flag == 0)
                    ? 1
                    : os::winDefProc(win, message, wp, lp);
     case FLDmWheel: return wheelTurn(this, int16_t(os::hiWord(wp)));

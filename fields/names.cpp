@@ -29,6 +29,12 @@ std::string lowerCase(std::string s)
 
 }  // namespace
 
+void FLDnameList(fldbasic* container, int32_t number)
+{
+    if (container && named(number) && container->names.size() < size_t(number))
+        container->names.resize(size_t(number));
+}
+
 void FLDsetName(fldbasic* container, fldbasic* field, const std::string& name)
 {
     if (fldbobjfield* b = container ? backgroundBeyondNames(field) : nullptr) {
@@ -37,10 +43,8 @@ void FLDsetName(fldbasic* container, fldbasic* field, const std::string& name)
     }
     if (!container || !field || !named(field->number))
         return;
-    auto& list = container->names;
-    if (list.size() < size_t(field->number))
-        list.resize(size_t(field->number));
-    list[size_t(field->number) - 1] = name;
+    FLDnameList(container, field->number);
+    container->names[size_t(field->number) - 1] = name;
 }
 
 std::string FLDgetName(fldbasic* container, fldbasic* field)

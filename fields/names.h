@@ -15,6 +15,8 @@
 
 inline constexpr int32_t FLDlastNamedNumber = 0x3FFF;
 
+// Makes the container's list reach line number (1 to 16383), an empty line for each new one.
+void FLDnameList(fldbasic* container, int32_t number);
 void FLDsetName(fldbasic* container, fldbasic* field, const std::string& name);
 std::string FLDgetName(fldbasic* container, fldbasic* field);
 // The line of the field goes; outside design mode every field of the container with a greater

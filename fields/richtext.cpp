@@ -76,7 +76,7 @@ int32_t RTmarkCovering(const std::string& t, int32_t position)
     return -1;
 }
 
-std::string RTstripMarks(const std::string& t)
+std::string fldedrch::stripMarks(const std::string& t)
 {
     std::string out;
     out.reserve(t.size());
@@ -90,10 +90,10 @@ std::string RTstripMarks(const std::string& t)
     return out;
 }
 
-void RTstripMarks(handle& h)
+void fldedrch::stripMarks(handle& h)
 {
     std::string t = h.hasData() ? std::string(reinterpret_cast<const char*>(h.data()), size_t(h.length())) : "";
-    std::string plain = RTstripMarks(t);
+    std::string plain = fldedrch::stripMarks(t);
     if (plain.size() == t.size())
         return;
     std::memcpy(h.data(), plain.data(), plain.size());
@@ -174,7 +174,7 @@ std::string RTcompact(const std::string& t)
 
 void RTfailNextConversion() { failNext = true; }
 
-int RTconvertOldStyles(handle& h, const RToldStyleLookup& lookup)
+int fldedrch::convertOldStyles(handle& h, const RToldStyleLookup& lookup)
 {
     std::string t = h.hasData() ? std::string(reinterpret_cast<const char*>(h.data()), size_t(h.length())) : "";
     std::string out;
@@ -494,7 +494,7 @@ void fldedrch::drawTextRun(os::Dc* dc, const qrect& r, const char* data, int32_t
         const int32_t a = std::clamp(from, 0, count), b = std::clamp(to, 0, count);
         // The band starts where the styled text before it ends; the selected text shows plain.
         const int32_t x0 = r.left + styledWidth(data, a, firstStyle);
-        const std::string selected = RTstripMarks(t.substr(size_t(a), size_t(b - a)));
+        const std::string selected = fldedrch::stripMarks(t.substr(size_t(a), size_t(b - a)));
         const int32_t x1 = r.left + styledWidth(data, b, firstStyle) - 1;
         qrect band{x0, r.top + textTop, x1, r.top + textTop + GDIfontHeight(&q) - 1};
         os::Handle font = GDIcreateFont(&q, q.style);

@@ -29,9 +29,6 @@ std::string RTmark(int kind, uint32_t value);
 bool RTmarkAt(const std::string& text, int32_t position, int* kind = nullptr, uint32_t* value = nullptr);
 // The mark that covers a position (its start), or -1.
 int32_t RTmarkCovering(const std::string& text, int32_t position);
-// The visible characters only.
-std::string RTstripMarks(const std::string& text);
-void RTstripMarks(handle& text);
 // The colour (or style) in force at a position: the last mark of the kind before it, else fallback.
 uint32_t RTinForce(const std::string& text, int32_t position, int kind, uint32_t fallback);
 // The text prepared for storing: of the marks at the very start only the last colour and the last
@@ -47,16 +44,20 @@ struct RToldStyleLookup {
     std::function<bool(int n, uint32_t& style)> styleRef;
     std::function<bool(int n, uint32_t& colour)> colourMap;
 };
-// Rewrites text of the older form (byte 15 n: colour reference n - 1; byte 14 n: style reference
-// n - 1; byte 16 and a big-endian 16-bit n: colour map entry n - 17; a colour without a reference
-// is system colour 8). An incomplete sequence at the end ends the conversion. 0, or 1109 when
-// memory runs out, the text then as it was.
-int RTconvertOldStyles(handle& text, const RToldStyleLookup& lookup);
 // Fault injection: the next conversion runs out of memory.
 void RTfailNextConversion();
 
 class fldedrch : public fldedmul {
 public:
+    // The visible characters only.
+    static std::string stripMarks(const std::string& text);
+    static void stripMarks(handle& text);
+    // Rewrites text of the older form (byte 15 n: colour reference n - 1; byte 14 n: style
+    // reference n - 1; byte 16 and a big-endian 16-bit n: colour map entry n - 17; a colour without
+    // a reference is system colour 8). An incomplete sequence at the end ends the conversion. 0, or
+    // 1109 when memory runs out, the text then as it was.
+    static int convertOldStyles(handle& text, const RToldStyleLookup& lookup);
+
     explicit fldedrch(const FLDCREATE* record);
     explicit fldedrch(int32_t wrapWidth);
 

@@ -360,3 +360,27 @@ void ICNdrawScaled(os::Dc* dc, uint32_t id, const qrect& target, int alignment, 
     ICNdraw(entry, dc, dst, kind, 0, (flags & 1) != 0, 0, 0, -1, true);
     ICNrelease(entry);
 }
+
+bool ICNwindowIconPictures(int32_t number, bool large, void* library, os::Handle& color, os::Handle& mask)
+{
+    // A window icon wants the 32-pixel picture for its large form and the 16-pixel one for its
+    // small form; a page without that size gives its own.
+    const int kind = large ? 2 : 1;
+    const uint32_t id = uint32_t(number) | (large ? 0x20000000u : 0x10000000u);
+    ICNentry* entry = ICNgetIcon(id, 0, static_cast<libfile*>(library));
+    if (!entry || !entry->page) {
+        ICNrelease(entry);
+        return false;
+    }
+    color = ICNmakeBitmap(entry, kind, -1, 0);
+    mask = ICNmakeMaskBitmap(entry, kind);
+    ICNrelease(entry);
+    if (color && mask)
+        return true;
+    if (color)
+        os::deleteObject(color);
+    if (mask)
+        os::deleteObject(mask);
+    color = mask = 0;
+    return false;
+}

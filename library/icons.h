@@ -144,6 +144,11 @@ os::Handle ICNmakeMaskBitmap(const ICNentry* entry, int kind);
 void ICNdrawScaled(os::Dc* dc, uint32_t id, const qrect& target, int alignment, int flags, libfile* library,
                    bool* hasAlpha);
 
+// The pictures of a window icon: a new colour bitmap (on the page's transparent colour) and mask
+// of an icon number, 32 pixels square when large, else 16 (or the size the page has), looked up
+// in the library's files first; false when no file holds the icon.
+bool ICNwindowIconPictures(int32_t number, bool large, void* library, os::Handle& color, os::Handle& mask);
+
 // Places an icon or picture in a box whose right and bottom are one past it (the inline pictures
 // of styled text): a box of no width takes the picture's size, scaled like ICNdrawScaled, from its
 // left and top; a larger one holds it aligned (0 left and top, 1 right and bottom, 2 centred).

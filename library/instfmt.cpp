@@ -7,6 +7,8 @@
 #include <set>
 
 #include "calc/tokens.h"
+#include "calc/valueref.h"
+#include "calc/vartable.h"
 #include "core/byteorder.h"
 #include "core/errors.h"
 #include "core/locale.h"
@@ -1172,6 +1174,19 @@ void INSTFMT::setGroupVars(int32_t kind, recdef* def, bool take, bool force)
     else
         v->setRowDef(take ? given.release() : ownCopy(def), true);
     markSlotChanged(slot);
+    classVarsChanged_ = classVarsChanged_ || kind == INSTkindClassVars;
+}
+
+int INSTFMT::saveClass(bool now)
+{
+    const int error = APPFMT::saveClass(now);
+    if (!error && now && classVarsChanged_ && library()) {
+        classVarsChanged_ = false;
+        RECREF ctx;
+        ctx.setClass(library(), classNumber());
+        VARTdropGroupDefs(ctx, INSTkindClassVars);
+    }
+    return error;
 }
 
 // ---- copying methods and variables

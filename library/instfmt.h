@@ -141,6 +141,9 @@ public:
     void setInstanceVars(recdef* def, bool take, bool force) { setGroupVars(INSTkindInstanceVars, def, take, force); }
     void setTaskVars(recdef* def, bool take, bool force) { setGroupVars(INSTkindTaskVars, def, take, force); }
     void setGroupVars(int32_t kind, recdef* def, bool take, bool force);
+    // Saving drops the cached definitions of the class variables it changed, so that their names
+    // and types are read again from the class.
+    int saveClass(bool now) override;
 
     // ---- copying methods and variables (the method layer does the work: exec/methodcopy.h)
     // Makes the target item's methods a copy of the source item's.
@@ -223,4 +226,5 @@ private:
 
     int item_ = 0;
     int method_ = -1;
+    bool classVarsChanged_ = false;
 };

@@ -99,6 +99,12 @@ int LIBopenListedLibrary(const strxxx& path, bool withStartup, void*& library)
     return error;
 }
 
+int LIBopenHandedLibrary(const strxxx& path, bool withStartup)
+{
+    void* library = nullptr;
+    return LIBopenListedLibrary(path, withStartup, library);
+}
+
 int LIBopenListedDataFile(const strxxx& path)
 {
     DMfileRef* file = nullptr;

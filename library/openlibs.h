@@ -130,6 +130,8 @@ int LIBcommandOpen(const strxxx& text, int options, bool create, bool& flag);
 // library, with or without its start-up, beside those open; a data file as the open command opens
 // one. 0 or the open's error.
 int LIBopenListedLibrary(const strxxx& path, bool withStartup, void*& library);
+// The same for a library the frame is handed (a second start of the program gives its file).
+int LIBopenHandedLibrary(const strxxx& path, bool withStartup);
 int LIBopenListedDataFile(const strxxx& path);
 int LIBcommandClose(const strxxx& text, bool& flag);
 // The text of an open command split from its end at "," or "/" (at most twice for 46, once for

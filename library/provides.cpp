@@ -64,8 +64,10 @@ void LIBprovideServices()
     platform.core.freeIdeTables = BASEfreeIdeTables;
     platform.core.libraryCleanUp = INSTfreeDynamicMethods;
     platform.icons.drawInBox = ICNdrawInBox;
+    platform.icons.windowIconPictures = ICNwindowIconPictures;
     platform.libraries.optionFlag = APPlibOptionFlag;
     platform.libraries.closeAll = APPcloseAllLibraries;
+    platform.libraries.open = LIBopenHandedLibrary;
     PLATsetServices(std::move(platform));
 
     LIBservices library = LIBserviceTable();

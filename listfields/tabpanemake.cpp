@@ -13,6 +13,7 @@
 #include "windows/winbackground.h"
 #include "windows/winnums.h"
 #include "windows/wrfmt.h"
+#include "windows/wrtabpane.h"
 
 namespace {
 
@@ -25,7 +26,6 @@ enum : int {
     colExtra1 = 6,
     colExtra2 = 7,
     colTabs = 8,
-    colShared = 10,
 };
 enum : int { tabCaption = 1, tabTooltip = 2, tabIcon = 3, tabName = 4 };
 constexpr uint32_t recordVScroll = 0x4000, recordHScroll = 0x2000;
@@ -101,15 +101,6 @@ void readTabs(fldtpane& pane, crb* extra)
     }
 }
 
-std::vector<int32_t> sharedNumbers(crb* extra)
-{
-    std::vector<int32_t> out;
-    const std::string bytes = extra ? WRFMTcolumnBytes(extra, colShared) : std::string{};
-    for (size_t i = 0; i + 4 <= bytes.size(); i += 4)
-        out.push_back(int32_t(uint32_t(uint8_t(bytes[i])) << 24 | uint32_t(uint8_t(bytes[i + 1])) << 16 |
-                              uint32_t(uint8_t(bytes[i + 2])) << 8 | uint32_t(uint8_t(bytes[i + 3]))));
-    return out;
-}
 
 // The fields that name the pane at line self as their container, each on its tab's page.
 void buildChildren(fldtpane& pane, wrfmt& format, int self, int32_t classWord, bool design,
@@ -213,7 +204,7 @@ void TPANEloadFromRecord(fldtpane& pane, wrfmt& format, int line, bool design, c
     pane.extra2 = extra ? extra->getLong(colExtra2) : 0;
     readTabs(pane, extra);
     pane.currentTab(1);
-    const std::vector<int32_t> sharedLines = sharedNumbers(extra);
+    const std::vector<int32_t> sharedLines = WRTPANEsharedLines(extra);
     pane.requestLayout();
     pane.computeTabWidths();
     if (!design)

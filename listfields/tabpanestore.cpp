@@ -15,6 +15,7 @@
 #include "windows/fieldmake.h"
 #include "windows/winnums.h"
 #include "windows/wrfmt.h"
+#include "windows/wrtabpane.h"
 
 namespace {
 
@@ -77,13 +78,12 @@ crb* newExtraRow(wrfmt& format)
 using storedLines = std::vector<std::pair<const void*, int>>;
 std::string sharedBytes(fldtpane& p, const storedLines& lines)
 {
-    std::string out;
+    std::vector<int32_t> out;
     for (const qpaneshared& s : p.shared)
         for (const auto& [held, line] : lines)
             if (held && (held == s.field || held == s.object))
-                for (int shift = 24; shift >= 0; shift -= 8)
-                    out.push_back(char((uint32_t(line) >> shift) & 0xFF));
-    return out;
+                out.push_back(line);
+    return WRTPANEsharedBytes(out);
 }
 
 }  // namespace

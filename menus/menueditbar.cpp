@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/config.h"
 #include "fields/tree.h"
 #include "library/libfile.h"
 #include "menus/menuclass.h"
@@ -38,6 +39,13 @@ qrect placeOf(const fldbasic* f)
 }
 
 }  // namespace
+
+uint32_t MNUEDinheritedColour()
+{
+    int32_t colour = 0;
+    CFGget(MNUEDsettingsGeneral, MNUEDinheritedColourSetting, colour, int32_t(MNUEDinheritedColourDefault));
+    return uint32_t(colour);
+}
 
 fldmenueditbar::fldmenueditbar(const FLDCREATE* record) : FLDmenuBar(record) { kind = FLDkindMenuEditBar; }
 
@@ -104,17 +112,90 @@ bool fldmenueditbar::selectedClasses(CLASSREF& cls, CLASSREF& merged) const
     return true;
 }
 
-bool fldmenueditbar::resolveLine(int32_t listLine, CLASSREF& cls, int32_t& line, bool& readOnly) const
+bool fldmenueditbar::titleInherited() const
 {
-    CLASSREF merged;
+    CLASSREF cls, merged;
     if (!selectedClasses(cls, merged))
         return false;
     std::unique_ptr<menufmt> f = formatOf(cls);
-    if (!f || listLine < 0 || listLine > f->lineCountOf())
+    return f && f->isInherited(MENUpropTitle);
+}
+
+void fldmenueditbar::mapLines()
+{
+    if (selected_ < 1 || selected_ > entryCount())
+        return;
+    MNUEDentry& e = entries_[size_t(selected_ - 1)];
+    e.lines.clear();
+    const CLASSREF from = CLASSREF::exists(e.merged) ? e.merged : e.cls;
+    std::unique_ptr<menufmt> own = formatOf(from);
+    if (!own)
+        return;
+    // Built each time: a superclass may have changed since.
+    int error = 0;
+    crb* record = own->makeFlatClass();
+    std::unique_ptr<menufmt> flat = record ? std::make_unique<menufmt>(record, true, from.library, &error) : nullptr;
+    if (!flat || error) {
+        for (int32_t n = 1; n <= own->lineCountOf(); n++)
+            e.lines.push_back(MNUEDsource{from, n, false});
+        return;
+    }
+    for (int32_t r = 1; r <= flat->lineCountOf(); r++) {
+        MNUEDsource s;
+        int32_t row = 0;
+        own->resolveInheritedLine(*flat, r, s.cls.library, s.cls.number, row, s.inherited);
+        s.line = row;
+        if (s.line > 0 && CLASSREF::exists(s.cls))
+            e.lines.push_back(s);
+    }
+}
+
+int32_t fldmenueditbar::mergedCount() const
+{
+    return selected_ >= 1 && selected_ <= entryCount() ? int32_t(entries_[size_t(selected_ - 1)].lines.size()) : 0;
+}
+
+int32_t fldmenueditbar::listLineOf(int32_t ownLine) const
+{
+    if (selected_ < 1 || selected_ > entryCount() || ownLine < 1)
+        return 0;
+    const std::vector<MNUEDsource>& lines = entries_[size_t(selected_ - 1)].lines;
+    for (size_t i = 0; i < lines.size(); i++)
+        if (!lines[i].inherited && lines[i].line == ownLine)
+            return int32_t(i) + 1;
+    return 0;
+}
+
+int32_t fldmenueditbar::ownLineAt(int32_t position) const
+{
+    if (selected_ < 1 || selected_ > entryCount())
+        return 1;
+    const std::vector<MNUEDsource>& lines = entries_[size_t(selected_ - 1)].lines;
+    int32_t last = 0;
+    for (size_t i = 0; i < lines.size(); i++) {
+        if (lines[i].inherited)
+            continue;
+        if (int32_t(i) + 1 >= position)
+            return lines[i].line;
+        last = std::max(last, lines[i].line);
+    }
+    return last + 1;
+}
+
+bool fldmenueditbar::resolveLine(int32_t listLine, CLASSREF& cls, int32_t& line, bool& readOnly) const
+{
+    CLASSREF merged;
+    if (!selectedClasses(cls, merged) || listLine < 0 || listLine > mergedCount())
         return false;
-    line = listLine;
-    // The menu's own lines are the list's; lines merged from another class are not changed here.
-    readOnly = false;
+    if (listLine == 0) {
+        line = 0;
+        readOnly = titleInherited();
+        return true;
+    }
+    const MNUEDsource& s = entries_[size_t(selected_ - 1)].lines[size_t(listLine - 1)];
+    cls = s.cls;
+    line = s.line;
+    readOnly = s.inherited;
     return true;
 }
 
@@ -123,7 +204,8 @@ int fldmenueditbar::checkLineEditable(int32_t listLine, CLASSREF& cls, int32_t& 
     bool readOnly = false;
     if (listLine < 1 || !resolveLine(listLine, cls, line, readOnly))
         return MNUerrNoLine;
-    if (readOnly || !editable() || CLASSREF::isReadOnly(cls))
+    // An inherited line is not this class's to change, but its methods are its own class's.
+    if (!editable() || CLASSREF::isReadOnly(cls))
         return MNUerrLineNotEditable;
     return 0;
 }
@@ -197,7 +279,11 @@ void fldmenueditbar::drawTitle(os::Dc& dc, const qrect& r, int entry, bool selec
         GDIsetTextColor(&dc, colour);
         GDIdrawText(&dc, x, top, t.text.data(), uint16_t(std::min<size_t>(t.text.size(), 0xFFFF)), 0);
     };
-    if (enabled) {
+    std::unique_ptr<menufmt> own = formatOf(this->entry(entry).cls);
+    if (own && own->isInherited(MENUpropTitle)) {
+        // Its superclass's title: changed there, not here.
+        draw(r.left + textInset, y, MNUEDinheritedColour());
+    } else if (enabled) {
         draw(r.left + textInset, y, selected ? selectedTextColour : textColour);
     } else if (!selected) {
         // Disabled: engraved, a light copy below a grey one.

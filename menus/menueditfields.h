@@ -4,7 +4,10 @@
 //
 // The fields keep no copy of the menu: every line's text and state is read from the menu class
 // format when it is shown, and every change goes to it at once (and so to the class record in the
-// class cache). List line n is line n of the menu class.
+// class cache). The list shows the lines a running menu of the class has: its own and, where the
+// class puts them, those it inherits, each read from the class that defines it. Inherited lines
+// are drawn in the disabled text colour and are not changed here (typing, Delete, a drag or a
+// shortcut beeps); a line inserted among them goes before the class's next own line.
 //
 // Typing: the characters typed on the current line replace its text; Backspace takes the last
 // typed character off, and on a line just made current it takes the last character of the line's
@@ -30,15 +33,33 @@ inline constexpr char MNUEDcalculationMark = '[';
 // Sent to the list's window when another line (or none: the menu itself) becomes current, so that
 // the editor around it can show the new line's properties.
 inline constexpr uint32_t MNUEDmCurrentLine = 1090;
+// Sent to the list's window after the menu's lines changed here, so that editors showing them
+// inherited can show them afresh.
+inline constexpr uint32_t MNUEDmLinesChanged = 1091;
 
 class fldmenueditlist;
 
-// A title of the editor bar: the menu class it shows and the class whose lines it is merged with
-// (its superclass's, when it inherits them), and its edges.
+// Inherited lines and titles are drawn in the design environment's colour for what a class
+// inherits (the setting the method editor uses too), the disabled text colour unless set.
+inline constexpr int MNUEDsettingsGeneral = 0, MNUEDinheritedColourSetting = 1010;
+inline constexpr uint32_t MNUEDinheritedColourDefault = 0x80000011u;
+uint32_t MNUEDinheritedColour();
+
+// What a list line stands for: a line of a menu class, and whether that class is a superclass of
+// the one shown (the line is inherited).
+struct MNUEDsource {
+    CLASSREF cls;
+    int32_t line = 0;
+    bool inherited = false;
+};
+
+// A title of the editor bar: the menu class it shows, the class whose superclasses' lines are
+// merged in (the shown class when none is given), its edges and the lines of the merged menu.
 struct MNUEDentry {
     CLASSREF cls;
     CLASSREF merged;
     int32_t left = 0, right = 0;
+    std::vector<MNUEDsource> lines;
 };
 
 class fldmenueditbar : public FLDmenuBar {
@@ -63,8 +84,21 @@ public:
     // The menu class and line a list line stands for (line 0: the menu itself), and whether it may
     // not be changed here.
     bool resolveLine(int32_t listLine, CLASSREF& cls, int32_t& line, bool& readOnly) const;
-    // 0 when the line's method may be edited, else an error number.
+    // 0 when the line's method may be edited, else an error number. An inherited line's methods
+    // are edited in the class that defines them: cls and line name that class's line.
     int checkLineEditable(int32_t listLine, CLASSREF& cls, int32_t& line) const;
+    // The merged lines of the selected menu read again from its classes (after lines were added,
+    // deleted or moved, or a superclass changed).
+    void mapLines();
+    // The number of lines of the selected menu, inherited ones included.
+    int32_t mergedCount() const;
+    // The list line that shows a line of the shown class (0 when none does).
+    int32_t listLineOf(int32_t ownLine) const;
+    // The line of the shown class that a line put at a list position takes: the class's first own
+    // line at that position or after it, else one past its last line.
+    int32_t ownLineAt(int32_t position) const;
+    // Whether the selected menu's title is inherited (the class takes it from its superclass).
+    bool titleInherited() const;
     // Title texts and edges from the selected entry on; the bar is redrawn.
     void computeTitles();
 
@@ -108,11 +142,12 @@ public:
     void drawLineContent(os::Dc* dc, const qrect& r, int32_t n, bool highlighted) override;
     void currentLineChanged(int32_t now, int32_t old) override;
 
-    // One list line per line of the bar's selected menu (none current).
+    // One list line per line of the bar's selected menu, inherited ones included (none current).
     void fill();
     using fldlist::insertLine;
-    // Inserts a menu line at a list position (1 up; past the end appends): it becomes current.
-    // Its number, 0 when the menu takes no more lines or the bar is disabled.
+    // Inserts a menu line at a list position (1 up; past the end appends; among inherited lines
+    // before the class's next own line): it becomes current. The list line that shows it, 0 when
+    // the menu takes no more lines or the bar is disabled.
     int32_t insertLine(int32_t position);
     // Deletes a menu line with its list line; the previous line becomes current, and without lines
     // the list is hidden.
@@ -148,6 +183,8 @@ public:
     bool freshTyping() const { return fresh_; }
 
 private:
+    // Tells the window around the list that the menu's lines changed.
+    void linesChanged();
     bool typeCharacter(uint32_t character);
     bool backspace();
     bool deleteCurrentAsked();

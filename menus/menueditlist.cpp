@@ -45,6 +45,30 @@ std::unique_ptr<menufmt> selectedFormat(const fldmenueditlist& list)
     return bar && bar->selectedClasses(cls, merged) ? formatOf(cls) : nullptr;
 }
 
+// The format of the class a list line comes from (0: the menu itself), and the line there.
+std::unique_ptr<menufmt> sourceFormat(const fldmenueditlist& list, int32_t n, int32_t& line, bool* inherited = nullptr)
+{
+    fldmenueditbar* bar = list.bar();
+    CLASSREF cls;
+    bool readOnly = false;
+    line = 0;
+    if (!bar || !bar->resolveLine(n, cls, line, readOnly))
+        return nullptr;
+    if (inherited)
+        *inherited = readOnly && n > 0;
+    return formatOf(cls);
+}
+
+// The line of the shown class a list line stands for, 0 for an inherited one or none.
+int32_t ownLineOf(const fldmenueditlist& list, int32_t n)
+{
+    fldmenueditbar* bar = list.bar();
+    CLASSREF cls;
+    int32_t line = 0;
+    bool readOnly = true;
+    return bar && n >= 1 && bar->resolveLine(n, cls, line, readOnly) && !readOnly ? line : 0;
+}
+
 std::string trimmed(const std::string& s)
 {
     const size_t first = s.find_first_not_of(" \t");
@@ -100,9 +124,11 @@ void fldmenueditlist::createWindow(FLDCREATE& record)
 void fldmenueditlist::fill()
 {
     clearLines();
-    if (std::unique_ptr<menufmt> f = selectedFormat(*this))
-        for (int32_t n = 1; n <= f->lineCountOf(); n++)
-            fldlist::insertLine(n, f->detokenise(f->getTextCalc(n)));
+    if (fldmenueditbar* b = bar()) {
+        b->mapLines();
+        for (int32_t n = 1; n <= b->mergedCount(); n++)
+            fldlist::insertLine(n, getLineText(n));
+    }
     setCurrentLine(0, true);
     typing_.clear();
     fresh_ = true;
@@ -110,8 +136,9 @@ void fldmenueditlist::fill()
 
 std::string fldmenueditlist::getLineText(int32_t n)
 {
-    std::unique_ptr<menufmt> f = selectedFormat(*this);
-    return f ? f->detokenise(f->getTextCalc(n)) : std::string();
+    int32_t line = 0;
+    std::unique_ptr<menufmt> f = sourceFormat(*this, n, line);
+    return f ? f->detokenise(f->getTextCalc(line)) : std::string();
 }
 
 void fldmenueditlist::currentLineChanged(int32_t, int32_t)
@@ -124,9 +151,16 @@ void fldmenueditlist::currentLineChanged(int32_t, int32_t)
         top->eventProc(FLDgetHwnd(top), MNUEDmCurrentLine, uintptr_t(getCurrentLine()), 0, 0);
 }
 
-qpoint fldmenueditlist::measureLine(int32_t line)
+void fldmenueditlist::linesChanged()
 {
-    std::unique_ptr<menufmt> f = selectedFormat(*this);
+    if (fldbasic* top = FLDgetTopParent(this); top && top != this)
+        top->eventProc(FLDgetHwnd(top), MNUEDmLinesChanged, 0, 0, 0);
+}
+
+qpoint fldmenueditlist::measureLine(int32_t listLine)
+{
+    int32_t line = 0;
+    std::unique_ptr<menufmt> f = sourceFormat(*this, listLine, line);
     qfnt font = GDImenuFont;
     const int32_t height = evenHeight(GDIfontHeight(&font));
     if (!f)
@@ -168,10 +202,13 @@ void fldmenueditlist::relayout()
     drawLines(1, getLineCount(), false);
 }
 
-bool fldmenueditlist::setLineText(const std::string& text, int32_t line)
+bool fldmenueditlist::setLineText(const std::string& text, int32_t listLine)
 {
+    fldmenueditbar* b = bar();
+    const int32_t line = listLine == 0 ? 0 : ownLineOf(*this, listLine);
     std::unique_ptr<menufmt> f = selectedFormat(*this);
-    if (!f || line < 0 || line > f->lineCountOf())
+    // Inherited lines and an inherited title are their own class's to change.
+    if (!f || !b || listLine < 0 || (listLine > 0 && line < 1) || (listLine == 0 && b->titleInherited()))
         return false;
     std::string t = trimmed(text);
     MNUcalc calc;
@@ -186,13 +223,14 @@ bool fldmenueditlist::setLineText(const std::string& text, int32_t line)
         return false;
     f->setTextCalc(line, calc, true);
     f.reset();
+    linesChanged();
     if (line == 0) {
         if (fldmenueditbar* b = bar())
             b->computeTitles();
         return true;
     }
     relayout();
-    drawLines(line, line, false);
+    drawLines(listLine, listLine, false);
     return true;
 }
 
@@ -202,17 +240,20 @@ int32_t fldmenueditlist::insertLine(int32_t position)
     std::unique_ptr<menufmt> f = selectedFormat(*this);
     if (!b || !b->editable() || !f)
         return 0;
-    position = std::clamp(position, 1, f->lineCountOf() + 1);
-    const int32_t made = f->addLine(position);
+    // Among inherited lines it goes before the class's next own line.
+    position = std::clamp(position, 1, b->mergedCount() + 1);
+    const int32_t made = f->addLine(std::clamp(b->ownLineAt(position), 1, f->lineCountOf() + 1));
     if (!made)
         return 0;
     f.reset();
-    fldlist::insertLine(made, std::string());
+    fill();
     relayout();
-    if (getLineCount() == 1)
+    if (getLineCount() >= 1)
         FLDshowWindow(this, true);
-    setCurrentLine(made, true);
-    return made;
+    const int32_t shown = b->listLineOf(made);
+    setCurrentLine(shown, true);
+    linesChanged();
+    return shown;
 }
 
 void fldmenueditlist::deleteLine(int32_t line)
@@ -224,12 +265,16 @@ void fldmenueditlist::deleteLine(int32_t line)
         return;
     }
     std::unique_ptr<menufmt> f = selectedFormat(*this);
-    if (!f)
+    const int32_t own = ownLineOf(*this, line);
+    if (!f || own < 1)
         return;
-    f->deleteLine(line);
+    f->deleteLine(own);
     f.reset();
     const bool wasCurrent = getCurrentLine() == line;
     fldlist::deleteLine(line);
+    if (fldmenueditbar* b = bar())
+        b->mapLines();
+    linesChanged();
     // Typing starts afresh on whatever line is current next.
     typing_.clear();
     fresh_ = true;
@@ -247,28 +292,32 @@ bool fldmenueditlist::dropLine(fldmenueditlist& source, int32_t sourceLine, int3
 {
     fldmenueditbar* b = bar();
     std::unique_ptr<menufmt> f = selectedFormat(*this);
-    if (!b || !b->editable() || !f || sourceLine < 1 || sourceLine > source.getLineCount())
+    const int32_t from = ownLineOf(source, sourceLine);
+    if (!b || !b->editable() || !f || from < 1)
         return false;
-    position = std::clamp(position, 1, f->lineCountOf() + 1);
+    // Among inherited lines a line goes before the class's next own line.
+    position = std::clamp(position, 1, b->mergedCount() + 1);
+    const int32_t target = std::clamp(b->ownLineAt(position), 1, f->lineCountOf() + 1);
     int32_t placed = 0;
     if (&source == this) {
         // The line travels there row by row, keeping its id and methods.
-        placed = position > sourceLine ? position - 1 : position;
-        for (int32_t at = sourceLine; at < placed; ++at)
+        placed = target > from ? target - 1 : target;
+        for (int32_t at = from; at < placed; ++at)
             f->swapLines(at, at + 1);
-        for (int32_t at = sourceLine; at > placed; --at)
+        for (int32_t at = from; at > placed; --at)
             f->swapLines(at, at - 1);
     } else {
-        std::unique_ptr<menufmt> from = selectedFormat(source);
-        placed = from ? f->addLine(position) : 0;
-        if (!placed || !f->copyLine(placed, *from, sourceLine, true))
+        std::unique_ptr<menufmt> other = selectedFormat(source);
+        placed = other ? f->addLine(target) : 0;
+        if (!placed || !f->copyLine(placed, *other, from, true))
             return false;
     }
     f.reset();
     fill();
     relayout();
     FLDshowWindow(this, true);
-    setCurrentLine(placed, true);
+    setCurrentLine(b->listLineOf(placed), true);
+    linesChanged();
     return true;
 }
 
@@ -360,9 +409,10 @@ bool fldmenueditlist::giveShortcut(const qkey& key)
     if (!MNUEDlineEditable(*this, line))
         return false;
     std::unique_ptr<menufmt> f = selectedFormat(*this);
-    if (!f || !f->setKey(line, 1, k))
+    if (!f || !f->setKey(ownLineOf(*this, line), 1, k))
         return false;
     f.reset();
+    linesChanged();
     relayout();
     return true;
 }
@@ -419,7 +469,7 @@ bool fldmenueditlist::editInPlace(int32_t line)
 {
     fldmenueditbar* b = bar();
     if (!b || editLine_ >= 0 || !b->editable() || line < 0 || line > getLineCount() ||
-        (line > 0 && !MNUEDlineEditable(*this, line)) || (line == 0 && b->selectedEntry() < 1))
+        (line > 0 && !MNUEDlineEditable(*this, line)) || (line == 0 && (b->selectedEntry() < 1 || b->titleInherited())))
         return false;
     fldbasic* owner = this;
     qrect r;
@@ -506,12 +556,14 @@ bool fldmenueditlist::openLineMethods(int32_t line)
 
 bool fldmenueditlist::attribute(int id, int op, fldval* value, fldval& result, notationparams* params)
 {
-    const int32_t line = getCurrentLine();
-    std::unique_ptr<menufmt> f = line >= 1 ? selectedFormat(*this) : nullptr;
+    const int32_t current = getCurrentLine();
+    // Read from the class the line comes from; changed only in the class shown.
+    int32_t line = 0;
+    std::unique_ptr<menufmt> f = current >= 1 ? sourceFormat(*this, current, line) : nullptr;
     if (!f)
         return fldlist::attribute(id, op, value, result, params);
     const bool changing = op == MNUEDopAssign || op == MNUEDopCanAssign;
-    if (changing && !MNUEDlineEditable(*this, line)) {
+    if (changing && !MNUEDlineEditable(*this, current)) {
         fldval probe;
         if (!f->lineAttribute(line, id, MNUEDopGet, nullptr, probe))
             return fldlist::attribute(id, op, value, result, params);
@@ -523,12 +575,13 @@ bool fldmenueditlist::attribute(int id, int op, fldval* value, fldval& result, n
     f.reset();
     if (op != MNUEDopAssign)
         return true;
+    linesChanged();
     const bool keyOrStyle = id == MENUpropStyle || id == MENUpropKey0 || id == MENUpropKey1 || id == MENUpropKey2;
     if (keyOrStyle && result.getLong() == 1)
         relayout();
     else if (!keyOrStyle && id != MENUpropEnabled && id != MENUpropChecked)
         relayout();
-    drawLines(line, line, false);
+    drawLines(current, current, false);
     return true;
 }
 
@@ -547,17 +600,28 @@ intptr_t fldmenueditlist::eventProc(os::Win win, uint32_t message, uintptr_t wp,
     return fldlist::eventProc(win, message, wp, lp, flag);
 }
 
-void fldmenueditlist::drawLineContent(os::Dc* dc, const qrect& r, int32_t n, bool highlighted)
+void fldmenueditlist::drawLineContent(os::Dc* dc, const qrect& r, int32_t listLine, bool highlighted)
 {
-    std::unique_ptr<menufmt> f = selectedFormat(*this);
-    if (!dc || !f)
+    int32_t n = 0;
+    bool inherited = false;
+    std::unique_ptr<menufmt> f = sourceFormat(*this, listLine, n, &inherited);
+    std::unique_ptr<menufmt> shown = selectedFormat(*this);
+    if (!dc || !f || !shown)
         return;
     const std::string text = f->detokenise(f->getTextCalc(n));
-    const bool enabled = f->isEnabled(n) && f->isEnabled(0);
-    const uint32_t back = highlighted ? currentColour : faceColour;
+    const bool enabled = f->isEnabled(n) && shown->isEnabled(0);
+    // An inherited line stays on the face, the current one framed, so that its text keeps the
+    // inherited colour.
+    const uint32_t back = highlighted && !inherited ? currentColour : faceColour;
     GDIfillColour(*dc, os::Rect{r.left, r.top, r.right + 1, r.bottom + 1}, back);
+    if (highlighted && inherited) {
+        GDIfillColour(*dc, os::Rect{r.left, r.top, r.right + 1, r.top + 1}, currentColour);
+        GDIfillColour(*dc, os::Rect{r.left, r.bottom, r.right + 1, r.bottom + 1}, currentColour);
+        GDIfillColour(*dc, os::Rect{r.left, r.top, r.left + 1, r.bottom + 1}, currentColour);
+        GDIfillColour(*dc, os::Rect{r.right, r.top, r.right + 1, r.bottom + 1}, currentColour);
+    }
     // The editor over the line shows its text.
-    if (n == editLine_)
+    if (listLine == editLine_)
         return;
     if (text.empty()) {
         // A separator: a line across the middle, with a light one below it.
@@ -566,7 +630,10 @@ void fldmenueditlist::drawLineContent(os::Dc* dc, const qrect& r, int32_t n, boo
         GDIfillColour(*dc, os::Rect{r.left, middle + 1, r.right + 1, middle + 2}, shadeColour);
         return;
     }
-    const uint32_t ink = !enabled ? (highlighted ? shadeColour : greyColour) : highlighted ? currentTextColour : foreground;
+    const uint32_t ink = inherited  ? MNUEDinheritedColour()
+                         : !enabled ? (highlighted ? shadeColour : greyColour)
+                         : highlighted ? currentTextColour
+                                       : foreground;
     const uint32_t oldColour = GDIgetTextColor(dc);
     qfnt font = GDImenuFont;
     os::Handle h = GDIcreateFont(&font, uint8_t(GDImenuFontStyle | f->style(n)));
@@ -578,7 +645,7 @@ void fldmenueditlist::drawLineContent(os::Dc* dc, const qrect& r, int32_t n, boo
     };
     // The label as the running menu shows it: its mnemonic underlined rather than an "&".
     font.style = uint8_t(GDImenuFontStyle | f->style(n));
-    if (!enabled && !highlighted) {
+    if (!enabled && !highlighted && !inherited) {
         GDIsetTextColor(dc, shadeColour);
         MENUdrawLabel(*dc, r.left + textLeft + 1, y, text, font);
     }

@@ -20,6 +20,7 @@
 #include "notation/errnums.h"
 #include "notation/itemmakers.h"
 #include "notation/libraryitem.h"
+#include "notation/memberitems.h"
 #include "notation/names.h"
 #include "notation/params.h"
 #include "notation/resolve.h"
@@ -601,6 +602,17 @@ int membernameitem::callMethod(int m1, int m2, int m3, notationparams& params, f
     if (owner && m2 == 0 && (m1 == 0 || m1 == NOTidAssign) && s.componentMemberId)
         if (int member = s.componentMemberId(owner, name_))
             return owner->callMethod(member, m1, 0, params, result);
+    // A component's own property under a component field of a class in its stored form.
+    if (owner && (owner->kind() == NOTkindWindowField || owner->kind() == NOTkindReportField)) {
+        NOTcomponentCall call;
+        call.name = &name_;
+        call.operation = m1;
+        call.subOperation = m2;
+        call.params = &params;
+        call.result = &result;
+        if (NOTcomponentRequest(owner, call))
+            return 1;
+    }
     // A menu line or a toolbar control runs the method of its line.
     if (owner && (owner->kind() == 59 || owner->kind() == 74) && s.lineNamedMethod &&
         s.lineNamedMethod(owner, name_, m1, params, result))
@@ -621,20 +633,15 @@ int membernameitem::callMethod(int m1, int m2, int m3, notationparams& params, f
             NOTsetBool(result, false);
         return 1;
     }
-    // A step after a name that nothing has ($nosuch.$count()) reads nothing either: in a running
-    // method it stops the line as the name alone would, rather than answering what an empty item
-    // answers. The describing ids below the group methods keep their answers, and what the common
-    // answer asks of this item on its way ($first for a count) is not reported again.
-    qthreadrec* thread = THRVrecord();
-    if (m2 == 0 && m1 >= NOTidFindName && !params.mayUseInternalIds() &&
-        NOTcallContext(params).methodCall && thread && !thread->quietMissingMethods) {
-        NOTreportMethodNotFound(this, nullptr, m1, params);
-        struct Quiet {
-            qthreadrec* t;
-            ~Quiet() { t->quietMissingMethods = 0; }
-        } quiet{thread};
-        thread->quietMissingMethods = 1;
-        return notationitem::callMethod(m1, m2, m3, params, result);
+    // A group's methods on a name nothing above answered ($count() of a misspelt name): the name
+    // is at fault, as it is when it is read, and its group has no members to give.
+    if (m2 == 0 && m3 == 0 && m1 >= NOTidFindName && m1 <= NOTidSendAll) {
+        NOTreportMethodNotFound(this, nullptr, 0, params);
+        if (m1 == NOTidCount)
+            result.setLong(0);
+        else
+            NOTsetEmptyRef(result);
+        return 1;
     }
     return notationitem::callMethod(m1, m2, m3, params, result);
 }

@@ -82,8 +82,9 @@ public:
     // for none. Asked with a null instance, it tells whether the item stands for an object at all.
     virtual bool getObjectRef(void** instance, CLASSREF* cls, bool flag);
     // An item that stands for an object takes any child id and any member name, since object
-    // classes define their own methods: operation 4 asked with a null instance.
-    bool acceptsAnyChild() { return getObjectRef(nullptr, nullptr, false); }
+    // classes define their own methods: operation 4 asked with a null instance. A kind whose
+    // members are a component's answers for itself.
+    virtual bool acceptsAnyChild() { return getObjectRef(nullptr, nullptr, false); }
     // 5: a property read or method call with up to three ids; answers 1 when it answered.
     virtual int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result);
     // 6: a plain child (kind 0) with the id and its default child list.

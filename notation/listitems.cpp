@@ -190,17 +190,15 @@ qlist* rootList(notationitem* root)
     return h.list();
 }
 
-// Whether a chain has a call step: resolving it runs the call, so it is never bound to what it
-// resolved to once (a binding would also pass over the call on later reads).
-bool holdsCall(notationitem* chain)
+}  // namespace
+
+bool NOTchainHoldsCall(notationitem* chain)
 {
     for (notationitem* it = chain; it; it = it->parent())
         if (it->kind() == NOTkindCall)
             return true;
     return false;
 }
-
-}  // namespace
 
 // A group step between a column and its list (the columns group, 624) names no list itself.
 static bool columnsStep(notationitem* it) { return it->kind() == 0 && it->id() == idColumns; }
@@ -240,7 +238,7 @@ qlist* LSTlistOfItem(notationitem* item, bool forUpdate)
 
 qlist* LSTlistOfPath(notationitem* chain, const RECREF& ctx)
 {
-    if (!chain || holdsCall(chain))
+    if (!chain || NOTchainHoldsCall(chain))
         return nullptr;
     qlist* list = nullptr;
     notationitem* resolved = nullptr;
@@ -262,7 +260,7 @@ bool LSTboundCell(notationitem* chain, const RECREF& ctx, RECREF& holder, int32_
 {
     list = nullptr;
     column = 0;
-    if (!chain || chain->isChainValid(false) || holdsCall(chain))
+    if (!chain || chain->isChainValid(false) || NOTchainHoldsCall(chain))
         return false;
     notationitem* resolved = nullptr;
     if (NOTresolveChain(chain, ctx, resolved, false) && resolved) {
@@ -290,7 +288,7 @@ notationitem* LSTcellReferredItem(notationitem* item, const RECREF& ctx)
         return nullptr;
     notationitem* resolved = nullptr;
     auto* cell = dynamic_cast<LSTcellItem*>(item);
-    if (!cell && !item->isChainValid(false) && !holdsCall(item) && NOTresolveChain(item, ctx, resolved, false))
+    if (!cell && !item->isChainValid(false) && !NOTchainHoldsCall(item) && NOTresolveChain(item, ctx, resolved, false))
         cell = dynamic_cast<LSTcellItem*>(resolved);
     notationitem* referred = nullptr;
     qlist* list = cell ? LSTlistOfItem(cell, false) : nullptr;
@@ -310,7 +308,7 @@ notationitem* LSTcellReferredItem(notationitem* item, const RECREF& ctx)
 
 bool LSTboundCurrentLine(notationitem* chain, const RECREF& ctx, RECREF& holder, int32_t& kind, int16_t& number)
 {
-    if (!chain || chain->isChainValid(false) || holdsCall(chain))
+    if (!chain || chain->isChainValid(false) || NOTchainHoldsCall(chain))
         return false;
     bool found = false;
     notationitem* resolved = nullptr;

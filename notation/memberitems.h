@@ -21,6 +21,9 @@
 #include "notation/item.h"
 
 class tqappfile;
+class APPFMT;
+class fldval;
+class notationparams;
 struct RECREF;
 
 // Item kinds of members.
@@ -68,6 +71,9 @@ public:
     int callMethod(int m1, int m2, int m3, notationparams& params, fldval& result) override;
     // 18 ($method) below a field of a window or remote form class is the field's first method.
     notationitem* makeChild(const RECREF& ctx, int16_t id) override;
+    // A component field takes any name: its component's members are names of the field
+    // (componentfields.cpp).
+    bool acceptsAnyChild() override;
 
 private:
     // A new item for the same entry (found again by its ident); null when the class is gone.
@@ -111,3 +117,44 @@ notationitem* NOTnewFieldItem(const RECREF& ctx, tqappfile* library, int32_t num
 // class item. Null when no class item can be made.
 notationitem* NOTnewFieldParent(const RECREF& ctx, tqappfile* library, int32_t number, int classKind,
                                 int16_t container, bool background);
+
+// ---- component fields (componentfields.cpp)
+// A field of a window, remote form or report class whose kind is a component field (14, or 75 in
+// a report). Its record keeps the component's stored properties by the component's property
+// numbers; the item reaches them by id -n for property n, and by the component's member names.
+
+// A request for a component's member on a component field's item: the member's name (or none),
+// the id asked for (minus a member's item row when no name is given), the operation (0 read,
+// 690 the inspector's read, 9 assign, 9 with 11 and 10 whether it may be assigned, 11 a
+// query), the parameters and the result; the property number found and whether it was handled
+// come back.
+struct NOTcomponentCall {
+    const fldval* name = nullptr;
+    int id = 0;
+    int operation = 0;
+    int subOperation = 0;
+    notationparams* params = nullptr;
+    fldval* result = nullptr;
+    int32_t property = 0;
+    bool handled = false;
+};
+
+// Whether the item is a field item of a window, remote form or report class whose field, found
+// again by its ident, is a component field.
+bool NOTisComponentField(notationitem* item);
+// A stored component property of the item's field: id -n is property n (read into value, or
+// assigned from it with m2 9; an empty stored value reads as the integer 0; assigning a
+// property the field has not kept yet keeps it from then on); an id of 1 or more is one of the
+// field's own properties, which its class's format answers. False when nothing answered (id 0,
+// the class or field gone, a property not kept).
+bool NOTcomponentPropertyValue(notationitem* item, int id, int m2, int m3, fldval& value);
+// The design-time instance of the field's component hung on the item (memberattachment), made
+// when it has none: the component library is found and loaded for use by the layer that holds
+// components. Without format the class's format is opened for the call; entry is the field's
+// number in the given format. Nothing is hung when the library or component is not there.
+void NOTensureComponentInstance(notationitem* item, APPFMT* format, int16_t entry);
+// A read, assignment or query of a component's property on a component field of a class: true,
+// and call.handled, when the name or id is one of the component's properties. Reads give the
+// stored value; an assignment stores parameter 1 (refused, answering false, while the class may
+// not be changed).
+bool NOTcomponentRequest(notationitem* item, NOTcomponentCall& call);

@@ -14,6 +14,7 @@
 #include "notation/params.h"
 #include "notation/rootitem.h"
 #include "notation/services.h"
+#include "platform/displaysettings.h"
 #include "platform/framebar.h"
 #include "platform/help.h"
 #include "platform/settings.h"
@@ -465,11 +466,9 @@ bool platformMember(int id, int op, const notationparams& params, fldval& result
     }
     case NOTidPrefIconId:
         if (get)
-            result.setLong(s.iconId);
-        else {
-            s.iconId = paramLong(params);
-            NOTsetBool(result, true);
-        }
+            result.setLong(APPshell().frameIconNumber);
+        else
+            NOTsetBool(result, ICNsetFrameIcons(APPshell(), paramLong(params)));
         return true;
     case NOTidPrefFrameMode: {
         if (get) {

@@ -40,7 +40,6 @@ struct NOTprefsState {
     int32_t number = 0;
     std::string platformText;     // the platform layer's text settings
     std::string shortText;        // at most 15 characters
-    int32_t iconId = 0;           // the application's icon
     bool memoryFlag1093 = false, memoryFlag1135 = false;
     std::string libraryListPath;
 };

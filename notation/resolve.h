@@ -22,6 +22,9 @@ struct fftdesc;
 // Resolves with error reporting: when report is set and the walk failed with an error above 99,
 // error 25207 is reported with the path, the failing step's text and the text of its error.
 bool NOTresolveChain(notationitem* item, const RECREF& ctx, notationitem*& result, bool report);
+// Whether a chain has a call step: resolving it runs the call, so it is never bound to what it
+// resolved to once (a binding would also pass over the call on later reads).
+bool NOTchainHoldsCall(notationitem* chain);
 
 // Reports a failure of the notation with its composed message. While a method runs (the context
 // names its call) the failure becomes the error of the running line, so that an error handler may

@@ -304,6 +304,8 @@ int rootitem::otherGroup(int m1, int m2, int m3, notationparams& params, fldval&
         return 1;
     if (m1 == NOTidRemoteForms && s.remoteFormsGroup && s.remoteFormsGroup(this, m1, m2, m3, params, result))
         return 1;
+    if (m1 == NOTidRemoteTasks && s.remoteTasksGroup && s.remoteTasksGroup(this, m1, m2, m3, params, result))
+        return 1;
     if ((m1 == NOTidCompLibs || m1 == NOTidComponents) && s.compLibsGroup &&
         s.compLibsGroup(this, m1, m2, m3, params, result))
         return 1;

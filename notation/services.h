@@ -46,6 +46,7 @@
 
 class notationitem;
 class notationparams;
+class memberattachment;
 class fldval;
 class qlist;
 class objinst;
@@ -469,6 +470,10 @@ struct NOTservices {
     // subform, by instance name, first and next. Empty: the group has no members.
     std::function<bool(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result)>
         remoteFormsGroup;
+    // The remote tasks group of the root (950, $remotetasks): the open remote tasks, by instance
+    // name, first and next. Empty: the group has no members.
+    std::function<bool(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result)>
+        remoteTasksGroup;
     // From menus/
     // The menu bar position of an installed menu instance (0: not installed).
     std::function<int(void* menuInstance)> menuBarPosition;
@@ -549,6 +554,15 @@ struct NOTservices {
     // The item of the component event being delivered ($ccomponent: a member of the component's
     // events), without parent. Null or empty: no component event is being delivered.
     std::function<notationitem*()> currentComponentEvent;
+    // The design-time instance of a component named by its library and component names (a
+    // component field of a class in its stored form): the library loaded for use and its tables
+    // read; null when the library or the component is not there or the library does not load.
+    // Empty: component fields of classes have no members of their components.
+    std::function<memberattachment*(const strxxx& library, const strxxx& component)> designComponent;
+    // The component property number a member name (its leading "$" and "::" dropped; null: none)
+    // or a notation id (minus the member's item row) names in a design-time instance; 0 when
+    // it names no property of the component.
+    std::function<int32_t(memberattachment* instance, const fldval* name, int id)> designComponentProperty;
 };
 
 void NOTsetServices(NOTservices s);

@@ -851,6 +851,17 @@ int variableitem::referenceWalk(int m1, int m2, notationparams& params, fldval& 
                 bool owned = false;
                 notationitem* it = named.getOrMakeItem(owned);
                 notationitem* copy = it ? (owned ? it : it->clone()) : nullptr;
+                // A path with a call in it is resolved now, with the reference's value as it is:
+                // held as a path, `$next(lRef)` would run again at every read and read itself.
+                if (copy && !copy->isChainValid(false) && NOTchainHoldsCall(copy)) {
+                    notationitem* resolved = nullptr;
+                    if (NOTresolveChain(copy, current.context, resolved, false) && resolved) {
+                        delete copy;
+                        copy = resolved;
+                    } else {
+                        delete resolved;
+                    }
+                }
                 if (copy) {
                     fldvalbuf v;
                     v.setItemRef(copy, true);

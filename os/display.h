@@ -74,10 +74,13 @@ void setDoubleClickTime(int32_t ms);
 // handle's own pixels (other numbers as the arrow).
 intptr_t cursorShape();
 void cursorSetShape(intptr_t shape);
-// Standard shapes the default window handling sets.
+// Standard shapes the default window handling sets, and the shapes of dragging and of sizing
+// rows and columns that the layers above show.
 namespace cur {
 inline constexpr intptr_t arrow = 32512, ibeam = 32513, wait = 32514, cross = 32515, sizeNWSE = 32642, sizeNESW = 32643,
                           sizeWE = 32644, sizeNS = 32645, sizeAll = 32646, appStarting = 32650, help = 32651;
+inline constexpr intptr_t pointer = 32700, rowResize = 32701, columnResize = 32702, noDrop = 32703, dragMove = 32704,
+                          dragCopy = 32705;
 }
 
 // The pixels of a top-level window (whole window, frame included); null for

@@ -44,20 +44,15 @@ Listener& listener()
     return *l;
 }
 
-// The socket path for a key: the folder and a hash of the key (keys are longer than a socket
-// name may be).
-std::string socketPath(const std::string& key)
+// The socket's name for a key: a hash of it (keys are longer than a socket name may be).
+std::string socketName(const std::string& key)
 {
-    std::string folder = instanceFolder();
-    if (folder.empty())
-        return {};
     uint64_t h = 1469598103934665603ull;
     for (unsigned char c : key)
         h = (h ^ c) * 1099511628211ull;
     char name[32];
-    std::snprintf(name, sizeof name, "/si-%016llx", static_cast<unsigned long long>(h));
-    std::string path = folder + name;
-    return path.size() < sizeof(sockaddr_un{}.sun_path) ? path : std::string();
+    std::snprintf(name, sizeof name, "si-%016llx", static_cast<unsigned long long>(h));
+    return name;
 }
 
 bool addressOf(const std::string& path, sockaddr_un& a)
@@ -68,6 +63,32 @@ bool addressOf(const std::string& path, sockaddr_un& a)
         return false;
     std::memcpy(a.sun_path, path.data(), path.size());
     return true;
+}
+
+// The address of a key's socket, and its path. A folder too deep for a socket's name (a runtime
+// folder far down a tree) is reached through a descriptor of it: dirFd holds that descriptor
+// then, for the caller to close once the socket is bound or connected, else -1.
+bool addressFor(const std::string& key, sockaddr_un& a, std::string& path, int& dirFd)
+{
+    dirFd = -1;
+    const std::string folder = instanceFolder();
+    if (folder.empty())
+        return false;
+    const std::string name = socketName(key);
+    path = folder + "/" + name;
+    if (path.size() < sizeof a.sun_path)
+        return addressOf(path, a);
+    dirFd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return false;
+    return addressOf("/proc/self/fd/" + std::to_string(dirFd) + "/" + name, a);
+}
+
+void closeDir(int& dirFd)
+{
+    if (dirFd >= 0)
+        ::close(dirFd);
+    dirFd = -1;
 }
 
 bool peerIsUs(int fd)
@@ -173,25 +194,33 @@ std::string instanceFolder()
 bool instanceListen(const std::string& key, InstanceHandler handler)
 {
     instanceStopListening();
-    std::string path = socketPath(key);
+    std::string path;
     sockaddr_un a;
-    if (!addressOf(path, a))
+    int dir = -1;
+    if (!addressFor(key, a, path, dir)) {
+        closeDir(dir);
         return false;
+    }
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0)
+    if (fd < 0) {
+        closeDir(dir);
         return false;
+    }
     if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
         // A socket left by a process that ended refuses connections: it may go.
         int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         bool alive = probe >= 0 && ::connect(probe, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        const int why = errno;
         if (probe >= 0)
             ::close(probe);
-        if (alive || errno != ECONNREFUSED || ::unlink(path.c_str()) != 0 ||
+        if (alive || why != ECONNREFUSED || ::unlink(path.c_str()) != 0 ||
             ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            closeDir(dir);
             ::close(fd);
             return false;
         }
     }
+    closeDir(dir);
     if (::listen(fd, 8) != 0) {
         ::close(fd);
         ::unlink(path.c_str());
@@ -225,11 +254,17 @@ bool instanceIsListening() { return listener().fd >= 0; }
 int instanceSend(const std::string& key, const InstanceRequest& request, int timeoutMs)
 {
     sockaddr_un a;
-    if (request.file.size() > maxName || !addressOf(socketPath(key), a))
+    std::string path;
+    int dir = -1;
+    if (request.file.size() > maxName || !addressFor(key, a, path, dir)) {
+        closeDir(dir);
         return -1;
+    }
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0)
+    if (fd < 0) {
+        closeDir(dir);
         return -1;
+    }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     int answer = -1;
     // A full backlog refuses at once (EAGAIN) rather than blocking: try again until the deadline.
@@ -237,6 +272,7 @@ int instanceSend(const std::string& key, const InstanceRequest& request, int tim
     while (!(connected = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) &&
            (errno == EAGAIN || errno == EINTR) && std::chrono::steady_clock::now() < deadline)
         ::usleep(10000);
+    closeDir(dir);
     if (connected && peerIsUs(fd)) {
         std::string frame = "ZVSI";
         frame += char(1);

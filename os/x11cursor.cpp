@@ -38,6 +38,12 @@ constexpr StandardCursor standardCursors[] = {
     {cur::sizeNS, "sb_v_double_arrow", 116},
     {cur::sizeAll, "fleur", 52},
     {cur::help, "question_arrow", 92},
+    {cur::pointer, "pointer", 60},
+    {cur::rowResize, "row-resize", 116},
+    {cur::columnResize, "col-resize", 108},
+    {cur::noDrop, "no-drop", 24},
+    {cur::dragMove, "dnd-move", 52},
+    {cur::dragCopy, "dnd-copy", 90},
 };
 
 const StandardCursor* standardOf(intptr_t shape)

@@ -11,6 +11,7 @@
 #include "core/services.h"
 #include "core/thread.h"
 #include "platform/appinit.h"
+#include "platform/displaysettings.h"
 #include "platform/errnums.h"
 #include "platform/frame.h"
 #include "platform/framebar.h"
@@ -176,6 +177,7 @@ int BASEstartup(appshell& shell, const APPstartupRecord& record)
     if (!EVTmainQueue())
         EVTcreateMainQueue();
     SVCtell(s.iconCache);
+    ICNsetFrameIcons(shell, shell.frameIconNumber);
     SVCtell(s.displaySettings);
     LOCload();
     SVCtell(s.sortNotation);

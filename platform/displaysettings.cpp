@@ -29,7 +29,6 @@ struct Entry {
 
 struct Icons {
     std::array<Entry, ICNcacheSize> entries;
-    ICNiconSource source;
 };
 
 Icons& icons()
@@ -66,15 +65,16 @@ os::Handle centred(os::Handle from, int32_t width, int32_t height, bool mask)
     return to;
 }
 
-os::Handle makeFor(int32_t number, bool large)
+os::Handle makeFor(int32_t number, bool large, const void* owner)
 {
     const int32_t size = large ? os::sysMetric(os::sm::cxIcon) : os::sysMetric(os::sm::cxSmIcon);
     const int32_t side = size > 0 ? size : (large ? 32 : 16);
     os::Handle color = 0, mask = 0;
-    const ICNiconSource& source = icons().source;
-    if (!source || !source(number, large, color, mask)) {
-        if (source && number != ICNdefaultIcon)
-            source(ICNdefaultIcon, large, color, mask);
+    const auto& pictures = PLATserviceTable().icons.windowIconPictures;
+    void* library = const_cast<void*>(owner);
+    if (!pictures || !pictures(number, large, library, color, mask)) {
+        if (pictures && number != ICNdefaultIcon)
+            pictures(ICNdefaultIcon, large, library, color, mask);
     }
     os::Handle icon = ICNmakeIcon(color, mask, side, side);
     if (color)
@@ -104,7 +104,7 @@ os::Handle ICNwindowIcon(int32_t iconNumber, const void* owner, bool large)
             e.count++;
             return e.icon;
         }
-    os::Handle icon = makeFor(iconNumber, large);
+    os::Handle icon = makeFor(iconNumber, large, owner);
     if (!icon)
         return 0;
     Entry* slot = nullptr;
@@ -157,15 +157,14 @@ int ICNkeptWindowIcons()
     return n;
 }
 
-void ICNsetIconSource(ICNiconSource source) { icons().source = std::move(source); }
-
 bool ICNsetFrameIcons(appshell& shell, int32_t iconNumber)
 {
     shell.frameIconNumber = iconNumber;
     const int32_t number = iconNumber ? iconNumber : ICNdefaultIcon;
     bool set = false;
     for (int large = 0; large < 2; large++) {
-        os::Handle icon = ICNwindowIcon(number, &shell, large != 0);
+        // The frame's icons belong to no library: they come from the program's own icon files.
+        os::Handle icon = ICNwindowIcon(number, nullptr, large != 0);
         if (!icon)
             continue;
         if (shell.frame)
@@ -175,6 +174,14 @@ bool ICNsetFrameIcons(appshell& shell, int32_t iconNumber)
         set = true;
     }
     return set;
+}
+
+void ICNreleaseFrameIcons(appshell& shell)
+{
+    for (os::Handle& icon : shell.frameIcons) {
+        ICNreleaseWindowIcon(icon);
+        icon = 0;
+    }
 }
 
 namespace {

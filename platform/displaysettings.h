@@ -27,16 +27,16 @@ void ICNclearWindowIcons();
 int ICNkeptWindowIcons();
 // The system icon of a colour bitmap and a mask, the image centred in width x height.
 os::Handle ICNmakeIcon(os::Handle color, os::Handle mask, int32_t width, int32_t height);
-// Where the icons' pictures come from: the colour bitmap and the mask of an icon number in
-// the small or large size (the caller deletes both); false when the store has none. Without a
-// store every icon is a blank one.
-using ICNiconSource = std::function<bool(int32_t number, bool large, os::Handle& color, os::Handle& mask)>;
-void ICNsetIconSource(ICNiconSource source);
+// The pictures come from the icon layer (GDIiconServices::windowIconPictures), looked up in the
+// owner's library when the owner is one; an icon it does not hold takes the default icon's, and
+// without the icon layer every icon is a blank one.
 // The program icon (0: the program's own, which is the default icon here): its small and large
 // icons from the cache become the frame window's, each replacing and releasing the one set
 // before. True when an icon was set.
 struct appshell;
 bool ICNsetFrameIcons(appshell& shell, int32_t iconNumber);
+// Gives back the frame's icons (at exit).
+void ICNreleaseFrameIcons(appshell& shell);
 
 // The system's default printer line: "name,winspool,port" (the port is the printer's device
 // address), or in the short form "name,port"; empty when the machine has no printer.

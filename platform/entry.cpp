@@ -25,6 +25,7 @@
 #include "os/quitsignal.h"
 #include "os/window.h"
 #include "platform/appinit.h"
+#include "platform/displaysettings.h"
 #include "platform/frame.h"
 #include "platform/help.h"
 #include "platform/gdi.h"
@@ -181,6 +182,8 @@ void APPplatformTerm(appshell& shell)
     const SHELLglobals& g = PLATserviceTable().globals;
     WNDhelpQuitIfUsed();
     XWNDdestroyAll();  // the window objects still open, with their system windows
+    ICNreleaseFrameIcons(shell);
+    ICNclearWindowIcons();
     SVCtell(g.menusTerm);
     SVCtell(g.printTerm);
     if (shell.layersStarted) {

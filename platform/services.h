@@ -57,6 +57,11 @@ struct GDIiconServices {
     // screen's) from its left and top; a larger one holds it aligned (0 left and top, 1 right and
     // bottom, 2 centred). With draw it is drawn. Empty: the box keeps its room, nothing is drawn.
     std::function<void(os::Dc* dc, uint32_t id, qrect& box, int alignment, bool draw)> drawInBox{};
+    // The pictures of a window icon (displaysettings.h): a new colour bitmap and mask of the icon
+    // number in the small (16) or large (32) size, looked up in the library first when one is
+    // given; false when no icon file holds it. The caller deletes both.
+    std::function<bool(int32_t number, bool large, void* library, os::Handle& color, os::Handle& mask)>
+        windowIconPictures{};
 };
 
 // The one modal message box (kinds 0 OK, 1 Yes/No, 2 No/Yes; icons as the box layer numbers
@@ -119,10 +124,12 @@ struct SHELLstartupSteps {
 
 // Libraries (the library layer).
 struct SHELLlibraries {
-    // Later from library/ (the frame's control message: open, close and find a library by name). Empty:
-    // nothing opens, none is found, nothing closes.
-    // Opens a library, with its start-up or without: 0 or an error.
+    // From library/ (the frame's control message, and the file a second start hands over). Empty:
+    // nothing opens.
+    // Opens a library beside those open, with its start-up or without: 0 or an error.
     std::function<int(const strxxx& path, bool withStartup)> open{};
+    // Later from library/ (the frame's control message: close and find a library by name). Empty:
+    // none is found, nothing closes.
     // Closes the first open library of that name (ignoring case), asking it first: true when closed.
     std::function<bool(const strxxx& name)> closeByName{};
     std::function<void*(const strxxx& name)> find{};

@@ -25,8 +25,10 @@ CursorState& cursors()
     return s;
 }
 
-// Resource cursors have no pictures of their own yet; they show as a shape number the display
-// takes for the arrow.
+// The program's own cursors are the desktop's shapes of the same purpose: the wait on a record
+// in use (4), a dragged value or cell (11), sizing rows (15) and columns (16), no drop (17), a
+// drop or pick target (19) and the collapse box's hand (27). Those whose purpose no caller shows
+// are a shape number the display takes for the arrow.
 constexpr intptr_t resourceShapeBase = 0x20000;
 
 }  // namespace
@@ -34,13 +36,13 @@ constexpr intptr_t resourceShapeBase = 0x20000;
 intptr_t WNDcursorShapeOfType(uint32_t type)
 {
     static const intptr_t table[WNDcursorLast + 1] = {
-        os::cur::arrow,    os::cur::arrow,         os::cur::ibeam,        os::cur::wait,
-        resourceShapeBase + 3, os::cur::sizeAll,   os::cur::sizeNS,       os::cur::sizeWE,
-        os::cur::sizeNWSE, os::cur::sizeNESW,      resourceShapeBase + 4, resourceShapeBase + 9,
-        resourceShapeBase + 10, resourceShapeBase + 11, resourceShapeBase + 11, resourceShapeBase + 12,
-        resourceShapeBase + 13, resourceShapeBase + 8, os::cur::help,     resourceShapeBase + 14,
-        resourceShapeBase + 15, os::cur::appStarting, os::cur::cross,     resourceShapeBase + 24,
-        resourceShapeBase + 25, resourceShapeBase + 26, 0,                resourceShapeBase + 27,
+        os::cur::arrow,         os::cur::arrow,         os::cur::ibeam,         os::cur::wait,
+        os::cur::wait,          os::cur::sizeAll,       os::cur::sizeNS,        os::cur::sizeWE,
+        os::cur::sizeNWSE,      os::cur::sizeNESW,      resourceShapeBase + 4,  os::cur::dragMove,
+        resourceShapeBase + 10, resourceShapeBase + 11, resourceShapeBase + 11, os::cur::rowResize,
+        os::cur::columnResize,  os::cur::noDrop,        os::cur::help,          os::cur::dragCopy,
+        resourceShapeBase + 15, os::cur::appStarting,   os::cur::cross,         resourceShapeBase + 24,
+        resourceShapeBase + 25, resourceShapeBase + 26, 0,                      os::cur::pointer,
     };
     if (type <= WNDcursorLast)
         return table[type];

@@ -128,6 +128,8 @@ int prioutscreen::detach()
         f->eventProc(f->fieldWindow, FLDevDetachOutput, 0, 0, 0);
     }
     freeBitmaps();
+    pageBottoms_.clear();
+    widestPage_ = 0;
     // The document may close now and take this object with it.
     return prioutobj::detach();
 }
@@ -172,6 +174,11 @@ int prioutscreen::printPart(int part, std::int32_t page)
     if (part != 1)
         return 0;
     pageCount_ = std::max(pageCount_, page);
+    // A page handed over again is measured again, with those after it.
+    if (page <= std::int32_t(pageBottoms_.size())) {
+        pageBottoms_.clear();
+        widestPage_ = 0;
+    }
     if (auto it = bitmaps_.find(page); it != bitmaps_.end()) {
         os::deleteObject(it->second);
         bitmaps_.erase(it);
@@ -192,32 +199,111 @@ void prioutscreen::refresh()
 
 void prioutscreen::showPage(std::int32_t page)
 {
+    const std::int32_t before = currentPage_;
     currentPage_ = std::clamp<std::int32_t>(page, 1, std::max<std::int32_t>(1, pageCount_));
+    if (isPreview() && currentPage_ != before)
+        scroll_ = 0;
+    clampOffsets();
     refresh();
 }
 
 void prioutscreen::setActualSize(bool on)
 {
     actualSize_ = on;
+    if (isPreview())
+        scroll_ = left_ = 0;
     refresh();
+}
+
+void prioutscreen::pageSize(std::int32_t page, std::int32_t& width, std::int32_t& height) const
+{
+    width = height = 0;
+    if (!document || page < 1 || page > pageCount_)
+        return;
+    PRIpagePos pos;
+    pos.page = page;
+    pos.pagePart = page << 16 | 1;
+    PRIdocPageGeometry(*document, pos);
+    width = std::max(1, PRIscreenMicronsToPixels(pos.paper.right - pos.paper.left + 1, false));
+    height = std::max(1, PRIscreenMicronsToPixels(pos.paper.bottom - pos.paper.top + 1, true));
+}
+
+void prioutscreen::extendPageTable() const
+{
+    if (!document)
+        return;
+    if (std::int32_t(pageBottoms_.size()) > pageCount_) {
+        pageBottoms_.clear();
+        widestPage_ = 0;
+    }
+    // Pages come in order and never change once handed over: only the new ones are measured.
+    for (std::int32_t p = std::int32_t(pageBottoms_.size()) + 1; p <= pageCount_; ++p) {
+        std::int32_t w = 0, h = 0;
+        pageSize(p, w, h);
+        pageBottoms_.push_back((pageBottoms_.empty() ? 0 : pageBottoms_.back()) + h + pageGap);
+        widestPage_ = std::max(widestPage_, w);
+    }
 }
 
 std::int32_t prioutscreen::stackHeight() const
 {
-    std::int32_t h = 0;
-    for (std::int32_t p = 1; p <= pageCount_ && document; ++p) {
-        PRIpagePos pos;
-        pos.page = p;
-        pos.pagePart = p << 16 | 1;
-        PRIdocPageGeometry(*document, pos);
-        h += PRIscreenMicronsToPixels(pos.paper.bottom - pos.paper.top + 1, true) + pageGap;
+    extendPageTable();
+    return pageBottoms_.empty() ? 0 : pageBottoms_.back();
+}
+
+std::int32_t prioutscreen::contentWidth() const
+{
+    if (!scrollsPixels())
+        return 0;
+    if (isPreview()) {
+        std::int32_t w = 0, h = 0;
+        pageSize(currentPage_, w, h);
+        return w ? w + 2 * pageMargin : 0;
     }
-    return h;
+    extendPageTable();
+    return widestPage_ ? widestPage_ + 2 * pageMargin : 0;
+}
+
+std::int32_t prioutscreen::contentHeight() const
+{
+    if (!scrollsPixels())
+        return 0;
+    if (isPreview()) {
+        std::int32_t w = 0, h = 0;
+        pageSize(currentPage_, w, h);
+        return h ? h + 2 * pageMargin : 0;
+    }
+    return stackHeight();
+}
+
+void prioutscreen::setViewSize(std::int32_t width, std::int32_t height)
+{
+    viewWidth_ = std::max(0, width);
+    viewHeight_ = std::max(0, height);
+    clampOffsets();
+}
+
+void prioutscreen::clampOffsets()
+{
+    // Until the view has a size it may scroll to the end of what it shows.
+    const auto room = [](std::int32_t content, std::int32_t view) {
+        return std::max<std::int32_t>(0, view > 0 ? content - view : content);
+    };
+    scroll_ = std::clamp<std::int32_t>(scroll_, 0, room(contentHeight(), viewHeight_));
+    left_ = std::clamp<std::int32_t>(left_, 0, room(contentWidth(), viewWidth_));
 }
 
 void prioutscreen::scrollTo(std::int32_t top)
 {
-    scroll_ = std::clamp<std::int32_t>(top, 0, std::max<std::int32_t>(0, stackHeight() - pageGap));
+    scroll_ = top;
+    clampOffsets();
+    refresh();
+}
+
+void prioutscreen::scrollAcross(std::int32_t left)
+{
+    left_ = left;
+    clampOffsets();
     refresh();
 }
 
@@ -284,17 +370,25 @@ void prioutscreen::drawView(os::Dc* dc, const os::Rect& area)
                 zoom = std::min(double(area.width() - 2 * pageMargin) / w, double(area.height() - 2 * pageMargin) / h);
             zoom = std::max(zoom, 0.05);
             const std::int32_t sw = std::max(1, std::int32_t(w * zoom)), sh = std::max(1, std::int32_t(h * zoom));
-            const std::int32_t left = area.left + std::max(pageMargin, (area.width() - sw) / 2);
-            drawPage(dc, page, w, h, os::Rect{left, area.top + pageMargin, left + sw, area.top + pageMargin + sh});
+            // A page at actual size larger than the view moves by the view's offsets.
+            const std::int32_t across = actualSize_ ? left_ : 0, down = actualSize_ ? scroll_ : 0;
+            const std::int32_t left = area.left + std::max(pageMargin, (area.width() - sw) / 2) - across;
+            const std::int32_t top = area.top + pageMargin - down;
+            drawPage(dc, page, w, h, os::Rect{left, top, left + sw, top + sh});
         }
     } else {
         fill(dc, area, os::Color(screenBackground));
-        std::int32_t y = area.top - scroll_;
-        for (std::int32_t p = 1; p <= pageCount_ && y < area.bottom; ++p) {
+        // From the first page whose bottom is below the view's top (the page table is in order).
+        extendPageTable();
+        const auto first = std::upper_bound(pageBottoms_.begin(), pageBottoms_.end(), scroll_);
+        std::int32_t p = std::int32_t(first - pageBottoms_.begin()) + 1;
+        std::int32_t y = area.top - scroll_ + (p > 1 ? pageBottoms_[std::size_t(p - 2)] : 0);
+        const std::int32_t x = area.left + pageMargin - left_;
+        for (; p <= pageCount_ && y < area.bottom; ++p) {
             std::int32_t w = 0, h = 0;
             const os::Handle page = pageBitmap(p, w, h);
             if (page && y + h > area.top)
-                drawPage(dc, page, w, h, os::Rect{area.left + pageMargin, y, area.left + pageMargin + w, y + h});
+                drawPage(dc, page, w, h, os::Rect{x, y, x + w, y + h});
             y += h + pageGap;
         }
     }
@@ -307,7 +401,9 @@ std::string prioutscreen::statusText() const
     str255 t;
     RESloadString(REPtextPageStatus, t);
     std::string s(reinterpret_cast<const char*>(t.chars()), std::size_t(t.length()));
-    for (const std::int32_t n : {currentPage_, pageCount_}) {
+    // The screen tells the page at the top of its view.
+    const std::int32_t shown = isPreview() ? currentPage_ : shownPage();
+    for (const std::int32_t n : {shown > 0 ? shown : currentPage_, pageCount_}) {
         const std::size_t at = s.find('$');
         if (at == std::string::npos)
             break;
@@ -321,9 +417,12 @@ int PRIOUTrenderPage(prioutscreen& destination, std::int32_t page, os::Dc* targe
     if (!target || area.empty())
         return PRIerrMissingArgument;
     const std::int32_t before = destination.currentPage();
+    const std::int32_t top = destination.scrollTop(), left = destination.scrollLeft();
     destination.showPage(page);
     destination.drawView(target, area);
     destination.showPage(before);
+    destination.scrollTo(top);
+    destination.scrollAcross(left);
     return 0;
 }
 
@@ -334,17 +433,9 @@ std::int32_t prioutscreen::shownPage() const
     if (isPreview())
         return currentPage_;
     // The screen's pages are stacked: the one at the top of the view.
-    std::int32_t y = 0;
-    for (std::int32_t p = 1; p <= pageCount_; ++p) {
-        PRIpagePos pos;
-        pos.page = p;
-        pos.pagePart = p << 16 | 1;
-        PRIdocPageGeometry(*document, pos);
-        y += PRIscreenMicronsToPixels(pos.paper.bottom - pos.paper.top + 1, true) + pageGap;
-        if (y > scroll_)
-            return p;
-    }
-    return pageCount_;
+    extendPageTable();
+    const auto at = std::upper_bound(pageBottoms_.begin(), pageBottoms_.end(), scroll_);
+    return std::min<std::int32_t>(pageCount_, std::int32_t(at - pageBottoms_.begin()) + 1);
 }
 
 int PRIOUTcopyPageToClipboard(prioutscreen& destination)
@@ -439,7 +530,7 @@ int PRIwindowCommand(PRIdocument* d, prioutobj* destination, int command, std::i
         e = PRIoutputDocument(d, s);
         break;
     case PRIcmdPrintPage: {
-        const std::int32_t page = argument > 0 ? argument : screen ? screen->currentPage() : 0;
+        const std::int32_t page = argument > 0 ? argument : screen ? screen->shownPage() : 0;
         if (page <= 0) {
             e = PRIerrMissingArgument;
             break;

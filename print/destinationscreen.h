@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "print/destinationwnd.h"
 
@@ -45,13 +46,26 @@ public:
     fldreportwindow* window() const { return window_; }
     fldbasic* field() const { return field_; }
 
-    // The preview's page: kept within 1 and the page count.
+    // The preview's page: kept within 1 and the page count. A new page shows from its top.
     void showPage(std::int32_t page);
+    // Switching the size shows the page from its top-left corner.
     void setActualSize(bool on);
-    // The screen's view: its top in pixels of the pages stacked one below the other.
+    // Whether the view scrolls over pixels (the screen's stacked pages, a preview page at actual
+    // size) or, down, from page to page (a preview fitted to its window, which never scrolls across).
+    bool scrollsPixels() const { return !isPreview() || actualSize_; }
+    // The view's offsets in pixels: its top in the screen's pages stacked one below the other or
+    // in the preview's page, and its left across the widest page. Each stays within what the view
+    // leaves to scroll (the view's size is the last one drawn or set).
     void scrollTo(std::int32_t top);
+    void scrollAcross(std::int32_t left);
     std::int32_t scrollTop() const { return scroll_; }
+    std::int32_t scrollLeft() const { return left_; }
+    void setViewSize(std::int32_t width, std::int32_t height);
     std::int32_t stackHeight() const;
+    // What the view scrolls over, in pixels with the margins around the pages: the stacked pages
+    // (as wide as the widest), the preview's page at actual size; 0 for a fitted preview.
+    std::int32_t contentWidth() const;
+    std::int32_t contentHeight() const;
 
     // Draws what the destination shows into a rectangle of a device context: the preview's page
     // scaled (or at actual size) on the window's face colour, the screen's pages from the view's top.
@@ -75,6 +89,12 @@ private:
     os::Handle pageBitmap(std::int32_t page, std::int32_t& width, std::int32_t& height);
     void freeBitmaps();
     void refresh();
+    // The page's paper in screen pixels.
+    void pageSize(std::int32_t page, std::int32_t& width, std::int32_t& height) const;
+    // The page table brought up to the page count: entry n the bottom of page n in the stack
+    // (gaps included), and the widest page.
+    void extendPageTable() const;
+    void clampOffsets();
 
     fldreportwindow* window_ = nullptr;
     fldbasic* field_ = nullptr;
@@ -82,6 +102,10 @@ private:
     std::int32_t currentPage_ = 1;
     std::int32_t pageCount_ = 0;
     std::int32_t scroll_ = 0;
+    std::int32_t left_ = 0;
+    std::int32_t viewWidth_ = 0, viewHeight_ = 0;
+    mutable std::vector<std::int32_t> pageBottoms_;
+    mutable std::int32_t widestPage_ = 0;
     bool actualSize_ = false;
     bool presented_ = false;
     bool modal_ = false;

@@ -83,6 +83,20 @@ int flagOrError(qcontext& context, int e)
     return e >= 100 ? e : 0;
 }
 
+// A port the file commands open takes the task's line settings, profile and time-out, as the
+// preferences and the destination dialog leave them; the commands give only its name.
+void takeTaskPortSettings()
+{
+    PRIsettings& file = PRIfileSettings();
+    const PRIsettings& task = PRIthreadSettings();
+    const str255 name = file.port.text1;
+    const std::int32_t position = file.port.value1;
+    file.port = task.port;
+    file.port.text1 = name;
+    file.port.value1 = position;
+    file.portTimeout = task.portTimeout;
+}
+
 int setPort(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     PRDunprepare(PRIdestPort);
@@ -94,6 +108,7 @@ int setPort(seqnrec& line, RECREF& ctx, qcontext& context)
         setFlag(context, false);
         return e;
     }
+    takeTaskPortSettings();
     PRIfileSettings().port.text1 = name;
     PRIfileSettings().port.value1 = number;
     return flagOrError(context, PRDprepare(PRIdestPort));
@@ -223,6 +238,7 @@ int REPfileCommand(seqnrec& line, RECREF& ctx, qcontext& context)
     case PRIcmdSetPort: return setPort(line, ctx, context);
     case PRIcmdPromptPort:
         PRDunprepare(PRIdestPort);
+        takeTaskPortSettings();
         return queueDialog(PRIappPromptPort, ctx, context);
     case PRIcmdClosePort: PRDunprepare(PRIdestPort); return 0;
     case PRIcmdCloseExportFile: PRDunprepare(PRIdestTextFile); return 0;

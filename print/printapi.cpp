@@ -224,6 +224,7 @@ int sendRanges(PRIdocument& d, const std::string& ranges)
 int PRIoutputDocument(PRIdocument* d, PRIsettings& settings)
 {
     PRI_CHECK(d);
+    const str255 pageText = settings.pageText;
     if (int e = PRDcheckSettings(settings))
         return PRIsetStickyError(d, e);
     if (PRIdocPageCount(d) == 0 || !(d->state & PRIstateClosed))
@@ -234,6 +235,10 @@ int PRIoutputDocument(PRIdocument* d, PRIsettings& settings)
     d->state &= std::uint8_t(~PRIstateKept);
     std::unique_ptr<prioutobj> made = PRDcreate(settings.destination);
     prioutobj* dest = made.get();
+    // A window shows every page whatever the page text; the text the check took from it still
+    // says which page it opens at (a preview asked for from a page of the screen).
+    if (dest && (dest->flags & PRDfPresents))
+        settings.pageText = pageText;
     if (int e = dest ? dest->attachTo(*d, settings) : PRIerrNoDestination; e && e != PRIerrKeptAttached) {
         d->state |= kept;
         return PRIsetStickyError(d, e);

@@ -34,6 +34,12 @@ bool isSubtotalOrTotals(int type)
 }
 
 bool isShape(int kind) { return kind > REPkindTextObject && kind != REPkindTextField; }
+// The lines, boxes and frames drawn over a section (they may span all of its lines).
+bool isFrame(int kind)
+{
+    return kind == REPkindRoundRect || kind == REPkindOval || kind == REPkindLine || kind == REPkindRect ||
+           kind == REPkindBox;
+}
 bool isTextKind(int kind)
 {
     return kind == REPkindData || kind == REPkindTextField || kind == REPkindComponent || kind == REPkindTextObject;
@@ -250,13 +256,18 @@ int repprintobj::printSectionLines(std::int32_t marker, bool place, bool methods
             lineShift = 0;
             continue;
         }
-        // A line that the page's bottom would cut moves whole onto the next page.
+        // A line that the page's bottom would cut moves whole onto the next page, with the
+        // pictures and fields that reach below it (a photo taller than its line's text).
         lineShift = 0;
         if (paged && section.mode == PRImodeFlow && height > 0) {
             const std::int32_t top = section.top + local.top;
+            std::int32_t reach = height;
+            for (const repfield* x : onLine)
+                if (!isFrame(x->kind) && x->height >= 1)
+                    reach = std::max(reach, REPpointsToMicrons(x->offset) + REPpointsToMicrons(x->height));
             if (bodyArea.top > top && bodyArea.top < top + height - 1)
                 lineShift = bodyArea.top - top;
-            else if (bodyArea.bottom >= top && bodyArea.bottom < top + height - 1)
+            else if (bodyArea.bottom >= top && bodyArea.bottom < top + reach - 1 && top > bodyArea.top)
                 lineShift = bodyArea.bottom + 1 - top;
             local.top += lineShift;
             local.bottom += lineShift;

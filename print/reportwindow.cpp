@@ -12,9 +12,11 @@
 #include "fields/fieldevent.h"
 #include "fields/fldnums.h"
 #include "fields/tree.h"
+#include "menus/tooltip.h"
 #include "os/update.h"
 #include "os/input.h"
 #include "os/message.h"
+#include "os/scrollbar.h"
 #include "os/window.h"
 #include "platform/gdicolours.h"
 #include "platform/services.h"
@@ -35,6 +37,12 @@ constexpr std::int32_t buttonWidth = 76, buttonHeight = 24, gap = 4, statusHeigh
 constexpr std::int32_t frameRoom = 16, captionRoom = 24;
 // How far the screen's view moves for an arrow key, and for a page key (a share of the view).
 constexpr std::int32_t lineStep = 40;
+// The pixels of a scroll bar's step; down a long stack of pages the step doubles, up to
+// maxScrollUnit, so that the bar's range stays within the steps a bar can count.
+constexpr std::int32_t scrollUnit = 16, maxScrollUnit = 8192;
+constexpr std::int32_t maxScrollSteps = 32766;
+// The page tip of a dragged thumb: this far left of the window's right edge and above the pointer.
+constexpr std::int32_t tipInset = 20, tipAbovePointer = 8;
 // The push buttons' look: the system's button face.
 constexpr std::int32_t systemFace = 1;
 
@@ -69,15 +77,94 @@ bool isCopyKey(const qkey& key)
 
 }  // namespace
 
-// The drawing area: what the destination shows.
+// The drawing area: what the destination shows, with its scroll bars.
 class fldreportpages : public fldbasic {
 public:
-    fldreportpages(const FLDCREATE* record, fldreportwindow& window) : fldbasic(record), window_(window) {}
+    fldreportpages(const FLDCREATE* record, fldreportwindow& window) : fldbasic(record), window_(window)
+    {
+        setScrollUnits(scrollUnit, scrollUnit);
+    }
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override
+    {
+        // The window layer hands a bar's thumb position over in the second parameter.
+        if ((message == FLDmHScroll || message == FLDmVScroll) && window_.destination)
+            return scroll(win, message, int(os::loWord(wp)), lp ? int16_t(lp) : int16_t(os::hiWord(wp)), flag == 0);
+        return fldbasic::eventProc(win, message, wp, lp, flag);
+    }
+    bool scroll(os::Win, uint32_t message, int code, int32_t position, bool) override
+    {
+        prioutscreen* d = window_.destination;
+        if (!d)
+            return false;
+        qrect c;
+        WNDgetClientRect(FLDgetHwnd(this), &c);
+        const bool vertical = message == FLDmVScroll;
+        const bool done = REPscrollDestination(*d, vertical, code, position, vertical ? vUnit : hUnit,
+                                               vertical ? c.bottom - c.top + 1 : c.right - c.left + 1);
+        if (vertical)
+            pageTip(*d, code);
+        return done;
+    }
     bool paint(os::Win, WNDpaintStruct& ps) override
     {
         if (ps.dc && window_.destination)
             REPpaintDestination(*window_.destination, *this, ps);
         return true;
+    }
+    // The bars follow the view: the pixels it scrolls over, or the preview's pages.
+    void updateScrollBars()
+    {
+        prioutscreen* d = window_.destination;
+        const os::Win win = FLDgetHwnd(this);
+        if (!d || !win)
+            return;
+        qrect c;
+        WNDgetClientRect(win, &c);
+        const std::int32_t width = c.right - c.left + 1, height = c.bottom - c.top + 1;
+        d->setViewSize(width, height);
+        os::ScrollInfo across, down;
+        if (d->scrollsPixels()) {
+            const std::int32_t tall = d->contentHeight();
+            std::int32_t unit = scrollUnit;
+            while (tall / unit + 1 > maxScrollSteps && unit < maxScrollUnit)
+                unit *= 2;
+            setScrollUnits(scrollUnit, unit);
+            const auto bar = [](os::ScrollInfo& info, std::int32_t content, std::int32_t view, std::int32_t offset,
+                                std::int32_t step) {
+                info.max = std::min(maxScrollSteps, std::max(0, (content + step - 1) / step - 1));
+                info.page = std::max(1, view / step);
+                info.pos = offset / step;
+            };
+            bar(across, d->contentWidth(), width, d->scrollLeft(), scrollUnit);
+            bar(down, tall, height, d->scrollTop(), unit);
+        } else {
+            // A fitted page never scrolls across; down, the bar goes from page to page.
+            down.min = 1;
+            down.max = std::max(1, d->pageCount());
+            down.page = 1;
+            down.pos = d->currentPage();
+        }
+        os::scrollSetInfo(win, os::bar::horz, across, true);
+        os::scrollSetInfo(win, os::bar::vert, down, true);
+    }
+    // While a fitted preview's thumb is dragged, a tip beside the bar tells the page it stands at.
+    void pageTip(prioutscreen& d, int code)
+    {
+        if (d.scrollsPixels() || (code != int(os::sb::thumbTrack) && code != int(os::sb::endScroll)))
+            return;
+        if (code == int(os::sb::endScroll)) {
+            if (tipShown_)
+                TOOLTIPshowAt(std::string{}, 0, 0, true);
+            tipShown_ = false;
+            return;
+        }
+        std::string text = textOf(REPtextPageTip);
+        if (const std::size_t at = text.find('$'); at != std::string::npos)
+            text.replace(at, 1, std::to_string(d.currentPage()));
+        qrect r;
+        WNDgetWindowRect(FLDgetHwnd(this), &r);
+        TOOLTIPshowAt(text, r.right - tipInset, os::cursorPos().y - tipAbovePointer, true);
+        tipShown_ = true;
     }
     bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override
     {
@@ -90,6 +177,7 @@ public:
 
 private:
     fldreportwindow& window_;
+    bool tipShown_ = false;
 };
 
 fldreportwindow::fldreportwindow(const FLDCREATE* record) : fldDialogWindow(record) {}
@@ -143,8 +231,8 @@ bool fldreportwindow::command(int code)
     switch (code) {
     case REPwinCmdZoom: PRIwindowCommand(document, d, PRIcmdActualSize, d->actualSize() ? 0 : 1); return true;
     case REPwinCmdPrint: PRIwindowCommand(document, d, PRIcmdPrint, 0); return true;
-    case REPwinCmdPrintPage: PRIwindowCommand(document, d, PRIcmdPrintPage, d->currentPage()); return true;
-    case REPwinCmdPreview: PRIwindowCommand(document, d, PRIcmdPreview, d->currentPage()); return true;
+    case REPwinCmdPrintPage: PRIwindowCommand(document, d, PRIcmdPrintPage, std::max(1, d->shownPage())); return true;
+    case REPwinCmdPreview: PRIwindowCommand(document, d, PRIcmdPreview, std::max(1, d->shownPage())); return true;
     case REPwinCmdSaveAs: PRIwindowCommand(document, d, PRIcmdSaveAsPrintFile, 0); return true;
     case REPwinCmdCopy:
         if (int e = PRIOUTcopyPageToClipboard(*d))
@@ -189,13 +277,26 @@ void fldreportwindow::layout()
     place(WNDfieldByNumber(this, REPwinStatus), qrect{gap, h - statusHeight + 2, w - gap - 1, h - 2});
 }
 
+intptr_t fldreportwindow::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag)
+{
+    const intptr_t answer = fldDialogWindow::eventProc(win, message, wp, lp, flag);
+    // A window made larger or smaller lays its fields out again: a fitted page fits it anew.
+    if (message == os::msg::size && win == fieldWindow && pages) {
+        layout();
+        refresh();
+    }
+    return answer;
+}
+
 void fldreportwindow::refresh()
 {
     if (!destination)
         return;
     setText(WNDfieldByNumber(this, REPwinStatus), destination->statusText());
-    if (pages && pages->fieldWindow)
+    if (pages && pages->fieldWindow) {
+        static_cast<fldreportpages*>(pages)->updateScrollBars();
         os::winInvalidateRect(pages->fieldWindow, nullptr, true);
+    }
 }
 
 fldreportwindow* REPopenReportWindow(prioutscreen& destination, bool modal)
@@ -240,6 +341,7 @@ fldreportwindow* REPopenReportWindow(prioutscreen& destination, bool modal)
     p.initFromParent(w, nullptr);
     p.number = REPwinPages;
     p.rect = area;
+    p.style |= FLDstyleVScroll | FLDstyleHScroll;
     w->pages = new fldreportpages(&p, *w);
     w->pages->setDefaults();
     w->pages->createWindow(p);
@@ -276,6 +378,16 @@ bool REPdestinationKey(prioutscreen& destination, int key, std::int32_t viewHeig
 {
     prioutscreen* d = &destination;
     if (d->isPreview()) {
+        // At actual size the arrows move over the page; the page keys always page.
+        if (d->actualSize()) {
+            switch (key) {
+            case os::vk::up: d->scrollTo(d->scrollTop() - lineStep); return true;
+            case os::vk::down: d->scrollTo(d->scrollTop() + lineStep); return true;
+            case os::vk::left: d->scrollAcross(d->scrollLeft() - lineStep); return true;
+            case os::vk::right: d->scrollAcross(d->scrollLeft() + lineStep); return true;
+            default: break;
+            }
+        }
         switch (key) {
         case os::vk::prior:
         case os::vk::left:
@@ -292,6 +404,8 @@ bool REPdestinationKey(prioutscreen& destination, int key, std::int32_t viewHeig
     switch (key) {
     case os::vk::up: d->scrollTo(d->scrollTop() - lineStep); return true;
     case os::vk::down: d->scrollTo(d->scrollTop() + lineStep); return true;
+    case os::vk::left: d->scrollAcross(d->scrollLeft() - lineStep); return true;
+    case os::vk::right: d->scrollAcross(d->scrollLeft() + lineStep); return true;
     case os::vk::prior: d->scrollTo(d->scrollTop() - view); return true;
     case os::vk::next: d->scrollTo(d->scrollTop() + view); return true;
     case os::vk::home: d->scrollTo(0); return true;
@@ -300,10 +414,57 @@ bool REPdestinationKey(prioutscreen& destination, int key, std::int32_t viewHeig
     }
 }
 
+bool REPscrollDestination(prioutscreen& destination, bool vertical, int code, std::int32_t position,
+                          std::int32_t unit, std::int32_t view)
+{
+    prioutscreen* d = &destination;
+    if (code == int(os::sb::endScroll))
+        return false;
+    if (!d->scrollsPixels()) {
+        // A fitted preview scrolls from page to page, and not across.
+        if (!vertical)
+            return true;
+        switch (code) {
+        case os::sb::lineUp:
+        case os::sb::pageUp: d->showPage(d->currentPage() - 1); break;
+        case os::sb::lineDown:
+        case os::sb::pageDown: d->showPage(d->currentPage() + 1); break;
+        case os::sb::thumbPosition:
+        case os::sb::thumbTrack: d->showPage(position); break;
+        case os::sb::top: d->showPage(1); break;
+        case os::sb::bottom: d->showPage(d->pageCount()); break;
+        default: break;
+        }
+        return true;
+    }
+    unit = std::max(1, unit);
+    const std::int32_t now = vertical ? d->scrollTop() : d->scrollLeft();
+    const std::int32_t page = std::max(unit, view - lineStep);
+    std::int32_t next = now;
+    switch (code) {
+    case os::sb::lineUp: next = now - unit; break;
+    case os::sb::lineDown: next = now + unit; break;
+    case os::sb::pageUp: next = now - page; break;
+    case os::sb::pageDown: next = now + page; break;
+    case os::sb::thumbPosition:
+    case os::sb::thumbTrack: next = position * unit; break;
+    case os::sb::top: next = 0; break;
+    // Scrolling stops at the end of what there is to see.
+    case os::sb::bottom: next = vertical ? d->contentHeight() : d->contentWidth(); break;
+    default: break;
+    }
+    if (vertical)
+        d->scrollTo(next);
+    else
+        d->scrollAcross(next);
+    return true;
+}
+
 void REPpaintDestination(prioutscreen& destination, fldbasic& field, WNDpaintStruct& ps)
 {
     qrect c;
     WNDgetClientRect(FLDgetHwnd(&field), &c);
+    destination.setViewSize(c.right - c.left + 1, c.bottom - c.top + 1);
     destination.drawView(ps.dc, os::Rect{c.left, c.top, c.right + 1, c.bottom + 1});
 }
 

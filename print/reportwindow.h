@@ -5,8 +5,9 @@
 //
 // The report window's buttons go back and forth through the pages, switch the preview between
 // its fitted size and actual size, print the whole document or the page shown on the printer and
-// save it as a print file; its status line tells the page. Keys page too (Page Up and Down, the
-// arrows, Home and End). Closing the window lets the document go.
+// save it as a print file; its status line tells the page. Its scroll bars move the view down and
+// across a page larger than the window (a fitted preview's bar pages). Keys page and scroll too
+// (Page Up and Down, the arrows, Home and End). Closing the window lets the document go.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +46,7 @@ enum : int {
 inline constexpr int REPtextScreenTitle = 18500;
 inline constexpr int REPtextPreviewTitle = 18501;
 inline constexpr int REPtextPageStatus = 24959;
+inline constexpr int REPtextPageTip = 713;
 
 
 class fldreportwindow : public fldDialogWindow {
@@ -54,6 +56,7 @@ public:
     void handleChildEvent(fldbasic* child, fldevent& event, qevent*& result) override;
     bool keyEvent(os::Win win, uint32_t message, const qkey& key, bool flag) override;
     bool paint(os::Win win, WNDpaintStruct& ps) override;
+    intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
 
     // A window command (REPwinCmd*) or a paging key (a virtual key code): true when it was one.
     bool command(int code);
@@ -77,6 +80,11 @@ void REPcloseReportWindow(fldreportwindow* window);
 // Pages or scrolls a destination's view for a key (the arrows, Page Up and Down, Home, End) in a
 // view of the given height: true when the key was one of them.
 bool REPdestinationKey(prioutscreen& destination, int virtualKey, std::int32_t viewHeight);
+// Moves a destination's view for a scroll bar's code (os::sb): over the pixels it shows in steps
+// of unit pixels (the thumb's position counts steps), a view length less a line for a page; a
+// fitted preview down from page to page. False for the end of a scroll.
+bool REPscrollDestination(prioutscreen& destination, bool vertical, int code, std::int32_t position,
+                          std::int32_t unit, std::int32_t view);
 // Draws a destination's view into a field (the report window's pages, a screen report field).
 void REPpaintDestination(prioutscreen& destination, fldbasic& field, WNDpaintStruct& ps);
 // A turn of the modal pump while a visible preview with its document is the front window: one

@@ -124,6 +124,8 @@ enum : int {
     SRVtextTimedOut = 17234,
     SRVtextUntrustedAddress = 17235,
     SRVtextClientSlotsBusy = 17236,
+    SRVtextCutShort = 17237,  // the client stopped sending before its request was whole
+    SRVtextNotARequest = 17238,  // bytes that are neither a frame nor an HTTP request
     SRVtextErrorWord = 17297,
     SRVtextServerHead = 17298,
     SRVtextConnectionHead = 17299,

@@ -10,6 +10,7 @@
 #include "core/eventmessage.h"
 #include "core/texts.h"
 #include "core/threadrec.h"
+#include "exec/context.h"
 #include "exec/answers.h"
 #include "library/instance.h"
 #include "rows/qlist.h"
@@ -57,8 +58,24 @@ bool FORMhasField(forminst& form, int field)
     return !e && format.fieldExists(field);
 }
 
-bool FORMraiseEvent(forminst& form, int code, int field, qlist* parameters, int keyBits, const std::string& name)
+FORMfailureCatch::FORMfailureCatch(strxxx& text) : context_(CTXcurrent())
 {
+    if (context_) {
+        outer_ = context_->errorSink;
+        context_->errorSink = &text;
+    }
+}
+
+FORMfailureCatch::~FORMfailureCatch()
+{
+    if (context_)
+        context_->errorSink = outer_;
+}
+
+bool FORMraiseEvent(forminst& form, int code, int field, qlist* parameters, int keyBits, str255& failure,
+                    const std::string& name)
+{
+    failure.setLength(0);
     int before = form.eventInProgress;
     form.eventInProgress = code;
     uint32_t serial = form.serial;
@@ -88,7 +105,10 @@ bool FORMraiseEvent(forminst& form, int code, int field, qlist* parameters, int 
     std::vector<fldval> passed(count);
     for (size_t i = 0; i < count; ++i)
         passed[i].assign(values[i]);
-    form.callMethod(nullptr, field, nullptr, INSTmethodEvent, nullptr, passed.data(), int(passed.size()), &result);
+    {
+        FORMfailureCatch catching(failure);
+        form.callMethod(nullptr, field, nullptr, INSTmethodEvent, nullptr, passed.data(), int(passed.size()), &result);
+    }
     // Refused: the handler discarded the event, or answered false (kFalse or a boolean).
     bool discarded = message->result == EVTresultDiscarded;
     message.reset();
@@ -98,6 +118,6 @@ bool FORMraiseEvent(forminst& form, int code, int field, qlist* parameters, int 
     int16_t answer = result.getBool(ok);
     bool answeredFalse = ok && ((result.type() == fftBool && answer != fvbYes) ||
                                 (result.type() == fftConstant && answer == fvbNo));
-    return !discarded && !answeredFalse;
+    return !discarded && !answeredFalse && failure.isEmpty();
 }
 

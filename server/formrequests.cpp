@@ -673,6 +673,7 @@ struct eventRequest {
     int32_t clickRow = 0;       // the first row 12 or 13 handled
     uint16_t replyType = SRVmessREvent;
     int error = 0;
+    str255 failure;  // the text of an event's or a method's error: the request ends with it
     int32_t stateBefore = 0;
     std::unique_ptr<qlist> reply = FORMnewReplyList();
 };
@@ -741,7 +742,8 @@ void formRow(eventRequest& q, forminst& form, int32_t kind, int32_t& r)
     case RTrowClick:
     case RTrowChange: {
         FORMsetCurrent(task, &form);
-        bool handled = FORMraiseEvent(form, kind == RTrowClick ? 3 : 4, rows.integer(r, 3), nullptr, rows.integer(r, 5));
+        bool handled =
+            FORMraiseEvent(form, kind == RTrowClick ? 3 : 4, rows.integer(r, 3), nullptr, rows.integer(r, 5), q.failure);
         if (!q.clickRow)
             q.clickRow = r;
         if (kind == RTrowChange && !handled)
@@ -756,7 +758,7 @@ void formRow(eventRequest& q, forminst& form, int32_t kind, int32_t& r)
         int32_t number = code.type() == fftChar ? FORMeventNamed : code.getLongConv(ok);
         std::unique_ptr<qlist> parameters = rows.list(r, 5);
         bool result = FORMraiseEvent(form, int(number), rows.integer(r, 3), parameters.get(), rows.integer(r, 6),
-                                     code.type() == fftChar ? rows.text(r, 4) : std::string());
+                                     q.failure, code.type() == fftChar ? rows.text(r, 4) : std::string());
         fldvalbuf echo[3], answer;
         echoColumns(rows, r, echo);
         answer.setBool(result ? fvbYes : fvbNo, 0);
@@ -768,7 +770,7 @@ void formRow(eventRequest& q, forminst& form, int32_t kind, int32_t& r)
         std::unique_ptr<qlist> call = rows.list(r, 5);
         std::unique_ptr<qlist> results = FORMnewReplyList();
         if (call)
-            FORMcallMethod(form, rows.integer(r, 3), *call, *results);
+            FORMcallMethod(form, rows.integer(r, 3), *call, *results, q.failure);
         else
             FORMaddListRow(*results, 0, {});
         fldvalbuf echo[3], list;
@@ -840,7 +842,7 @@ void finishEventRequest(eventRequest& q)
 void RTeventRequest(srvrequest& request, RTrows& rows)
 {
     eventRequest q{request, rows};
-    for (int32_t r = 1; r <= rows.rows() && !q.error; ++r) {
+    for (int32_t r = 1; r <= rows.rows() && !q.error && q.failure.isEmpty(); ++r) {
         int32_t kind = rows.kind(r);
         if (kind == RTrowTask) {
             if (q.task)
@@ -869,6 +871,14 @@ void RTeventRequest(srvrequest& request, RTrows& rows)
     if (q.error) {
         endRequest(q.task, q.serial);
         RTsendErrorNumber(request, q.error);
+        return;
+    }
+    // The client learns that its event failed, and why; the rows behind it were not read, and
+    // what the method changed goes with the next reply.
+    if (!q.failure.isEmpty()) {
+        endRequest(q.task, q.serial);
+        TASKsetErrorText(q.failure);
+        RTsendError(request, RTtextNoTask);
         return;
     }
     finishEventRequest(q);

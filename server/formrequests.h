@@ -133,3 +133,14 @@ int RTapplyVariableRow(remotetaskinst& task, RTrows& rows, int32_t row);
 void RTsetClientPlatform(const remotetaskinst& task, char letter, bool unicode);
 void RTclientPlatform(const remotetaskinst& task, char& letter, bool& unicode);
 void RTforgetTask(const remotetaskinst& task);
+
+// ---- the remote tasks group of the root
+class notationitem;
+class notationparams;
+class fldval;
+// The next remote task after position (null: the first) in the order of the instance list, of
+// those the running task sees; null after the last.
+remotetaskinst* RTnextRemoteTask(remotetaskinst* position);
+// The root's group of remote tasks (950, $remotetasks): find by instance name, first, next and
+// count; nothing is added or removed. True when answered.
+bool RTrootGroup(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result);

@@ -8,6 +8,7 @@
 #include "notation/services.h"
 #include "platform/services.h"
 #include "server/dispatch.h"
+#include "server/formrequests.h"
 #include "server/polling.h"
 #include "server/pool.h"
 #include "server/prefsserver.h"
@@ -66,6 +67,7 @@ void SRVprovideServices()
     notation.remoteFormAttribute = FORMnotationAttribute;
     notation.prefsServer = SRVprefsAttribute;
     notation.remoteFormsGroup = FORMrootGroup;
+    notation.remoteTasksGroup = RTrootGroup;
     NOTsetServices(std::move(notation));
 
     WINservices windows = WINserviceTable();

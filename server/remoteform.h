@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/strings.h"
 #include "library/instance.h"
 #include "notation/item.h"
 
@@ -337,15 +338,31 @@ bool FORMhasField(forminst& form, int field);
 // event message of the code (for code 99 the name), whose parameters are those rows of the
 // parameter list (name, value) that name an event parameter. The event's result: false when it
 // was refused.
-bool FORMraiseEvent(forminst& form, int code, int field, qlist* parameters, int keyBits,
+// A method of the event that stops with an error leaves its text in failure (the event is
+// refused then too).
+bool FORMraiseEvent(forminst& form, int code, int field, qlist* parameters, int keyBits, str255& failure,
                     const std::string& name = std::string());
 // A method call of the client (request row 22): the call list's first row gives the selector
 // (0 the form's method for the field, 77 the form, 79 the task, 89 the field), the method's name
 // and the class level; its further rows the parameters. Only "$" methods of the class itself are
 // called, never built-in members. results gets the result in row 1 (empty when the method did
 // not run), then a row for each parameter the method declares as a field reference: its number
-// and the value the method left in it. True when the method ran.
-bool FORMcallMethod(forminst& form, int field, qlist& call, qlist& results);
+// and the value the method left in it. True when the method ran; a method that stops with an
+// error leaves its text in failure.
+bool FORMcallMethod(forminst& form, int field, qlist& call, qlist& results, str255& failure);
+// While it lives, the text of a method that stops with an error on this thread's context goes to
+// text (the call itself still returns, and the failure is reported as every failure is).
+class FORMfailureCatch {
+public:
+    explicit FORMfailureCatch(strxxx& text);
+    ~FORMfailureCatch();
+    FORMfailureCatch(const FORMfailureCatch&) = delete;
+    FORMfailureCatch& operator=(const FORMfailureCatch&) = delete;
+
+private:
+    class qcontext* context_;
+    strxxx* outer_ = nullptr;
+};
 // A method error the client reports (request row 25): the method (row 1 of method: 2 its name or
 // number, 3 the line, 4 the class level) of the field (0: the form's own), the error (row 1 of
 // error: 1 the number, above 100000 standing for n - 100000, 2 the text). In server mode with an

@@ -152,8 +152,9 @@ bool FORMrootGroup(notationitem* root, int m1, int m2, int m3, notationparams& p
 
 // ---- events and client method calls ---------------------------------------------------------
 
-bool FORMcallMethod(forminst& form, int field, qlist& call, qlist& results)
+bool FORMcallMethod(forminst& form, int field, qlist& call, qlist& results, str255& failure)
 {
+    failure.setLength(0);
     // Row 1 the result; a row for each field-reference parameter: its number, its value.
     static const LSTcolumnDesc columns[] = {{fftBinary, 0, 0, 0}, {fftBinary, 0, 0, 0}, {fftEmpty, 0, 0, 0}};
     std::unique_ptr<qlist> made(qlist::newFromDef(columns));
@@ -227,10 +228,11 @@ bool FORMcallMethod(forminst& form, int field, qlist& call, qlist& results)
     bool ran = false;
     {
         EXECpassingValues passing(passed.empty() ? nullptr : passed.data(), int(count), anyRef ? refs.data() : nullptr);
+        FORMfailureCatch catching(failure);
         ran = runner->callMethod(nullptr, item, &name, 0, nullptr, passed.empty() ? nullptr : passed.data(),
                                  int(passed.size()), &result);
     }
-    if (ran)
+    if (ran && failure.isEmpty())
         results.putColVal(resultRow, 1, result);
     // Then a row for each field-reference parameter: its number and the value it holds now.
     for (int number : noted) {

@@ -2,6 +2,7 @@
 #include "server/server.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <ctime>
 #include <new>
@@ -414,12 +415,15 @@ void readFrame(srvconn& slot)
     case SRVframeStatus::needMore: return;
     case SRVframeStatus::notFrame:
         slot.http = true;
+        // An HTTP request starts with its method's name: bytes that do not never become one.
+        if (!std::isalpha(static_cast<unsigned char>(slot.receive[0]))) {
+            SRVhttpError(slot, SRVhttpFailure{400, SRVtextNotARequest, {}});
+            return;
+        }
         SRVhttpRead(slot);
         return;
-    case SRVframeStatus::badVersion:
-        SRVlogConnEvent(slot, 0, SRVtextBadVersion, 0);
-        SRVconnClose(slot, true, true);
-        return;
+    // A client of another version learns why it is refused, in a frame of the version spoken here.
+    case SRVframeStatus::badVersion: answerFrameError(slot, SRVtextBadVersion); return;
     case SRVframeStatus::malformed: answerFrameError(slot, SRVtextMalformedFrame); return;
     case SRVframeStatus::tooLarge: answerFrameError(slot, SRVtextTooLarge); return;
     case SRVframeStatus::complete: break;
@@ -446,6 +450,16 @@ void readFrame(srvconn& slot)
         return;
     }
     SRVqueueRequest(slot, f.type, f.payload, f.payloadLength, client);
+}
+
+// The answer to a request that will not come whole: an error page for what reads as HTTP (its
+// first byte a letter, as a method's is), else an error frame.
+void answerCutShort(srvconn& slot, int text)
+{
+    if (slot.http || std::isalpha(static_cast<unsigned char>(slot.receive[0])))
+        SRVhttpError(slot, SRVhttpFailure{text == SRVtextTimedOut ? 408 : 400, text, {}});
+    else
+        answerFrameError(slot, text);
 }
 
 // How far the receive buffer may grow for what it holds so far.
@@ -487,6 +501,12 @@ void SRVconnRead(srvconn& slot)
                               error);
         if (n < 0 && os::sockWouldBlock(error))
             break;
+        // A client that stops sending part way through a request may still read: it learns that
+        // its request was cut short (one that has gone gets nothing either way).
+        if (n == 0 && slot.received > 0) {
+            answerCutShort(slot, SRVtextCutShort);
+            return;
+        }
         if (n <= 0) {
             SRVlogConnEvent(slot, n == 0 ? 1 : 0, n == 0 ? SRVtextClientClosed : SRVtextReadFailed, n == 0 ? 0 : error);
             SRVconnClose(slot, true, true);
@@ -807,6 +827,9 @@ void checkLimits()
                 bool quiet = elapsed(now, c->lastByteAt) > uint64_t(l.idleSeconds) * 1000;
                 if (late && c->http) {
                     SRVhttpError(*c, SRVhttpFailure{408, SRVtextHeaderTimeout, {}});
+                } else if ((late || quiet) && !c->replyReady && c->received > 0) {
+                    // A request begun and never finished gets an answer that says so.
+                    answerCutShort(*c, SRVtextTimedOut);
                 } else if (late || quiet) {
                     SRVlogConnEvent(*c, 0, SRVtextTimedOut, 0);
                     SRVconnClose(*c, true, true);

@@ -476,8 +476,9 @@ bool SUBWINassignField(fldwininst& w, fldbasic* target, const fldval& value)
 void SUBWINredrawField(fldwininst& w, fldbasic* target, bool refresh, bool redraw, bool own)
 {
     fldbasic& f = target ? *target : w;
+    // Refreshed with redraw: a list shows the lines its variable has now.
     if (refresh)
-        f.refreshData(false);
+        f.refreshData(true);
     if (own)
         f.redraw(true);
     if (redraw) {
@@ -500,7 +501,7 @@ void SUBWINredrawWindows(bool refresh, bool redraw, bool own)
             continue;
         const bool window = top->kind == FLDkindWindow;
         if (refresh && window)
-            top->refreshData(false);
+            top->refreshData(true);
         if (redraw && FLDisSame(top, serial)) {
             FLDinvalidateTree(top, true, true, true);
             if (os::Win win = FLDgetHwnd(top))

@@ -351,6 +351,19 @@ int WINSTclassData(fldwininst& w, std::string& out)
     return 0;
 }
 
+void WINSTframeClassRect(xwnd* o, int32_t out[4])
+{
+    qrect outer;
+    XWNDgetWindowRect(o, outer);
+    qrect client = o->minimised ? outer : XWNDclientRectFromWindow(o->kind, outer);
+    const qrect area = workArea();
+    const int32_t top = outer.top - area.top, left = outer.left - area.left;
+    out[0] = left;
+    out[1] = left + client.right - client.left;
+    out[2] = top;
+    out[3] = top + client.bottom - client.top;
+}
+
 void WINSTstoreStateInClass(fldwininst& w, wrfmt& format)
 {
     str255 title;
@@ -363,12 +376,9 @@ void WINSTstoreStateInClass(fldwininst& w, wrfmt& format)
     word = uint16_t(w.entryRequest ? word | WRstyleEntryRequest : word & ~WRstyleEntryRequest);
     WRFMTsetWindowStyle(format, word, styleFlags);
     if (xwnd* o = w.frame()) {
-        qrect outer;
-        XWNDgetWindowRect(o, outer);
-        qrect client = o->minimised ? outer : XWNDclientRectFromWindow(o->kind, outer);
-        const qrect area = workArea();
-        const int32_t top = outer.top - area.top, left = outer.left - area.left;
-        format.setWindowRect(left, left + client.right - client.left, top, top + client.bottom - client.top);
+        int32_t r[4];
+        WINSTframeClassRect(o, r);
+        format.setWindowRect(r[0], r[1], r[2], r[3]);
     }
     format.setMainLong(WRmainFirstField, w.firstField);
     fldbasic* bar = w.menuBar();

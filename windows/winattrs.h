@@ -15,12 +15,17 @@ bool WINSTattribute(void* level, notationitem* item, int m1, int m2, int m3, not
 // The window's current state as a class record (attribute 154): a copy of its class whose main
 // record holds the window's title, place, size, first field and menus and whose fields are the
 // live fields written back; the packed record, or an error.
+#include <cstdint>
 #include <string>
 class fldwininst;
 class wrfmt;
+struct xwnd;
 int WINSTclassData(fldwininst& window, std::string& out);
 // Writes the window's current state into a class's main record.
 void WINSTstoreStateInClass(fldwininst& window, wrfmt& format);
+// A frame's place as a class keeps it: left, right, top, bottom of its client area, from the
+// work area's corner.
+void WINSTframeClassRect(xwnd* frame, int32_t out[4]);
 // The line styles a bar of a window offers: a one-column list of the names of the plain, the
 // single-line and the two two-line styles, each only when its constant has a name.
 void WINSTbarStyleList(fldval& out);

@@ -376,20 +376,50 @@ intptr_t fldformdesign::eventProc(os::Win win, uint32_t message, uintptr_t wp, i
 bool WINSTplaceClearOfInspector(fldwindesign& w)
 {
     xwnd* o = w.frame();
-    if (!o || w.placedClear)
+    if (!o)
         return false;
-    int error = 0;
-    auto format = formatOf(w.cls, error);
-    if (!format)
-        return false;
+    // Placed once and not moved by hand since, the class's place is the one kept then; else it is
+    // where the window stands now (the class's own at the first opening).
+    const bool kept = w.placedClear && w.keepsClassPlace();
     int32_t place[4] = {};
-    format->getWindowRect(place[0], place[1], place[2], place[3]);
+    if (!kept && !w.placementTried && !w.placedClear) {
+        int error = 0;
+        auto format = formatOf(w.cls, error);
+        if (!format)
+            return false;
+        format->getWindowRect(place[0], place[1], place[2], place[3]);
+    } else if (!kept) {
+        WINSTframeClassRect(o, place);
+    }
+    qrect before;
+    XWNDgetWindowRect(o, before);
     if (!WNDplaceClearOfInspector(o))
         return false;
-    std::copy(std::begin(place), std::end(place), std::begin(w.classPlace));
+    if (!kept)
+        std::copy(std::begin(place), std::end(place), std::begin(w.classPlace));
     XWNDgetWindowRect(o, w.clearPlace);
     w.placedClear = true;
+    // Narrowed, its fields beyond the new edge are reached by scrolling, whatever bars the class
+    // gives its running windows (the class keeps its own).
+    if (w.clearPlace.right - w.clearPlace.left < before.right - before.left)
+        if (os::Win win = FLDgetHwnd(&w)) {
+            os::scrollShow(win, os::bar::horz, true);
+            os::scrollShow(win, os::bar::vert, true);
+            w.updateScrollRange();
+        }
     return true;
+}
+
+void WINSTplaceFrontDesignClearOfInspector()
+{
+    for (xwnd* o = nullptr; XWNDnextWindow(o);) {
+        fldwindesign* w = WINSTdesignOf(o->rootField);
+        if (w && !w->closed && !w->destroying && w->frame() && XWNDisVisible(o)) {
+            w->placementTried = true;
+            WINSTplaceClearOfInspector(*w);
+            return;
+        }
+    }
 }
 
 bool fldwindesign::keepsClassPlace()

@@ -155,6 +155,8 @@ int WINSTopenFormDesign(const CLASSREF& cls, int32_t field);
 // Moves a design window that covers the open inspector beside it, on the side with more room,
 // narrowed to that room when it is wider; true when it moved.
 bool WINSTplaceClearOfInspector(fldwindesign& window);
+// The inspector has just opened: the design window in front moves clear of it.
+void WINSTplaceFrontDesignClearOfInspector();
 // The design window (kind 400 or 401) that edits the class and has a window object, or null.
 fldwindesign* WINSTfindDesignWindow(const CLASSREF& cls);
 // Opens the class of the top window instance for design (application command 49).

@@ -578,6 +578,11 @@ int WINSTpasteFields(fldwindesign& w, WINScopyRecord& copy, qpoint placement, in
     std::vector<int32_t> made;
     for (auto [was, now] : renumbered)
         made.push_back(now);
+    // A pasted pane's shared list named the copy's lines; a line that was not pasted leaves it.
+    std::map<int32_t, int32_t> copyLines;
+    for (int32_t n : order)
+        copyLines[n] = renumbered.count(n) ? renumbered[n] : 0;
+    WRTPANEremapSharedLines(*format, copyLines, &made);
     FLDMODrenumberGroups(*format, made);
     return 0;
 }
@@ -1130,6 +1135,11 @@ bool WINSTmoveRecordOrder(wrfmt& format, int32_t from, int32_t to)
         WINSTmoveFieldNumbers(format, false, from, to, to > from);
         WINSTmoveFieldNumbers(format, true, from, to, to > from);
     }
+    std::map<int32_t, int32_t> moved{{from, to}};
+    for (int32_t at = std::min(from, to); at <= std::max(from, to); ++at)
+        if (at != from)
+            moved[at] = at + (to > from ? -1 : 1);
+    WRTPANEremapSharedLines(format, moved);
     return true;
 }
 

@@ -2,6 +2,7 @@
 // changes of the field lists. See wrfmt.h.
 #include "windows/wrfmt.h"
 
+#include <map>
 #include <utility>
 
 #include "core/errors.h"
@@ -11,6 +12,7 @@
 #include "rows/qlist.h"
 #include "values/fldval.h"
 #include "values/services.h"
+#include "windows/wrtabpane.h"
 
 namespace {
 
@@ -440,7 +442,15 @@ void WRFMTdeleteField(wrfmt& f)
     int deleted = f.current_;
     list->deleteRow(row);
     f.current_ = 0;
-    if (deleted >= WRsecondBase)
+    // The panes' shared lists name records by their line: the lines after the deleted one move up.
+    const bool second = deleted >= WRsecondBase;
+    const int32_t base = second ? WRsecondBase : 0, left = second ? WRFMTsecondListCount(f) : f.firstListCount();
+    std::map<int32_t, int32_t> moved{{deleted, 0}};
+    for (int32_t n = deleted + 1; n <= base + left + 1; ++n)
+        moved[n] = n - 1;
+    WRTPANEremapSharedLines(f, moved);
+    f.current_ = 0;
+    if (second)
         return;
     while (WRFMTnextField(f, false)) {
         int32_t value = f.fieldLong(WRfldContainer);
@@ -475,6 +485,7 @@ bool wrfmt::exchangeFields(int a, int b)
     list->unloadRow();
     list->exchangeRows(a, b);
     WRFMTswapContainerNumbers(*this, a, b);
+    WRTPANEremapSharedLines(*this, {{a, b}, {b, a}});
     markSlotChanged(WRslotFirstList);
     return true;
 }

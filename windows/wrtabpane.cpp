@@ -385,18 +385,60 @@ bool WRTPANEsetShared(wrfmt& format, int32_t line, bool shared)
     crb* row = extraRow(format, true);
     if (!row)
         return false;
-    // The shared lines, each four bytes, the highest first.
-    const std::string bytes = WRFMTcolumnBytes(row, sharedColumn);
-    std::string kept;
-    for (size_t i = 0; i + 4 <= bytes.size(); i += 4) {
-        const int32_t at = int32_t(uint32_t(uint8_t(bytes[i])) << 24 | uint32_t(uint8_t(bytes[i + 1])) << 16 |
-                                   uint32_t(uint8_t(bytes[i + 2])) << 8 | uint32_t(uint8_t(bytes[i + 3])));
-        if (at != line)
-            kept.append(bytes, i, 4);
-    }
+    std::vector<int32_t> lines = WRTPANEsharedLines(row);
+    lines.erase(std::remove(lines.begin(), lines.end(), line), lines.end());
     if (shared)
-        for (int shift = 24; shift >= 0; shift -= 8)
-            kept.push_back(char((uint32_t(line) >> shift) & 0xFF));
-    WRFMTsetColumnBytes(row, sharedColumn, kept);
+        lines.push_back(line);
+    WRFMTsetColumnBytes(row, sharedColumn, WRTPANEsharedBytes(lines));
     return true;
+}
+
+void WRTPANEremapSharedLines(wrfmt& format, const std::map<int32_t, int32_t>& moved,
+                             const std::vector<int32_t>* panes)
+{
+    if (moved.empty())
+        return;
+    const int32_t saved = format.currentField();
+    const int32_t count = format.firstListCount();
+    for (int32_t n = 1; n <= count; ++n) {
+        if (panes && std::find(panes->begin(), panes->end(), n) == panes->end())
+            continue;
+        WRFMTsetCurrentField(format, n);
+        const int kind = format.fieldKind();
+        crb* row = kind == WRkindTabPane || kind == WRkindPagePane ? extraRow(format, false) : nullptr;
+        if (!row)
+            continue;
+        const std::vector<int32_t> lines = WRTPANEsharedLines(row);
+        std::vector<int32_t> kept;
+        for (int32_t at : lines) {
+            if (auto it = moved.find(at); it != moved.end())
+                at = it->second;
+            if (at)
+                kept.push_back(at);
+        }
+        if (kept == lines)
+            continue;
+        if (crb* changed = extraRow(format, true))
+            WRFMTsetColumnBytes(changed, sharedColumn, WRTPANEsharedBytes(kept));
+    }
+    WRFMTsetCurrentField(format, saved);
+}
+
+std::vector<int32_t> WRTPANEsharedLines(crb* extra)
+{
+    std::vector<int32_t> out;
+    const std::string bytes = extra ? WRFMTcolumnBytes(extra, sharedColumn) : std::string{};
+    for (size_t i = 0; i + 4 <= bytes.size(); i += 4)
+        out.push_back(int32_t(uint32_t(uint8_t(bytes[i])) << 24 | uint32_t(uint8_t(bytes[i + 1])) << 16 |
+                              uint32_t(uint8_t(bytes[i + 2])) << 8 | uint32_t(uint8_t(bytes[i + 3]))));
+    return out;
+}
+
+std::string WRTPANEsharedBytes(const std::vector<int32_t>& lines)
+{
+    std::string out;
+    for (int32_t line : lines)
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.push_back(char((uint32_t(line) >> shift) & 0xFF));
+    return out;
 }

@@ -2,6 +2,12 @@
 // while the class is edited without a live window (the extra-properties row of column 3).
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class crb;
 class wrfmt;
 class fldval;
 
@@ -19,3 +25,12 @@ bool WRTPANEremoveTab(wrfmt& format, int n);
 // The field (or background object) of record line shown on every page of the pane of the format's
 // current field, or on its own tab's page only; false when the record is no pane's.
 bool WRTPANEsetShared(wrfmt& format, int32_t line, bool shared);
+// Every pane's shared list follows record lines that moved: a line in moved takes its new number
+// (0: the record is gone and leaves the list); lines not in it stay. With panes, only the panes of
+// those lines. The current field is kept.
+void WRTPANEremapSharedLines(wrfmt& format, const std::map<int32_t, int32_t>& moved,
+                             const std::vector<int32_t>* panes = nullptr);
+// The shared list of a pane's extra-properties row (column 3 of its record): record lines in list
+// order, each stored as 4 bytes, big-endian (a background object's line counts from WRsecondBase).
+std::vector<int32_t> WRTPANEsharedLines(crb* extra);
+std::string WRTPANEsharedBytes(const std::vector<int32_t>& lines);

@@ -1,6 +1,7 @@
 // Component fields on the built-in fields: the field each base kind makes, the line and item
 // records the list-like variants hand their component (and the base's drawing when it declines),
-// the line height a component sets, and the drop list's closed line box.
+// the line height a component sets, the drop list's closed line box, and the plain field of a
+// background component.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +22,8 @@
 #include "os/dc.h"
 #include "os/scrollbar.h"
 #include "platform/wndpaint.h"
+#include "platform/wndstate.h"
+#include "fields/fldnums.h"
 #include "rows/lsthandle.h"
 #include "rows/qlist.h"
 #include "rows/recdef.h"
@@ -449,6 +452,73 @@ TEST_F(ComponentVariants, AnIconItemTheComponentDrewKeepsItsLabel)
     answer = nullptr;
     dc.reset();
     os::deleteObject(bitmap);
+}
+
+// A component of a library of background components lies in a transparent window without the
+// border its record asked for, and its window is painted by the host: the component gets the
+// paint's device context and the client rectangle (0x230000), never the window paint itself. A
+// component of another library gets its border and the paint.
+TEST_F(ComponentVariants, ABackgroundComponentHasNoBorderAndIsPaintedThroughItsDrawMessage)
+{
+    extcomplib* washes = EXTTfakeLibrary("washes.so");
+    washes->name.set("WASHES", STRtagOs);
+    washes->flags |= ECOflagActive | ECOflagBackground;
+    EXTCOMPgetComponent(*washes, 1, false, false)->name.set("Wash", STRtagOs);
+    EXTCOMPgetComponent(*washes, 1, false, false)->flags = EXTbasePlain;
+    EXTCOMPappendLibrary(washes);
+    std::vector<ECOdcDrawRecord> draws;
+    answer = [&](uint32_t message, intptr_t, EXTCompInfo&) -> int32_t {
+        if (message == eECOmessDrawToDC) {
+            ECOdcDrawRecord r;
+            std::memcpy(&r, reinterpret_cast<const void*>(EXTTscript().lParams.back()), sizeof r);
+            draws.push_back(r);
+        }
+        return 0;
+    };
+    const struct {
+        const char* library;
+        const char* component;
+        bool background;
+    } cases[] = {{"WASHES", "Wash", true}, {"KINDS", "Plain", false}};
+    for (const auto& c : cases) {
+        FLDCREATE rec;
+        rec.initFromParent(window, nullptr);
+        rec.rect = qrect{10, 10, 129, 89};
+        rec.style |= FLDstyleVisible;
+        rec.border.kind = 1;
+        extcomphost* f = EXTFLDmakeHost(rec, str80(c.library, STRtagOs), str80(c.component, STRtagOs), EXTbasePlain);
+        EXTFLDopen(*f, rec, nullptr);
+        made.push_back(&f->hostField());
+        const os::Win win = f->hostField().fieldWindow;
+        ASSERT_NE(win, 0u) << c.library;
+        const WNDrecord* record = WND_record(win);
+        ASSERT_NE(record, nullptr) << c.library;
+        EXPECT_EQ((record->flags & WNDflagTransparent) != 0, c.background) << c.library;
+        qrect outer, inner;
+        WNDgetWindowRect(win, &outer);
+        WNDgetClientRect(win, &inner);
+        EXPECT_EQ(outer.right - outer.left == inner.right - inner.left, c.background) << c.library << ": border";
+
+        draws.clear();
+        EXTTscript().received.clear();
+        WNDinvalidateRect(win, nullptr);
+        WNDupdateWindow(window->fieldWindow);
+        WNDupdateWindow(win);
+        EXPECT_EQ(EXTTscript().count(FLDmPaint) > 0, !c.background) << c.library;
+        if (c.background) {
+            ASSERT_FALSE(draws.empty());
+            const ECOdcDrawRecord& d = draws.back();
+            EXPECT_NE(d.dc, nullptr);
+            EXPECT_EQ(d.flag, 0);
+            EXPECT_EQ(d.left, inner.left);
+            EXPECT_EQ(d.top, inner.top);
+            EXPECT_EQ(d.right, inner.right);
+            EXPECT_EQ(d.bottom, inner.bottom);
+        } else {
+            EXPECT_TRUE(draws.empty());
+        }
+    }
+    answer = nullptr;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "os/scrollbar.h"
 #include "os/window.h"
 #include "platform/gdicolours.h"
+#include "platform/wndcursor.h"
 #include "platform/wndtheme.h"
 #include "rows/qlist.h"
 
@@ -88,6 +89,31 @@ TEST_F(Fields, DroppingSendsTheDropEventsOnlyForTheLeftButton)
         windows.clear();
         FLDresetGlobals();
     }
+}
+
+TEST_F(Fields, TheCursorShowsWhetherTheFieldUnderTheDragTakesTheDrop)
+{
+    auto* w = openWindow();
+    RecField* source = onlyAfterMoving(addField(w, 1, qrect{10, 10, 109, 29}, FLDkindList));
+    RecField* target = addField(w, 2, qrect{10, 100, 109, 129});
+    target->dropOptions = 0x0004;  // lists
+    WNDsetCursorType(WNDcursorText);
+    // The cursor lock (held while a window edge is dragged) does not keep the drag's cursors away.
+    WNDsetCursorLock(true);
+    mouse(source, FLDmLeftDown, 10, 10);
+    mouse(source, FLDmMouseMove, 10, 20);
+    ASSERT_NE(FLDglobals().drag, nullptr);
+    mouse(source, FLDmMouseMove, 10, 22);
+    EXPECT_EQ(WNDgetCursorType(), FLDnoDropCursor);  // over the source, which takes nothing
+    mouse(target, FLDmMouseMove, 20, 10);
+    EXPECT_EQ(WNDgetCursorType(), FLDdragCursor);
+    mouse(source, FLDmMouseMove, 30, 12);
+    EXPECT_EQ(WNDgetCursorType(), FLDnoDropCursor);
+    mouse(source, FLDmLeftUp, 30, 12);
+    EXPECT_EQ(FLDglobals().drag, nullptr);
+    EXPECT_EQ(WNDgetCursorType(), WNDcursorText) << "the cursor from before the drag";
+    EXPECT_TRUE(WNDcursorLocked());
+    WNDsetCursorLock(false);
 }
 
 TEST_F(Fields, DropOptionsChooseTheSourceKinds)

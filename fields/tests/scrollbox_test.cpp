@@ -199,6 +199,24 @@ TEST_F(ScrollBox, PositionsOutOfRangeGoToAnEndAndObjectsScrollWithTheSurface)
     EXPECT_NE(pixel(30, 70), 0xFF0000u);
 }
 
+// The scroll bar's thumb, dragged, reaches the box through the window layer as a scroll message
+// whose position is the thumb's: the box goes there, not back to the top.
+TEST_F(ScrollBox, AThumbDraggedOnItsBarScrollsTheBoxToTheThumbsPlace)
+{
+    fldsbox* box = make();
+    addField(box, 2, qrect{10, 1000, 59, 1019});
+    addField(box, 3, qrect{1000, 10, 1059, 29});
+    box->updateScrollRanges();
+    const os::Win w = FLDgetHwnd(box);
+    for (uint32_t code : {os::sb::thumbTrack, os::sb::thumbPosition}) {
+        WNDsendMessage(w, os::msg::vScroll, os::makeLong(int32_t(code), 0), 0);
+        WNDsendMessage(w, os::msg::vScroll, os::makeLong(int32_t(code), 37), 0);
+        EXPECT_EQ(os::scrollGetPos(w, os::bar::vert), 37) << code;
+        WNDsendMessage(w, os::msg::hScroll, os::makeLong(int32_t(code), 3), 0);
+        EXPECT_EQ(os::scrollGetPos(w, os::bar::horz), 3) << code;
+    }
+}
+
 TEST_F(ScrollBox, TheScrollBarsAreItsWindowsStyle)
 {
     fldsbox* box = make();

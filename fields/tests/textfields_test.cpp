@@ -304,11 +304,11 @@ TEST_F(TextFields, MarksAreElevenBytesAndStripToTheVisibleCharacters)
     std::string red = RTmark(RTkindColour, 0xFF), bold = RTmark(RTkindStyle, 1);
     EXPECT_EQ(red, std::string("\x1b\x01") + "000000FF#");
     std::string t = "a" + red + "bc" + bold + "d" + RTmark(RTkindObject, 7) + "e";
-    EXPECT_EQ(RTstripMarks(t), "abcde");
+    EXPECT_EQ(fldedrch::stripMarks(t), "abcde");
     EXPECT_EQ(RTinForce(t, 1, RTkindColour, 8), 8u);
     EXPECT_EQ(RTinForce(t, 13, RTkindColour, 8), 0xFFu);
     // An escape byte that starts no well-formed mark is an ordinary character.
-    EXPECT_EQ(RTstripMarks("x\x1b" "zz"), "x\x1b" "zz");
+    EXPECT_EQ(fldedrch::stripMarks("x\x1b" "zz"), "x\x1b" "zz");
 }
 
 TEST_F(TextFields, CompactingDropsMarksThatChangeNothing)
@@ -331,7 +331,7 @@ TEST_F(TextFields, OldStylesBecomeMarksAndAFailureIsReported)
     h.setSize(int32_t(old.size()));
     std::memcpy(h.data(), old.data(), old.size());
     h.setLength(int32_t(old.size()));
-    ASSERT_EQ(RTconvertOldStyles(h, lookup), 0);
+    ASSERT_EQ(fldedrch::convertOldStyles(h, lookup), 0);
     std::string got(reinterpret_cast<const char*>(h.data()), size_t(h.length()));
     EXPECT_EQ(got, "a" + RTmark(1, 0x123456) + "b" + RTmark(2, 2) + "c" + RTmark(1, 0xABCDEF) + "d" +
                        RTmark(1, 0x80000008) + "e");
@@ -341,7 +341,7 @@ TEST_F(TextFields, OldStylesBecomeMarksAndAFailureIsReported)
     std::memcpy(again.data(), "x\x0f\x01", 3);
     again.setLength(3);
     RTfailNextConversion();
-    EXPECT_EQ(RTconvertOldStyles(again, lookup), 1109);
+    EXPECT_EQ(fldedrch::convertOldStyles(again, lookup), 1109);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(again.data()), 3), "x\x0f\x01");
 }
 
@@ -365,7 +365,7 @@ TEST_F(TextFields, TheRichFieldStepsAndDeletesOverMarks)
     f->setTextFrom("a" + red + "bc");
     f->setSelection(1 + RTmarkLength, 1 + RTmarkLength);
     f->typeChar(5);
-    EXPECT_EQ(RTstripMarks(f->str()), "ac");
+    EXPECT_EQ(fldedrch::stripMarks(f->str()), "ac");
     EXPECT_EQ(RTinForce(f->str(), int32_t(f->str().size()), RTkindColour, 8), 0xFFu);
 }
 
@@ -379,7 +379,7 @@ TEST_F(TextFields, APendingColourColoursOnlyTheTypedText)
     f->typeChar('X');
     f->typeChar('Y');
     std::string t = f->str();
-    EXPECT_EQ(RTstripMarks(t), "abXYcd");
+    EXPECT_EQ(fldedrch::stripMarks(t), "abXYcd");
     size_t x = t.find('X'), c = t.find('c');
     EXPECT_EQ(RTinForce(t, int32_t(x), RTkindColour, 8), 0xFFu);
     EXPECT_EQ(RTinForce(t, int32_t(c), RTkindColour, 8), f->textSpec.colour);

@@ -29,6 +29,7 @@
 #include "menus/menuinst.h"
 #include "menus/toolinst.h"
 #include "library/instance.h"
+#include "platform/xwnd.h"
 #include "print/printapi.h"
 #include "print/repdesignwin.h"
 #include "print/reportrun.h"
@@ -36,6 +37,7 @@
 #include "windows/messageboxes.h"
 #include "windows/windesign.h"
 #include "windows/windesignedit.h"
+#include "windows/windesignsel.h"
 #include "windows/winnums.h"
 #include "windows/winst.h"
 
@@ -161,6 +163,24 @@ int32_t EDITREQeditorOfKind(int kind)
     return 0;
 }
 
+namespace {
+
+// A design window opened shows in the inspector at once, beside it: waiting for its activation
+// left the inspector unopened when another window (a method editor opened by the same method)
+// took the activation first.
+void inspectOpenedDesign(const CLASSREF& cls)
+{
+    fldwindesign* design = WINSTfindDesignWindow(cls);
+    if (!design || !design->frame())
+        return;
+    FLDMODinspectSelection(design);
+    WINSTplaceClearOfInspector(*design);
+    // The inspector opened over it: the window opened stays the one in front and active.
+    XWNDbringToFront(design->frame(), 1, 0);
+}
+
+}  // namespace
+
 int EDITREQ::run() const
 {
     int error = 0;
@@ -182,11 +202,16 @@ int EDITREQ::run() const
     case EDITREQtable: error = QUERYEDopen(cls, argument); break;
     case EDITREQwindow:
         // The store opens beside a window's design: its fields come from there.
-        if (error = WINSTopenDesign(cls, argument); error == 0)
+        if (error = WINSTopenDesign(cls, argument); error == 0) {
+            inspectOpenedDesign(cls);
             if (fldwindesign* design = WINSTfrontDesignWindow())
                 CSTopenWindow(design, CSTmaskOfWindowDesign);
+        }
         break;
-    case EDITREQremoteForm: error = WINSTopenFormDesign(cls, argument); break;
+    case EDITREQremoteForm:
+        if (error = WINSTopenFormDesign(cls, argument); error == 0)
+            inspectOpenedDesign(cls);
+        break;
     case EDITREQreport: error = REPopenDesignWindow(cls, argument); break;
     case EDITREQtestWindow: error = openTestWindow(cls); break;
     case EDITREQprintReport: error = printReport(cls, job); break;

@@ -722,6 +722,8 @@ xwnd* PRPopenInspectorWindow(PRPgrid& grid)
     XWNDshow(o, 1);
     XWNDbringToFront(o, 1, 0);
     FLDinvalidateTree(root, true, true, true);
+    // Opened over the design window it shows, it would hide that window's fields.
+    WINSTplaceFrontDesignClearOfInspector();
     return o;
 }
 

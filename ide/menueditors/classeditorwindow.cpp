@@ -21,6 +21,15 @@ std::vector<classEditorWindow*>& classEditorWindow::open()
     return editors;
 }
 
+std::vector<classEditorWindow*> classEditorWindow::openEditors()
+{
+    std::vector<classEditorWindow*> shown;
+    for (classEditorWindow* w : open())
+        if (!w->windowObject || !w->windowObject->closed)
+            shown.push_back(w);
+    return shown;
+}
+
 classEditorWindow::classEditorWindow(const CLASSREF& edited, int32_t editorNumber, int32_t contextMenu)
     : classeditor(editorNumber, 0, edited), contextMenu_(contextMenu)
 {

@@ -56,14 +56,15 @@ public:
     template <class E>
     static E* openEditorOf(const CLASSREF& edited)
     {
-        for (classEditorWindow* w : open())
+        for (classEditorWindow* w : openEditors())
             if (auto* e = dynamic_cast<E*>(w); e && w->cls.library == edited.library && w->cls.number == edited.number)
                 return e;
         return nullptr;
     }
 
-    // The open menu and toolbar editors, oldest first.
-    static const std::vector<classEditorWindow*>& openEditors() { return open(); }
+    // The open menu and toolbar editors, oldest first. An editor whose window has closed is only
+    // waiting to be deleted: it is left out, so that opening the class again makes a new editor.
+    static std::vector<classEditorWindow*> openEditors();
 
 protected:
     void close();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/command.h"
 #include "core/config.h"
 #include "core/errors.h"
 #include "core/texts.h"
@@ -30,6 +31,7 @@
 #include "notation/classitem.h"
 #include "notation/memberitems.h"
 #include "platform/xwnd.h"
+#include "print/classprint.h"
 #include "windows/messageboxes.h"
 #include "windows/winfields.h"
 
@@ -93,6 +95,31 @@ void menueditor::reload()
     FLDinvalidateTree(this, true, true, true);
     if (PRPgetInspected() == this)
         inspect();
+    MNUEDrefreshSubclassEditors(cls);
+}
+
+void menueditor::showInheritedAfresh()
+{
+    fldmenueditlist* l = list();
+    if (!l || !bar_)
+        return;
+    // The same line stays current, wherever it now stands; the focus stays where it is.
+    CLASSREF was;
+    int32_t wasLine = 0;
+    bool inherited = false;
+    const bool had = bar_->resolveLine(l->getCurrentLine(), was, wasLine, inherited) && wasLine > 0;
+    l->fill();
+    l->relayout();
+    FLDshowWindow(l, l->getLineCount() > 0);
+    for (int32_t n = 1; had && n <= l->getLineCount(); ++n) {
+        CLASSREF at;
+        int32_t line = 0;
+        if (bar_->resolveLine(n, at, line, inherited) && at.library == was.library && at.number == was.number &&
+            line == wasLine) {
+            l->setCurrentLine(n, true);
+            break;
+        }
+    }
 }
 
 bool menueditor::selectLine(int32_t lineRef)
@@ -100,7 +127,7 @@ bool menueditor::selectLine(int32_t lineRef)
     fldmenueditlist* l = list();
     int error = 0;
     menufmt f(cls.library, cls.number, &error);
-    const int32_t line = error ? 0 : f.lineFromRef(lineRef);
+    const int32_t line = error || !bar_ ? 0 : bar_->listLineOf(f.lineFromRef(lineRef));
     if (!l || line < 1 || line > l->getLineCount())
         return false;
     l->setCurrentLine(line, true);
@@ -116,7 +143,21 @@ void menueditor::inspect()
         return;
     RECREF context;
     context.setClass(cls.library, cls.number);
-    PRPinspect(context, this, 0, new fielditem(shown, nullptr, 0), shown, true, true, false);
+    auto* item = new fielditem(shown, nullptr, 0);
+    PRPinspect(context, this, 0, item, shown, true, true, false);
+    // An inherited line shows as its own class has it, and is changed there.
+    CLASSREF lineClass;
+    int32_t line = 0;
+    bool inherited = false;
+    if (shown == l && bar_)
+        bar_->resolveLine(l->getCurrentLine(), lineClass, line, inherited);
+    PRPgrid* grid = PRPcurrent();
+    if (grid && grid->entries.size() == 1 && grid->entries.front().item == item &&
+        grid->entries.front().locked != inherited) {
+        grid->entries.front().locked = inherited;
+        grid->refresh = true;
+        PRPwindowChanged();
+    }
     // An inspector that opens for the selection leaves the editor the active window, so that its
     // keys still reach the editor.
     if (!wasOpen && windowObject && XWNDisObject(windowObject))
@@ -131,6 +172,11 @@ void menueditor::buildContextMenu(qmenuref& ref)
     int32_t menuLine = 0;
     const bool lineEditable = current > 0 && bar_ && bar_->checkLineEditable(current, lineClass, menuLine) == 0;
     MENUenableCommand(ref, MNUEDcmdLineMethods, lineEditable);
+    // An inherited line opens in the editor of the class it comes from.
+    bool inherited = false;
+    if (current > 0 && bar_)
+        bar_->resolveLine(current, lineClass, menuLine, inherited);
+    MENUenableCommand(ref, MNUEDcmdOpenOwner, inherited);
     MENUenableCommand(ref, commandInsertLine, bar_ && bar_->editable() && !CLASSREF::isReadOnly(cls));
     MENUcheckCommand(ref, MNUEDcmdOption, option);
     if (tested())
@@ -221,11 +267,35 @@ bool menueditor::command(int number)
         return true;
     case MNUEDcmdOption: option = !option; return true;
     case MNUEDcmdEvents: return showEvents();
+    case MNUEDcmdInspector: CMDrun(ACMDshowInspector); return true;
+    case MNUEDcmdOpenOwner: {
+        CLASSREF owner;
+        int32_t line = 0;
+        bool inherited = false;
+        if (!l || !bar_ || !bar_->resolveLine(l->getCurrentLine(), owner, line, inherited) || !inherited)
+            return SYSbeep(), false;
+        int error = 0;
+        menufmt f(owner.library, owner.number, &error);
+        return !error && MNUopenEditor(owner, f.lineIdent(line) ? f.lineIdent(line) : line) == 0;
+    }
     case commandInsertLine:
         if (!l || !l->insertLine(l->getCurrentLine() + 1))
             return SYSbeep(), false;
         return true;
     default: return SYSbeep(), false;
+    }
+}
+
+bool menueditor::fileRequest(int code)
+{
+    switch (code) {
+    case MNUEDfileSave: return command(MNUEDcmdSave);
+    case MNUEDfilePrint:
+        // The definition as saved.
+        return command(MNUEDcmdSave) && FMTprintClass(cls, nullptr, true);
+    case MNUEDfileRevert: return command(MNUEDcmdRevert);
+    case MNUEDfileInspector: inspect(); return true;
+    default: return false;
     }
 }
 
@@ -236,7 +306,48 @@ intptr_t menueditor::eventProc(os::Win win, uint32_t message, uintptr_t wp, intp
             inspect();
         return 1;
     }
+    if (message == MNUEDmLinesChanged) {
+        MNUEDrefreshSubclassEditors(cls);
+        return 1;
+    }
+    // The design environment's File commands for the class the window edits.
+    if (message == FLDmEditCommand && wp == MNUEDfileGroup && lp >= MNUEDfileSave && lp <= MNUEDfileInspector) {
+        fileRequest(int(lp));
+        return 1;
+    }
     return classEditorWindow::eventProc(win, message, wp, lp, flag);
+}
+
+namespace {
+
+// Whether a class has another among its superclasses (the levels a flattened class merges).
+bool inheritsFrom(const CLASSREF& cls, const CLASSREF& base)
+{
+    constexpr int mostLevels = 10;
+    CLASSREF at = cls;
+    for (int level = 0; level < mostLevels && CLASSREF::exists(at); ++level) {
+        libfile* library = nullptr;
+        int32_t number = 0;
+        if (!at.library->getSuperclass(at.number, library, number, nullptr) || !library ||
+            !libfile::isRegistered(library))
+            return false;
+        at = CLASSREF{static_cast<tqappfile*>(library), number};
+        if (at.library == base.library && at.number == base.number)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void MNUEDrefreshSubclassEditors(const CLASSREF& changed)
+{
+    std::vector<menueditor*> below;
+    for (classEditorWindow* w : classEditorWindow::openEditors())
+        if (auto* e = dynamic_cast<menueditor*>(w); e && inheritsFrom(e->cls, changed))
+            below.push_back(e);
+    for (menueditor* e : below)
+        e->showInheritedAfresh();
 }
 
 menueditor* MNUfindEditor(const CLASSREF& cls) { return menueditor::openEditorOf<menueditor>(cls); }

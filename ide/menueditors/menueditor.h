@@ -25,10 +25,15 @@ enum : int {
     MNUEDcmdLineMethods = 5,
     MNUEDcmdClassMethods = 6,
     MNUEDcmdKeepSettings = 7,
+    MNUEDcmdInspector = 8,  // the design environment's Show the property inspector command
+    MNUEDcmdOpenOwner = 9,  // an inherited line's own class opens in its editor, at the line
     MNUEDcmdOption = 10,
     MNUEDcmdEvents = 11,  // the design environment's task shows the current line's events
 };
 inline constexpr int32_t MNUEDminTrack = 200;
+// The design environment's File commands, as edit command messages of their group.
+inline constexpr uintptr_t MNUEDfileGroup = 1;
+enum : int { MNUEDfileSave = 1, MNUEDfilePrint = 2, MNUEDfileRevert = 3, MNUEDfileInspector = 4 };
 // The texts: a revert is confirmed first.
 inline constexpr int MNUEDtextRevert = 4002, MNUEDtextNotEditable = 1551;
 // The test line's text while the menu is in the program's bar.
@@ -49,6 +54,9 @@ public:
     bool command(int number) override;
     // Shows the class afresh (its record changed under the editor): its title and lines.
     void reload();
+    // Shows the lines again after a superclass's lines changed, keeping the current line and
+    // leaving the focus where it is.
+    void showInheritedAfresh();
     // Selects the line with a line id (1000 up) or number; false when the class has none such.
     bool selectLine(int32_t lineRef);
     // The property inspector shows the current line, or the menu with none current.
@@ -60,6 +68,10 @@ public:
     // Whether the class's menu is installed among the program's menus (so that testing it again
     // takes it out).
     bool tested() const;
+    // A File command of the design environment (FLDmEditCommand, group MNUEDfileGroup): save the
+    // class, save and print its definition, revert to the saved class (asked first), or show the
+    // property inspector. False when it did nothing.
+    bool fileRequest(int code);
 
     intptr_t eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp, uint32_t flag) override;
 
@@ -72,3 +84,5 @@ private:
 int MNUopenEditor(const CLASSREF& cls, int32_t lineRef);
 // The open editor of a class, or null.
 menueditor* MNUfindEditor(const CLASSREF& cls);
+// Shows afresh the open editors of the classes built on a class whose lines changed.
+void MNUEDrefreshSubclassEditors(const CLASSREF& changed);

@@ -9,13 +9,16 @@
 #include "datafile/dmforwards.h"
 #include "exec/errnums.h"
 #include "exec/linetext.h"
+#include "exec/linereader.h"
 #include "fields/field.h"
+#include "ide/notationbrowser/notationentry.h"
 #include "ide/methodeditor/medfont.h"
 #include "ide/methodeditor/medshared.h"
 #include "ide/methodeditor/methodeditor.h"
 #include "platform/wndcomponents.h"
 #include "platform/xwnd.h"
 #include "windows/dialogfields.h"
+#include "windows/standins.h"
 
 namespace {
 
@@ -347,6 +350,8 @@ void MEDsyncPaneWindow(methodeditor& e)
     if (!WNDfieldByNumber(root, MEDpLineText)) {
         if (!WNDbuildFieldsOfTemplate(MEDpaneTemplate, root))
             return;
+        // The line's parameter offers the names that may follow what is typed.
+        WNDreplaceStandIn<fldnotationentry>(root, MEDpLineText);
         // The entry fields stretch with the window; the buttons at the right edge move with it.
         for (int n : {5, 905, 6, 7, 31})
             if (fldbasic* f = WNDfieldByNumber(root, n))
@@ -367,6 +372,11 @@ void MEDsyncPaneWindow(methodeditor& e)
         if (f.number >= MEDpViewLines && f.number <= MEDpViewFixed) {
             FLDenable(field, f.enabled);
             continue;
+        }
+        if (auto* names = dynamic_cast<fldnotationentry*>(field)) {
+            // A text parameter completes only inside its square brackets (the names are those of
+            // the editor's context, read as the list opens).
+            names->mode = int16_t(e.pane.layout.calcKind == SEQkindText ? NHmodeBrackets : NHmodeCalculation);
         }
         if (MEDisPaneList(f.number))
             MEDdrawPaneList(e, f);

@@ -3,10 +3,13 @@
 // and the candidates that need no evaluation of a path (the root names after "$").
 #pragma once
 
+#include "library/classref.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
+class notationitem;
 struct RECREF;
 
 // The characters that end a name, space and ":" among them; "." is the notation separator.
@@ -76,4 +79,18 @@ extern const uint16_t NHcomponentIds[];
 // the fixed lists of the task, 782 and 784 items); a word without "$" and no path the variables
 // and columns of the context's class, as the catalog lists them. A path the notation cannot read
 // offers nothing; one line that equals the word is no candidate.
-int NHbuildList(nhpopuplist& list, const std::string& text, const RECREF& ctx, int mode);
+// In a class editor (edited: its class) a path that begins with a head naming the edited class
+// ($cinst; $ctask, $activetask, $defaulttask in a task class; $cwindow, $topwindow in a window
+// class) is completed as if the class itself had been named.
+int NHbuildList(nhpopuplist& list, const std::string& text, const RECREF& ctx, int mode,
+                const CLASSREF* edited = nullptr);
+
+// The member of the group an item of kind 4 (a member named in a path) lies under whose name is
+// the given one (case ignored), owned by the caller; null when there is none.
+notationitem* NHresolveMember(notationitem* named, const RECREF& ctx, const std::string& name);
+
+// The path with its head replaced by the edited class's path (its kind's group, the class's name)
+// when the head's kind (0: any class) is the class's; false, the path left, otherwise.
+bool NHrewriteHead(std::string& path, size_t headLength, int kind, const CLASSREF& edited);
+// The path of an edited class's head, rewritten by the head rules; false when no rule applies.
+bool NHapplyHeadRules(std::string& path, const CLASSREF& edited);

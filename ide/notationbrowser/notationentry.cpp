@@ -12,6 +12,8 @@
 #include "fields/fldnums.h"
 #include "fields/services.h"
 #include "fields/tree.h"
+#include "ide/classbrowser/classeditor.h"
+#include "ide/methodeditor/methodeditor.h"
 #include "ide/notationbrowser/typeahead.h"
 #include "listfields/dropdownlist.h"
 #include "listfields/listbase.h"
@@ -141,7 +143,16 @@ bool fldnotationentry::openFor(const std::string& before)
     // One drop-down at a time in the program.
     if (DROPopenPopup())
         return false;
-    if (NHbuildList(candidates, before, context, mode) == 0)
+    // In a method editor, the heads that name its class are completed as the class.
+    fldbasic* top = this;
+    while (top->parent)
+        top = top->parent;
+    const auto* editor = dynamic_cast<const classeditor*>(top);
+    const bool inEditor = editor && classeditor::editorGroup(editor->editorNumber) == CLASSEDgroupMethods;
+    // The method editor's context follows its method (and a halted call): it is read now.
+    if (const auto* methods = dynamic_cast<const methodeditor*>(top))
+        context = methods->context;
+    if (NHbuildList(candidates, before, context, mode, inEditor ? &editor->cls : nullptr) == 0)
         return false;
     names.clearRows();
     for (int n = 1; n <= candidates.count(); ++n) {

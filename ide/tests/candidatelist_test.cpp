@@ -38,7 +38,7 @@ protected:
     void setUpTest() override
     {
         const std::vector<std::pair<std::string, std::string>> sources = {
-            {"wMain.cls", "class wMain\nkind window\ndescription The main window\n"},
+            {"wMain.cls", "class wMain\nkind window\ndescription The main window\nmethod $setup\n  Calculate #1 as 1\n"},
             {"wMore.cls", "class wMore\nkind window\n"},
             {"Helpers.cls", "class Helpers\nkind code\n"},
             {"Customers.cls", "class Customers\nkind file\ncolumn Name character 40\ncolumn Number integer\n"},
@@ -109,6 +109,11 @@ TEST_F(CandidateList, APathsItemListsItsPropertiesAndTheRootItsGroups)
     EXPECT_TRUE(has(library, idName(1))) << "a library's $name";
     for (const std::string& n : library)
         EXPECT_EQ(n.rfind("$n", 0), 0u) << n << " does not begin with the word";
+    // A group's member named in the path lists that member's properties.
+    const std::string methods = "$root.$libs.shop.$windowclasses.wMain.$methods.";
+    constexpr int idMethodText = 490;
+    EXPECT_TRUE(has(names(methods + "$setup.$meth"), idName(idMethodText))) << "the method's $methodtext";
+    EXPECT_TRUE(has(names(methods + "$SETUP.$meth"), idName(idMethodText))) << "names are matched in any case";
 }
 
 // A word without "$" and without a path: the columns and variables the class can reach.
@@ -119,6 +124,52 @@ TEST_F(CandidateList, AWordWithoutAPathListsTheColumnsInReach)
     for (const std::string& name : n)
         EXPECT_NE(name.find("Na"), std::string::npos) << name;
     EXPECT_TRUE(std::any_of(n.begin(), n.end(), [](const std::string& s) { return s.find("Name") != std::string::npos; }));
+}
+
+// In a class's editor the heads that name the edited class are completed as the class's own path;
+// a head of another kind of class is left to the notation.
+TEST_F(CandidateList, HeadsNamingTheEditedClassAreCompletedAsTheClass)
+{
+    int32_t window = 0, code = 0;
+    int kind = 0;
+    ASSERT_TRUE(library->findClassByName(internalText("wMain"), window, kind, true, true));
+    ASSERT_TRUE(library->findClassByName(internalText("Helpers"), code, kind, true, true));
+    const CLASSREF editedWindow{library, window}, editedCode{library, code};
+    const auto namesIn = [&](const CLASSREF& edited, const std::string& text) {
+        nhpopuplist list;
+        NHbuildList(list, text, ctx, 1, &edited);
+        std::vector<std::string> out;
+        for (const nhpopupline& l : list.lines())
+            out.push_back(l.name);
+        return out;
+    };
+    const std::vector<std::string> asClass = names("$root.$libs.shop.$windowclasses.wMain.$");
+    ASSERT_FALSE(asClass.empty());
+    for (const char* head : {"$cinst.$", "$cwindow.$", "$CINST.$"})
+        EXPECT_EQ(namesIn(editedWindow, head), asClass) << head;
+    EXPECT_EQ(namesIn(editedCode, "$cinst.$"), names("$root.$libs.shop.$codeclasses.Helpers.$"));
+    // Rewritten only for its kind of class, and only a whole head.
+    const struct {
+        std::string path;
+        bool rewritten;
+        std::string becomes;
+    } rules[] = {
+        {"$cinst", true, idName(109) + ".wMain"},
+        {"$cinst.$name", true, idName(109) + ".wMain.$name"},
+        {"$cwindow.$fields", true, idName(109) + ".wMain.$fields"},
+        {"$topwindow", false, "$topwindow"},
+        {"$topwindow.$name", true, idName(109) + ".wMain.$name"},
+        {"$ctask.$name", false, "$ctask.$name"},
+        {"$cinstance", false, "$cinstance"},
+        {"$root.$cinst", false, "$root.$cinst"},
+    };
+    for (const auto& r : rules) {
+        std::string path = r.path;
+        EXPECT_EQ(NHapplyHeadRules(path, editedWindow), r.rewritten) << r.path;
+        EXPECT_EQ(path, r.becomes);
+    }
+    std::string path = "$cwindow.$name";
+    EXPECT_FALSE(NHapplyHeadRules(path, editedCode)) << "a code class is no window";
 }
 
 }  // namespace

@@ -204,7 +204,7 @@ TEST_F(ComponentBrowser, TheSyntaxShowsTypesParametersNotesAndTheDescription)
                          row{turned, EXTbrowserEvents, "evTurned(LONG pAngle)\r'The needle moved'"},
                          row{turned + 1, EXTbrowserEvents, "evActivate()\r'The window became active'"}}) {
         const std::string styled = EXTCOMPbrowserSyntaxOf(*gauges, r.row, r.kind);
-        EXPECT_EQ(RTstripMarks(styled), r.shown) << r.row;
+        EXPECT_EQ(fldedrch::stripMarks(styled), r.shown) << r.row;
     }
     // Type names are set bold, the description in its colour.
     const std::string styled = EXTCOMPbrowserSyntaxOf(*gauges, fill, EXTbrowserMethods);
@@ -222,7 +222,7 @@ TEST_F(ComponentBrowser, OnlyMembersThatMayBeHandedBackShowTheButtonAndEachReque
     EXPECT_TRUE(buttonShown(w)) << "scale";
     str255 shown;
     FLDgetText(w.syntaxField, shown);
-    EXPECT_EQ(RTstripMarks(textOf(shown)).substr(0, 5), "scale");
+    EXPECT_EQ(fldedrch::stripMarks(textOf(shown)).substr(0, 5), "scale");
     // On the screen the description stands in its own colour, red, below the syntax line.
     fldtest::FieldHelpers::pumpMessages();
     os::Win top = w.syntaxField->fieldWindow;

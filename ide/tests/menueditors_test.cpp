@@ -41,6 +41,7 @@ protected:
         sources = {{"mTools.cls", "class mTools\nkind menu\ntitle &Tools\nline Options\ntext &Options\nline Sort\n"
                                   "text &Sort\n"},
                    {"mEmpty.cls", "class mEmpty\nkind menu\ntitle Empty\n"},
+                   {"mToolsMore.cls", "class mToolsMore\nkind menu\nsuperclass mTools\nline Find\ntext &Find\n"},
                    {"tEdit.cls", "class tEdit\nkind toolbar\ntitle Edit\ncontrol button bCut\ntext Cut\n"},
                    {"tNav.cls", "class tNav\nkind toolbar\ntitle Navigate\ncontrol button bBack\ntext Back\n"
                                 "control button bNext\ntext Next\ncontrol separator sGap\ncontrol button bHome\n"
@@ -681,9 +682,12 @@ TEST_F(MenuEditors, TheDisplayOptionsResizeTheDesignToolbarAndAreKeptWithTheWind
     // Kept with the window's place, the options come back in the next editor.
     ASSERT_TRUE(e->command(TOOLEDcmdKeepSettings));
     FLDcloseWindow(e, false, 3);
+    const tooleditor* closed = e;
+    EXPECT_EQ(TOOLEDfind(cls), nullptr) << "a closed editor is not found while it waits to be deleted";
     ASSERT_EQ(EDITREQopenDesign(cls, 0), 0);
     e = TOOLEDfind(cls);
     ASSERT_NE(e, nullptr);
+    ASSERT_NE(e, closed) << "a new editor, not the closed one";
     EXPECT_EQ(size(), both);
     EXPECT_TRUE(checked(TOOLEDcmdLargeIcons));
     EXPECT_NE(checked(TOOLEDcmdLabels), start.showLabels);
@@ -706,4 +710,112 @@ TEST_F(MenuEditors, AnEditorOpensWhereItsWindowsPlaceWasKept)
     EXPECT_EQ(r.left, kept.left);
     EXPECT_EQ(r.top, kept.top);
     CFGsetRect(TOOLEDsettingsGroup, CFGrect{});
+}
+
+TEST_F(MenuEditors, InheritedMenuLinesAreInspectedLockedAndOpenInTheirOwnClass)
+{
+    const CLASSREF cls = classOf("mToolsMore"), base = classOf("mTools");
+    ASSERT_EQ(EDITREQopenDesign(cls, 0), 0);
+    menueditor* e = MNUfindEditor(cls);
+    ASSERT_NE(e, nullptr);
+    ASSERT_NE(e->list(), nullptr);
+    ASSERT_EQ(e->list()->getLineCount(), 3);
+    const auto lineState = [&](int command) {
+        qmenuref ref;
+        MENUloadBuiltin(ref, MNUEDcontextMenu, MNUEDcontextMenu);
+        e->buildContextMenu(ref);
+        const qmenu* m = MENUfromRef(ref);
+        const bool on = m && MENUlineOfCommand(*m, command) > 0 && MENUisCommandEnabled(ref, command);
+        MENUrelease(ref);
+        return on;
+    };
+    // The class's own line: inspected unlocked; "Open the line in its own class" is off.
+    e->list()->setCurrentLine(3, true);
+    e->inspect();
+    ASSERT_NE(PRPcurrent(), nullptr);
+    EXPECT_FALSE(PRPcurrent()->entries.front().locked);
+    EXPECT_FALSE(lineState(MNUEDcmdOpenOwner));
+    EXPECT_TRUE(lineState(MNUEDcmdLineMethods));
+
+    // An inherited line: locked, its methods and its editor are its own class's.
+    e->list()->setCurrentLine(2, true);
+    e->inspect();
+    EXPECT_TRUE(PRPcurrent()->entries.front().locked);
+    EXPECT_TRUE(lineState(MNUEDcmdOpenOwner));
+    EXPECT_TRUE(lineState(MNUEDcmdLineMethods));
+    e->command(MNUEDcmdLineMethods);
+    int onBase = 0;
+    MEDforEachEditor([&](methodeditor& m) {
+        onBase += m.cls.number == base.number && m.cls.library == base.library;
+        return true;
+    });
+    EXPECT_EQ(onBase, 1);
+    ASSERT_TRUE(e->command(MNUEDcmdOpenOwner));
+    menueditor* up = MNUfindEditor(base);
+    ASSERT_NE(up, nullptr);
+    ASSERT_NE(up->list(), nullptr);
+    EXPECT_EQ(up->list()->getCurrentLine(), 2);
+    EXPECT_EQ(up->list()->getLineCount(), 2);
+    EXPECT_EQ(menuLines(base), (std::vector<std::string>{"&Options", "&Sort"}));
+    EXPECT_EQ(menuLines(cls), (std::vector<std::string>{"&Find"}));
+    // With the own line current the command only beeps.
+    e->list()->setCurrentLine(3, true);
+    EXPECT_FALSE(e->command(MNUEDcmdOpenOwner));
+}
+
+TEST_F(MenuEditors, TheDesignFileCommandsSaveRevertAndInspectTheEditedClass)
+{
+    const CLASSREF empty = classOf("mEmpty");
+    ASSERT_EQ(MNUopenEditor(empty, 0), 0);
+    menueditor* e = MNUfindEditor(empty);
+    ASSERT_NE(e, nullptr);
+    const auto request = [&](int code) { return e->eventProc(FLDgetHwnd(e), FLDmEditCommand, MNUEDfileGroup, code, 0); };
+    ASSERT_TRUE(e->command(12));
+    ASSERT_TRUE(e->list()->setLineText("Refresh", 1));
+    // Revert (answered yes) drops the unsaved line.
+    EXPECT_EQ(request(MNUEDfileRevert), 1);
+    EXPECT_TRUE(menuLines(empty).empty());
+    // Saved, it stays through a revert.
+    ASSERT_TRUE(e->command(12));
+    ASSERT_TRUE(e->list()->setLineText("Refresh", 1));
+    EXPECT_EQ(request(MNUEDfileSave), 1);
+    EXPECT_EQ(request(MNUEDfileRevert), 1);
+    EXPECT_EQ(menuLines(empty), std::vector<std::string>{"Refresh"});
+    // Answered no, a revert changes nothing.
+    ASSERT_TRUE(e->list()->setLineText("Reload", 1));
+    answer = 7;
+    EXPECT_EQ(request(MNUEDfileRevert), 1);
+    EXPECT_EQ(menuLines(empty), std::vector<std::string>{"Reload"});
+    PRPcloseWindow();
+    EXPECT_EQ(request(MNUEDfileInspector), 1);
+    EXPECT_NE(PRPcurrent(), nullptr);
+    // Other groups and codes are not the editor's.
+    EXPECT_EQ(request(9), 0);
+}
+
+// A line added, typed or deleted in a superclass's editor shows at once in the open editor of a
+// class built on it, whose own line stays current, and the typing editor keeps the focus.
+TEST_F(MenuEditors, ASubclassesEditorShowsItsSuperclassesLinesAsTheyAreChanged)
+{
+    const CLASSREF cls = classOf("mToolsMore"), base = classOf("mTools");
+    ASSERT_EQ(MNUopenEditor(cls, 0), 0);
+    menueditor* below = MNUfindEditor(cls);
+    ASSERT_NE(below, nullptr);
+    below->list()->setCurrentLine(3, true);
+    ASSERT_EQ(MNUopenEditor(base, 0), 0);
+    menueditor* up = MNUfindEditor(base);
+    ASSERT_NE(up, nullptr);
+    fldmenueditlist* list = up->list();
+    list->setCurrentLine(2, true);
+    list->keyEvent(FLDgetHwnd(list), FLDmKeyDown, qkey::qkeyVirtual(VCHenter, false, false, false), false);
+    list->keyEvent(FLDgetHwnd(list), FLDmKeyDown, qkey::qkeyChar('Z', false, false, false), false);
+    ASSERT_EQ(below->list()->getLineCount(), 4);
+    EXPECT_EQ(below->list()->getLineText(3), "Z");
+    EXPECT_EQ(below->list()->getCurrentLine(), 4);
+    EXPECT_EQ(below->list()->getLineText(4), "&Find");
+    EXPECT_EQ(FLDfocusField(), static_cast<fldbasic*>(list));
+    list->deleteLine(1);
+    ASSERT_EQ(below->list()->getLineCount(), 3);
+    EXPECT_EQ(below->list()->getLineText(1), "&Sort");
+    EXPECT_EQ(below->list()->getCurrentLine(), 3);
 }

@@ -425,3 +425,72 @@ TEST_F(MenuEditFields, ALineDraggedWithTheMouseMovesToTheLineItIsDroppedOn)
     EXPECT_EQ(lineText(file, 2), "&New");
     EXPECT_EQ(lineText(file, 3), "&Save");
 }
+
+TEST_F(MenuEditFields, ASubclassShowsItsInheritedLinesUnchangedAndAddsAndMovesOnlyItsOwn)
+{
+    const CLASSREF file = menu("mFile"), orders = menu("mOrders");
+    fldmenueditlist* list = listOn("mOrders", 1);
+    ASSERT_NE(list, nullptr);
+    // The running menu's lines: the superclass's first, where the class puts them.
+    ASSERT_EQ(list->getLineCount(), 5);
+    EXPECT_EQ(list->getLineText(1), "&New");
+    EXPECT_EQ(list->getLineText(3), "&Save");
+    EXPECT_EQ(list->getLineText(4), "&Print");
+    CLASSREF cls;
+    int32_t line = 0;
+    bool readOnly = false;
+    ASSERT_TRUE(bar->resolveLine(3, cls, line, readOnly));
+    EXPECT_TRUE(cls.library == file.library && cls.number == file.number && line == 3 && readOnly);
+    ASSERT_TRUE(bar->resolveLine(5, cls, line, readOnly));
+    EXPECT_TRUE(cls.number == orders.number && line == 2 && !readOnly);
+
+    // Typing, a shortcut, Delete and property assignments leave an inherited line as it is.
+    type(list, "X");
+    press(list, qkey::qkeyChar('K', false, false, true));
+    list->setCurrentLine(3, true);
+    press(list, virtualKey(VCHdelete));
+    fldval on, result, can;
+    on.setLong(1);
+    ASSERT_TRUE(FLDattribute(list, MENUpropChecked, FLDopAssign, &on, result));
+    ASSERT_TRUE(FLDattribute(list, MENUpropChecked, FLDopCanAssign, nullptr, can));
+    EXPECT_EQ(can.getLong(), 0);
+    EXPECT_EQ(beeps, 2);
+    EXPECT_EQ(lineText(file, 1), "&New");
+    EXPECT_EQ(format(file)->getKey(1, 1).key, 'N');
+    EXPECT_EQ(format(file)->lineCountOf(), 3);
+    EXPECT_FALSE(format(file)->isChecked(3));
+    EXPECT_FALSE(list->editInPlace(3));
+    EXPECT_FALSE(list->dropLine(*list, 2, 5)) << "an inherited line does not move";
+    // The title too is the superclass's: shown, not edited here.
+    EXPECT_TRUE(bar->titleInherited());
+    EXPECT_EQ(bar->titleText(1), "&File");
+    EXPECT_FALSE(list->editInPlace(0));
+    EXPECT_FALSE(list->setLineText("&Orders", 0));
+    EXPECT_EQ(lineText(file, 0), "&File");
+    // Its methods are its own class's.
+    EXPECT_EQ(bar->checkLineEditable(1, cls, line), 0);
+    EXPECT_TRUE(cls.number == file.number && line == 1);
+
+    // Return on an inherited line: the new line goes before the class's next own line.
+    list->setCurrentLine(2, true);
+    press(list, virtualKey(VCHenter));
+    EXPECT_EQ(format(file)->lineCountOf(), 3);
+    ASSERT_EQ(format(orders)->lineCountOf(), 3);
+    EXPECT_EQ(list->getLineCount(), 6);
+    EXPECT_EQ(list->getCurrentLine(), 4);
+    type(list, "Find");
+    EXPECT_EQ(lineText(orders, 1), "Find");
+    EXPECT_EQ(list->getLineText(4), "Find");
+
+    // P&ost dropped on the first line: before the class's own lines, after the inherited ones.
+    ASSERT_TRUE(list->dropLine(*list, 6, 1));
+    EXPECT_EQ(lineText(orders, 1), "P&ost");
+    EXPECT_EQ(lineText(orders, 2), "Find");
+    EXPECT_EQ(list->getCurrentLine(), 4);
+    EXPECT_EQ(list->getLineText(4), "P&ost");
+    // The own line deleted: the inherited ones stay.
+    list->deleteLine(4);
+    EXPECT_EQ(format(orders)->lineCountOf(), 2);
+    EXPECT_EQ(list->getLineCount(), 5);
+    EXPECT_EQ(list->getLineText(4), "Find");
+}

@@ -81,6 +81,37 @@ TEST_F(InstanceTest, RequestReachesTheListenerAndItsAnswerComesBack)
     EXPECT_EQ(os::instanceSend("another key", {77, ""}, 200), -1);  // nobody listens there
 }
 
+TEST_F(InstanceTest, ARuntimeFolderTooDeepForASocketsNameStillCarriesTheHandOver)
+{
+    // A socket's name holds at most 107 bytes; this folder's own path is longer.
+    fs::path deep = runtime / std::string(60, 'd') / std::string(60, 'e');
+    fs::create_directories(deep);
+    ::setenv("XDG_RUNTIME_DIR", deep.c_str(), 1);
+    ASSERT_GT(deep.string().size(), sizeof(sockaddr_un{}.sun_path));
+    int calls = 0;
+    ASSERT_TRUE(os::instanceListen(key, [&](const os::InstanceRequest& r) {
+        ++calls;
+        return r.file == "/data/orders.lbs" ? os::handover::done : os::handover::refused;
+    }));
+    EXPECT_FALSE(fs::is_empty(deep / "zarvo"));  // the socket is in the folder itself
+    EXPECT_EQ(sendWhileWaiting({3, "/data/orders.lbs"}), os::handover::done);
+    EXPECT_EQ(calls, 1);
+
+    // Left behind by a process that ended, it is replaced there too.
+    os::instanceStopListening();
+    EXPECT_TRUE(fs::is_empty(deep / "zarvo"));
+    int status = 0;
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        std::_Exit(os::instanceListen(key, nullptr) ? 0 : 1);  // ends without stopping
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_FALSE(fs::is_empty(deep / "zarvo"));
+    EXPECT_TRUE(os::instanceListen(key, [](const os::InstanceRequest&) { return os::handover::done; }));
+    EXPECT_EQ(sendWhileWaiting({1, ""}), os::handover::done);
+}
+
 TEST_F(InstanceTest, OneListenerPerKeyAndAStaleSocketIsReplaced)
 {
     // The other process starts before this one listens, and tries once it does.

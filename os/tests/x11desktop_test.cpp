@@ -737,6 +737,62 @@ TEST_F(X11DesktopTest, ACursorOfOurOwnPixelsIsWhatTheServerShowsOverOurWindow)
         deleteObject(h);
 }
 
+TEST_F(X11DesktopTest, TheShapesOfDraggingAndSizingAreTheDesktopsOwnNotTheArrow)
+{
+    // An 8 x 8 cursor of our own pixels goes between two shapes, so each shape's change is seen.
+    auto color = std::make_shared<Surface>(8, 8, 32, toPixel(rgb(0, 160, 0)));
+    auto mask = std::make_shared<Surface>(8, 8, 1, kBlackPixel);
+    Handle cb = bitmapFromSurface(color), mb = bitmapFromSurface(mask);
+    Handle between = createIcon(cb, mb, Point{0, 0}, true);
+    ASSERT_TRUE(between);
+    static intptr_t wanted;
+    wanted = intptr_t(between);
+    setHook([](Win, uint32_t id, uintptr_t, intptr_t) -> std::optional<intptr_t> {
+        if (id != msg::setCursor)
+            return std::nullopt;
+        cursorSetShape(wanted);
+        return 1;
+    });
+    Win w = make(0, ws::overlappedWindow | ws::visible, Rect{100, 100, 300, 260});
+    ASSERT_TRUE(runUntil([&] { return x11WindowOf(w) != 0; }));
+    int16_t x = 200;
+    auto moveWith = [&](intptr_t shape) {
+        wanted = shape;
+        xcb_warp_pointer(other->c, XCB_NONE, other->root, 0, 0, 0, 0, x++, 180);
+        xcb_flush(other->c);
+    };
+    auto shownFor = [&](intptr_t shape) {
+        moveWith(intptr_t(between));
+        EXPECT_TRUE(runUntil([&] { return shownCursor(other->c).width == 8; }));
+        moveWith(shape);
+        ShownCursor seen;
+        EXPECT_TRUE(runUntil([&] {
+            seen = shownCursor(other->c);
+            return seen.width != 8 && !seen.pixels.empty();
+        }));
+        return seen.pixels;
+    };
+    const std::vector<uint32_t> arrow = shownFor(cur::arrow);
+    ASSERT_FALSE(arrow.empty());
+    const struct {
+        intptr_t shape;
+        const char* name;
+    } shapes[] = {{cur::pointer, "pointer"},   {cur::rowResize, "rows"},     {cur::columnResize, "columns"},
+                  {cur::noDrop, "no drop"},    {cur::dragMove, "drag move"}, {cur::dragCopy, "drag copy"}};
+    std::vector<std::vector<uint32_t>> seen;
+    for (const auto& s : shapes) {
+        seen.push_back(shownFor(s.shape));
+        EXPECT_NE(seen.back(), arrow) << s.name << " shows as the arrow";
+    }
+    // Rows and columns are told apart, and so are a drop refused and a drop taken.
+    EXPECT_NE(seen[1], seen[2]);
+    EXPECT_NE(seen[3], seen[5]);
+    setHook(nullptr);
+    winDestroy(w);
+    for (Handle h : {between, cb, mb})
+        deleteObject(h);
+}
+
 TEST_F(X11DesktopTest, ThePointerStaysInTheCursorsClipRectangleUntilItIsFreed)
 {
     Win w = make(0, ws::overlappedWindow | ws::visible, Rect{100, 100, 400, 300});

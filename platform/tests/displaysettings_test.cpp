@@ -21,21 +21,27 @@ protected:
     void SetUp() override
     {
         ICNclearWindowIcons();
-        ICNsetIconSource([this](int32_t number, bool, os::Handle& color, os::Handle& mask) {
+        saved = PLATserviceTable();
+        PLATservices p = saved;
+        p.icons.windowIconPictures = [this](int32_t number, bool, void* library, os::Handle& color, os::Handle& mask) {
             asked.push_back(number);
+            libraries.push_back(library);
             if (number == 404)
                 return false;  // not in the store
             color = os::createBitmap(16, 16, 32);
             mask = os::createBitmap(16, 16, 1);
             return true;
-        });
+        };
+        PLATsetServices(p);
     }
     void TearDown() override
     {
-        ICNsetIconSource(nullptr);
+        PLATsetServices(saved);
         ICNclearWindowIcons();
     }
+    PLATservices saved;
     std::vector<int32_t> asked;
+    std::vector<void*> libraries;
 };
 
 bool alive(os::Handle icon)
@@ -81,6 +87,8 @@ TEST_F(WindowIcons, AMissingIconFallsBackToTheDefaultOne)
     int owner = 0;
     EXPECT_NE(ICNwindowIcon(404, &owner, false), 0u);
     EXPECT_EQ(asked, (std::vector<int32_t>{404, ICNdefaultIcon}));
+    // Both are looked for in the owner's library first.
+    EXPECT_EQ(libraries, (std::vector<void*>{&owner, &owner}));
 }
 
 TEST_F(WindowIcons, TheProgramIconBecomesTheFramesAndReplacesTheOneBefore)
@@ -101,6 +109,7 @@ TEST_F(WindowIcons, TheProgramIconBecomesTheFramesAndReplacesTheOneBefore)
     EXPECT_EQ(large, shell.frameIcons[1]);
     EXPECT_NE(small, large);
     EXPECT_EQ(shell.frameIconNumber, 300);
+    EXPECT_EQ(libraries, (std::vector<void*>{nullptr, nullptr}));  // the program's own icons
 
     // The program's own icon: the default one; the icons before go back to the cache.
     ASSERT_TRUE(ICNsetFrameIcons(shell, 0));

@@ -163,13 +163,27 @@ std::string textAt(qlist& list, std::int32_t row, int col)
 bool isNumberType(int type) { return type == fftSequence || type == fftNumber || type == fftInteger; }
 
 // A variable's value as text. The packed form keeps a number 0 as an empty entry, which in a
-// column of any type reads as no text: the variable's own type makes it 0 again.
+// column of any type reads as no text: the variable's own type makes it 0 again. A number comes
+// without its decimal places, which the variable's subtype gives ("5.00" as "0.00" shows).
 std::string variableText(const formState& state, std::size_t index, qlist& list, std::int32_t row, int col)
 {
     fldvalbuf v;
     cellOf(list, row, col, v);
-    if (index < state.types.size() && isNumberType(state.types[index].first) && v.storage() == fvsNone)
-        v.setEmpty(state.types[index].first, state.types[index].second);
+    if (index >= state.types.size() || !isNumberType(state.types[index].first))
+        return HOSTvalueText(v);
+    const auto [type, subtype] = state.types[index];
+    if (v.storage() == fvsNone) {
+        v.setEmpty(type, subtype);
+    } else if (type == fftNumber && v.type() != fftEmpty) {
+        int places = 0;
+        bool ok = false;
+        const double number = v.getNum(places, ok);
+        if (ok) {
+            fldvalbuf typed;
+            typed.setNum(number, subtype);
+            return HOSTvalueText(typed);
+        }
+    }
     return HOSTvalueText(v);
 }
 

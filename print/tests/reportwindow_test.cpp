@@ -26,6 +26,8 @@
 #include "os/input.h"
 #include "os/message.h"
 #include "os/png.h"
+#include "os/scrollbar.h"
+#include "menus/tooltip.h"
 #include "os/tests/printserver.h"
 #include "os/surface.h"
 #include "os/update.h"
@@ -247,6 +249,189 @@ TEST_F(ReportWindow, TheScreenStacksItsPagesAndScrolls)
     XWNDfreePending();
     EXPECT_EQ(XWNDfindById(int32_t(REPwindowScreen)), nullptr);
     EXPECT_EQ(d->destinations.size(), kept - 1);
+}
+
+// A page wider than the window: the screen and the preview at actual size scroll across it with
+// their horizontal bar (and the arrow keys) until its right side shows, and no further; a fitted
+// preview has nothing to scroll across, and its vertical bar pages.
+TEST_F(ReportWindow, TheScreenAndTheZoomedPreviewScrollAcrossAPageWiderThanTheWindow)
+{
+    keeps = true;
+    PRIdocument* d = open();
+    ASSERT_TRUE(d);
+    PRIpagePos pos;
+    PRIdocPageGeometry(*d, pos);
+    const std::int32_t h = pos.region.bottom + 1, right = pos.region.right;
+    // On each of two pages a text at the left and one at the right edge of the printable area.
+    for (int p = 0; p < 2; ++p) {
+        fldvalbuf a, b;
+        PRIobject left = DocumentTest::text(a, "Left side", 5000, p * h + 5000, 60000, p * h + 15000);
+        PRIobject far = DocumentTest::text(b, "Right side", right - 50000, p * h + 5000, right, p * h + 15000);
+        ASSERT_EQ(PRIaddObject(d, left), 0);
+        ASSERT_EQ(PRIaddObject(d, far), 0);
+    }
+    ASSERT_EQ(PRIendDocument(d), 0);
+    const os::Color white = os::rgb(255, 255, 255);
+    // The ink in the top rows of the view (below the preview's frame around its page), in its left
+    // and its right third.
+    const auto inkAt = [&](fldreportwindow* w, xwnd* o, bool rightThird) {
+        os::Rect size;
+        const os::Point at = pagesOrigin(w, size);
+        os::SurfaceRef shot = pixels(o);
+        const std::int32_t third = size.width() / 3;
+        const os::Rect band{rightThird ? size.width() - third : 0, 8, rightThird ? size.width() : third, 80};
+        int n = 0;
+        for (int32_t y = band.top; y < band.bottom; ++y)
+            for (int32_t x = band.left; x < band.right; ++x) {
+                const os::Color c = os::toColor(shot->get(at.x + x, at.y + y));
+                n += c != white && c != os::rgb(0xC0, 0xC0, 0xC0) && c != GDIgetRealColor(0x80000033u);
+            }
+        return n;
+    };
+    const auto bar = [](fldreportwindow* w, int which) {
+        os::ScrollInfo info;
+        os::scrollGetInfo(w->pages->fieldWindow, which, info);
+        return info;
+    };
+    const auto send = [](fldreportwindow* w, uint32_t message, uint32_t code, int32_t position = 0) {
+        os::msgSend(w->pages->fieldWindow, message, uintptr_t(os::makeLong(int32_t(code), position)), 0);
+    };
+
+    PRIsettings s = settingsFor(PRDscreen);
+    ASSERT_EQ(PRIoutputDocument(d, s), 0);
+    xwnd* o = XWNDfindById(int32_t(REPwindowScreen));
+    ASSERT_NE(o, nullptr);
+    auto* w = dynamic_cast<fldreportwindow*>(o->rootField);
+    ASSERT_TRUE(w && w->destination && w->pages);
+    // A window made smaller lays its pages out anew.
+    qrect client{10, 10, 410, 410};
+    XWNDsetClientRect(o, &client);
+    wmtest::pumpQueue();
+    os::Rect view;
+    pagesOrigin(w, view);
+    EXPECT_LT(view.width(), 400);
+    EXPECT_GT(view.width(), 300);
+    prioutscreen& screen = *w->destination;
+    ASSERT_GT(screen.contentWidth(), view.width()) << "the page is wider than the window";
+    EXPECT_GT(inkAt(w, o, false), 0);
+    EXPECT_EQ(inkAt(w, o, true), 0) << "the right side is out of sight";
+    os::ScrollInfo across = bar(w, os::bar::horz);
+    EXPECT_GT(across.max + 1, across.page) << "the horizontal bar has something to scroll";
+    EXPECT_EQ(across.pos, 0);
+    // The bar's end: the page's right side at the view's right edge, the left side gone.
+    send(w, os::msg::hScroll, os::sb::bottom);
+    EXPECT_EQ(screen.scrollLeft(), screen.contentWidth() - view.width());
+    EXPECT_GT(inkAt(w, o, true), 0) << "the right side shows";
+    EXPECT_EQ(inkAt(w, o, false), 0);
+    EXPECT_EQ(bar(w, os::bar::horz).pos, screen.scrollLeft() / 16);
+    os::displaySavePng(os::winRoot(o->window), os::Rect{}, PRTtestPath("screen-scrolled-across.png"));
+    // No further than the end; back by a step, to the thumb's place, with the arrow keys.
+    send(w, os::msg::hScroll, os::sb::lineDown);
+    EXPECT_EQ(screen.scrollLeft(), screen.contentWidth() - view.width());
+    send(w, os::msg::hScroll, os::sb::lineUp);
+    EXPECT_EQ(screen.scrollLeft(), screen.contentWidth() - view.width() - 16);
+    send(w, os::msg::hScroll, os::sb::thumbPosition, 3);
+    EXPECT_EQ(screen.scrollLeft(), 48);
+    EXPECT_TRUE(w->pageKey(os::vk::left));
+    EXPECT_EQ(screen.scrollLeft(), 8);
+    EXPECT_TRUE(w->pageKey(os::vk::left));
+    EXPECT_EQ(screen.scrollLeft(), 0);
+    // Down, the bar covers both pages; its end shows the bottom of the last one.
+    send(w, os::msg::vScroll, os::sb::bottom);
+    EXPECT_EQ(screen.scrollTop(), screen.contentHeight() - view.height());
+    EXPECT_EQ(screen.shownPage(), 2);
+    EXPECT_EQ(fieldText(w, REPwinStatus), "Page 2 of 2") << "the status tells the page at the view's top";
+    // The preview asked for from there opens at that page (its page used to be lost on the way).
+    EXPECT_TRUE(w->command(REPwinCmdPreview));
+    xwnd* shown = XWNDfindById(int32_t(REPwindowPreview));
+    ASSERT_NE(shown, nullptr);
+    auto* pw = dynamic_cast<fldreportwindow*>(shown->rootField);
+    ASSERT_TRUE(pw && pw->destination);
+    EXPECT_EQ(pw->destination->currentPage(), 2);
+    EXPECT_EQ(fieldText(pw, REPwinStatus), "Page 2 of 2");
+    XWNDclose(shown, 1, 0);
+    XWNDclose(o, 1, 0);
+    XWNDfreePending();
+
+    s = settingsFor(PRDpreview);
+    ASSERT_EQ(PRIoutputDocument(d, s), 0);
+    o = XWNDfindById(int32_t(REPwindowPreview));
+    ASSERT_NE(o, nullptr);
+    w = dynamic_cast<fldreportwindow*>(o->rootField);
+    ASSERT_TRUE(w && w->destination && w->pages);
+    XWNDsetClientRect(o, &client);
+    w->layout();
+    w->refresh();
+    prioutscreen& preview = *w->destination;
+    // Fitted: nothing across; down the bar goes from page to page.
+    across = bar(w, os::bar::horz);
+    EXPECT_LE(across.max + 1, std::max(across.page, 1)) << "a fitted page has nothing to scroll across";
+    os::ScrollInfo down = bar(w, os::bar::vert);
+    EXPECT_EQ(down.min, 1);
+    EXPECT_EQ(down.max, 2);
+    EXPECT_EQ(down.pos, 1);
+    send(w, os::msg::vScroll, os::sb::lineDown);
+    EXPECT_EQ(preview.currentPage(), 2);
+    EXPECT_EQ(bar(w, os::bar::vert).pos, 2);
+    send(w, os::msg::vScroll, os::sb::thumbPosition, 1);
+    EXPECT_EQ(preview.currentPage(), 1);
+    // While the thumb is dragged a tip tells the page; it goes when the drag ends.
+    send(w, os::msg::vScroll, os::sb::thumbTrack, 2);
+    EXPECT_EQ(preview.currentPage(), 2);
+    EXPECT_EQ(TOOLTIP().state, TOOLTIPshown);
+    EXPECT_EQ(TOOLTIP().request.text, "Page 2");
+    send(w, os::msg::vScroll, os::sb::endScroll);
+    EXPECT_NE(TOOLTIP().state, TOOLTIPshown);
+    send(w, os::msg::vScroll, os::sb::thumbPosition, 1);
+    // At actual size the right side is out of sight until the bar or the arrow key moves across.
+    EXPECT_TRUE(w->command(REPwinCmdZoom));
+    EXPECT_EQ(inkAt(w, o, true), 0);
+    EXPECT_TRUE(w->pageKey(os::vk::right));
+    EXPECT_EQ(preview.scrollLeft(), 40);
+    EXPECT_EQ(preview.currentPage(), 1) << "at actual size the arrows move over the page";
+    send(w, os::msg::hScroll, os::sb::bottom);
+    EXPECT_EQ(preview.scrollLeft(), preview.contentWidth() - view.width());
+    EXPECT_GT(inkAt(w, o, true), 0) << "the right side shows";
+    os::displaySavePng(os::winRoot(o->window), os::Rect{}, PRTtestPath("preview-scrolled-across.png"));
+    // Down, the bar moves over the page, not from page to page.
+    send(w, os::msg::vScroll, os::sb::bottom);
+    EXPECT_EQ(preview.scrollTop(), preview.contentHeight() - view.height());
+    EXPECT_EQ(preview.currentPage(), 1);
+    // The page keys still page; fitted again, the page shows whole from its corner.
+    EXPECT_TRUE(w->pageKey(os::vk::next));
+    EXPECT_EQ(preview.currentPage(), 2);
+    EXPECT_TRUE(w->command(REPwinCmdZoom));
+    EXPECT_EQ(preview.scrollLeft(), 0);
+    XWNDclose(o, 1, 0);
+    XWNDfreePending();
+}
+
+// A screen report too long for a bar's steps at its usual unit: the step doubles until the range
+// fits, and the bar's end still shows the last page.
+TEST_F(ReportWindow, AScreenReportTooLongForTheBarsStepsDoublesItsStep)
+{
+    PRIdocument* d = document(600);
+    PRIsettings s = settingsFor(PRDscreen);
+    ASSERT_EQ(PRIoutputDocument(d, s), 0);
+    xwnd* o = XWNDfindById(int32_t(REPwindowScreen));
+    ASSERT_NE(o, nullptr);
+    auto* w = dynamic_cast<fldreportwindow*>(o->rootField);
+    ASSERT_TRUE(w && w->destination && w->pages);
+    prioutscreen& screen = *w->destination;
+    ASSERT_GT(screen.contentHeight() / 16, 32766) << "more pixels than steps of 16";
+    EXPECT_EQ(w->pages->vUnit, 32);
+    os::ScrollInfo down;
+    os::scrollGetInfo(w->pages->fieldWindow, os::bar::vert, down);
+    EXPECT_LE(down.max, 32766);
+    EXPECT_GE(int64_t(down.max + 1) * w->pages->vUnit, screen.contentHeight());
+    os::msgSend(w->pages->fieldWindow, os::msg::vScroll, uintptr_t(os::sb::bottom), 0);
+    EXPECT_EQ(screen.shownPage(), 600);
+    EXPECT_EQ(fieldText(w, REPwinStatus), "Page 600 of 600");
+    // The thumb's place counts steps of the doubled unit.
+    os::msgSend(w->pages->fieldWindow, os::msg::vScroll, uintptr_t(os::makeLong(int32_t(os::sb::thumbPosition), 1000)), 0);
+    EXPECT_EQ(screen.scrollTop(), 32000);
+    XWNDclose(o, 1, 0);
+    XWNDfreePending();
 }
 
 // The clipboard's text, or "<none>".

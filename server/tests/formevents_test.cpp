@@ -93,6 +93,66 @@ TEST_F(RemoteFormEvents, ADiscardedLeaveStopsTheRequest)
     EXPECT_EQ(leave("accept"), "after");
 }
 
+// An event or a method of the client whose method stops with an error is no event that passed:
+// the client gets the error reply with the error's text, the rows behind it are not read, and what
+// the method changed before it stopped reaches the client with the next reply.
+class RemoteFormFailures : public RemoteFormSource {
+protected:
+    void SetUp() override
+    {
+        RemoteFormSource::SetUp();
+        const std::string fails = "    Signal error 50010, 'The oven is cold'\n";
+        connectPage("failures",
+                    {{"Remote.cls", "class Remote\nkind 32\n"},
+                     {"Page.cls", "class Page\nkind 33\ntaskclass Remote\ninstancevar iSeen character 60\n"
+                                  "instancevar iAfter character 60\n"
+                                  "method $seen\n  Quit method join(iSeen, '/', iAfter)\n"
+                                  "method $fail\n  Calculate iSeen as 'method half way'\n" +
+                                      fails.substr(2) +
+                                      "  Calculate iSeen as 'method whole'\n"
+                                      "field button bGo 10 20 24 80\nmethod $event\n"
+                                      "  On evClick\n    Calculate iSeen as 'click half way'\n" +
+                                      fails + "    Calculate iSeen as 'click whole'\n" +
+                                      "  On default\n    Calculate iSeen as 'event half way'\n" + fails +
+                                      "field 6 eQty 40 20 24 80\nmethod $event\n"
+                                      "  On evLeave\n    Calculate iSeen as 'leave half way'\n" +
+                                      fails}});
+    }
+};
+
+TEST_F(RemoteFormFailures, TheClientGetsTheErrorAndTheRowsBehindAreNotRead)
+{
+    auto noParameters = makeList({{"pNone", 0}});
+    auto failing = makeList({{0, "$fail", 0, 0, 0}});
+    const struct {
+        const char* what;
+        Row row;
+        const char* seen;
+    } cases[] = {
+        {"entering a field", {RTrowClick, formId, 1, 0, 0}, "event half way"},
+        {"leaving a field", {RTrowChange, formId, 2, 0, 0}, "leave half way"},
+        {"a click by its code", {RTrowEvent, formId, 1, 5, Cell::of(noParameters), 0}, "click half way"},
+        {"a method call", {RTrowMethodCall, formId, 0, 8, Cell::of(failing)}, "method half way"},
+    };
+    for (const auto& c : cases) {
+        auto request = makeList({task, c.row, {FORMrowVariable, formId, 2, "after"}});
+        dispatchOnly(SRVmessEvent, packed(*request));
+        EXPECT_EQ(lastReplyType(), SRVmessError) << c.what;
+        EXPECT_EQ(lastPayload(), "The oven is cold") << c.what;
+        // The next request is served, and its reply carries the change the method made.
+        auto reply = call("$seen");
+        ASSERT_TRUE(reply) << c.what;
+        int32_t row = rowOf(*reply, RTrowMethodResult);
+        std::unique_ptr<qlist> results = row ? listAt(*reply, row, 5) : nullptr;
+        ASSERT_TRUE(results) << c.what;
+        EXPECT_EQ(textAt(*results, 1, 1), std::string(c.seen) + "/") << c.what;
+        int32_t data = rowOf(*reply, FORMrowData);
+        auto values = data ? unpacked(bytesAt(*reply, data, 3)) : nullptr;
+        ASSERT_TRUE(values) << c.what;
+        EXPECT_EQ(textAt(*values, 1, 1), c.seen) << c.what;
+    }
+}
+
 // A form that closes itself in a method the client called tells the client so: the reply carries
 // its row 36, and only then is it gone.
 class RemoteFormClose : public RemoteFormSource {

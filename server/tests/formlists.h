@@ -157,6 +157,16 @@ protected:
     }
     std::unique_ptr<qlist> dispatch(uint16_t type, const std::string& payload)
     {
+        dispatchOnly(type, payload);
+        if (lastReply.size() < SRVreplyHeader) {
+            ADD_FAILURE() << "no reply";
+            return nullptr;
+        }
+        return unpacked(lastReply.substr(SRVreplyHeader));
+    }
+    // The request dispatched, its reply kept whole in lastReply.
+    void dispatchOnly(uint16_t type, const std::string& payload)
+    {
         std::string sink;
         srvrequest r;
         r.type = type;
@@ -164,12 +174,15 @@ protected:
         r.payloadLength = uint32_t(payload.size());
         r.replySink = &sink;
         RTdispatch(r);
-        if (sink.size() < SRVreplyHeader) {
-            ADD_FAILURE() << "no reply";
-            return nullptr;
-        }
-        return unpacked(sink.substr(SRVreplyHeader));
+        lastReply = sink;
     }
+    // The last reply's type and payload, as the frame carries them.
+    uint16_t lastReplyType() const
+    {
+        return lastReply.size() < SRVreplyHeader ? 0 : uint16_t(uint8_t(lastReply[16]) << 8 | uint8_t(lastReply[17]));
+    }
+    std::string lastPayload() const { return lastReply.size() < SRVreplyHeader ? "" : lastReply.substr(SRVreplyHeader); }
+    std::string lastReply;
     std::unique_ptr<qlist> call(const char* method, int32_t form = 0)
     {
         auto callList = makeList({{0, method, 0, 0, 0}});

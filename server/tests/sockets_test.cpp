@@ -248,13 +248,13 @@ TEST_F(ServerSockets, ServersPerOwnerAndInAll)
 TEST_F(ServerSockets, FramesRefusedOnTheWire)
 {
     start();
-    // Version 2: logged and reset, nothing queued.
+    // Version 2: logged and answered with the reason, nothing queued.
     std::string v2 = frame(SRVmessEvent, "x");
     v2[15] = 2;
     srvtclient a(port_);
     a.send(v2);
-    EXPECT_EQ(a.readAll(), "");
-    EXPECT_TRUE(a.wasReset());
+    EXPECT_EQ(a.readAll(), reply(SRVmessError, SRVTtext(SRVtextBadVersion)));
+    EXPECT_FALSE(a.wasReset());
     EXPECT_TRUE(SRVTlogHas(SRVtextBadVersion));
     // A name that runs past the total: an error reply, then the connection ends.
     std::string bad = frame(SRVmessEvent, "x");
@@ -290,6 +290,7 @@ TEST_F(ServerSockets, FramesRefusedOnTheWire)
         EXPECT_EQ(d.readAll(), w.answer) << w.type;
     }
     EXPECT_TRUE(catcher_.requests().empty());
+    a.close();
     b.close();
     c.close();
     EXPECT_TRUE(SRVTpumpUntil([&] { return SRVactiveCount(*server_) == 0; }));
@@ -348,8 +349,62 @@ TEST_F(ServerSockets, SlowClientsAreCutOffWhileOthersAreServed)
     EXPECT_EQ(good.readAll().size(), 34u);
     std::string page = slow.readAll(5000);
     EXPECT_EQ(page.rfind("HTTP/1.1 408 ", 0), 0u) << page;
-    EXPECT_TRUE(quiet.closedByServer(5000));
+    // A frame begun and never finished is answered with the reason before the connection ends.
+    EXPECT_EQ(quiet.readAll(5000), reply(SRVmessError, SRVTtext(SRVtextTimedOut)));
     EXPECT_TRUE(SRVTlogHas(SRVtextTimedOut));
+}
+
+// Hostile and broken clients: requests cut short (the client stops sending and waits for an
+// answer), garbled or lying about their lengths. Each gets one clear answer, its slot is free
+// again, nothing reaches the application, and the next client is served.
+TEST_F(ServerSockets, BrokenRequestsAreAnsweredAndTheNextClientIsServed)
+{
+    start();
+    const std::string whole = frame(SRVmessEvent, std::string(40, 'p'));
+    std::string lyingTotal = whole;
+    lyingTotal[3] = 5;  // a total shorter than a frame's head
+    const std::string cutShort = reply(SRVmessError, SRVTtext(SRVtextCutShort));
+    const std::string pageCutShort = "HTTP/1.1 400 " + SRVTtext(SRVtextCutShort);
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool stopSending;    // the client shuts its sending side after the bytes
+        std::string answer;  // the reply, or the start of an HTTP reply
+    } cases[] = {
+        {"a frame cut in its payload", whole.substr(0, whole.size() - 5), true, cutShort},
+        {"a frame cut in its head", whole.substr(0, 10), true, cutShort},
+        {"three bytes of a length", std::string(3, '\0'), true, cutShort},
+        {"a frame whose total is shorter than its head", lyingTotal, false,
+         reply(SRVmessError, SRVTtext(SRVtextMalformedFrame))},
+        {"a request line and no end of header", "GET /ultra?a=1 HTTP/1.1\r\nHost: x\r\n", true, pageCutShort},
+        {"one letter", "G", true, pageCutShort},
+        {"a body shorter than its length",
+         "POST /app/calc HTTP/1.1\r\nContent-Type: text/xml\r\nContent-Length: 100\r\n\r\n<a/>", true, pageCutShort},
+        {"a chunked body that stops inside a chunk",
+         "POST /ultra HTTP/1.1\r\nTransfer-Encoding: chunked\r\n"
+         "Content-Type: application/x-www-form-urlencoded\r\n\r\n10\r\nabc",
+         true, pageCutShort},
+        {"bytes that are neither", std::string(64, '\xff'), false, "HTTP/1.1 400 " + SRVTtext(SRVtextNotARequest)},
+        {"a head of zero bytes", std::string(64, '\0'), false, "HTTP/1.1 400 " + SRVTtext(SRVtextNotARequest)},
+    };
+    for (const auto& c : cases) {
+        srvtclient client(port_);
+        client.send(c.bytes);
+        if (c.stopSending)
+            client.shutdownSend();
+        std::string got = client.readAll(5000);
+        EXPECT_EQ(got.substr(0, c.answer.size()), c.answer) << c.what << ": " << got;
+        EXPECT_FALSE(client.wasReset()) << c.what;
+        client.close();
+        EXPECT_TRUE(SRVTpumpUntil([&] { return SRVactiveCount(*server_) == 0; })) << c.what;
+    }
+    EXPECT_TRUE(catcher_.requests().empty());
+    srvtclient good(port_);
+    good.send(frame(SRVmessRequestLoadStats, ""));
+    ASSERT_TRUE(waitForRequests(1));
+    SRVsendReply(*catcher_.requests()[0], SRVmessRRequestLoadStats, reinterpret_cast<const uint8_t*>("0123456789abcdef"),
+                 16);
+    EXPECT_EQ(good.readAll(), reply(SRVmessRRequestLoadStats, "0123456789abcdef"));
 }
 
 TEST_F(ServerSockets, HttpThroughCurl)

@@ -133,6 +133,53 @@ TEST_F(ClassEditors, TheMenuEditorShowsTheTitleAndLinesAndReturnAddsALine)
         << "Return added no line: " << keep("return");
 }
 
+// A menu class built on another lists the lines it inherits before its own, drawn grey as the
+// design environment draws what a class inherits (its inherited title too); typing on one changes nothing, and Return there
+// adds a line of the class after them.
+TEST_F(ClassEditors, TheMenuEditorShowsInheritedLinesGreyAndTypingLeavesThemAsTheyAre)
+{
+    const std::string sub = "class mToolsMore\nkind menu\nsuperclass mTools\nline Find\ntext &Find\n";
+    ASSERT_TRUE(run({{"Startup.cls", startupOpening("mToolsMore")}, {"mTools.cls", menuClass}, {"mToolsMore.cls", sub}}));
+    Rect caption;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && s.count(Rect{caption.left, caption.bottom + 2, caption.left + 80, caption.bottom + 22}, highlight) > 100;
+    })) << "no menu editor: " << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    // Lines are 22 pixels high under the 20-pixel bar: Options, Sort, then Find.
+    // (The text of each, clear of the list's border.)
+    const auto lineRow = [&](int n) {
+        return Rect{area.left + 24, area.top + 23 + 22 * (n - 1), area.left + 110, area.top + 16 + 22 * n};
+    };
+    const Rect options = lineRow(1), sort = lineRow(2), find = lineRow(3);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.dark(find) > 15; }))
+        << "the class's own line is not under the inherited ones: " << keep("lines");
+    EXPECT_GT(shot.count(options, shadow), 15) << "the first inherited line is not grey: " << keep("lines");
+    EXPECT_GT(shot.count(sort, shadow), 15) << "the second inherited line is not grey: " << keep("lines");
+    EXPECT_LT(shot.dark(options), 3) << keep("lines");
+    EXPECT_LT(shot.count(find, shadow), 3) << keep("lines");
+    // Its title is the superclass's too, grey on the chosen title's colour.
+    EXPECT_GT(shot.count(Rect{area.left + 2, area.top + 2, area.left + 60, area.top + 18}, shadow), 15) << keep("lines");
+    keep("lines");
+    const int optionsGrey = shot.count(options, shadow);
+    // Typed on, the inherited line keeps its text.
+    display->click(area.left + 60, options.top + 11);
+    display->type("Zebra");
+    const auto changed = [&](const Shot& s) { return s.count(options, shadow) != optionsGrey || s.dark(options) > 3; };
+    shot = program->waitFor(*display, changed, 800, true);
+    EXPECT_FALSE(changed(shot)) << "typing changed an inherited line: " << keep("typed");
+    keep("typed");
+    // Return on the last inherited line: a line of the class's own comes in before Find.
+    display->click(area.left + 60, sort.top + 11);
+    display->key(keyReturn);
+    display->type("Go");
+    const Rect fourth = lineRow(4);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.dark(fourth) > 15 && s.count(lineRow(3), white) > 15; }))
+        << "Return added no own line after the inherited ones: " << keep("added");
+    EXPECT_GT(shot.count(sort, shadow), 15) << keep("added");
+    keep("added");
+}
+
 // A line's mnemonic is underlined as in the running menu (no "&" drawn); the Escape that closes
 // a menu of the program's bar does not reach the editor; and the context menu's second line puts
 // the menu into the program's bar to try it, then takes it out again.

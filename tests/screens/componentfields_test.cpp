@@ -228,5 +228,153 @@ TEST_F(ComponentFields, APropertyItsClassStoresShapesWhatTheComponentDraws)
     keep("band");
 }
 
+// A background component (a library of background components: the host paints it, handing it a
+// context and its rectangle) behind an entry field and two buttons: the wash fills its rectangle
+// to the edges in its two colours, the fields stand over it and take input, the window prints
+// with it, and a method hides it.
+const std::map<std::string, std::string> washed = {
+    {"Startup.cls", startup("wWashed", 10, 10)},
+    {"wWashed.cls", R"(class wWashed
+kind window
+title Washed
+property 403 200
+property 404 300
+instancevar iName character 20
+field component cWash 10 10 160 240
+property 861 WASHES
+property 862 Wash
+field entry eName 30 40 20 140
+data iName
+field button bPrint 70 40 24 100
+text Print
+method $event
+  On evClick
+  Do $root.$prefs.$devicename.$assign('washed.pdf') Returns lOk
+  Do $cdest.$assign(1) Returns lOk
+  Print top window
+local lOk boolean
+field button bHide 120 40 24 100
+text Hide
+method $event
+  On evClick
+  Calculate $cinst.$fields.cWash.$visible as kFalse
+)"}};
+
+// The wash's colours on the screen (the component gives them as host colour values).
+constexpr uint32_t washTop = 0x80C0E0, washBottom = 0xE0C080;
+
+TEST_F(ComponentFields, ABackgroundComponentIsPaintedBehindTheFieldsAndPrinted)
+{
+    program = std::make_unique<Program>("WashBehindTheFields");
+    std::error_code e;
+    fs::create_directories(program->folder() + "/bin/external", e);
+    fs::create_symlink(ZV_TEST_COMPONENTS "/tcwash.so", program->folder() + "/bin/external/tcwash.so", e);
+    ASSERT_TRUE(program->build(washed, why)) << why;
+    ASSERT_TRUE(program->start(*display, why)) << why;
+    const Rect caption = waitForWindow(280, 185);
+    ASSERT_FALSE(caption.empty()) << "no window came: " << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    auto at = [&](int left, int top, int width, int height) {
+        return Rect{area.left + left, area.top + top, area.left + left + width, area.top + top + height};
+    };
+    // The wash's halves (rows 10 to 89 and 90 to 169), right of the fields, and its very edges: no
+    // border of its own.
+    const Rect upper = at(190, 10, 60, 80), lower = at(190, 90, 60, 80);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.all(upper, washTop) && s.all(lower, washBottom); }))
+        << "no wash: " << keep("washed") << program->errors();
+    keep("washed");
+    EXPECT_TRUE(shot.all(at(10, 10, 240, 1), washTop)) << "the wash's top edge: " << keep("washed");
+    EXPECT_TRUE(shot.all(at(10, 10, 1, 20), washTop)) << "the wash's left edge: " << keep("washed");
+    EXPECT_TRUE(shot.all(at(10, 169, 240, 1), washBottom)) << "the wash's bottom edge: " << keep("washed");
+    EXPECT_EQ(shot.count(at(250, 10, 20, 160), washTop) + shot.count(at(250, 10, 20, 160), washBottom), 0)
+        << "the wash spills out of its rectangle: " << keep("washed");
+    // The fields stand over it: the entry's inside and the buttons' faces show no wash.
+    const Rect entry = at(44, 34, 130, 12);
+    EXPECT_TRUE(shot.all(entry, white)) << "the entry is under the wash: " << keep("washed");
+    EXPECT_EQ(shot.count(at(44, 74, 90, 16), washTop), 0) << "the button is under the wash: " << keep("washed");
+
+    // Typing into the entry shows the letters over the wash.
+    display->click(area.left + 100, area.top + 40);
+    display->type("Ada");
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(entry) > 20; })) << keep("typed");
+    keep("typed");
+
+    // Printed, the page carries the wash.
+    const std::string pdf = program->folder() + "/washed.pdf";
+    display->click(area.left + 90, area.top + 82);
+    for (int i = 0; i < 100 && !(fs::exists(pdf, e) && fs::file_size(pdf, e) > 0); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(fs::exists(pdf, e)) << "nothing printed: " << keep("printed") << program->errors();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the file is complete
+    const std::string page = program->folder() + "/page";
+    ASSERT_EQ(std::system(("pdftoppm -r 72 -f 1 -l 1 '" + pdf + "' '" + page + "'").c_str()), 0);
+    Shot printed = readPpm(page + "-1.ppm");
+    ASSERT_GT(printed.width, 0) << "no page picture";
+    printed.writePng(program->folder() + "/page.png");
+    const Rect whole{0, 0, printed.width, printed.height};
+    EXPECT_GT(printed.count(whole, washTop), 2000) << "no wash on the page: " << program->folder() << "/page.png";
+    EXPECT_GT(printed.count(whole, washBottom), 2000) << "no wash on the page: " << program->folder() << "/page.png";
+    shot = display->shot();
+    keep("printed");
+
+    // A method hides it: the window's face shows where it was.
+    display->click(area.left + 90, area.top + 132);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.all(upper, face) && s.all(lower, face); }))
+        << "the wash stayed: " << keep("hidden") << program->errors();
+    keep("hidden");
+}
+
+// The caption of the widest inner window (a design window, not the narrower inspector beside it).
+Rect wideCaption(const Shot& s)
+{
+    const Rect first = findRun(s, activeCaption, 60, 0);
+    if (first.empty())
+        return {};
+    const Rect run = findRun(s, activeCaption, 300, first.top + 30);
+    if (run.empty())
+        return {};
+    int bottom = run.top;
+    while (s.at(run.left, bottom) == activeCaption)
+        ++bottom;
+    return Rect{run.left, run.top, run.right, bottom};
+}
+
+// In the window's design the wash shows as it does when the window runs, and a click chooses it:
+// its selection squares are drawn over what it painted.
+TEST_F(ComponentFields, ABackgroundComponentShowsInItsDesignWithItsSelectionOverIt)
+{
+    program = std::make_unique<Program>("WashInItsDesign");
+    std::error_code e;
+    fs::create_directories(program->folder() + "/bin/external", e);
+    fs::create_symlink(ZV_TEST_COMPONENTS "/tcwash.so", program->folder() + "/bin/external/tcwash.so", e);
+    std::map<std::string, std::string> sources = washed;
+    sources["Startup.cls"] = "class Startup\nkind task\nstartup\nmethod $construct\n  Modify class {wWashed}\n";
+    ASSERT_TRUE(program->build(sources, why)) << why;
+    ASSERT_TRUE(program->start(*display, why)) << why;
+    Rect caption;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = wideCaption(s);
+        return !caption.empty() && s.count(fieldArea(caption), washBottom) > 2000;
+    })) << "no washed design came: " << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    auto at = [&](int left, int top, int width, int height) {
+        return Rect{area.left + left, area.top + top, area.left + left + width, area.top + top + height};
+    };
+    // The fields stand over it here too: the entry's inside is white.
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.count(at(44, 34, 130, 12), white) > 1000; }))
+        << "the entry is under the wash: " << keep("design");
+    keep("design");
+    // Its lower right corner, clear of the fields, shows the wash and the window's face beyond it
+    // until it is chosen; then its selection squares stand there.
+    const Rect corner = at(236, 156, 20, 20);
+    auto plain = [&](const Shot& s) { return s.count(corner, washBottom) + s.count(corner, face); };
+    const int before = plain(shot);
+    EXPECT_EQ(before, corner.width() * corner.height()) << keep("design");
+    display->click(area.left + 220, area.top + 150);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return plain(s) < before - 8 && s.count(corner, washBottom) > 50; }))
+        << "no selection over the wash: " << keep("chosen") << program->errors();
+    keep("chosen");
+}
+
 }  // namespace
 }  // namespace screens

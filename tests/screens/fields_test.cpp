@@ -204,5 +204,42 @@ TEST_F(Fields, ATableShowsEveryRowAtItsRowHeight)
     EXPECT_EQ(shot.dark(Rect{r.left + 4, r.top + 2 + 3 * rowHeight, r.right - 4, r.bottom - 4}), 0) << keep("rows");
 }
 
+// Lines a method adds to a list's variable show once the method redraws the window.
+const std::map<std::string, std::string> adding = {{"Startup.cls", startup("wAdding", 10, 10)},
+                                                   {"wAdding.cls", R"(class wAdding
+kind window
+title Adding
+property 403 240
+property 404 300
+instancevar iName character 100
+instancevar iNotes list
+method $construct
+  Do iNotes.$definewith(iName)
+  Do iNotes.$add('First')
+field button bAdd 20 20 24 100
+text Add
+method $event
+  On evClick
+  Do iNotes.$add('Second line')
+  Do $cinst.$redraw()
+field list lNotes 60 20 150 260
+data iNotes
+)"}};
+
+TEST_F(ScreenTest, LinesAMethodAddsToAListShowWhenItRedrawsTheWindow)
+{
+    ASSERT_TRUE(run(adding));
+    // Above the buttons, where the window's face shows.
+    const Rect caption = waitForWindow(150, 10);
+    ASSERT_FALSE(caption.empty()) << "no window came: " << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    // The list's second line, clear of its frame and scroll bar.
+    const Rect second{area.left + 24, area.top + 80, area.left + 240, area.top + 93};
+    ASSERT_EQ(shot.dark(second), 0) << keep("one-line");
+    display->click(area.left + 70, area.top + 32);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(second) > 40; }))
+        << "the window's redraw does not show the line: " << keep("window-redrawn") << program->errors();
+}
+
 }  // namespace
 }  // namespace screens

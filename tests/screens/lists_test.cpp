@@ -1,6 +1,9 @@
 // Headed lists as a person sees them: every column of a line, the headings as raised buttons,
 // and both after a column's edge is dragged; the line the drag shows, the sort indicator a method
 // puts on a heading, and a right click that picks the line under it for the field's method.
+#include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+
 #include <chrono>
 #include <thread>
 
@@ -121,6 +124,71 @@ TEST_F(HeadedLists, ADraggedEdgeShowsItsLineDownTheListUntilItIsLetGo)
     display->release();
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(below) == 0 && raisedHeading(s, 0, columnWidth + 30); }))
         << "the line stays after the release: " << keep("released");
+}
+
+// The mouse cursor the server shows now, as another program reads its picture.
+class CursorReader {
+public:
+    explicit CursorReader(const std::string& display) : c_(xcb_connect(display.c_str(), nullptr))
+    {
+        free(xcb_xfixes_query_version_reply(c_, xcb_xfixes_query_version(c_, 4, 0), nullptr));
+    }
+    ~CursorReader() { xcb_disconnect(c_); }
+    CursorReader(const CursorReader&) = delete;
+    CursorReader& operator=(const CursorReader&) = delete;
+    // Whether the pointer is at the point yet.
+    bool pointerAt(int x, int y) const
+    {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+        auto* r = xcb_query_pointer_reply(c_, xcb_query_pointer(c_, root), nullptr);
+        const bool at = r && r->root_x == x && r->root_y == y;
+        free(r);
+        return at;
+    }
+    std::vector<uint32_t> pixels() const
+    {
+        std::vector<uint32_t> out;
+        auto* r = xcb_xfixes_get_cursor_image_reply(c_, xcb_xfixes_get_cursor_image(c_), nullptr);
+        if (r) {
+            const uint32_t* px = xcb_xfixes_get_cursor_image_cursor_image(r);
+            out.assign(px, px + xcb_xfixes_get_cursor_image_cursor_image_length(r));
+        }
+        free(r);
+        return out;
+    }
+
+private:
+    xcb_connection_t* c_;
+};
+
+TEST_F(HeadedLists, TheEdgeBetweenTwoHeadingsShowsTheColumnSizingCursor)
+{
+    ASSERT_TRUE(open());
+    const CursorReader reader(display->name());
+    // Waits until the cursor shown is not the one before: the pointer's move has been seen.
+    using Cursor = std::vector<uint32_t>;
+    auto cursorAfterMove = [&](int x, int y, const Cursor& before) {
+        display->moveTo(x, y);
+        Cursor now;
+        for (int i = 0; i < 100; ++i) {
+            now = reader.pixels();
+            if (now != before)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return now;
+    };
+    // From the bare screen beside the frame, whose cursor is the server's own, onto a line.
+    display->moveTo(shot.width - 10, shot.height - 10);
+    for (int i = 0; i < 100 && !reader.pointerAt(shot.width - 10, shot.height - 10); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const Cursor outside = reader.pixels();
+    const Cursor overLine = cursorAfterMove(list.left + 40, list.top + headerHeight + lineHeight / 2, outside);
+    ASSERT_NE(overLine, outside) << "the pointer never came over the list";
+    const Cursor overEdge = cursorAfterMove(list.left + columnWidth, list.top + headerHeight / 2, overLine);
+    EXPECT_NE(overEdge, overLine) << "the edge shows the cursor of the lines";
+    // Back over a line, the cursor is the lines' again.
+    EXPECT_EQ(cursorAfterMove(list.left + 40, list.top + headerHeight + lineHeight / 2, overEdge), overLine);
 }
 
 const std::map<std::string, std::string> picks = {

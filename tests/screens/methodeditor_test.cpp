@@ -805,5 +805,73 @@ TEST_F(ScreenTest, AnInheritedMethodOverriddenFromTheMenuShowsTheSuperclassesLin
     keep("overridden");
 }
 
+// A start-up method that opens a window class for design and then one of its methods: the design
+// window, the inspector and the method editor all show.
+TEST_F(ScreenTest, ModifyClassThenShowmethodInOneMethodShowsTheDesignTheInspectorAndTheEditor)
+{
+    ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n  Modify class {wForm}\n"
+                                     "  Do $clib.$classes.wForm.$methods.$findname('$setup').$showmethod(1)\n"},
+                     {"wForm.cls", "class wForm\nkind window\ntitle Form\nproperty $width 300\nproperty $height 200\n"
+                                   "method $setup\n  Calculate #1 as 1\n"
+                                   "field button bSave 20 20 24 120\ntext Save\n"}}));
+    // The method editor in front, at the left; right of it the inspector lists the window's
+    // properties.
+    Rect caption;
+    const auto properties = [&](const Shot& s) {
+        return s.dark(Rect{caption.right + 8, caption.bottom + 40, caption.right + 100, caption.bottom + 340});
+    };
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && properties(s) > 300;
+    })) << "no inspector beside the method editor: " << keep("noinspector") << program->errors();
+    keep("opened");
+    // Closed, the editor leaves the design window with its button in front.
+    display->click(caption.right - 9, caption.top + caption.height() / 2);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        const Rect design = innerCaption(s);
+        if (design.empty() || design.width() > 320)
+            return false;
+        const Rect area = fieldArea(design);
+        return s.dark(Rect{area.left + 20, area.top + 20, area.left + 140, area.top + 44}) > 20;
+    })) << "no design window behind the editor: " << keep("nodesign");
+    keep("design");
+}
+
+// A path typed into a line's calculation in the method editor drops down, after a pause, the
+// names that may follow it: $cinst in a window class's method, the class's properties.
+TEST_F(ScreenTest, APathTypedIntoALinesCalculationDropsDownTheNamesThatMayFollow)
+{
+    ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n"
+                                     "  Do $clib.$classes.wForm.$methods.$findname('$setup').$showmethod(1)\n"},
+                     {"wForm.cls", "class wForm\nkind window\ntitle Form\n"
+                                   "method $setup\n  Calculate #1 as 1\n"
+                                   "field button bSave 20 20 24 120\ntext Save\n"
+                                   "field button bSend 50 20 24 120\ntext Send\n"}}));
+    Rect caption;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        caption = innerCaption(s);
+        return !caption.empty() && s.dark(Rect{caption.left + linesLeft, caption.top + rowTop - 6,
+                                               caption.left + linesRight, caption.top + rowTop + 6}) > 10;
+    })) << "no method editor: " << keep("noeditor") << program->errors();
+    // The calculation's entry, its "1" taken away.
+    constexpr uint32_t keyEnd = 0xFF57, keyBackSpace = 0xFF08;
+    display->click(caption.left + 300, caption.top + 254);
+    display->key(keyEnd);
+    display->key(keyBackSpace);
+    const auto dollar = [&] { display->keyWith(keyShift, '4'); };
+    dollar();
+    display->type("cinst");
+    display->key('.');
+    dollar();
+    display->type("desi");
+    // The list drops under the entry, its second name ($designtask) below the Field entry, where
+    // only the face was.
+    const Rect second{caption.left + 262, caption.top + 290, caption.left + 400, caption.top + 297};
+    EXPECT_TRUE(shot.all(second, face)) << keep("before");
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.count(second, white) > 200 && s.dark(second) > 20; }))
+        << "no names dropped down: " << keep("nolist") << program->errors();
+    keep("names");
+}
+
 }  // namespace
 }  // namespace screens

@@ -1,7 +1,7 @@
-// Files dragged from another program onto a field: another X client offers a file list through
-// the desktop's drag-and-drop protocol, the entry field under the drop point hears the drop in its
-// method with the names as a list, and shows the first name; outside the window the drop is
-// refused.
+// Files and text dragged from another program onto a field: another X client offers a file list
+// or a text through the desktop's drag-and-drop protocol, the entry field or list under the drop
+// point hears the drop in its method with the names or the text as a list, and shows it; outside
+// the window, or when the other program offers nothing a field takes, the drop is refused.
 #include <xcb/xcb.h>
 
 #include <array>
@@ -31,11 +31,12 @@ method $event
   Do $cinst.$redraw()
 )"}};
 
-// Another program that drags a list of files: its own connection and window, owning the drag's
-// selection, and answering the target's request for the list.
-class FileDragger {
+// Another program that drags data of one type (a list of files, a text, a picture): its own
+// connection and window, owning the drag's selection, and answering the target's request for it.
+class OtherProgram {
 public:
-    FileDragger(const std::string& display, std::string uris) : uris_(std::move(uris))
+    OtherProgram(const std::string& display, std::string type, std::string data)
+        : type_(std::move(type)), data_(std::move(data))
     {
         c_ = xcb_connect(display.c_str(), nullptr);
         if (xcb_connection_has_error(c_))
@@ -47,13 +48,13 @@ public:
         xcb_set_selection_owner(c_, win_, atom("XdndSelection"), XCB_CURRENT_TIME);
         xcb_flush(c_);
     }
-    ~FileDragger()
+    ~OtherProgram()
     {
         if (c_)
             xcb_disconnect(c_);
     }
-    FileDragger(const FileDragger&) = delete;
-    FileDragger& operator=(const FileDragger&) = delete;
+    OtherProgram(const OtherProgram&) = delete;
+    OtherProgram& operator=(const OtherProgram&) = delete;
 
     // Drags over the screen point and drops there: whether the target took the drop (its
     // finished message says so); none when it never answered.
@@ -63,7 +64,7 @@ public:
         if (!to)
             return std::nullopt;
         const xcb_atom_t copy = atom("XdndActionCopy");
-        send(to, "XdndEnter", {win_, 5u << 24, atom("text/uri-list"), 0, 0});
+        send(to, "XdndEnter", {win_, 5u << 24, atom(type_.c_str()), 0, 0});
         send(to, "XdndPosition", {win_, 0, uint32_t(x) << 16 | uint32_t(y), XCB_CURRENT_TIME, copy});
         auto status = waitFor("XdndStatus");
         if (!status)
@@ -146,10 +147,10 @@ private:
         n.target = r.target;
         n.time = r.time;
         n.property = XCB_NONE;
-        if (r.target == atom("text/uri-list")) {
+        if (r.target == atom(type_.c_str())) {
             const xcb_atom_t into = r.property ? r.property : r.target;
-            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, r.requestor, into, r.target, 8, uint32_t(uris_.size()),
-                                uris_.data());
+            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, r.requestor, into, r.target, 8, uint32_t(data_.size()),
+                                data_.data());
             n.property = into;
         }
         xcb_send_event(c_, 0, r.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&n));
@@ -158,7 +159,7 @@ private:
 
     xcb_connection_t* c_ = nullptr;
     xcb_window_t root_ = 0, win_ = 0;
-    std::string uris_;
+    std::string type_, data_;
 };
 
 TEST_F(ScreenTest, FilesDraggedFromAnotherProgramReachTheFieldUnderTheDrop)
@@ -170,7 +171,7 @@ TEST_F(ScreenTest, FilesDraggedFromAnotherProgramReachTheFieldUnderTheDrop)
     // Right of the caret, where the name shows.
     const Rect name{area.left + 30, area.top + 24, area.left + 270, area.top + 40};
     ASSERT_EQ(shot.dark(name), 0) << keep("empty");
-    FileDragger other(display->name(), "file:///tmp/dropped%20notes.txt\r\n");
+    OtherProgram other(display->name(), "text/uri-list", "file:///tmp/dropped%20notes.txt\r\n");
     // Over the workspace beside the window the drop is refused; over the entry it is taken.
     const Rect frame = display->frame();
     EXPECT_EQ(other.dropAt(frame.right - 20, frame.bottom - 20), std::optional<bool>(false)) << keep("refused");
@@ -178,6 +179,69 @@ TEST_F(ScreenTest, FilesDraggedFromAnotherProgramReachTheFieldUnderTheDrop)
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(name) > 40; }))
         << "the name does not show: " << keep("shown") << program->errors();
     keep("shown");
+}
+
+// An entry and a list under it: a text dropped on the entry becomes its value, one dropped on the
+// list a new line. A dropped text comes as one line with an empty name and the text's bytes.
+const std::map<std::string, std::string> notes = {{"Startup.cls", startup("wNotes", 10, 10)},
+                                                  {"wNotes.cls", R"(class wNotes
+kind window
+title Notes
+property 403 240
+property 404 300
+instancevar iName character 100
+instancevar iNotes list
+method $construct
+  Do iNotes.$definewith(iName)
+  Do iNotes.$add('First')
+field entry eName 20 20 24 260
+data iName
+method $event
+  On evDrop
+  Calculate iName as pDragValue.1.2
+  Do $cinst.$redraw()
+field list lNotes 60 20 150 260
+data iNotes
+method $event
+  On evDrop
+  Calculate iName as pDragValue.1.2
+  Do iNotes.$add(iName)
+  Do $cinst.$redraw()
+)"}};
+
+TEST_F(ScreenTest, TextDraggedFromAnotherProgramFillsTheEntryOrAddsALineToTheList)
+{
+    ASSERT_TRUE(run(notes));
+    // Above the entry, where the window's face shows.
+    const Rect caption = waitForWindow(150, 10);
+    ASSERT_FALSE(caption.empty()) << "no window came: " << keep("none") << program->errors();
+    const Rect area = fieldArea(caption);
+    const Rect name{area.left + 30, area.top + 24, area.left + 270, area.top + 40};
+    // The list's second line (under "First"), clear of its frame and scroll bar.
+    const Rect secondLine{area.left + 24, area.top + 80, area.left + 240, area.top + 93};
+    ASSERT_EQ(shot.dark(name), 0) << keep("empty");
+    ASSERT_EQ(shot.dark(secondLine), 0) << keep("empty");
+
+    // A picture is nothing either field takes: refused over the entry, and nothing changes.
+    {
+        OtherProgram painter(display->name(), "image/png", std::string("\x89PNG\r\n", 6));
+        EXPECT_EQ(painter.dropAt(area.left + 100, area.top + 30), std::optional<bool>(false)) << keep("picture");
+        EXPECT_EQ(display->shot().dark(name), 0) << keep("picture");
+    }
+    {
+        OtherProgram editor(display->name(), "UTF8_STRING", "Call the harbour master");
+        EXPECT_EQ(editor.dropAt(area.left + 100, area.top + 30), std::optional<bool>(true)) << keep("on-entry");
+        EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(name) > 40; }))
+            << "the text does not show in the entry: " << keep("entry") << program->errors();
+        EXPECT_EQ(shot.dark(secondLine), 0) << keep("entry");
+    }
+    {
+        OtherProgram editor(display->name(), "text/plain;charset=utf-8", "Mend the nets");
+        EXPECT_EQ(editor.dropAt(area.left + 100, area.top + 120), std::optional<bool>(true)) << keep("on-list");
+        EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(secondLine) > 40; }))
+            << "no line came in the list: " << keep("list") << program->errors();
+    }
+    keep("dropped");
 }
 
 }  // namespace

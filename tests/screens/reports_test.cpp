@@ -268,17 +268,96 @@ TEST_F(ScreenTest, TheScreenShowsTheLinesAtTheirSizeOnAWhiteSheet)
     EXPECT_GE(lines, 10) << keep("screen");
     // Text begins near the sheet's left edge, the rest of the row stays white.
     EXPECT_EQ(shot.dark(Rect{sheet.left + 300, sheet.top, sheet.right - 2, sheet.bottom}), 0) << keep("screen");
-    // The status line under the sheet shows its text whole, on the window's face: rows of the
-    // face below the text, inside the window's border.
-    const int x = sheet.left + 100;
+    // The status line under the sheet and its horizontal bar shows its text whole, on the window's
+    // face: rows of the face below the text, inside the window's border. (Near the bar's right end
+    // its channel shows, not the face: its thumb stands at the left.)
+    const int x = sheet.right - 30;
     int statusTop = sheet.bottom;
-    while (statusTop < sheet.bottom + 20 && shot.at(x, statusTop) != face)
+    while (statusTop < sheet.bottom + 40 && shot.at(x, statusTop) != face)
         ++statusTop;
     int statusBottom = statusTop;
     while (statusBottom < shot.height && shot.at(x, statusBottom) == face)
         ++statusBottom;
     EXPECT_GT(shot.dark(Rect{sheet.left, statusTop, x, statusBottom}), 20) << "no status: " << keep("screen");
     EXPECT_EQ(shot.dark(Rect{sheet.left, statusBottom - 1, x, statusBottom}), 0) << "the status is cut: " << keep("screen");
+}
+
+// A page wider than the window: a text at its right edge stays out of sight until the window's
+// horizontal bar moves the view across, by its thumb dragged on the screen and by a click beside
+// the thumb in the preview at actual size; then the lines at the page's left are out of sight.
+const char* const wideReport = R"(class rLines
+kind report
+field divider dHeader 1 0 0 0
+property 558 kPageHeader
+field object tHeader 2 100 12 3000
+text Lines, page [$cinst.$reportpage]
+field object tRight 2 7000 12 1000
+text Far right
+field divider dRecord 3 0 0 0
+property 558 kRecordSection
+field object tLine 4 100 12 3000
+text Line [$ctask.tItems.lName]
+)";
+
+// The ink of a sheet's left 100 columns and of its right half.
+int leftInk(const Shot& s, const Rect& sheet) { return s.dark(Rect{sheet.left, sheet.top, sheet.left + 100, sheet.bottom}); }
+int rightInk(const Shot& s, const Rect& sheet)
+{
+    return s.dark(Rect{sheet.left + sheet.width() / 2, sheet.top, sheet.right, sheet.bottom});
+}
+
+TEST_F(ScreenTest, TheScreensHorizontalBarBringsTheRightSideOfAWidePageIntoSight)
+{
+    ASSERT_TRUE(run({{"Startup.cls", printingTask("Send to screen", 10)}, {"rLines.cls", wideReport}}));
+    Rect sheet;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        sheet = whiteArea(s, 400);
+        return !sheet.empty() && sheet.height() > 200 && s.dark(sheet) > 500;
+    })) << "no screen report came: " << keep("none") << program->errors();
+    EXPECT_GT(leftInk(shot, sheet), 500) << keep("left");
+    ASSERT_EQ(rightInk(shot, sheet), 0) << "the right side shows before the bar moved: " << keep("left");
+    // The bar lies under the sheet, its thumb at the left, just after the bar's arrow.
+    const int barY = sheet.bottom + 7;
+    ASSERT_EQ(shot.at(sheet.left + 30, barY), face) << "no thumb at the bar's left: " << keep("left");
+    display->press(sheet.left + 30, barY);
+    display->moveTo(sheet.left + 180, barY);
+    display->moveTo(sheet.left + 330, barY);
+    display->release();
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return rightInk(s, sheet) > 100; }))
+        << "the thumb moved nothing across: " << keep("dragged");
+    EXPECT_EQ(leftInk(shot, sheet), 0) << "the page's left side is still in sight: " << keep("dragged");
+    // The page's right edge stops at the view's: its frame and the sheet's grey stand before the
+    // vertical bar, nothing further.
+    const int y = sheet.top + sheet.height() / 2;
+    int x = sheet.right - 1;
+    while (x > sheet.left && shot.at(x, y) != black)
+        --x;
+    EXPECT_GT(x, sheet.right - 12) << "the view went past the page's right edge: " << keep("dragged");
+}
+
+TEST_F(ScreenTest, ThePreviewAtActualSizeScrollsAcrossToTheRightSideOfItsPage)
+{
+    ASSERT_TRUE(run({{"Startup.cls", printingTask("Send to preview", 10)}, {"rLines.cls", wideReport}}));
+    Rect page;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        page = whiteArea(s, 200);
+        return !page.empty() && page.height() > 300 && s.dark(page) > 50;
+    })) << "no page came: " << keep("none") << program->errors();
+    // Page back, page on, zoom, print, print the page, save as: Zoom shows the page at its size.
+    const std::vector<Rect> buttons = buttonsAbove(shot, 80, page.top, 6);
+    ASSERT_EQ(buttons.size(), 6u) << keep("buttons");
+    display->click((buttons[2].left + buttons[2].right) / 2, buttons[2].top + 10);
+    Rect sheet;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        sheet = whiteArea(s, 400);
+        return !sheet.empty() && sheet.height() > 300 && leftInk(s, sheet) > 300;
+    })) << "the page came not at its size: " << keep("zoomed");
+    ASSERT_EQ(rightInk(shot, sheet), 0) << "the right side shows before the bar moved: " << keep("zoomed");
+    // A click in the bar's channel right of its thumb moves the view a window's width across.
+    display->click(sheet.right - 30, sheet.bottom + 7);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return rightInk(s, sheet) > 100; }))
+        << "the click moved nothing across: " << keep("across");
+    EXPECT_EQ(leftInk(shot, sheet), 0) << "the page's left side is still in sight: " << keep("across");
 }
 
 // Every text of the screen draws in its own font, not the first alone: the same word in the

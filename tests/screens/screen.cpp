@@ -379,18 +379,61 @@ Rect Display::frame() const
     return best;
 }
 
-std::string Display::frameTitle() const
+namespace {
+
+// The frame: the largest window shown that the desktop manages; 0 while none is mapped.
+uint32_t frameId(xcb_connection_t* c)
 {
-    xcb_connection_t* c = conn(connection_);
     const shownWindow* best = nullptr;
     const std::vector<shownWindow> shown = shownWindowsWithIds(c);
     for (const shownWindow& w : shown)
         if (!w.placed && (!best || w.rect.width() * w.rect.height() > best->rect.width() * best->rect.height()))
             best = &w;
-    if (!best)
+    return best ? best->id : 0;
+}
+
+}  // namespace
+
+std::vector<Icon> Display::frameIcons() const
+{
+    xcb_connection_t* c = conn(connection_);
+    const uint32_t frame = frameId(c);
+    if (!frame)
+        return {};
+    const char name[] = "_NET_WM_ICON";
+    auto* a = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+    const xcb_atom_t atom = a ? a->atom : 0;
+    free(a);
+    auto* r = xcb_get_property_reply(c, xcb_get_property(c, 0, frame, atom, XCB_ATOM_CARDINAL, 0, 1u << 20), nullptr);
+    std::vector<Icon> icons;
+    if (r && r->format == 32) {
+        // Each picture: its width, its height, then its ARGB pixels row by row.
+        const uint32_t* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
+        const size_t n = size_t(xcb_get_property_value_length(r)) / 4;
+        for (size_t i = 0; i + 2 <= n;) {
+            Icon icon;
+            icon.width = int(v[i]);
+            icon.height = int(v[i + 1]);
+            const size_t count = size_t(icon.width) * size_t(icon.height);
+            if (icon.width <= 0 || icon.height <= 0 || i + 2 + count > n)
+                break;
+            icon.pixels.assign(v + i + 2, v + i + 2 + count);
+            icons.push_back(std::move(icon));
+            i += 2 + count;
+        }
+    }
+    free(r);
+    return icons;
+}
+
+std::string Display::frameTitle() const
+{
+    xcb_connection_t* c = conn(connection_);
+    const uint32_t frame = frameId(c);
+    if (!frame)
         return {};
     auto* r = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, best->id, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
+        c, xcb_get_property(c, 0, frame, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
     std::string title;
     if (r)
         title.assign(static_cast<const char*>(xcb_get_property_value(r)), size_t(xcb_get_property_value_length(r)));
@@ -460,7 +503,7 @@ bool Program::buildFolder(const std::string& folder, std::string& why)
     return true;
 }
 
-bool Program::start(const Display& display, std::string& why, bool withLibrary)
+bool Program::start(const Display& display, std::string& why, bool withLibrary, const std::vector<std::string>& more)
 {
     stop();
     pid_ = fork();
@@ -481,10 +524,13 @@ bool Program::start(const Display& display, std::string& why, bool withLibrary)
         // slows the stop down here.
         setenv("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=0:halt_on_error=1", 1);
         const std::string program = work_ + "/bin/zarvo", library = work_ + "/app.lbs";
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& a : more)
+            argv.push_back(const_cast<char*>(a.c_str()));
         if (withLibrary)
-            execl(program.c_str(), program.c_str(), library.c_str(), static_cast<char*>(nullptr));
-        else
-            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            argv.push_back(const_cast<char*>(library.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
         _exit(127);
     }
     if (pid_ < 0) {

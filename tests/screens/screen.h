@@ -66,6 +66,12 @@ Rect innerCaption(const Shot& s);
 // Where an inner window's fields start: below its caption and the raised edge of its client area.
 inline Rect fieldArea(const Rect& caption) { return Rect{caption.left + 2, caption.bottom + 3, caption.right - 2, 1 << 20}; }
 
+// A picture of a window's icon as the desktop holds it: ARGB pixels, row by row.
+struct Icon {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+};
+
 // The private X server of this test binary, started once; null (with the reason) when Xvfb is
 // not installed here.
 class Display {
@@ -89,6 +95,8 @@ public:
     // The frame window's title as another program reads it (its WM_NAME); empty while it is not
     // mapped.
     std::string frameTitle() const;
+    // The frame window's icons as another program reads them (its _NET_WM_ICON), each size.
+    std::vector<Icon> frameIcons() const;
     // The popups shown (menus, drop-down lists): the windows the program places itself.
     std::vector<Rect> popups() const;
 
@@ -115,8 +123,10 @@ public:
     bool build(const std::map<std::string, std::string>& sources, std::string& why);
     // Builds the library from a folder of class files.
     bool buildFolder(const std::string& folder, std::string& why);
-    // Starts the program on the display with the library (without one: the program alone).
-    bool start(const Display& display, std::string& why, bool withLibrary = true);
+    // Starts the program on the display with the library (without one: the program alone), the
+    // further arguments before it.
+    bool start(const Display& display, std::string& why, bool withLibrary = true,
+               const std::vector<std::string>& more = {});
     void stop();
     // Sends the program one quit signal and waits up to ms for it to end. False when it is still
     // running then (it is left running); else its exit code and the processor time it used after

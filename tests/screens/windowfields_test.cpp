@@ -542,7 +542,7 @@ text Right
 )";
 
 // A design window wider than the room left of the property inspector opens beside it, narrowed
-// to that room (its contents scroll), so the inspector stays whole; the class keeps its width:
+// to that room (its contents scroll with the bars it then shows), so the inspector stays whole; the class keeps its width:
 // run from the design window with Ctrl+T, the window opens as wide as before.
 TEST_F(ScreenTest, ADesignWindowWiderThanTheRoomLeftOfTheInspectorOpensBesideIt)
 {
@@ -551,10 +551,11 @@ TEST_F(ScreenTest, ADesignWindowWiderThanTheRoomLeftOfTheInspectorOpensBesideIt)
     Rect design, inspector;
     const bool beside = waitUntil([&](const Shot& s) {
         design = wideCaption(s);
-        if (design.empty() || s.at(design.left + 100, design.bottom + 250) != face)
+        if (design.empty() || s.at(design.left + 100, design.bottom + 200) != face)
             return false;
-        // The inspector's caption, to the right of the design window's, at about its height.
-        inspector = findRun(s, activeCaption, 60, design.top - 30, design.top + 30, design.right + 1);
+        // The inspector's caption, to the right of the design window's, at about its height (in
+        // the inactive colour: the design window opened keeps the activation).
+        inspector = findRun(s, shadow, 60, design.top - 30, design.top + 30, design.right + 1);
         if (inspector.empty() || inspector.width() < 150)
             return false;
         // Nothing of the design window goes on under the inspector and out at its right.
@@ -566,6 +567,11 @@ TEST_F(ScreenTest, ADesignWindowWiderThanTheRoomLeftOfTheInspectorOpensBesideIt)
     const Rect area = fieldArea(design);
     // The left button shows where the class puts it.
     EXPECT_GT(shot.dark(Rect{area.left + 20, area.top + 20, area.left + 140, area.top + 44}), 10) << keep("opened");
+    // Narrowed, it shows a horizontal scroll bar (its class has none): the bar's left arrow stands
+    // at the bottom left of the fields' area, where the window's face was.
+    const int barY = area.top + 260 - 10;
+    EXPECT_GT(shot.dark(Rect{area.left, barY - 6, area.left + 16, barY + 6}), 3)
+        << "the narrowed design window has no horizontal scroll bar: " << keep("opened");
     display->keyWith(keyControl, 't');
     // The running window reaches the right button, 700 pixels in (the frame cuts it at its edge).
     EXPECT_TRUE(waitUntil([&](const Shot& s) {

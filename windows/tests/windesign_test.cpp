@@ -11,6 +11,8 @@
 #include "notation/hooks.h"
 #include "notation/item.h"
 #include "notation/params.h"
+#include "os/scrollbar.h"
+#include "os/window.h"
 #include "windows/dialogfields.h"
 #include "windows/wincatalogues.h"
 #include "windows/winfields.h"
@@ -1013,6 +1015,49 @@ TEST_F(DesignWindows, ADesignWindowOpensBesideTheInspectorAndTheClassKeepsItsPla
     XWNDsetRect(w->frame(), &moved);
     WINSTwriteBackDesign(*w, false);
     EXPECT_NE(image("wOrders").main, before.main) << "the move by hand was not written back";
+}
+
+// An inspector opened after the design window, over it, moves the design window clear: narrowed,
+// the window shows both scroll bars (its class has none) to reach the fields past its new edge,
+// and the class keeps the place the window had before the move.
+TEST_F(DesignWindows, AnInspectorOpenedLaterMovesTheDesignWindowClearAndItScrolls)
+{
+    const qrect area = WNDworkArea();
+    fldwindesign* w = design("wOrders");
+    ASSERT_NE(w, nullptr);
+    os::Win win = FLDgetHwnd(w);
+    const auto bars = [&] { return uint32_t(os::winGetLong(win, os::wl::style)) & (os::ws::hScroll | os::ws::vScroll); };
+    ASSERT_EQ(bars(), 0u) << "the class gives its window no scroll bars";
+    // Moved by hand first: the class's place is then this one, not the stored one.
+    qrect me;
+    XWNDgetWindowRect(w->frame(), me);
+    const qrect byHand{me.left + 30, me.top + 20, me.right + 30, me.bottom + 20};
+    XWNDsetRect(w->frame(), &byHand);
+    WINSTwriteBackDesign(*w, false);
+    const classImage before = image("wOrders");
+
+    FLDCREATE rec;
+    rec.kind = FLDkindWindow;
+    auto* stand = new fldwindow(&rec);
+    stand->setDefaults();
+    qrect r{area.left + 150, area.top, area.right - 6, area.top + 399};
+    xwnd* inspector = XWNDcreateAt(new xwnd, stand, &r, 0x100, 0);
+    inspector->id = WINidInspector;
+    XWNDshow(inspector, 1);
+    qrect it;
+    XWNDgetWindowRect(inspector, it);
+    WINSTplaceFrontDesignClearOfInspector();
+
+    XWNDgetWindowRect(w->frame(), me);
+    EXPECT_LE(me.right, it.left) << "the design window still lies under the inspector";
+    EXPECT_EQ(me.right - me.left, it.left - area.left) << "not narrowed to the room left of the inspector";
+    EXPECT_EQ(bars(), os::ws::hScroll | os::ws::vScroll) << "narrowed without scroll bars";
+    os::ScrollInfo info;
+    ASSERT_TRUE(os::scrollGetInfo(win, os::bar::horz, info));
+    EXPECT_GT(info.max, 0) << "nothing to scroll to";
+    WINSTwriteBackDesign(*w, false);
+    EXPECT_EQ(image("wOrders").main, before.main) << "the class took the place the inspector pushed it to";
+    XWNDclose(inspector, 1, 0);
 }
 
 // ---- the run-time list of the selected fields

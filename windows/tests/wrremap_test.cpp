@@ -260,6 +260,7 @@ TEST_F(WindowRemap, TheListOfAComboBoxIsKeptAndRenumbered)
     ASSERT_TRUE(w.getValueReference(kindRecord->getCrb(false)->getFieldVal(1, false), ref));
     EXPECT_EQ(ref.getKind(), REFkindClassVar);
     EXPECT_EQ(ref.getNumber(), 1) << "cList was 2";
+    EXPECT_EQ(listName(nullptr), "cList") << "the list's name is read from the renumbered reference";
 }
 
 // A report's sort fields are references of its settings: a variable only a sort field names is

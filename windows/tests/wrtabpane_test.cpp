@@ -8,7 +8,9 @@
 
 #include "values/fldval.h"
 #include "windows/winnums.h"
+#include "rows/crb.h"
 #include "windows/wrfmt.h"
+#include "windows/wrtabpane.h"
 
 namespace {
 
@@ -90,4 +92,42 @@ TEST(StoredTabPane, SlantedTabsKeepOneRowAndOnlyAPagedPaneHasTabNames)
     EXPECT_EQ(assignText(f, paged, 1079, "Step"), 1);
     EXPECT_EQ(readText(f, paged, 1079), "Step");
     EXPECT_FALSE(f.fieldAttribute(paged, 928, 0, 0, nullptr, unused));
+}
+
+namespace {
+
+std::vector<int32_t> sharedOf(wrfmt& f, int pane)
+{
+    WRFMTsetCurrentField(f, pane);
+    crb* record = WRFMTcurrentFieldRecord(f);
+    fldval* held = record ? record->getFieldVal(3, false) : nullptr;
+    return WRTPANEsharedLines(held && held->type() == fftCrb ? held->getCrb(false) : nullptr);
+}
+
+}  // namespace
+
+// The shared list names records by their line, so it must follow the lines when a record before a
+// shared field is deleted, when two records change places and when a shared field is deleted.
+TEST(StoredTabPane, TheSharedListFollowsTheLinesOfDeletedAndExchangedRecords)
+{
+    wrfmt f(nullptr, nullptr, false);
+    ASSERT_EQ(WRFMTaddField(f, WRkindEntry, true, 300, 10, 20, 100, 0), 0);  // 1, before the pane
+    const int pane = addPane(f, WRkindTabPane);                                // 2
+    for (int n = 0; n < 3; ++n)                                                // 3, 4, 5
+        ASSERT_EQ(WRFMTaddField(f, WRkindEntry, true, 40 + 30 * n, 20, 20, 100, 0), 0);
+    WRFMTsetCurrentField(f, pane);
+    ASSERT_TRUE(WRTPANEsetShared(f, 4, true));
+    ASSERT_TRUE(WRTPANEsetShared(f, 5, true));
+    ASSERT_EQ(sharedOf(f, pane), (std::vector<int32_t>{4, 5}));
+    // The first record goes: every line after it moves up one.
+    WRFMTsetCurrentField(f, 1);
+    WRFMTdeleteField(f);
+    ASSERT_EQ(sharedOf(f, 1), (std::vector<int32_t>{3, 4}));
+    // The shared field at 3 changes places with the plain one at 2.
+    ASSERT_TRUE(f.exchangeFields(2, 3));
+    EXPECT_EQ(sharedOf(f, 1), (std::vector<int32_t>{2, 4}));
+    // A shared field deleted leaves the list.
+    WRFMTsetCurrentField(f, 2);
+    WRFMTdeleteField(f);
+    EXPECT_EQ(sharedOf(f, 1), (std::vector<int32_t>{3}));
 }

@@ -6,7 +6,9 @@
  * Counter (properties $count and $label, methods $add and $describe) and Timer; with TC_PRINTDEST the library methods $register, $unregister and $journal add a print
  * destination that keeps a journal of the messages it is sent; with TC_EVENTS its component
  * raises the event evChanged (its parameter pLevel) whenever $level is set, and the field's
- * standard click when it is set below 0; with TC_NONSENSE it answers
+ * standard click when it is set below 0; with TC_CALCS its component works out calculations
+ * through the host; with TC_BACKGROUND it is a library of one background
+ * component; with TC_NONSENSE it answers
  * nonsense to the describing messages),
  * returns its
  * texts through the host's value table, and appends every message it receives, in hex, to the
@@ -69,7 +71,8 @@ static void returnText(EXTCompInfo* info, const char* text)
 
 #ifdef TC_PROPERTIES
 /* With TC_PROPERTIES the component has one property, $level (id 5), an integer it keeps. */
-enum { levelId = 5, raiseId = 20, readIntoId = 21, valueGetLong = 12, valueSetList = 19 };
+enum { levelId = 5, raiseId = 20, readIntoId = 21, evaluateId = 22, retextId = 23, doubleId = 24, doubleHereId = 25,
+       valueGetLong = 12, valueSetList = 19 };
 enum { listNewHandle = 0, listDeleteHandle = 1, listHeld = 2, listPutColVal = 10, listInsertRow = 13,
        listRowCnt = 25, listAddCol = 31, listFree = 34 };
 typedef int32_t (*valueGetLongProc)(void* value);
@@ -195,8 +198,84 @@ static void returnMethods(EXTCompInfo* info)
     void* h = newTable(info, types, 6);
     addMethod(info, h, raiseId, "$raise:Raises the level by the amount and answers it", "amount:How much", 0);
     addMethod(info, h, readIntoId, "$readinto:Puts the level into the variable", "target:Where", 0x200000);
+#ifdef TC_CALCS
+    addMethod(info, h, evaluateId, "$evaluate:Works out a calculation where it is called", "calculation:What to work out",
+              0);
+    addMethod(info, h, retextId, "$retext:The calculation as the host writes it back", "calculation:What to rewrite", 0);
+    addMethod(info, h, doubleId, "$double:Doubles the variable named where it is called", "name:Which variable", 0);
+    addMethod(info, h, doubleHereId, "$doublehere:Doubles the variable named where the field is", "name:Which variable",
+              0);
+#endif
     returnTable(info, h);
 }
+
+#ifdef TC_CALCS
+/* With TC_CALCS the gauge also works out calculations through the host: $evaluate(text) compiles
+ * the text in the calling method's context and answers its value (or "error N at P"), and
+ * $retext(text) compiles it and answers the text the host makes of the compiled form. */
+typedef int32_t (*calcTextProc)(void* value, int32_t maximum, char* buffer, int32_t* length, uint8_t raw);
+typedef int32_t (*calcTokenizeProc)(void* result, void* context, int32_t kind, const char* chars, int32_t length,
+                                    int32_t* position, int32_t* errorLength);
+typedef void (*calcDetokenizeProc)(void* tokens, int32_t* kind, void* context, void* result);
+typedef void* (*calcEvaluateProc)(void* tokens, void* context, uint8_t makeNew, const void* text);
+enum { calcText = 6, calcTokenize = 48, calcDetokenize = 49, calcEvaluate = 50, variableForWindow = 39,
+       variableInContext = 44 };
+typedef void* (*variableForWindowProc)(intptr_t window, const void* name, int32_t flag);
+typedef void* (*variableInContextProc)(void* context, const void* name, int32_t flag);
+static intptr_t calledWindow = 0; /* the window of the field whose method runs */
+
+/* $double(name) and $doublehere(name): the variable the name denotes, in the calling method's
+ * context or in that of the field's window, doubled in place; answers "no NAME" without one. */
+static int32_t doubleVariable(EXTCompInfo* info, EXTParamInfo* first)
+{
+    ECOslot* vt = info->valueTable;
+    unsigned char name[3 + 256]; /* the host's string: capacity, character set, length, characters */
+    int32_t n = 0;
+    ((calcTextProc)vt[calcText])(first->value, 255, (char*)name + 3, &n, 0);
+    name[0] = 255;
+    name[1] = 2; /* the OS character set */
+    name[2] = (unsigned char)n;
+    void* variable = first->memberId == doubleId
+                         ? ((variableInContextProc)vt[variableInContext])(info->context, name, 0)
+                         : ((variableForWindowProc)vt[variableForWindow])(calledWindow, name, 0);
+    if (!variable) {
+        char said[300];
+        snprintf(said, sizeof said, "no %.*s", (int)n, (const char*)name + 3);
+        returnText(info, said);
+        return 1;
+    }
+    ((ECOvalueSetLongProc)vt[ECOvalueSetLong])(variable, 2 * ((valueGetLongProc)vt[valueGetLong])(variable));
+    returnLong(info, ((valueGetLongProc)vt[valueGetLong])(variable));
+    return 1;
+}
+
+static int32_t calculate(EXTCompInfo* info, EXTParamInfo* first)
+{
+    ECOslot* vt = info->valueTable;
+    char text[256];
+    int32_t n = 0, position = 0, errorLength = 0;
+    ((calcTextProc)vt[calcText])(first->value, 255, text, &n, 0);
+    void* tokens = ((ECOvalueNewProc)vt[ECOvalueNew])();
+    const int32_t error = ((calcTokenizeProc)vt[calcTokenize])(tokens, info->context, 1, text, n, &position, &errorLength);
+    if (error) {
+        char said[64];
+        snprintf(said, sizeof said, "error %d at %d", (int)error, (int)position);
+        ((ECOvalueDeleteProc)vt[ECOvalueDelete])(tokens);
+        returnText(info, said);
+        return 1;
+    }
+    EXTParamInfo* p = appendReturned(info);
+    if (p && first->memberId == evaluateId) {
+        p->value = ((calcEvaluateProc)vt[calcEvaluate])(tokens, info->context, 1, NULL);
+    } else if (p) {
+        int32_t kind = 0;
+        p->value = ((ECOvalueNewProc)vt[ECOvalueNew])();
+        ((calcDetokenizeProc)vt[calcDetokenize])(tokens, &kind, info->context, p->value);
+    }
+    ((ECOvalueDeleteProc)vt[ECOvalueDelete])(tokens);
+    return 1;
+}
+#endif
 
 /* $raise(amount) answers the new level; $readinto(variable) changes its parameter. */
 static int32_t callMethod(EXTCompInfo* info)
@@ -215,6 +294,12 @@ static int32_t callMethod(EXTCompInfo* info)
         first->flags |= ECOparamChanged;
         return 1;
     }
+#ifdef TC_CALCS
+    if ((first->memberId == evaluateId || first->memberId == retextId) && first->value)
+        return calculate(info, first);
+    if ((first->memberId == doubleId || first->memberId == doubleHereId) && first->value)
+        return doubleVariable(info, first);
+#endif
     return 0;
 }
 #endif
@@ -803,6 +888,66 @@ static int32_t variantsAnswer(intptr_t window, uint32_t message, intptr_t wParam
 }
 #endif
 
+#ifdef TC_BACKGROUND
+/* A background component, Wash (id 3100): its library's connect answer says so (0x1000), and it
+ * paints only when the host hands it a device context and a rectangle (0x230000): the top half
+ * in one colour, the bottom half in another. It draws nothing on a window paint of its own. */
+enum { washId = 3100 };
+static const uint32_t washTop = 0xE0C080, washBottom = 0x80C0E0; /* host colour values */
+typedef void (*fillRectFn)(void* dc, const int32_t* rect, void* brush);
+typedef void (*setColourFn)(void* dc, uint32_t colour);
+typedef void* (*createBrushFn)(uint16_t pattern);
+typedef void (*deleteObjectFn)(void* object);
+
+static void washFill(EXTCompInfo* info, void* dc, const int32_t* rect, uint32_t colour)
+{
+    ((setColourFn)info->gdiTable[79])(dc, colour);
+    void* brush = ((createBrushFn)info->gdiTable[7])(0);
+    ((fillRectFn)info->gdiTable[47])(dc, rect, brush);
+    ((deleteObjectFn)info->gdiTable[8])(brush);
+}
+
+static int32_t backgroundAnswer(intptr_t window, uint32_t message, intptr_t wParam, intptr_t lParam, EXTCompInfo* info)
+{
+    typedef intptr_t (*defaultProc)(intptr_t window, uint32_t message, uintptr_t wp, intptr_t lp);
+    switch (message) {
+    case eECOmessCheckHost: return TC_CHECK;
+    case eECOmessConnect: return TC_CONNECT;
+    case eECOmessGetVersion: return TC_VERSION;
+    case eECOmessGetLibInfo:
+        info->libraryId = 7;
+        returnText(info, TC_NAME);
+        return 1;
+    case eECOmessGetCompId:
+        if (wParam != 1)
+            return 0;
+        info->componentId = washId;
+        returnText(info, "Wash");
+        return 1; /* a plain field */
+    case eECOmessGetConstPrefix: returnText(info, "tw"); return 1;
+    case eECOmessFreeParams: freeOwnEntries(info); return 1;
+    case eECOmessConstruct:
+    case eECOmessDestruct: return 1;
+    case eECOmessDrawToDC: {
+        ECOdcDrawRecord r;
+        if (!lParam || !info->gdiTable)
+            return 0;
+        memcpy(&r, (const void*)lParam, sizeof r);
+        const int32_t middle = r.top + (r.bottom - r.top) / 2;
+        int32_t upper[4] = {r.left, r.top, r.right, middle};
+        int32_t lower[4] = {r.left, middle + 1, r.right, r.bottom};
+        washFill(info, r.dc, upper, washTop);
+        washFill(info, r.dc, lower, washBottom);
+        return 1;
+    }
+    default:
+        if (message < 0x10000 && window && info->wndTable)
+            return (int32_t)((defaultProc)info->wndTable[0])(window, message, (uintptr_t)wParam, lParam);
+        return 0;
+    }
+}
+#endif
+
 #ifdef TC_PICTURE
 /* The picture format TCPIX: the four letters "TCPX" in front of a picture in the host's form.
  * Decoding hands back what follows the letters; encoding writes the letters alone (the test
@@ -884,12 +1029,18 @@ __attribute__((visibility("default"))) int32_t TC_PROC(intptr_t window, uint32_t
     (void)window;
     (void)lParam;
     logMessage(message);
+#ifdef TC_CALCS
+    calledWindow = window;
+#endif
 #ifdef TC_NONSENSE
     (void)wParam;
     return nonsense(message, info);
 #endif
 #ifdef TC_VARIANTS
     return variantsAnswer(window, message, wParam, lParam, info);
+#endif
+#ifdef TC_BACKGROUND
+    return backgroundAnswer(window, message, wParam, lParam, info);
 #endif
 #ifdef TC_PICTURE
     int handled = 0;

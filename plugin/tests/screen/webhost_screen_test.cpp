@@ -122,6 +122,8 @@ protected:
         if (link(ZV_PROGRAM, program.c_str()) != 0)
             fs::copy_file(ZV_PROGRAM, program, fs::copy_options::overwrite_existing, e);
         fs::create_symlink(ZV_TEXT_MODULE, work + "/bin/zarvodat.so", e);
+        // The server reads a web component's property names from its library beside the program.
+        fs::create_directory_symlink(fs::path(ZV_WEBHOST).parent_path() / "webcomponents", work + "/bin/webcomponents", e);
         port = freePort();
         std::ofstream(work + "/port.txt") << port << "\n";
         // The plug-in speaks only to the local ports its setting lists.
@@ -226,6 +228,15 @@ protected:
         return n;
     }
 
+    // The rightmost column of the area that holds a dark pixel (-1 when none).
+    static int inkRight(const Shot& shot, const Rect& r)
+    {
+        for (int px = r.right - 1; px >= r.left; --px)
+            if (shot.dark(Rect{px, r.top, px + 1, r.bottom}) > 0)
+                return px;
+        return -1;
+    }
+
     // The inside of a field (its edges left out).
     static Rect at(const place& p, int x, int y)
     {
@@ -257,7 +268,7 @@ TEST_F(WebHostScreen, TheOrderFormTakesTypingAndShowsTheServersAnswer)
     EXPECT_TRUE(shot.all(at(item, x, y), white));
     EXPECT_GT(shot.dark(at(quantity, x, y)), 0) << failure();
     EXPECT_GT(shot.dark(at(total, x, y)), 0) << failure();
-    const int darkOfZero = shot.dark(at(total, x, y));
+    const int darkOfZero = shot.dark(at(total, x, y)), rightOfZero = inkRight(shot, at(total, x, y));
     EXPECT_GT(shot.count(at(price, x, y), face), at(price, x, y).width() * at(price, x, y).height() / 2);
     EXPECT_GT(shot.dark(at(price, x, y)), 0);
     // The web component draws itself in its place: the slider's white ground (where the form
@@ -294,6 +305,12 @@ TEST_F(WebHostScreen, TheOrderFormTakesTypingAndShowsTheServersAnswer)
     EXPECT_GT(shot.dark(at(price, x, y)), darkOfPrice) << failure();
     shot.writePng(pictureFolder() + "/webhost-answer.png");
     ASSERT_GT(shot.dark(at(total, x, y)), 0) << failure();
+    // The total keeps its two decimal places: "5.00" reaches as far right as "0.00" did.
+    EXPECT_NEAR(inkRight(shot, at(total, x, y)), rightOfZero, 1) << failure();
+    // The method set the slider's own value to the quantity, 2 of its range of 1 to 10: the thumb
+    // leaves the middle for the left end.
+    shot = waitFor([&](const Shot& now) { return thumbColumn(now, s) > 0 && thumbColumn(now, s) < thumb - 20; });
+    EXPECT_LT(thumbColumn(shot, s), s.left + s.width() / 4) << failure();
     bool noteChanged = false;
     const Rect n = at(note, x, y);
     for (int py = n.top; py < n.bottom && !noteChanged; ++py)
@@ -301,9 +318,33 @@ TEST_F(WebHostScreen, TheOrderFormTakesTypingAndShowsTheServersAnswer)
             noteChanged = shot.at(px, py) != before.at(px, py);
     EXPECT_TRUE(noteChanged) << failure();
 
-    // Another item the shop does not have: the total goes back to 0, a narrower text than 5, and
-    // the quantity shows greyed, as the server made its field disabled.
+    // An order of a thousand or more stops the button's method with an error: its text shows at
+    // the foot of the form in the error colour, and the total stays as it was.
     const int darkOfFive = shot.dark(at(total, x, y));
+    const Rect foot{x, y + slider.top + slider.height, x + 360, y + 160};
+    auto errorPixels = [&](const Shot& now) {
+        int count = 0;
+        for (int py = foot.top; py < foot.bottom; ++py)
+            for (int px = foot.left; px < foot.right; ++px) {
+                const uint32_t p = now.at(px, py);
+                count += (p >> 16 & 0xFF) >= 0x80 && (p >> 8 & 0xFF) < 0x40 && (p & 0xFF) < 0x40 ? 1 : 0;
+            }
+        return count;
+    };
+    EXPECT_EQ(errorPixels(shot), 0);
+    display->click(x + quantity.left + 10, y + quantity.top + 12);
+    display->type("000");
+    display->click(x + price.left + 50, y + price.top + 12);
+    shot = waitFor([&](const Shot& s) { return errorPixels(s) > 20; });
+    shot.writePng(pictureFolder() + "/webhost-method-error.png");
+    EXPECT_GT(errorPixels(shot), 20) << failure();
+    EXPECT_EQ(shot.dark(at(total, x, y)), darkOfFive) << failure();
+
+    // Another item the shop does not have: the total goes back to 0, a narrower text than 5, and
+    // the quantity shows greyed, as the server made its field disabled; the error text goes.
+    display->click(x + quantity.left + 10, y + quantity.top + 12);
+    for (int i = 0; i < 3; ++i)
+        display->key(0xFF08);  // backspace: 2000 becomes 2
     display->click(x + item.left + 10, y + item.top + 12);
     for (int i = 0; i < 3; ++i)
         display->key(0xFF08);  // backspace
@@ -317,6 +358,7 @@ TEST_F(WebHostScreen, TheOrderFormTakesTypingAndShowsTheServersAnswer)
     shot.writePng(pictureFolder() + "/webhost-greyed.png");
     EXPECT_EQ(shot.dark(at(quantity, x, y)), 0) << failure();
     EXPECT_FALSE(shot.all(at(quantity, x, y), white)) << failure();
+    EXPECT_EQ(errorPixels(shot), 0) << failure();
 }
 
 // The form's web components: the colour wash, a background object, is drawn under the fields as
