@@ -791,7 +791,32 @@ void disposeError(dmtrans* t, const RECREF& ctx, int16_t kind, const uint8_t* d,
         CALCreportError(ctx, kind, d, n, err);
 }
 
-int embeddedText(dmtrans* t, const RECREF& ctx, const uint8_t* d, int32_t n, uint8_t delimiter, fldval& result)
+// Appends text and turns each "//" of it into a line break, as the string layer's line breaking
+// does (from the end; one right after a URL scheme stays); what acc holds already is not broken.
+void appendBreakingLines(std::string& acc, const char* text, size_t n)
+{
+    static const char* const schemes[] = {"xkb:", "XKB:", "http:", "HTTP:", "https:", "HTTPS:", "ftp:", "FTP:"};
+    const size_t from = acc.size();
+    acc.append(text, n);
+    if (acc.size() < from + 2)
+        return;
+    for (size_t i = acc.size() - 1; i-- > from;) {
+        if (acc[i] != '/' || acc[i + 1] != '/')
+            continue;
+        bool url = false;
+        for (const char* s : schemes) {
+            const size_t k = std::strlen(s);
+            url = url || (k <= i && acc.compare(i - k, k, s) == 0);
+        }
+        if (!url) {
+            acc[i] = '\r';
+            acc[i + 1] = '\n';
+        }
+    }
+}
+
+int embeddedText(dmtrans* t, const RECREF& ctx, const uint8_t* d, int32_t n, uint8_t delimiter, bool breakLines,
+                 fldval& result)
 {
     std::string acc;
     int32_t p = 0;
@@ -799,7 +824,10 @@ int embeddedText(dmtrans* t, const RECREF& ctx, const uint8_t* d, int32_t n, uin
         int32_t q = p;
         while (q < n && d[q] != delimiter)
             ++q;
-        acc.append(reinterpret_cast<const char*>(d + p), size_t(q - p));
+        if (breakLines)
+            appendBreakingLines(acc, reinterpret_cast<const char*>(d + p), size_t(q - p));
+        else
+            acc.append(reinterpret_cast<const char*>(d + p), size_t(q - p));
         if (q >= n)
             break;
         p = q + 1;
@@ -825,14 +853,19 @@ int embeddedText(dmtrans* t, const RECREF& ctx, const uint8_t* d, int32_t n, uin
 }
 
 int evaluateKind(dmtrans* t, const RECREF& ctx, int16_t kind, const uint8_t* d, int32_t n, int32_t wantedType,
-                 int wantedSubtype, fldval& result, bool& converted, int& prefix, bool& report)
+                 int wantedSubtype, fldval& result, bool& converted, int& prefix, bool& report, bool& breakLines)
 {
     converted = false;
     int outerKind = kind;
     while (n > 0) {
         switch (kind) {
         case 0:
-        case 14: report = true; return embeddedText(t, ctx, d, n, kind == 0 ? '[' : 31, result);
+        case 14: {
+            report = true;
+            const bool own = breakLines;
+            breakLines = false;  // done here
+            return embeddedText(t, ctx, d, n, kind == 0 ? '[' : 31, own, result);
+        }
         case 1:
         case 28:
         case 37: {
@@ -935,7 +968,8 @@ int evaluateKind(dmtrans* t, const RECREF& ctx, int16_t kind, const uint8_t* d, 
 int CALCevaluate(dmtrans* t, const CALCparam& p, int32_t wantedType, int wantedSubtype, fldval& result)
 {
     // A compiled calculation wanted as produced: straight to its program, as evaluateKind would.
-    const cprogram* program = p.kind == 37 && wantedType == CALCasProduced ? programOf(p.data, p.length) : nullptr;
+    const cprogram* program =
+        p.kind == 37 && wantedType == CALCasProduced && !p.breakLines ? programOf(p.data, p.length) : nullptr;
     if (program) {
         static const RECREF noContext;
         const RECREF& context = p.context ? *p.context : noContext;
@@ -977,11 +1011,18 @@ int CALCevaluate(dmtrans* t, const CALCparam& p, int32_t wantedType, int wantedS
     bool converted = false, report = false;
     int prefix = 0;
     int err = 0;
+    bool breakLines = p.breakLines;
     if (p.length > 0)
         err = evaluateKind(t, ctx, p.kind, p.data, p.length, wantedType, wantedSubtype, result, converted, prefix,
-                           report);
+                           report, breakLines);
     if (err)
         result.setEmptyChar(0);
+    if (breakLines && !err && result.type() == fftChar) {
+        std::string whole, broken;
+        appendTextOf(result, whole);
+        appendBreakingLines(broken, whole.data(), whole.size());
+        result.setCharData(1, broken.data(), int32_t(broken.size()), 0);
+    }
     if (result.type() == fftEmpty && result.storage() == fvsNone)
         result.setEmptyChar(0);
     if (wantedType != CALCasProduced && !converted && result.type() != wantedType)

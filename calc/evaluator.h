@@ -150,6 +150,10 @@ struct CALCparam {
     int16_t kind = 1;
     const uint8_t* data = nullptr;
     int32_t length = 0;
+    // A message's text: each "//" of the text itself becomes a line break (carriage return and
+    // line feed; one after a URL scheme stays), a "//" inside a value put in by square brackets
+    // stays as it is. A text that is all one calculation has every "//" broken.
+    bool breakLines = false;
 };
 inline constexpr int32_t CALCasProduced = 127;
 

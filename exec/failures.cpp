@@ -39,9 +39,10 @@ const ERRhandler* findHandler(const qcontext& context, const ERRhandlerList& lis
     return nullptr;
 }
 
-// Builds and queues the call of a handler for the failed call's error.
+// Builds and queues the call of a handler for the failed call's error; failedFlag is the flag as
+// the failing line left it.
 void startHandler(qcontext& context, const ERRhandler& h, methodcall* failed, uint8_t depth, int32_t error,
-                  const strxxx& text)
+                  const strxxx& text, uint8_t failedFlag)
 {
     THRVclassRef cls = ERRHclassOf(h);
     void* instance = nullptr;
@@ -63,6 +64,7 @@ void startHandler(qcontext& context, const ERRhandler& h, methodcall* failed, ui
                                 int16_t(h.number2));
     call->handlerDepth = depth;
     call->failedCall = REGref<methodcall>(failed, EXECcallTag);
+    call->failedFlag = failedFlag;
     call->assignErrorParameters(error, text);
     ERRHactivate(context.activeHandlers, h, error, text);
     // The handler goes ahead of the failed call it stands in for: whatever runs that call runs
@@ -89,7 +91,8 @@ bool offerToHandlers(qcontext& context, methodcall* failed, int32_t error, const
         h = findHandler(context, context.registeredHandlers, error, library);
     if (!h)
         return false;
-    startHandler(context, *h, failed, uint8_t((failed ? failed->handlerDepth : 0) + 1), error, text);
+    startHandler(context, *h, failed, uint8_t((failed ? failed->handlerDepth : 0) + 1), error, text,
+                 context.record.flag);
     return true;
 }
 
@@ -106,6 +109,7 @@ bool handlerEnded(qcontext& context, methodcall* call, int result, int& error, s
     methodcall* failed = call->failedCall.get();
     int32_t handled = call->handledError;
     str255 handledText = call->handledText;
+    const uint8_t failedFlag = call->failedFlag;
     int32_t value = 0;
     str255 activeText;
     if (ERRHdeactivate(context.activeHandlers, cls, id, idx, value, activeText)) {
@@ -128,6 +132,10 @@ bool handlerEnded(qcontext& context, methodcall* call, int result, int& error, s
     }
     delete call;
     RTsetErrCode(handled + 100000, &handledText);
+    // The failed method goes on with the flag its failing line left (false after a failed
+    // read): what the handler's own commands set (an OK message sets it) would otherwise keep a
+    // "While flag true" loop going over the same failure for ever.
+    context.record.flag = failedFlag;
     if (result == EXECrepeatLine) {
         if (failed && failed->lineStart > 0) {
             failed->position = failed->lineStart;
@@ -147,7 +155,7 @@ bool handlerEnded(qcontext& context, methodcall* call, int result, int& error, s
         if (e->owner == owner && e->number1 == uint16_t(id) && e->number2 == uint16_t(idx))
             self = e;
     if (const ERRhandler* next = self ? findHandler(context, list, handled, libraryOf(failed), self) : nullptr)
-        startHandler(context, *next, failed, depth, handled, handledText);
+        startHandler(context, *next, failed, depth, handled, handledText, failedFlag);
     return false;
 }
 

@@ -17,6 +17,7 @@
 #include "core/services.h"
 #include "core/thread.h"
 #include "core/ticks.h"
+#include "datafile/errnums.h"
 #include "datafile/dmforwards.h"
 #include "datafile/threadctx.h"
 #include "datafile/transaction.h"
@@ -680,8 +681,13 @@ int methodcall::afterLine(qcontext& context, int result, qeventqueue* queue, uin
         // the method instead of ending it with an empty value.
         if (result == EXECended && context.pending() != 0)
             result = EXECgoOn;
-        else
+        else {
+            // A command that returns its calculation's error (Quit method eval(...)) leaves the
+            // data manager's copy of it pending: the error handler's first line would fail with it.
+            if (result >= EXECnoNumber && !CTXnoPendingError())
+                DMreportError(DMerrPending);
             return result;
+        }
     }
     if (int32_t e = context.pending()) {
         context.clearPending();

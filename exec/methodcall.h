@@ -206,6 +206,7 @@ public:
     int32_t handledError = 0;       // the error a handler call was started for
     str255 handledText;             // and its text
     REGref<methodcall> failedCall;  // the call whose error a handler call handles
+    uint8_t failedFlag = 0;         // the flag as the failing line left it
     uint8_t prepared = 0;
     // Bind through the method cache, making the method's entry: on for every stored method but the
     // dynamic copies, so that a method's lines are read and parsed once for all its calls.

@@ -230,8 +230,8 @@ struct EXECfields {
     std::function<void(void* field, int code)> sendFieldEvent{};
     // From windows/
     // The box of the message commands (kind 0 OK, 1 Yes/No, 2 No/Yes) with the line's caption
-    // (empty: the product name) and text; true for Yes, and for OK unless Cancel was pressed.
-    // Empty: the shell's box.
+    // (empty: the product name) and text, whose lines are broken already (a "//" left in it is
+    // shown as it stands); true for Yes, and for OK unless Cancel was pressed. Empty: the shell's box.
     std::function<bool(int kind, const strxxx& caption, const strxxx& text, bool beep, bool icon, bool withCancel)>
         messageBox{};
     // The request of a prompt window that asks for a text into the target (null: none).

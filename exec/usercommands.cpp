@@ -14,6 +14,7 @@
 #include "core/threadrec.h"
 #include "core/ticks.h"
 #include "datafile/dmforwards.h"
+#include "datafile/threadctx.h"
 #include "exec/assigncommands.h"
 #include "exec/commands.h"
 #include "exec/context.h"
@@ -68,13 +69,37 @@ void lineCalculationText(seqnrec& line, const RECREF& ctx, strxxx& out)
     v.getChar(out);
 }
 
+// The box's text with its lines broken where the text itself says "//": a value put in by square
+// brackets keeps its own "//" (a path, a note typed by the user).
+int messageText(seqnrec& line, const RECREF& ctx, strxxx& out)
+{
+    out.set("", 0, out.tag());
+    int kind;
+    const uint8_t* d;
+    int32_t n;
+    line.readParam(0, kind, d, n);
+    if (!d || n <= 0)
+        return 0;
+    CALCparam p;
+    p.context = &ctx;
+    p.kind = int16_t(kind);
+    p.data = d;
+    p.length = n;
+    p.breakLines = true;
+    fldval v;
+    if (int e = CALCevaluate(DMcurrentTrans(), p, CALCasProduced, 255, v))
+        return e;
+    v.getChar(out);
+    return 0;
+}
+
 int messageBox(seqnrec& line, RECREF& ctx, qcontext& context)
 {
     if (!onMain(context))
         return ASSIGNerrMainOnly;
     str255 text, caption;
     const bool pendingBefore = context.pending() != 0;
-    if (int e = line.getParamText(ctx, text))
+    if (int e = messageText(line, ctx, text))
         return e;
     lineCalculationText(line, ctx, caption);
     // A calculation of the text that failed is the line's error: the box is not shown with the
@@ -90,7 +115,7 @@ int messageBox(seqnrec& line, RECREF& ctx, qcontext& context)
         if (line.hasOption(2))
             SYSbeep();
         // The shell's box offers no Cancel: an OK box is always accepted.
-        yes = APPmessageBox(text, caption, kind, icon) || kind == 0;
+        yes = APPmessageBox(text, caption, kind, icon, true) || kind == 0;
     }
     context.record.flag = yes ? 1 : 0;
     return EXECgoOn;

@@ -286,7 +286,7 @@ bool serverMode() { return APPserverMode() || APPcommandLineHasServerSwitch(APPs
 
 }  // namespace
 
-void WNDmessageText(int textNumber, const strxxx& text, strxxx& out)
+void WNDmessageText(int textNumber, const strxxx& text, strxxx& out, bool linesBroken)
 {
     str255 raw;
     ERRgetText(textNumber, &text, raw);
@@ -297,7 +297,8 @@ void WNDmessageText(int textNumber, const strxxx& text, strxxx& out)
             fixed += '\n';
     }
     out.set(fixed.c_str(), raw.tag());
-    out.breakLines();
+    if (!linesBroken)
+        out.breakLines();
 }
 
 void WNDfitMessageBoxButtons(std::vector<WNDboxButton>& buttons, int32_t widest, int32_t& dialogLeft,
@@ -502,11 +503,11 @@ int WNDshowMessageBox(int kind, int icon, bool withCancel, const std::string& te
 }
 
 bool WNDmessageBox(int kind, const strxxx& caption, int textNumber, const strxxx& text, uint8_t icon, uint16_t beep,
-                   uint8_t withCancel)
+                   uint8_t withCancel, bool linesBroken)
 {
     State& s = state();
     str255 message;
-    WNDmessageText(textNumber, text, message);
+    WNDmessageText(textNumber, text, message, linesBroken);
     if (WNDinPaint()) {
         // No box while a window paints: the message goes to the trace log, which is asked to
         // reopen so that it shows.

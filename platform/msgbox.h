@@ -20,9 +20,10 @@ enum : int { WNDboxOk = 0, WNDboxYesNo = 1, WNDboxNoYes = 2 };
 enum : int { WNDidOk = 1, WNDidCancel = 2, WNDidYes = 6, WNDidNo = 7 };
 
 // Shows the message (the text, else the text of the number) and answers true exactly when the
-// user chose Yes; WNDmessageBoxCancelled tells whether the box ended with Cancel.
+// user chose Yes; WNDmessageBoxCancelled tells whether the box ended with Cancel. linesBroken: as
+// for WNDmessageText.
 bool WNDmessageBox(int kind, const strxxx& caption, int textNumber, const strxxx& text, uint8_t icon, uint16_t beep,
-                   uint8_t withCancel);
+                   uint8_t withCancel, bool linesBroken = false);
 bool WNDmessageBoxCancelled();
 void WNDsetMessageBoxCancelled(bool cancelled);
 // The box where nobody can answer it (a server without a screen): the message goes to the event
@@ -64,5 +65,7 @@ void WNDfitMessageBoxButtons(std::vector<WNDboxButton>& buttons, int32_t widest,
 // is posted again for the loop above and ends this one: false then.
 bool WNDmodalLoop(os::Win win, const bool& done, const std::function<void(const os::Msg&)>& onKey,
                   const std::function<void(const os::Msg&)>& onMouse);
-// The message shown: every CR not followed by LF gets one, and "//" breaks a line.
-void WNDmessageText(int textNumber, const strxxx& text, strxxx& out);
+// The message shown: every CR not followed by LF gets one, and "//" breaks a line unless the
+// text's lines are broken already (linesBroken: the message commands break only the text's own
+// "//", not one inside a value they put in).
+void WNDmessageText(int textNumber, const strxxx& text, strxxx& out, bool linesBroken = false);

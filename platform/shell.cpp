@@ -114,13 +114,13 @@ APPflags& APPflagState()
     return f;
 }
 
-bool APPmessageBox(const strxxx& text, const strxxx& caption, int kind, int icon)
+bool APPmessageBox(const strxxx& text, const strxxx& caption, int kind, int icon, bool linesBroken)
 {
     const SHELLboxes& b = PLATserviceTable().boxes;
     bool server = APPserverMode() || APPcommandLineHasServerSwitch(APPstartup().commandLine);
     if (!server && b.messageBox)
         return b.messageBox(text, caption, kind, icon);
-    return WNDmessageBox(kind, caption, 0, text, icon ? 1 : 0, 0, 0);
+    return WNDmessageBox(kind, caption, 0, text, icon ? 1 : 0, 0, 0, linesBroken);
 }
 
 bool APPcommandMessageBox(const strxxx& text, int kind, int icon)

@@ -93,8 +93,9 @@ bool APPcommandLineHasServerSwitch(const std::string& commandLine);
 // Shows a message box through the box layer (SHELLboxes) when one is there and the program is no
 // server, else through the platform's own box (WNDmessageBox, msgbox.h: logged in server mode, a
 // window on the X11 display, a line on stderr on the headless display). Kinds and icons as
-// SHELLboxes; true only for Yes.
-bool APPmessageBox(const strxxx& text, const strxxx& caption, int kind, int icon);
+// SHELLboxes; true only for Yes. linesBroken: the text's lines are broken already, and a "//" in
+// it is shown as it stands.
+bool APPmessageBox(const strxxx& text, const strxxx& caption, int kind, int icon, bool linesBroken = false);
 // The kernel's message box: the standard box without a caption.
 bool APPcommandMessageBox(const strxxx& text, int kind, int icon);
 

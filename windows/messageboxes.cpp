@@ -36,7 +36,8 @@ std::string osText(const strxxx& s)
     return std::string(reinterpret_cast<const char*>(copy.chars()), size_t(copy.length()));
 }
 
-bool show(int kind, const strxxx& caption, int textNumber, const strxxx* text, bool beep, bool icon, bool withCancel)
+bool show(int kind, const strxxx& caption, int textNumber, const strxxx* text, bool beep, bool icon, bool withCancel,
+          bool linesBroken = false)
 {
     State& s = state();
     s.cancelled = false;
@@ -44,7 +45,7 @@ bool show(int kind, const strxxx& caption, int textNumber, const strxxx* text, b
     const strxxx& given = text ? *text : static_cast<const strxxx&>(none);
     if (s.suppressed) {
         str255 message;
-        WNDmessageText(textNumber, given, message);
+        WNDmessageText(textNumber, given, message, linesBroken);
         if (const auto& trace = SVCserviceTable().debugger.addTraceLine) {
             str255 head;
             RESloadString(MSGsuppressedText, head);
@@ -57,7 +58,7 @@ bool show(int kind, const strxxx& caption, int textNumber, const strxxx* text, b
         box.kind = kind;
         box.caption = osText(caption);
         str255 message;
-        WNDmessageText(textNumber, given, message);
+        WNDmessageText(textNumber, given, message, linesBroken);
         box.message = osText(message);
         box.beep = beep;
         box.icon = icon;
@@ -72,12 +73,12 @@ bool show(int kind, const strxxx& caption, int textNumber, const strxxx* text, b
     const bool server = APPserverMode() || APPcommandLineHasServerSwitch(APPstartup().commandLine);
     if (!server && boxes.messageBox) {
         str255 message;
-        WNDmessageText(textNumber, given, message);
+        WNDmessageText(textNumber, given, message, linesBroken);
         const bool yes = boxes.messageBox(message, caption, kind, icon ? (kind ? iconQuestion : iconInformation) : 0);
         return kind != MSGkindOk && yes;
     }
     const bool yes = WNDmessageBox(kind, caption, textNumber, given, icon ? 1 : 0, beep ? 1 : 0,
-                                   withCancel ? 1 : 0);
+                                   withCancel ? 1 : 0, linesBroken);
     s.cancelled = withCancel && WNDmessageBoxCancelled();
     return kind != MSGkindOk && yes;
 }
@@ -121,7 +122,11 @@ bool MSGlastCancelled() { return state().cancelled; }
 
 bool MSGshowCommandBox(int kind, const strxxx& caption, const strxxx& message, bool beep, bool icon, bool withCancel)
 {
-    const bool yes = MSGshowTexts(kind, caption, message, beep, icon, withCancel);
+    // The message commands break the text's lines themselves (not at a "//" of a value put in).
+    str255 product;
+    if (caption.isEmpty())
+        MSGcaption(product);
+    const bool yes = show(kind, caption.isEmpty() ? product : caption, 0, &message, beep, icon, withCancel, true);
     return kind == MSGkindOk ? !state().cancelled : yes;
 }
 

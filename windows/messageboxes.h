@@ -32,8 +32,9 @@ bool MSGshowValues(int kind, fldval& caption, fldval& message, bool beep, bool i
 // The same with texts already made.
 bool MSGshowTexts(int kind, const strxxx& caption, const strxxx& message, bool beep, bool icon, bool withCancel);
 bool MSGlastCancelled();
-// The box of the method language's message commands: as MSGshowTexts, but an OK box answers true
-// unless its Cancel was pressed.
+// The box of the method language's message commands: as MSGshowTexts, but the message's lines are
+// broken already (a "//" left in it stands as it is), and an OK box answers true unless its
+// Cancel was pressed.
 bool MSGshowCommandBox(int kind, const strxxx& caption, const strxxx& message, bool beep, bool icon, bool withCancel);
 
 // The product name as a box's caption (text 22551 with the branding option, else text 1).

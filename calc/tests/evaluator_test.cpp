@@ -195,6 +195,46 @@ TEST_F(Evaluator, DivisionByZeroDependsOnTheLibrary)
     EXPECT_EQ(trace.size(), 3u);
 }
 
+// A message's text breaks its lines at its own "//" only: a value put in keeps its "//", as does a
+// web address of the text, and a calculation that is the whole text is broken throughout.
+TEST_F(Evaluator, AMessageTextBreaksOnlyItsOwnDoubleSlashes)
+{
+    struct Case {
+        const char* text;
+        int16_t kind;
+        const char* shown;
+    } cases[] = {
+        {"a//b", 0, "a\r\nb"},
+        {"path ['c://x//y'] ok", 0, "path c://x//y ok"},
+        {"see https://h.org//next", 0, "see https://h.org\r\nnext"},
+        {"a///b", 0, "a/\r\nb"},
+        {"['a/']/b", 0, "a//b"},
+        {"[[x]//['1//2']", 0, "[x]\r\n1//2"},
+        {"'a//b'", 1, "a\r\nb"},
+    };
+    for (const Case& c : cases) {
+        handle h;
+        tokbuf buf{&h, 0};
+        const std::string text = c.text;
+        int32_t end = int32_t(text.size()), es, ee;
+        auto* t = reinterpret_cast<const uint8_t*>(text.data());
+        ASSERT_EQ(c.kind == 0 ? TOKtokenizeText(ctx, t, 0, end, nullptr, es, ee, buf)
+                              : TOKtokenize(ctx, t, 0, end, nullptr, es, ee, buf),
+                  0)
+            << c.text;
+        CALCparam p{&ctx, c.kind, buf.data(), buf.length()};
+        p.breakLines = true;
+        fldvalbuf v;
+        ASSERT_EQ(CALCevaluate(nullptr, p, CALCasProduced, 0, v), 0) << c.text;
+        EXPECT_EQ(textOf(v), c.shown) << c.text;
+        // Without the request nothing is broken.
+        p.breakLines = false;
+        fldvalbuf plain;
+        CALCevaluate(nullptr, p, CALCasProduced, 0, plain);
+        EXPECT_EQ(textOf(plain).find('\r'), std::string::npos) << c.text;
+    }
+}
+
 TEST_F(Evaluator, NullSpreads)
 {
     for (const char* text : {"n+1", "n=n", "n&1", "1-n", "n*0"}) {
