@@ -34,7 +34,10 @@ TEST_F(TreeHot, TheNodeTextUnderThePointerIsDrawnHotUntilThePointerLeavesIt)
     ASSERT_FALSE(caption.empty()) << keep("none") << program->errors();
     const Rect area = fieldArea(caption);
     const Rect field{area.left + 10, area.top + 10, area.left + 200, area.top + 140};
+    // The pointer starts clear of the tree (a test before may have left it anywhere).
+    display->moveTo(field.right + 40, field.bottom + 40);
     ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.dark(field) > 30; })) << keep("nodes");
+    waitUntil([](const Shot&) { return true; });  // one more round of drawing after the move
     keep("nodes");
     const Shot plain = shot;
     // The first node's row, and the pointer on the middle of its text.
