@@ -26,7 +26,7 @@ enum : int32_t {
     errNoTable = -206, errNoColumn = -217, errSyntax = -201, errUnique = -239, errNotNull = -391,
     errTooLong = -1279, errLogon = -951, errNoDatabase = -329, errConnect = -908, errNumber = -1213,
     errTableExists = -310, errDivide = -1202, errNoStatement = -404, errNoCursor = -400, errNotOpen = -481,
-    errNoDatabaseOpen = -349, errValueCount = -254, errOther = -1, errPieces = -619, noMoreRows = 100
+    errNoDatabaseOpen = -349, errConnectionLost = -25582, errValueCount = -254, errOther = -1, errPieces = -619, noMoreRows = 100
 };
 constexpr int32_t dateEpochOffset = 2415020;  // the Julian day of 31 December 1899
 constexpr int kindInsert = 6, kindUpdate = 4, kindDelete = 5, kindSelect = 0, kindOther = 1;
@@ -74,7 +74,7 @@ struct stateNumber {
 constexpr stateNumber numbers[] = {
     {"42P01", errNoTable},  {"42703", errNoColumn},   {"42601", errSyntax},      {"23505", errUnique},
     {"23502", errNotNull},  {"22001", errTooLong},    {"28P01", errLogon},       {"28000", errLogon},
-    {"3D000", errNoDatabase}, {"08001", errConnect},  {"08006", errConnect},     {"22P02", errNumber},
+    {"3D000", errNoDatabase}, {"08001", errConnect},  {"08006", errConnectionLost},     {"22P02", errNumber},
     {"42P07", errTableExists}, {"22012", errDivide},
 };
 std::string lastServerMessage;
@@ -313,6 +313,7 @@ int32_t rgetmsg(int32_t code, char* buffer, int32_t size)
         {errLogon, "The user name or the password is not accepted."},
         {errNoDatabase, "Database not found or no system permission."},
         {errConnect, "Attempt to connect to the database server failed."},
+        {errConnectionLost, "The connection to the database server was lost."},
         {errNumber, "A character to numeric conversion failed."},
         {errTableExists, "Table already exists in the database."},
         {errDivide, "An attempt was made to divide by zero."},

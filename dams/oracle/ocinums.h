@@ -102,6 +102,7 @@ enum : int32_t {
     ociErrDivide = 1476,
     ociErrLogon = 1017,
     ociErrNoListener = 12541,
+    ociErrConnectionLost = 3113,
     ociErrNoDatabase = 12514,
     ociErrInvalidNumber = 1722,
     ociErrNotSerializable = 8177,

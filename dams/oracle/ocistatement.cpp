@@ -38,7 +38,7 @@ constexpr sqlstateNumber numbers[] = {
     {"42P01", ociErrNoTable},      {"42703", ociErrNoColumn},        {"42601", ociErrInvalidSql},
     {"23505", ociErrUnique},       {"23502", ociErrNotNull},         {"22001", ociErrTooLong},
     {"42P07", ociErrTableExists},  {"22012", ociErrDivide},          {"28P01", ociErrLogon},
-    {"28000", ociErrLogon},        {"08001", ociErrNoListener},      {"08006", ociErrNoListener},
+    {"28000", ociErrLogon},        {"08001", ociErrNoListener},      {"08006", ociErrConnectionLost},
     {"3D000", ociErrNoDatabase},   {"22P02", ociErrInvalidNumber},   {"42883", ociErrNoColumn},
     {"40001", ociErrNotSerializable}, {"0A000", ociErrNotSupported}, {"08003", ociErrNotConnected},
 };
@@ -561,6 +561,7 @@ std::string messageText(int32_t number)
         {ociErrTruncated, "fetched column value was truncated"},
         {ociErrNoParameter, "invalid descriptor index"},
         {ociErrNotConnected, "not connected to the server"},
+        {ociErrConnectionLost, "end-of-file on the connection to the server"},
         {ociErrFileOpen, "the file of a file locator cannot be opened on this server"},
     };
     for (const entry& e : texts)

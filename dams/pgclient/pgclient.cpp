@@ -24,7 +24,7 @@ void record(connection& c, const PGresult* r)
     }
     const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
     const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-    c.sqlstate = state ? state : "08006";
+    c.sqlstate = state ? state : connectionLost;
     if (primary)
         c.message = primary;
     else if (c.pg)
@@ -33,6 +33,10 @@ void record(connection& c, const PGresult* r)
         c.message = "no connection";
     while (!c.message.empty() && (c.message.back() == '\n' || c.message.back() == ' '))
         c.message.pop_back();
+    // A connection the server ended (or the network cut) after logon is lost, not refused: the
+    // layers answer 08006 with their own "connection lost" number, whatever the last result said.
+    if (c.pg && PQstatus(c.pg) == CONNECTION_BAD)
+        c.sqlstate = connectionLost;
 }
 
 result run(connection& c, const std::string& sql, const std::vector<param>& params)

@@ -22,6 +22,10 @@
 
 namespace pgclient {
 
+// The SQLSTATE of a statement that failed because the connection is gone (connect failures are
+// 08001, 28P01 or 3D000).
+constexpr const char* connectionLost = "08006";
+
 // A parameter value: text, or null. Binary values travel as text in PostgreSQL's hex form.
 using param = std::optional<std::string>;
 

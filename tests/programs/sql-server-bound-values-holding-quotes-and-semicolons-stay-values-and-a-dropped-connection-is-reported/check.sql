@@ -1,0 +1,1 @@
+SELECT module, COUNT(*) FROM parcels GROUP BY module ORDER BY module;

@@ -1,0 +1,1 @@
+SELECT till, item, qty FROM sales ORDER BY till, item;
