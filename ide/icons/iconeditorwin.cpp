@@ -592,6 +592,28 @@ void showText(fldbasic* f, const std::string& text)
 
 }  // namespace
 
+namespace {
+
+// The window's layout is wider and taller than a small work area: there its right end and its
+// caption's buttons would lie outside, out of reach. It is cut down to the work area, which then
+// holds it whole.
+void fitOnWorkArea(xwnd* o)
+{
+    const qrect area = WNDworkArea();
+    qrect r;  // exclusive edges
+    XWNDgetWindowRect(o, r);
+    const int32_t width = std::min(r.right - r.left, area.right - area.left),
+                  height = std::min(r.bottom - r.top, area.bottom - area.top);
+    const int32_t left = std::clamp(r.left, area.left, area.right - width),
+                  top = std::clamp(r.top, area.top, area.bottom - height);
+    if (left == r.left && top == r.top && width == r.right - r.left && height == r.bottom - r.top)
+        return;
+    const qrect place{left, top, left + width, top + height};
+    XWNDsetRect(o, &place);
+}
+
+}  // namespace
+
 bool ICEopenWindow(iconeditor& e)
 {
     if (xwnd* o = liveWindow(e)) {
@@ -619,6 +641,7 @@ bool ICEopenWindow(iconeditor& e)
     placeField<ICEpageListField>(root, ICEfPageList, e, FLDkindList);
     buildMenuBar(root);
     buildToolbar(root);
+    fitOnWorkArea(o);
     e.window = o;
     e.windowSerial = o->serial;
     e.windowRoot = root;

@@ -16,7 +16,10 @@
 #include "ide/inspector/inspectordraw.h"
 #include "ide/inspector/inspectortext.h"
 #include "library/classref.h"
+#include "library/errnums.h"
 #include "library/idetable.h"
+#include "library/libfile.h"
+#include "library/systables.h"
 #include "notation/item.h"
 #include "notation/params.h"
 #include "rows/qlist.h"
@@ -88,6 +91,36 @@ bool objectChoices(PRPgrid& grid, const PRProw& row, std::vector<PRPchoice>& out
     return PRPobjectValueList(grid, row, out, objectAnswer);
 }
 
+// A field's font is a number in its library's font table (the report table for a report's
+// fields): the table's set entries by name, each standing for its number. False without a library.
+bool fontTableChoices(PRPgrid& grid, std::vector<PRPchoice>& out)
+{
+    if (grid.entries.empty())
+        return false;
+    void* owner = nullptr;
+    int32_t cls = 0;
+    grid.entries.front().context.getClass(owner, cls);
+    auto* library = static_cast<tqappfile*>(owner);
+    if (!library)
+        return false;
+    const bool report = library->getClassKind(cls) == LIBkindReport;
+    LIBsystemTables& tables = LIBtables(*library);
+    if (!tables.fonts[report ? 1 : 0].loaded)
+        LIBloadFontTable(*library, report);
+    for (int n = 0; n < LIBfontUsed; ++n) {
+        str255 name;
+        FONTgetTableEntryName(tables.fonts, report, n, name);
+        name.convertCharset(STRtagInternal);
+        if (name.length() == 0)
+            continue;
+        PRPchoice c;
+        c.text = plain(name);
+        c.datum = n;
+        out.push_back(c);
+    }
+    return !out.empty();
+}
+
 // The choices of a constant-valued property: the object's list, else its range.
 void constantChoices(PRPcell& cell, const PRProw& row, const PRPinfo& info, bool& objectAnswer)
 {
@@ -104,6 +137,8 @@ void constantChoices(PRPcell& cell, const PRProw& row, const PRPinfo& info, bool
             return;
         }
         if (objectAnswer)
+            return;
+        if (row.id == propFont && fontTableChoices(cell.grid, cell.choices))
             return;
     }
     cell.choices = PRPfillRangeList(row.id);

@@ -435,5 +435,48 @@ TEST_F(Inspector, TheMethodEditorOpensBesideTheInspector)
     keep("editor");
 }
 
+// An entry field's font line drops the fonts of its library's font table (the line's drop button
+// showed nothing: no list was made for a font number); Down and Return take the next font, whose
+// number the line then shows.
+TEST_F(Inspector, TheFontLineDropsTheLibrarysFontTable)
+{
+    const Rect area = designed(entryForm);
+    ASSERT_FALSE(area.empty()) << "no design window: " << keep("none") << program->errors();
+    const Rect design{area.left, area.top - 20, area.right, area.top};
+    display->click(area.left + 20 + 60, area.top + 20 + 10);
+    constexpr int rowHeight = 14, gridWidth = 237, fontRow = 3;
+    Rect corner;
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        corner = gridCorner(s, design);
+        return !corner.empty() && s.dark(Rect{corner.left, corner.top, corner.left + 80, corner.top + 8 * rowHeight}) > 300;
+    })) << "no rows of the entry field: " << keep("entry");
+    const auto rowTop = [&](int row) { return corner.top + (row - 1) * rowHeight; };
+    const Rect value{corner.left + 92, rowTop(fontRow) + 2, corner.left + 150, rowTop(fontRow) + rowHeight - 2};
+    // The Text tab, the second on the upper row of the two (Action, Text over General, Methods,
+    // Appearance): its rows, sorted, are entryoption, entryoption31, font, fontsize, ...
+    display->click(corner.left + 143, corner.top - 35);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) {
+        return s.dark(Rect{corner.left + 2, rowTop(9), corner.left + 88, rowTop(12)}) == 0 &&
+               s.dark(Rect{corner.left + 2, rowTop(1), corner.left + 88, rowTop(8)}) > 200;
+    })) << "no Text rows: " << keep("text");
+    const long before = darkSignature(shot, value);
+    display->click(corner.left + 130, rowTop(fontRow) + rowHeight / 2);
+    shot = program->waitFor(*display, [](const Shot&) { return false; }, 500);
+    // The list hangs below the line, past where the line's tip may stand.
+    const Rect low{corner.left + 92, rowTop(fontRow + 4), corner.left + 200, rowTop(fontRow + 6)};
+    const int whiteBefore = shot.count(low, white);
+    display->click(corner.left + gridWidth - 10, rowTop(fontRow) + rowHeight / 2);
+    ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.count(low, white) > whiteBefore + 1000 && s.dark(low) > 20; }))
+        << "the font line drops no fonts: " << keep("nofonts");
+    keep("fonts");
+    display->key(keyDown);
+    display->key(keyReturn);
+    // The next line made current, the font's line shows its value unselected.
+    display->key(keyDown);
+    EXPECT_TRUE(waitUntil([&](const Shot& s) {
+        return s.count(low, white) < whiteBefore + 200 && s.dark(value) > 5 && darkSignature(s, value) != before;
+    })) << "the next font was not taken: " << keep("font-chosen");
+}
+
 }  // namespace
 }  // namespace screens
