@@ -622,6 +622,17 @@ int expressionNullTest(SQLENGcursor& c, uint32_t expr, bool negated)
     return add(c, negated ? DMSRCHnotEqual : DMSRCHequal, &isNull, &yes);
 }
 
+// LIKE over an expression: a computed column of text, which the pattern then tests.
+int expressionText(SQLENGcursor& c, uint32_t expr, FVALREF& out)
+{
+    if (int e = computedGroup(c))
+        return e;
+    SQLENGrendered r;
+    if (int e = SQLENGrenderExpr(c, expr, r, false))
+        return e;
+    return computedFromText(c, constantNull(r) ? std::string("#NULL") : asText(r), fftdesc{fftChar, 0, 32000}, out);
+}
+
 // Whether a calculation's text is only a number, with its sign (digits, one point, no exponent).
 bool numberText(const std::string& text, double& out)
 {
@@ -891,9 +902,13 @@ int predicate(SQLENGcursor& c, uint32_t p)
     }
     if (uint32_t like = r.link(p, SQLtreePredicate::like)) {
         FVALREF column;
-        if (int e = namedColumn(c, r.text(like, SQLtreeLike::column), SQLENGerrLikeColumn, SQLENGerrLikeNotInTables,
-                                column))
+        if (uint32_t expr = r.linkAdded(like, SQLtreeLike::expr)) {
+            if (int e = expressionText(c, expr, column))
+                return e;
+        } else if (int e = namedColumn(c, r.text(like, SQLtreeLike::column), SQLENGerrLikeColumn,
+                                       SQLENGerrLikeNotInTables, column)) {
             return e;
+        }
         uint32_t pattern = r.link(like, SQLtreeLike::pattern);
         if (!pattern)
             return SQLENGerrBadValue;

@@ -742,13 +742,6 @@ private:
         }
         return true;
     }
-    std::string likeColumn(size_t from, size_t to) const
-    {
-        std::string n;
-        if (!plainColumn(from, to, n))
-            throw failure{"LIKE takes a column", t_[from].at};
-        return n;
-    }
     uint32_t predicate()
     {
         uint32_t p = w_.record(SQLtreePredicate::size);
@@ -781,9 +774,13 @@ private:
             return p;
         }
         if (word("LIKE")) {
-            std::string column = likeColumn(from, leftEnd);
+            std::string column;
             uint32_t l = w_.record(SQLtreeLike::size);
-            w_.u32(l, SQLtreeLike::column, w_.text(column));
+            bool named = inHaving_ && leftEnd == from + 1 && namedItemAt(from);
+            if (!named && plainColumn(from, leftEnd, column))
+                w_.u32(l, SQLtreeLike::column, w_.text(column));
+            else
+                w_.u32(l, SQLtreeLike::expr, left);
             w_.u8(l, SQLtreeLike::negated, negated);
             w_.u32(l, SQLtreeLike::pattern, listValue());
             w_.u32(p, SQLtreePredicate::like, l);

@@ -210,7 +210,7 @@ TEST(SqlParse, TextThatIsNotOneStatementIsRefusedWithItsPlace)
         {"SELECT 'open FROM t", 7},
         {"SELECT a FROM t WHERE", 21},
         {"SELECT a FROM t; SELECT b FROM t", 17},
-        {"SELECT a FROM t WHERE a + 1 LIKE 'x'", 22},
+        {"SELECT a FROM t WHERE a + 1 LIKE b", 33},
         {"SELECT SUM(*) FROM t", 11},
         {"CREATE TABLE t (a WHATEVER)", 18},
         {"SELECT a FROM t WHERE a = @", 26},
