@@ -17,3 +17,4 @@ SELECT id FROM taking WHERE amount - discount > 10 ORDER BY id;
 SELECT COUNT(amount * NULL), SUM(amount + NULL), COUNT(*) FROM taking;
 SELECT id, clerk FROM taking WHERE upper(clerk) LIKE 'A%' OR replace(till, '3', 'x') LIKE '%x' ORDER BY id;
 SELECT id FROM taking WHERE lower(till) NOT LIKE '%1' AND amount > 5 ORDER BY id;
+SELECT id, amount * NULL, amount + NULL FROM taking WHERE id < 3 ORDER BY id;
