@@ -424,6 +424,10 @@ private:
     {
         if (item.hasBind)
             fail("a name given to a value holding ? cannot stand in HAVING");
+        // Each use reads the item again: a long item named many times would make a huge tree.
+        readAgain_ += item.to - item.from;
+        if (readAgain_ > maxReadAgain)
+            fail("HAVING names its select items too often");
         size_t back = pos_ + 1;
         pos_ = item.from;
         inHaving_ = false;
@@ -1108,8 +1112,11 @@ private:
     size_t pos_ = 0;
     int binds_ = 0;
     int depth_ = 0;
+    static constexpr size_t maxReadAgain = 100000;  // tokens of named items read again in HAVING
+
     std::vector<itemSpan> items_;
     bool inHaving_ = false;
+    size_t readAgain_ = 0;
 };
 
 }  // namespace

@@ -197,6 +197,15 @@ TEST(SqlParse, GroupByNumbersAndNamesHavingNamesAndNullInArithmetic)
         EXPECT_FALSE(SQLPparse(c.sql, r)) << c.sql;
         EXPECT_EQ(r.error, c.error) << c.sql;
     }
+
+    // A long item named again and again is refused before its copies fill the memory.
+    std::string item = "SUM(c)", uses = "s";
+    for (int i = 0; i < 900; ++i)
+        item += " + SUM(c)";
+    for (int i = 0; i < 900; ++i)
+        uses += " + s";
+    EXPECT_FALSE(SQLPparse("SELECT k, " + item + " AS s FROM t GROUP BY k HAVING " + uses + " > 0", r));
+    EXPECT_EQ(r.error, "HAVING names its select items too often");
 }
 
 TEST(SqlParse, TextThatIsNotOneStatementIsRefusedWithItsPlace)
