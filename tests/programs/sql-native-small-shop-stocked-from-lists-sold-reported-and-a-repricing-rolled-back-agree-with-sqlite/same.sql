@@ -21,3 +21,5 @@ SELECT p.name, SUM(s.qty) AS sold, SUM(s.qty * p.price) AS takings FROM sale s, 
 SELECT p.kind, COUNT(*) AS n, SUM(s.qty) FROM product p, sale s WHERE p.code = s.code GROUP BY 1 HAVING n > 2 ORDER BY 1;
 SELECT code, name FROM product WHERE code NOT IN ('AP', 'BR') AND price BETWEEN 0.5 AND 3 ORDER BY name;
 SELECT day, COUNT(*), MIN(qty), MAX(qty) FROM sale WHERE day >= 2 GROUP BY day ORDER BY day DESC;
+SELECT COUNT(DISTINCT day), COUNT(DISTINCT code), SUM(DISTINCT qty) FROM sale;
+SELECT p.kind, COUNT(DISTINCT s.day), COUNT(DISTINCT s.code) FROM product p, sale s WHERE p.code = s.code GROUP BY p.kind ORDER BY p.kind;
