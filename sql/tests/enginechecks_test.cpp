@@ -101,6 +101,18 @@ TEST_F(EngineChecks, TablesAliasesAndTheirErrors)
          "ORDER BY a");
 }
 
+// NULL inside arithmetic makes the whole value NULL: in a result, an aggregate's argument, a
+// condition and a change.
+TEST_F(EngineChecks, NullInsideArithmeticIsNull)
+{
+    same("SELECT a, a + NULL, NULL * b, -(NULL), b - NULL / 2 FROM t1 ORDER BY a");
+    same("SELECT COUNT(a * NULL), SUM(b + NULL), MAX(NULL - a), COUNT(*) FROM t1");
+    same("SELECT name, SUM(b) + NULL FROM t1 GROUP BY name ORDER BY name");
+    same("SELECT a FROM t1 WHERE a + NULL IS NULL AND b * NULL IS NULL ORDER BY a");
+    exec("UPDATE t1 SET b = b + NULL WHERE a = 5");
+    same("SELECT a, b FROM t1 ORDER BY a");
+}
+
 TEST_F(EngineChecks, ANegatedConditionKeepsItsParentheses)
 {
     SQLENGrecordSearch(true);
