@@ -205,7 +205,7 @@ private:
     struct itemSpan {
         size_t from = 0, to = 0;  // an empty span for *
         std::string alias;
-        int hasBind = 0;  // the bind count before the item while it is read, then whether it took any
+        bool hasBind = false;  // whether it holds a ?
     };
 
     // ---- tokens ----
@@ -354,10 +354,11 @@ private:
             }
         }
         pos_ = save;
-        itemSpan span{pos_, 0, {}, binds_};
+        itemSpan span{pos_, 0, {}, false};
+        const int bindsBefore = binds_;
         w_.u32(item, SQLtreeItem::expr, expression());
         span.to = pos_;
-        span.hasBind = binds_ != span.hasBind;
+        span.hasBind = binds_ != bindsBefore;
         // The name the column takes, with AS or without it.
         if (word("AS") || isName()) {
             span.alias = name();
@@ -428,12 +429,17 @@ private:
         readAgain_ += item.to - item.from;
         if (readAgain_ > maxReadAgain)
             fail("HAVING names its select items too often");
+        // The item's own names are columns; HAVING's reading goes on even when a failure here is
+        // caught by a parenthesized condition tried first.
+        struct readingItem {
+            bool& inHaving;
+            explicit readingItem(bool& flag) : inHaving(flag) { inHaving = false; }
+            ~readingItem() { inHaving = true; }
+        } reading(inHaving_);
         size_t back = pos_ + 1;
         pos_ = item.from;
-        inHaving_ = false;
         w_.u8(p, SQLtreePrimary::kind, SQLprimParen);
         w_.u32(p, SQLtreePrimary::inner, expression());
-        inHaving_ = true;
         pos_ = back;
     }
     uint32_t tables()
