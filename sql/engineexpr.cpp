@@ -160,9 +160,24 @@ int passOn(SQLENGrendered& part, SQLENGrendered& out)
     return 0;
 }
 
-// Two parts joined by an operator, as the tree has them (no parentheses are added).
+// A NULL written as a constant, or a bound value that is NULL.
+bool constantNull(SQLENGrendered& r) { return !r.calc && r.value.isNull(); }
+
+int nullResult(SQLENGrendered& out)
+{
+    out.calc = false;
+    out.text.clear();
+    out.value.setNull(fftChar, 0);
+    return 0;
+}
+
+// Two parts joined by an operator, as the tree has them (no parentheses are added). Arithmetic
+// with a constant NULL is NULL: the calculation has no way to write one, and an empty text in its
+// place would count as 0.
 int joined(SQLENGrendered& left, char op, SQLENGrendered& right, SQLENGrendered& out)
 {
+    if (constantNull(left) || constantNull(right))
+        return nullResult(out);
     out.calc = true;
     out.text = asText(left) + op + asText(right);
     return 0;
@@ -181,7 +196,7 @@ int renderFactor(SQLENGcursor& c, uint32_t factor, SQLENGrendered& out)
     if (int e = SQLENGrenderPrimary(c, primary, p))
         return e;
     // A unary plus leaves its operand as it is.
-    if (sign <= 1)
+    if (sign <= 1 || constantNull(p))
         return passOn(p, out);
     widenWholeHint(c);
     out.calc = true;
@@ -354,6 +369,8 @@ int SQLENGrenderPrimary(SQLENGcursor& c, uint32_t primary, SQLENGrendered& out)
         SQLENGrendered in;
         if (int e = renderSum(c, inner, in))
             return e;
+        if (constantNull(in))
+            return passOn(in, out);
         out.calc = true;
         out.text = "(" + asText(in) + ")";
         return 0;
@@ -456,14 +473,17 @@ int SQLENGcomputedColumn(SQLENGcursor& c, uint32_t expr, bool make, FVALREF& out
     if (e)
         return e;
     type = hint.set ? hint.type : fftdesc{fftChar, 0, 32000};
+    // A value that is NULL whatever the row (NULL in arithmetic) is the calculation's own NULL,
+    // which an aggregate passes over; an empty text would be a value.
+    const std::string text = constantNull(r) ? std::string("#NULL") : asText(r);
     if (!make) {
         if (c.templateColumn >= 1 && c.templateColumn <= int(c.templates.size()))
-            c.templates[size_t(c.templateColumn - 1)] = asText(r);
+            c.templates[size_t(c.templateColumn - 1)] = text;
         return 0;
     }
     if (c.inAggregate && !c.aggregates.empty() && !c.aggregates.back().typeOpen)
         type = c.aggregates.back().type;
-    return computedFromText(c, asText(r), type, out);
+    return computedFromText(c, text, type, out);
 }
 
 namespace {
@@ -600,6 +620,17 @@ int expressionNullTest(SQLENGcursor& c, uint32_t expr, bool negated)
     fldvalbuf yes;
     yes.setLong(1);
     return add(c, negated ? DMSRCHnotEqual : DMSRCHequal, &isNull, &yes);
+}
+
+// LIKE over an expression: a computed column of text, which the pattern then tests.
+int expressionText(SQLENGcursor& c, uint32_t expr, FVALREF& out)
+{
+    if (int e = computedGroup(c))
+        return e;
+    SQLENGrendered r;
+    if (int e = SQLENGrenderExpr(c, expr, r, false))
+        return e;
+    return computedFromText(c, constantNull(r) ? std::string("#NULL") : asText(r), fftdesc{fftChar, 0, 32000}, out);
 }
 
 // Whether a calculation's text is only a number, with its sign (digits, one point, no exponent).
@@ -871,9 +902,13 @@ int predicate(SQLENGcursor& c, uint32_t p)
     }
     if (uint32_t like = r.link(p, SQLtreePredicate::like)) {
         FVALREF column;
-        if (int e = namedColumn(c, r.text(like, SQLtreeLike::column), SQLENGerrLikeColumn, SQLENGerrLikeNotInTables,
-                                column))
+        if (uint32_t expr = r.linkAdded(like, SQLtreeLike::expr)) {
+            if (int e = expressionText(c, expr, column))
+                return e;
+        } else if (int e = namedColumn(c, r.text(like, SQLtreeLike::column), SQLENGerrLikeColumn,
+                                       SQLENGerrLikeNotInTables, column)) {
             return e;
+        }
         uint32_t pattern = r.link(like, SQLtreeLike::pattern);
         if (!pattern)
             return SQLENGerrBadValue;

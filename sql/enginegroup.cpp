@@ -14,6 +14,9 @@
 // its group as the rows stream (found again by the columns' values for the rows after the first of
 // those values), and the groups give their lines in the images' order, the order the sort would
 // have given.
+//
+// The first aggregate with DISTINCT sorts the rows by its column too, so that equal values meet;
+// any other keeps the values it met in each group.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -105,6 +108,7 @@ void clearAggregates(SQLENGcursor& c)
         a.count = 0;
         a.accumulator = 0;
         a.hasLastDistinct = false;
+        a.seen.clear();
         a.value.setNull(fftChar, 0);
     }
 }
@@ -121,6 +125,33 @@ void read(SQLENGcursor& c, int variable, fldvalbuf& out)
         SQLENGreadColumn(DMcurrentTrans(), c.variables[size_t(variable - 1)], out);
     else
         out.makeOwnCopy();
+}
+
+// A value as a key of the values a DISTINCT aggregate met: equal values give equal images.
+std::string distinctImage(fldval& v)
+{
+    const int32_t type = v.type();
+    if (type == fftNumber || type == fftInteger || type == fftSequence || type == fftBool) {
+        double d = v.getNum();
+        if (d == 0)
+            d = 0;  // -0 is 0
+        std::string image(1, 'n');
+        image.append(reinterpret_cast<const char*>(&d), sizeof d);
+        return image;
+    }
+    fldvalbuf copy;
+    copy.assign(v);
+    copy.makeOwnCopy();
+    if (copy.type() != fftChar)
+        copy.convToChar(0, false);
+    const unsigned char* data = nullptr;
+    int32_t n = 0;
+    int encoding = 0;
+    copy.getCharPtr(data, n, encoding);
+    std::string image(1, char('a' + (type & 15)));
+    if (data && n > 0)
+        image.append(reinterpret_cast<const char*>(data), size_t(n));
+    return image;
 }
 
 void accumulate(SQLENGcursor& c)
@@ -141,7 +172,10 @@ void accumulate(SQLENGcursor& c)
         held = column;
         if (v.isNull())
             continue;
-        if (a.mode == 2) {
+        if (a.mode == 2 && a.distinctBySet) {
+            if (!a.seen.insert(distinctImage(v)).second)
+                continue;
+        } else if (a.mode == 2) {
             if (a.hasLastDistinct && v.compare(a.lastDistinct) == 0)
                 continue;
             a.lastDistinct.setUndefined();
@@ -441,8 +475,6 @@ int SQLENGaddAggregate(SQLENGcursor& c, uint32_t call)
     if (a.kind == SQLaggCount)
         a.type = fftdesc{fftInteger, 0, 8}, a.typeOpen = false;
     if (a.mode == 2) {
-        if (c.distinctAggregate)
-            return SQLENGerrTwoDistinct;
         const char* name = args.empty() ? nullptr : SQLENGplainColumn(c, args[0]);
         if (!name)
             return SQLENGerrBadValue;  // the argument of a DISTINCT aggregate is one column
@@ -453,6 +485,10 @@ int SQLENGaddAggregate(SQLENGcursor& c, uint32_t call)
         int found = SQLENGfindColumn(c, n, key.column);
         if (found)
             return found == 2 ? SQLENGerrOrderNotInTables : SQLENGerrOrderColumn;
+        if (c.distinctAggregate) {
+            a.distinctBySet = true;
+            return 0;
+        }
         // Equal values meet when the rows are sorted by the column, within each group when grouped.
         if (c.grouped) {
             if (c.group.size() >= size_t(SQLENGmaxKeys))

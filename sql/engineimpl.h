@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "calc/evaluator.h"
@@ -154,6 +155,10 @@ struct SQLENGaggregate {
     bool unusable = false;
     fldvalbuf lastDistinct;
     bool hasLastDistinct = false;
+    // A DISTINCT aggregate after the first: the rows are not sorted by its column, so it keeps
+    // the values it met (in the group).
+    bool distinctBySet = false;
+    std::unordered_set<std::string> seen;
     int32_t count = 0;
 };
 

@@ -11,6 +11,7 @@
 #include "calc/vartable.h"
 #include "core/file.h"
 #include "core/locale.h"
+#include "core/numbers.h"
 #include "core/services.h"
 #include "core/strings.h"
 #include "core/texts.h"
@@ -31,6 +32,7 @@
 #include "sql/sqlclasses.h"
 #include "sql/session.h"
 #include "sql/sessionlist.h"
+#include "values/settings.h"
 #include "sql/cursor.h"
 #include "sql/statement.h"
 #include "values/fldval.h"
@@ -181,11 +183,31 @@ SQLrowOutputScope::~SQLrowOutputScope()
 
 namespace {
 
+// Significant digits of a floating number in the output file: those of a double, as SQL tools
+// write them, so that a file read back or compared keeps the value.
+constexpr int fileFloatingDigits = 15;
+
+// A number's text as other programs read it: "0.5", not ".5".
+std::string withLeadingZero(std::string t)
+{
+    const size_t at = !t.empty() && t[0] == '-' ? 1 : 0;
+    if (at < t.size() && t[at] == NUMdecimalChar())
+        t.insert(at, 1, '0');
+    return t;
+}
+
 // The text of a value as the output file takes it (OS bytes).
 std::string fileText(const fldval& value)
 {
     fldval v;
     v.assign(value);
+    const bool number = v.type() == fftNumber && !v.isNull();
+    if (number && (v.subtype() & 31) == FVALfloating) {
+        int digits = FVALdigitsSetting();
+        if (digits >= 0 && digits < fileFloatingDigits)
+            digits = fileFloatingDigits;
+        return withLeadingZero(NUMformat(v.getNum(), NUMfloating, digits));
+    }
     if (v.type() != fftChar)
         v.convToChar(0, false);
     if (v.getEncoding() != STRtagOs)
@@ -194,7 +216,8 @@ std::string fileText(const fldval& value)
     int32_t n = 0;
     int e = 0;
     v.getCharPtr(d, n, e);
-    return std::string(reinterpret_cast<const char*>(d), size_t(n > 0 ? n : 0));
+    std::string text(reinterpret_cast<const char*>(d), size_t(n > 0 ? n : 0));
+    return number ? withLeadingZero(text) : text;
 }
 
 // The value as internal text of at most 255 characters, as a column property takes it.

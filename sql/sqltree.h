@@ -121,8 +121,9 @@ inline constexpr uint32_t left = 0, negated = 4, low = 5, high = 9, size = 13;
 namespace SQLtreeIn {
 inline constexpr uint32_t left = 0, negated = 4, values = 5, size = 9;
 }
+// layout 1: expr, the expression tested when it is not a column (column then 0).
 namespace SQLtreeLike {
-inline constexpr uint32_t column = 0, negated = 4, pattern = 5, size = 9;
+inline constexpr uint32_t column = 0, negated = 4, pattern = 5, expr = 9, size = 13;
 }
 // layout 1: expr, the expression tested when it is not a column (column then 0).
 namespace SQLtreeNullTest {

@@ -201,6 +201,13 @@ public:
     }
 
 private:
+    // A select item of the current SELECT: its tokens and the name given to it.
+    struct itemSpan {
+        size_t from = 0, to = 0;  // an empty span for *
+        std::string alias;
+        bool hasBind = false;  // whether it holds a ?
+    };
+
     // ---- tokens ----
     const token& peek(int ahead = 0) const
     {
@@ -216,6 +223,12 @@ private:
             if (upperAscii(a[i]) != b[i])
                 return false;
         return true;
+    }
+    static std::string upperText(std::string s)
+    {
+        for (char& ch : s)
+            ch = upperAscii(ch);
+        return s;
     }
     bool isWord(std::string_view w, int ahead = 0) const
     {
@@ -280,6 +293,7 @@ private:
     uint32_t select()
     {
         uint32_t s = w_.record(SQLtreeSelect::size);
+        items_.clear();
         if (word("DISTINCT"))
             w_.u8(s, SQLtreeSelect::quantifier, 2);
         else if (word("ALL"))
@@ -296,13 +310,13 @@ private:
         if (word("GROUP")) {
             need("BY");
             uint32_t g = w_.record(SQLtreeGroup::size);
-            w_.u32(g, SQLtreeGroup::list, columns(false));
+            w_.u32(g, SQLtreeGroup::list, groupColumns());
             if (word("HAVING"))
-                w_.u32(g, SQLtreeGroup::having, condition());
+                w_.u32(g, SQLtreeGroup::having, having());
             w_.u32(s, SQLtreeSelect::group, g);
         } else if (word("HAVING")) {
             uint32_t g = w_.record(SQLtreeGroup::size);
-            w_.u32(g, SQLtreeGroup::having, condition());
+            w_.u32(g, SQLtreeGroup::having, having());
             w_.u32(s, SQLtreeSelect::group, g);
         }
         if (word("ORDER")) {
@@ -320,6 +334,7 @@ private:
         uint32_t item = w_.record(SQLtreeItem::size);
         if (symbol("*")) {
             w_.u8(item, SQLtreeItem::star, 1);
+            items_.push_back(itemSpan{});
             return item;
         }
         // qualifier.* (the qualifier may itself be qualified)
@@ -334,15 +349,98 @@ private:
                 pos_ += 2;
                 w_.u8(item, SQLtreeItem::star, 1);
                 w_.u32(item, SQLtreeItem::qualifier, w_.text(q));
+                items_.push_back(itemSpan{});
                 return item;
             }
         }
         pos_ = save;
+        itemSpan span{pos_, 0, {}, false};
+        const int bindsBefore = binds_;
         w_.u32(item, SQLtreeItem::expr, expression());
+        span.to = pos_;
+        span.hasBind = binds_ != bindsBefore;
         // The name the column takes, with AS or without it.
-        if (word("AS") || isName())
-            w_.u32(item, SQLtreeItem::alias, w_.text(name()));
+        if (word("AS") || isName()) {
+            span.alias = name();
+            w_.u32(item, SQLtreeItem::alias, w_.text(span.alias));
+        }
+        items_.push_back(span);
         return item;
+    }
+    // The select item a name given in the select list stands for, or null.
+    const itemSpan* namedItem() const { return namedItemAt(pos_); }
+    const itemSpan* namedItemAt(size_t at) const
+    {
+        if (at + 1 >= t_.size())
+            return nullptr;
+        const token& k = t_[at];
+        if (k.kind != tk::name || (t_[at + 1].kind == tk::symbol && t_[at + 1].text == "."))
+            return nullptr;
+        for (const itemSpan& i : items_)
+            if (!i.alias.empty() && same(k.text, upperText(i.alias)))
+                return &i;
+        return nullptr;
+    }
+    // GROUP BY: a column by its name, a select item by its number or by the name it was given.
+    // An item so named must be a column: grouping by a computed value is not done.
+    uint32_t groupColumns()
+    {
+        uint32_t chain = 0;
+        do {
+            uint32_t c = w_.record(SQLtreeColumn::size);
+            const token& k = peek();
+            const itemSpan* item = nullptr;
+            if (k.kind == tk::number) {
+                if (k.text.find_first_not_of("0123456789") != std::string::npos || k.number < 1 ||
+                    k.number > double(items_.size()))
+                    fail("a GROUP BY column number out of range");
+                item = &items_[size_t(k.number) - 1];
+            } else {
+                item = namedItem();
+            }
+            if (item) {
+                std::string column;
+                if (!plainColumn(item->from, item->to, column))
+                    fail("GROUP BY takes a column");
+                ++pos_;
+                w_.u32(c, SQLtreeColumn::name, w_.text(column));
+            } else {
+                w_.u32(c, SQLtreeColumn::name, w_.text(dottedName()));
+            }
+            w_.push(chain, c);
+        } while (symbol(","));
+        return chain;
+    }
+    // HAVING may name a select item by the name it was given: the item's expression stands there.
+    uint32_t having()
+    {
+        inHaving_ = true;
+        uint32_t h = condition();
+        inHaving_ = false;
+        return h;
+    }
+    // The item's expression read again from its tokens, in parentheses so that it keeps its
+    // precedence where it stands.
+    void namedItemExpression(const itemSpan& item, uint32_t p)
+    {
+        if (item.hasBind)
+            fail("a name given to a value holding ? cannot stand in HAVING");
+        // Each use reads the item again: a long item named many times would make a huge tree.
+        readAgain_ += item.to - item.from;
+        if (readAgain_ > maxReadAgain)
+            fail("HAVING names its select items too often");
+        // The item's own names are columns; HAVING's reading goes on even when a failure here is
+        // caught by a parenthesized condition tried first.
+        struct readingItem {
+            bool& inHaving;
+            explicit readingItem(bool& flag) : inHaving(flag) { inHaving = false; }
+            ~readingItem() { inHaving = true; }
+        } reading(inHaving_);
+        size_t back = pos_ + 1;
+        pos_ = item.from;
+        w_.u8(p, SQLtreePrimary::kind, SQLprimParen);
+        w_.u32(p, SQLtreePrimary::inner, expression());
+        pos_ = back;
     }
     uint32_t tables()
     {
@@ -433,7 +531,8 @@ private:
     uint32_t expression()
     {
         nested guard(*this);
-        if (word("NULL")) {
+        if (isWord("NULL") && !isSymbol("+", 1) && !isSymbol("-", 1) && !isSymbol("*", 1) && !isSymbol("/", 1)) {
+            ++pos_;
             uint32_t e = w_.record(SQLtreeExpr::size);
             w_.u8(e, SQLtreeExpr::null, 1);
             return e;
@@ -521,6 +620,12 @@ private:
                 while (symbol(","));
             w_.u32(c, SQLtreeCall::args, args);
             needSymbol(")");
+        } else if (word("NULL")) {
+            // NULL inside arithmetic: the whole of it is NULL.
+            w_.u8(p, SQLtreePrimary::kind, SQLvalNull);
+            w_.u32(p, SQLtreePrimary::value, leafValue(SQLvalNull, "", 0));
+        } else if (const itemSpan* item = inHaving_ ? namedItem() : nullptr) {
+            namedItemExpression(*item, p);
         } else if (isName()) {
             w_.u8(p, SQLtreePrimary::kind, SQLvalColumn);
             w_.u32(p, SQLtreePrimary::value, leafValue(SQLvalColumn, dottedName(), 0));
@@ -647,13 +752,6 @@ private:
         }
         return true;
     }
-    std::string likeColumn(size_t from, size_t to) const
-    {
-        std::string n;
-        if (!plainColumn(from, to, n))
-            throw failure{"LIKE takes a column", t_[from].at};
-        return n;
-    }
     uint32_t predicate()
     {
         uint32_t p = w_.record(SQLtreePredicate::size);
@@ -686,9 +784,13 @@ private:
             return p;
         }
         if (word("LIKE")) {
-            std::string column = likeColumn(from, leftEnd);
+            std::string column;
             uint32_t l = w_.record(SQLtreeLike::size);
-            w_.u32(l, SQLtreeLike::column, w_.text(column));
+            bool named = inHaving_ && leftEnd == from + 1 && namedItemAt(from);
+            if (!named && plainColumn(from, leftEnd, column))
+                w_.u32(l, SQLtreeLike::column, w_.text(column));
+            else
+                w_.u32(l, SQLtreeLike::expr, left);
             w_.u8(l, SQLtreeLike::negated, negated);
             w_.u32(l, SQLtreeLike::pattern, listValue());
             w_.u32(p, SQLtreePredicate::like, l);
@@ -699,7 +801,8 @@ private:
         if (word("IS")) {
             std::string column;
             uint32_t n = w_.record(SQLtreeNullTest::size);
-            if (plainColumn(from, leftEnd, column))
+            bool named = inHaving_ && leftEnd == from + 1 && namedItemAt(from);
+            if (!named && plainColumn(from, leftEnd, column))
                 w_.u32(n, SQLtreeNullTest::column, w_.text(column));
             else
                 w_.u32(n, SQLtreeNullTest::expr, left);
@@ -1015,6 +1118,11 @@ private:
     size_t pos_ = 0;
     int binds_ = 0;
     int depth_ = 0;
+    static constexpr size_t maxReadAgain = 100000;  // tokens of named items read again in HAVING
+
+    std::vector<itemSpan> items_;
+    bool inHaving_ = false;
+    size_t readAgain_ = 0;
 };
 
 }  // namespace

@@ -2,7 +2,8 @@
 // engine reads (sql/sqltree.h).
 //
 // It reads one statement: SELECT (DISTINCT, names given to its items, FROM with aliases, WHERE,
-// GROUP BY, HAVING, ORDER BY a column, a name given, a column's number or an expression, FOR
+// GROUP BY a column, a column's number or a name given, HAVING (where a name given stands for
+// its item), ORDER BY a column, a name given, a column's number or an expression, FOR
 // UPDATE), INSERT with VALUES or a SELECT, UPDATE (searched, or WHERE CURRENT OF a cursor), DELETE,
 // CREATE TABLE (NULL, NOT NULL, PRIMARY KEY and UNIQUE, of a column or of a list of them), CREATE
 // [UNIQUE] INDEX, DROP TABLE, DROP INDEX, ALTER TABLE ... ADD and CALL of a host function. Keywords are read without regard to case; names keep theirs, and a

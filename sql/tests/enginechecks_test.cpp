@@ -61,8 +61,6 @@ TEST_F(EngineChecks, TablesAliasesAndTheirErrors)
         {"UPDATE t1 SET b = c", 8825},
         {"SELECT t2.* FROM t1 x, t2 y", 8801},
         {"SELECT name, COUNT(*) FROM t1", 8846},
-        {"SELECT COUNT(DISTINCT a), COUNT(DISTINCT b) FROM t1", 8847},
-        {"SELECT name, COUNT(DISTINCT a), COUNT(DISTINCT b) FROM t1 GROUP BY name", 8847},
         {"SELECT SUM(MAX(a)) FROM t1", 8845},
         {"SELECT t1.a FROM t1, t2 WHERE t1.a *= t2.a + 1", 8848},
         {"SELECT eval('1+1') FROM t1", 8850},
@@ -94,6 +92,25 @@ TEST_F(EngineChecks, TablesAliasesAndTheirErrors)
     same("SELECT name, COUNT(DISTINCT a), COUNT(*), SUM(b) FROM t1 GROUP BY name ORDER BY name");
     same("SELECT name, SUM(DISTINCT b) FROM t1 WHERE a < 7 GROUP BY name HAVING COUNT(*) > 1 ORDER BY 2 DESC");
     same("SELECT b, COUNT(DISTINCT name) FROM t1 GROUP BY b ORDER BY b");
+    // Two or more DISTINCT aggregates, over different columns or the same one, grouped or not.
+    exec("INSERT INTO t1 VALUES (7, 3, 'one')");
+    same("SELECT COUNT(DISTINCT a), COUNT(DISTINCT b), SUM(DISTINCT b), COUNT(*) FROM t1");
+    same("SELECT name, COUNT(DISTINCT a), SUM(DISTINCT b), AVG(DISTINCT a), COUNT(DISTINCT name) FROM t1 "
+         "GROUP BY name ORDER BY name");
+    same("SELECT a, COUNT(DISTINCT b), COUNT(DISTINCT name), MIN(name) FROM t1 GROUP BY a HAVING COUNT(DISTINCT b) > 0 "
+         "ORDER BY a");
+}
+
+// NULL inside arithmetic makes the whole value NULL: in a result, an aggregate's argument, a
+// condition and a change.
+TEST_F(EngineChecks, NullInsideArithmeticIsNull)
+{
+    same("SELECT a, a + NULL, NULL * b, -(NULL), b - NULL / 2 FROM t1 ORDER BY a");
+    same("SELECT COUNT(a * NULL), SUM(b + NULL), MAX(NULL - a), COUNT(*) FROM t1");
+    same("SELECT name, SUM(b) + NULL FROM t1 GROUP BY name ORDER BY name");
+    same("SELECT a FROM t1 WHERE a + NULL IS NULL AND b * NULL IS NULL ORDER BY a");
+    exec("UPDATE t1 SET b = b + NULL WHERE a = 5");
+    same("SELECT a, b FROM t1 ORDER BY a");
 }
 
 TEST_F(EngineChecks, ANegatedConditionKeepsItsParentheses)

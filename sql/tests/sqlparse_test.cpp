@@ -144,6 +144,70 @@ TEST(SqlParse, NamesGivenOrderKeysNullTestsAndUniqueKeys)
     EXPECT_FALSE(SQLtreeReader::ofMessage(first.finish().data()).extended);
 }
 
+// GROUP BY a result column's number or the name given to it is that column; in HAVING a name
+// given stands for its item's expression, and NULL may stand inside arithmetic.
+TEST(SqlParse, GroupByNumbersAndNamesHavingNamesAndNullInArithmetic)
+{
+    SQLPresult r;
+    ASSERT_TRUE(SQLPparse("SELECT t.a AS x, b, SUM(c) AS total FROM t GROUP BY 2, x HAVING total * 2 > NULL + 1", r))
+        << r.error;
+    SQLtreeReader tree = SQLtreeReader::ofMessage(r.tree.data());
+    uint32_t select = tree.link(0, SQLmsgSelect);
+    uint32_t group = tree.link(select, SQLtreeSelect::group);
+    std::vector<uint32_t> keys = tree.chain(tree.link(group, SQLtreeGroup::list));
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_STREQ(tree.text(keys[0], SQLtreeColumn::name), "b");
+    EXPECT_STREQ(tree.text(keys[1], SQLtreeColumn::name), "t.a");
+    // total * 2: the left operand is the item's SUM(c), kept in parentheses.
+    uint32_t having = tree.link(group, SQLtreeGroup::having);
+    uint32_t cp = tree.link(tree.link(tree.link(having, SQLtreeOr::conjunction), SQLtreeAnd::negation), SQLtreeNot::primary);
+    uint32_t cmp = tree.link(tree.link(cp, SQLtreeCondPrimary::predicate), SQLtreePredicate::compare);
+    uint32_t term = tree.link(tree.link(cmp, SQLtreeCompare::left), SQLtreeExpr::term);
+    uint32_t named = tree.link(tree.link(tree.link(term, SQLtreeTerm::left), SQLtreeTerm::factor), SQLtreeFactor::primary);
+    ASSERT_EQ(tree.u8(named, SQLtreePrimary::kind), SQLprimParen);
+    uint32_t inner = tree.link(tree.link(tree.link(tree.link(named, SQLtreePrimary::inner), SQLtreeExpr::term),
+                                         SQLtreeTerm::factor), SQLtreeFactor::primary);
+    EXPECT_EQ(tree.u8(tree.link(inner, SQLtreePrimary::call), SQLtreeCall::aggregate), SQLaggSum);
+    // NULL + 1: a NULL operand.
+    uint32_t right = tree.link(cmp, SQLtreeCompare::right);
+    uint32_t nullTerm = tree.link(tree.link(right, SQLtreeExpr::left), SQLtreeExpr::term);
+    uint32_t nullPrimary = tree.link(tree.link(nullTerm, SQLtreeTerm::factor), SQLtreeFactor::primary);
+    EXPECT_EQ(tree.u8(nullPrimary, SQLtreePrimary::kind), SQLvalNull);
+
+    // A name given in HAVING is a test of the item, not of a column of that name.
+    ASSERT_TRUE(SQLPparse("SELECT k, SUM(v) s FROM t GROUP BY k HAVING s IS NULL", r)) << r.error;
+    tree = SQLtreeReader::ofMessage(r.tree.data());
+    having = tree.link(tree.link(tree.link(0, SQLmsgSelect), SQLtreeSelect::group), SQLtreeGroup::having);
+    cp = tree.link(tree.link(tree.link(having, SQLtreeOr::conjunction), SQLtreeAnd::negation), SQLtreeNot::primary);
+    uint32_t null = tree.link(tree.link(cp, SQLtreeCondPrimary::predicate), SQLtreePredicate::null);
+    EXPECT_EQ(tree.text(null, SQLtreeNullTest::column), nullptr);
+    EXPECT_NE(tree.linkAdded(null, SQLtreeNullTest::expr), 0u);
+
+    struct {
+        const char* sql;
+        const char* error;
+    } refused[] = {
+        {"SELECT a FROM t GROUP BY 2", "a GROUP BY column number out of range"},
+        {"SELECT a FROM t GROUP BY 0", "a GROUP BY column number out of range"},
+        {"SELECT * FROM t GROUP BY 1", "GROUP BY takes a column"},
+        {"SELECT a + 1 AS b FROM t GROUP BY b", "GROUP BY takes a column"},
+        {"SELECT a, SUM(c) + ? AS s FROM t GROUP BY a HAVING s > 1", "a name given to a value holding ? cannot stand in HAVING"},
+    };
+    for (const auto& c : refused) {
+        EXPECT_FALSE(SQLPparse(c.sql, r)) << c.sql;
+        EXPECT_EQ(r.error, c.error) << c.sql;
+    }
+
+    // A long item named again and again is refused before its copies fill the memory.
+    std::string item = "SUM(c)", uses = "s";
+    for (int i = 0; i < 900; ++i)
+        item += " + SUM(c)";
+    for (int i = 0; i < 900; ++i)
+        uses += " + s";
+    EXPECT_FALSE(SQLPparse("SELECT k, " + item + " AS s FROM t GROUP BY k HAVING " + uses + " > 0", r));
+    EXPECT_EQ(r.error, "HAVING names its select items too often");
+}
+
 TEST(SqlParse, TextThatIsNotOneStatementIsRefusedWithItsPlace)
 {
     struct {
@@ -155,7 +219,7 @@ TEST(SqlParse, TextThatIsNotOneStatementIsRefusedWithItsPlace)
         {"SELECT 'open FROM t", 7},
         {"SELECT a FROM t WHERE", 21},
         {"SELECT a FROM t; SELECT b FROM t", 17},
-        {"SELECT a FROM t WHERE a + 1 LIKE 'x'", 22},
+        {"SELECT a FROM t WHERE a + 1 LIKE b", 33},
         {"SELECT SUM(*) FROM t", 11},
         {"CREATE TABLE t (a WHATEVER)", 18},
         {"SELECT a FROM t WHERE a = @", 26},

@@ -1,0 +1,25 @@
+-- The statements the program runs, its rows put in as the lists give them.
+CREATE TABLE product (code VARCHAR(8) PRIMARY KEY, name VARCHAR(30) NOT NULL, kind VARCHAR(10), price NUMBER(8,2));
+CREATE TABLE sale (day INTEGER, code VARCHAR(8), qty INTEGER);
+INSERT INTO product VALUES ('AP', 'apples', 'fruit', 0.45);
+INSERT INTO product VALUES ('BR', 'bread', 'bakery', 1.2);
+INSERT INTO product VALUES ('CH', 'cheddar ''mature''', 'dairy', 3.75);
+INSERT INTO product VALUES ('MK', 'milk', 'dairy', 0.89);
+INSERT INTO product VALUES ('PE', 'pears', 'fruit', 0.6);
+INSERT INTO product VALUES ('SC', 'scones', 'bakery', 2.1);
+INSERT INTO sale VALUES (1, 'AP', 6);
+INSERT INTO sale VALUES (1, 'BR', 2);
+INSERT INTO sale VALUES (1, 'CH', 1);
+INSERT INTO sale VALUES (2, 'MK', 4);
+INSERT INTO sale VALUES (2, 'AP', 3);
+INSERT INTO sale VALUES (2, 'SC', 5);
+INSERT INTO sale VALUES (3, 'BR', 1);
+INSERT INTO sale VALUES (3, 'MK', 2);
+INSERT INTO sale VALUES (3, 'CH', 2);
+SELECT s.day, p.name, s.qty, s.qty * p.price FROM sale s, product p WHERE s.code = p.code ORDER BY s.day, p.name;
+SELECT p.name, SUM(s.qty) AS sold, SUM(s.qty * p.price) AS takings FROM sale s, product p WHERE s.code = p.code GROUP BY p.name ORDER BY takings DESC;
+SELECT p.kind, COUNT(*) AS n, SUM(s.qty) FROM product p, sale s WHERE p.code = s.code GROUP BY 1 HAVING n > 2 ORDER BY 1;
+SELECT code, name FROM product WHERE code NOT IN ('AP', 'BR') AND price BETWEEN 0.5 AND 3 ORDER BY name;
+SELECT day, COUNT(*), MIN(qty), MAX(qty) FROM sale WHERE day >= 2 GROUP BY day ORDER BY day DESC;
+SELECT COUNT(DISTINCT day), COUNT(DISTINCT code), SUM(DISTINCT qty) FROM sale;
+SELECT p.kind, COUNT(DISTINCT s.day), COUNT(DISTINCT s.code) FROM product p, sale s WHERE p.code = s.code GROUP BY p.kind ORDER BY p.kind;
