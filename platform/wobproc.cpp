@@ -531,10 +531,11 @@ intptr_t WOBwindowProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t lp)
     // Making and destroying a window is no input: the print job's own working message opens while
     // the job runs, and a window destroyed then must still let its object go. Its frame is no
     // input either: a window made then without its frame size answered would have no caption.
+    // Reading its title is none: a frame painted then draws the caption from it.
     const bool life = message == msg::ncCreate || message == msg::create || message == msg::destroy ||
                       message == msg::ncDestroy || message == msg::ncCalcSize;
     bool quiet = life || message == msg::paint || message == msg::eraseBkgnd || message == msg::ncPaint ||
-                 message == msg::ncLButtonUp;
+                 message == msg::ncLButtonUp || message == msg::getText || message == msg::getTextLength;
     if (!quiet && (SVCask(frame.ddeBusy, false) || (SVCask(frame.printJobRunning, false) && !isPrintJobWindow(win))))
         return 0;
     if (frame.objectMessageHook)

@@ -4,6 +4,7 @@
 // in the component's own colour; a click on the button component runs the field's method and the
 // check box component takes the click as a check box does; printed, the window's page shows what
 // the components drew.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -283,6 +284,10 @@ TEST_F(ComponentFields, ABackgroundComponentIsPaintedBehindTheFieldsAndPrinted)
     ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.all(upper, washTop) && s.all(lower, washBottom); }))
         << "no wash: " << keep("washed") << program->errors();
     keep("washed");
+    // The title's letters in the caption, to find them again after printing.
+    const Rect title{caption.left, caption.top, std::min(caption.right, caption.left + 100), caption.bottom};
+    const int titleInk = shot.count(title, white);
+    EXPECT_GT(titleInk, 20) << "no title in the caption: " << keep("washed");
     EXPECT_TRUE(shot.all(at(10, 10, 240, 1), washTop)) << "the wash's top edge: " << keep("washed");
     EXPECT_TRUE(shot.all(at(10, 10, 1, 20), washTop)) << "the wash's left edge: " << keep("washed");
     EXPECT_TRUE(shot.all(at(10, 169, 240, 1), washBottom)) << "the wash's bottom edge: " << keep("washed");
@@ -314,13 +319,16 @@ TEST_F(ComponentFields, ABackgroundComponentIsPaintedBehindTheFieldsAndPrinted)
     const Rect whole{0, 0, printed.width, printed.height};
     EXPECT_GT(printed.count(whole, washTop), 2000) << "no wash on the page: " << program->folder() << "/page.png";
     EXPECT_GT(printed.count(whole, washBottom), 2000) << "no wash on the page: " << program->folder() << "/page.png";
-    shot = display->shot();
+    // The printed window keeps its title on the screen: its frame is painted while the job runs.
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.count(title, white) == titleInk; }))
+        << "the caption lost its title: " << keep("printed");
     keep("printed");
 
     // A method hides it: the window's face shows where it was.
     display->click(area.left + 90, area.top + 132);
     EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.all(upper, face) && s.all(lower, face); }))
         << "the wash stayed: " << keep("hidden") << program->errors();
+    EXPECT_EQ(shot.count(title, white), titleInk) << "the caption lost its title: " << keep("hidden");
     keep("hidden");
 }
 
