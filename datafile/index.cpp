@@ -1049,8 +1049,16 @@ int DMindexSearch(int op, dmtrans& t, dmbuffer& b, DMindexEntry& entry, const un
         DMbufferTakePosition(b, *e, hit.key, hit.address);
         return result;
     }
-    if (int r = DMreadRecord(t, b, hit.address, false))
-        return r == DMerrNotFound ? failure(*ix, t, walk::broken) : r;
+    if (int r = DMreadRecord(t, b, hit.address, false)) {
+        if (r == DMerrNotFound)
+            return failure(*ix, t, walk::broken);
+        // A record that cannot be read (damaged, locked) still holds its place in the index: the
+        // next step goes on after it rather than from the start, where a walk would go round
+        // for ever.
+        if (DMindexEntry* at = b.findIndexEntry(number))
+            DMbufferTakePosition(b, *at, hit.key, hit.address);
+        return r;
+    }
     // The key ends with the sequence number of its record: another record there is a key that
     // points astray.
     if (ix->keyLength >= 4 && b.sequence != BYTEgetLongBE(hit.key + ix->keyLength - 4)) {

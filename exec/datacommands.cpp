@@ -358,8 +358,10 @@ int DATAfind(seqnrec& line, RECREF& ctx, qcontext& context)
     });
     // 60 wants the key itself; the others take the first record, or the one at or after the key.
     bool found = r == DMfound || (r == 0 && command != MCMDfind);
+    // A record that could not be read keeps the search too: the next step goes on after it.
+    const bool notFound = r == 0 || r == DMfound || r == DMerrNoRecord || r == 23;
     dropKeptSearch(s, file);
-    if (found) {
+    if (found || !notFound) {
         DATAkeptSearch k;
         k.file = file;
         k.column = column;
@@ -373,9 +375,9 @@ int DATAfind(seqnrec& line, RECREF& ctx, qcontext& context)
     }
     if (sameFile(file, s.mainFile))
         clearConnected(s);
-    if (keyValue && (r == 0 || r == DMfound || r == DMerrNoRecord || r == 23))
+    if (keyValue && notFound)
         forgetFailedFind(file, field, *keyValue);
-    if (r == 0 || r == DMfound || r == DMerrNoRecord || r == 23)
+    if (notFound)
         setFlag(context, false);
     else
         return dmResult(context, r);

@@ -278,7 +278,7 @@ private:
     notationitem* current_;
     bool allValid_ = true;
     textSpan unresolved_{-1, -1};
-    bool columnOfList_ = false;  // the unresolved name follows a list or row variable
+    bool columnOfList_ = false;  // the unresolved name follows a list, row or object variable
     int error_ = 0;
     textSpan errorSpan_;
     int32_t begin_ = 0;
@@ -503,9 +503,21 @@ bool namesListVariable(const FVALREF& ref)
     return resolver.getRefType && resolver.getRefType(ref, type, subtype, length) && type == fftList;
 }
 
+// Whether a reference names an object or object reference variable.
+bool namesObjectVariable(const FVALREF& ref)
+{
+    const CALCresolver& resolver = CALCresolverOps();
+    int32_t type = 0, length = 0;
+    int subtype = 0;
+    return resolver.getRefType && resolver.getRefType(ref, type, subtype, length) &&
+           (type == fftObject || type == fftObjRef);
+}
+
 // Whether a step names a list or row variable: the item it was resolved to, or, for a first step
 // that waits for the run, its name. A name after such a step is one of the list's columns, which
-// only the list that the variable holds when the path runs knows.
+// only the list that the variable holds when the path runs knows. A first step that waits for the
+// run (a task variable while a library is built) may name an object variable too: the names after
+// it are the object's, which only the object it holds when the path runs knows.
 bool holdsList(notationitem* item, const RECREF& ctx, const std::string& name)
 {
     FVALREF ref;
@@ -518,7 +530,7 @@ bool holdsList(notationitem* item, const RECREF& ctx, const std::string& name)
         return false;
     str255 text;
     text.set(name.data(), int(name.size()), STRtagInternal);
-    return resolver.resolveName(ctx, text, ref, false, false) && namesListVariable(ref);
+    return resolver.resolveName(ctx, text, ref, false, false) && (namesListVariable(ref) || namesObjectVariable(ref));
 }
 
 bool readsAsNumber(const std::string& text, int32_t& out)
