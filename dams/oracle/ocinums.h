@@ -63,6 +63,7 @@ enum : uint16_t {
     ociTypeClob = 112,
     ociTypeBlob = 113,
     ociTypeBfile = 114,
+    ociTypeBoolean = 252,   // one byte: 1 true, 0 false
 };
 
 // Modes and flags.

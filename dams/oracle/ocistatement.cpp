@@ -249,7 +249,7 @@ column columnOf(connection& c, const PGresult* r, int i)
     case pgTimestamp:
     case pgTimestampTz: col.type = ociTypeDate; col.size = dateSize; break;
     case pgTid: col.type = ociTypeRowidDescriptor; col.size = rowidSize; break;
-    case pgBool: col.type = ociTypeVarchar2; col.size = 5; break;
+    case pgBool: col.type = ociTypeBoolean; col.size = 1; break;
     case pgBytea:
         col.type = declared == "long_raw" ? ociTypeLongRaw : ociTypeBlob;
         col.size = 4000;
@@ -443,6 +443,10 @@ bool defineValue(ociDefine& d, uint32_t k, const pgclient::result& r, int row, i
         setLength(uint32_t(d.size));
         return true;
     }
+    case ociTypeBoolean:
+        p[0] = type == pgBool ? uint8_t(text == "t") : uint8_t(std::strtod(text.c_str(), nullptr) != 0);
+        setLength(1);
+        return true;
     case ociTypeInteger: {
         long long v = std::strtoll(text.c_str(), nullptr, 10);
         if (d.size == 2) {

@@ -22,6 +22,7 @@ int16_t hostTypeOf(int16_t kind)
     case DAMxferDouble: return hostNumber;
     case DAMxferBytes: return hostBinary;
     case DAMxferDateTime: return hostDate;
+    case DAMxferUInt8: return hostBool;
     default: return hostChar;
     }
 }
@@ -56,6 +57,11 @@ void enterColumn(DAMcursor& c, DAMcolumn& col, uint16_t type, int32_t size, int1
         entered = ociTypeLongVarraw;
         kind = DAMxferBytes;
         element = longSize;
+        break;
+    case ociTypeBoolean:
+        // A server boolean reaches the host as its own boolean, not as the words the server spells.
+        kind = DAMxferUInt8;
+        element = 1;
         break;
     case ociTypeRowidDescriptor:
     case ociTypeClob: element = longSize; break;
