@@ -36,7 +36,7 @@ inline constexpr int32_t sessionNameMax = 47;
 inline constexpr int32_t statusTextSize = 256;
 inline constexpr int16_t floatingScale = 24;
 
-enum : int16_t { hostChar = 21, hostDate = 23, hostNumber = 25, hostInteger = 26, hostBinary = 28 };
+enum : int16_t { hostChar = 21, hostBool = 22, hostDate = 23, hostNumber = 25, hostInteger = 26, hostBinary = 28 };
 enum : int32_t {
     textNullable = 8756, textNotNull = 8757, textCharacter = 8760, textNumber = 8762, textDate = 8764,
     textSerial = 8766, textLongBinary = 8767, textBinary = 8768, textDatetime = 8769, textOther = 8772,

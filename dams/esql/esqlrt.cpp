@@ -132,6 +132,7 @@ int16_t serverType(Oid type)
     case pgBytea: return ifxcat::typeByte;
     case pgText: return ifxcat::typeText;
     case pgInterval: return ifxcat::typeInterval;
+    case pgBool: return ifxcat::typeBoolean;
     default: return ifxcat::typeVarchar;
     }
 }

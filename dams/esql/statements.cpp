@@ -171,6 +171,7 @@ int16_t hostTypeOf(int16_t kind)
     case DAMxferDate: return hostDate;
     case DAMxferInt8:
     case DAMxferInt32: return hostInteger;
+    case DAMxferUInt8: return hostBool;
     default: return hostChar;
     }
 }
@@ -205,6 +206,8 @@ int32_t buildOutput(DAMcursor& c)
         case ifxcat::typeDecimal:
         case ifxcat::typeSerial:
         case ifxcat::typeMoney: e.type = esqlDouble; e.length = 8; break;
+        // A server boolean is read as 1 or 0 and reaches the host as its own boolean.
+        case ifxcat::typeBoolean: e.type = esqlInteger; e.length = 4; break;
         default: e.type = esqlVarchar; e.length = rtypmsize(esqlVarchar, 255); break;
         }
         if (i >= count || anyCatalog(c))
@@ -228,6 +231,10 @@ int32_t buildOutput(DAMcursor& c)
         case esqlDateType:
             h.transferType = DAMxferDate;
             h.elementSize = 12;
+            break;
+        case esqlInteger:
+            h.transferType = DAMxferUInt8;
+            h.elementSize = 1;
             break;
         case esqlDatetimeType:
             h.transferType = DAMxferDateTime;
@@ -463,6 +470,15 @@ int32_t fetch(DAMcursor& c, const DAMfetchRecord* r)
             if (h.lengths)
                 h.lengths[0] = 8;
             break;
+        case esqlInteger: {
+            int32_t v = 0;
+            std::memcpy(&v, e.data, 4);
+            if (h.data)
+                *static_cast<uint8_t*>(h.data) = v != 0;
+            if (h.lengths)
+                h.lengths[0] = 1;
+            break;
+        }
         case esqlDateType: {
             int32_t date = 0;
             std::memcpy(&date, e.data, 4);
