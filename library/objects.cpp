@@ -689,7 +689,9 @@ bool OBJtoBinary(objinst& instance, std::string& out)
 
 void OBJbindToHolder(objinst& instance, int variableKind, appinst* holder)
 {
-    if (instance.taskBound)
+    // A pooled session belongs to its pool: the task that takes it gives it back when its
+    // variable lets go, and closing that task must not close the pool's session with it.
+    if (instance.taskBound || instance.sqlKept)
         return;
     instance.taskBound = true;
     if ((variableKind == 125 || variableKind == 126 || variableKind == 127) && holder &&

@@ -232,7 +232,8 @@ objinst* OBJcopyInstance(objinst& source, int& error);
 // private class); false when it has none.
 bool OBJtoBinary(objinst& instance, std::string& out);
 // Once per instance: an object held by a task, instance or local variable (kind 125, 126, 127)
-// takes the task of the instance that holds the variable.
+// takes the task of the instance that holds the variable. A pooled session (sqlKept) keeps the
+// task it was made in.
 void OBJbindToHolder(objinst& instance, int variableKind, appinst* holder);
 // Keeps an owned copy of the first value given.
 void OBJsaveConstructValue(objinst& instance, const fldval& value);
