@@ -64,7 +64,8 @@ intptr_t subwin::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t
         return 1;
     }
     intptr_t answer = fldwindow::eventProc(win, message, wp, lp, flag);
-    if (message == msgPositionChanged && FLDisField(this) && !inDesign())
+    // A design window sized by hand needs its pages again, or the end of a range falls short.
+    if (message == msgPositionChanged && FLDisField(this) && (!inDesign() || kind != FLDkindSubwindow))
         updateScrollRange();
     return answer;
 }
