@@ -36,8 +36,8 @@ Rect wideCaption(const Shot& s)
 
 TEST_F(ScreenTest, ACheckBoxsRadioButtonsAndGroupBoxsNameLabelsLeaveTheirTextsClear)
 {
-    ASSERT_TRUE(run({{"Startup.cls", "class Startup\nkind task\nstartup\nmethod $construct\n  Modify class {wLabels}\n"},
-                     {"wLabels.cls", labelled}}));
+    const char* const start = "class Startup\nkind task\nstartup\nmethod $construct\n  Modify class {wLabels}\n";
+    ASSERT_TRUE(run({{"Startup.cls", start}, {"wLabels.cls", labelled}}));
     Rect caption;
     ASSERT_TRUE(waitUntil([&](const Shot& s) {
         caption = wideCaption(s);

@@ -1073,7 +1073,8 @@ TEST_F(DesignWindows, AnInspectorOpenedLaterMovesTheDesignWindowClearAndItScroll
         EXPECT_LE(right, shownRight) << when << ": the last field is cut at the end of the range";
         EXPECT_GT(right, shownRight - 2 * unit) << when << ": the end of the range scrolls the last field out of view";
         os::scrollSetPos(win, os::bar::vert, 1 << 20, false);
-        EXPECT_EQ(os::scrollGetPos(win, os::bar::vert), 0) << when << ": the fields fit, yet they scroll up out of view";
+        EXPECT_EQ(os::scrollGetPos(win, os::bar::vert), 0)
+            << when << ": the fields fit, yet they scroll up out of view";
         os::scrollSetPos(win, os::bar::horz, 0, false);
     };
     endShowsTheLastField("moved clear");
