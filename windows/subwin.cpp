@@ -54,8 +54,14 @@ int32_t SUBWINidentCounter(wrfmt& format) { return std::max(format.mainLong(WRma
 
 void SUBWINscrollRanges(int32_t right, int32_t bottom, int32_t& horizontal, int32_t& vertical)
 {
-    horizontal = std::max(right, 0) / 8;
-    vertical = std::max(bottom, 0) / 8;
+    horizontal = std::max(right, 0) / SUBWINscrollUnit;
+    vertical = std::max(bottom, 0) / SUBWINscrollUnit;
+}
+
+void SUBWINscrollPages(int32_t clientWidth, int32_t clientHeight, int32_t& horizontal, int32_t& vertical)
+{
+    horizontal = std::max(clientWidth / SUBWINscrollUnit, 1);
+    vertical = std::max(clientHeight / SUBWINscrollUnit, 1);
 }
 
 bool SUBWINnextEventMethod(SUBWINwindowLayer& layer, void* window, int code, void* field, SUBWINmethod& out,

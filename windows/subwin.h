@@ -62,8 +62,12 @@ using SUBWINmakeField = std::function<void(wrfmt& format, int depth, int field, 
 int SUBWINbuildLevels(wrfmt& top, const SUBWINsuperFormat& superclass, const SUBWINmakeField& make);
 // The last ident handed out before any field is made at run time (at least 1000).
 int32_t SUBWINidentCounter(wrfmt& format);
+// The pixels of a scroll unit of a window's contents.
+inline constexpr int32_t SUBWINscrollUnit = 8;
 // Scroll ranges in units of 8 pixels from the extent of a window's contents.
 void SUBWINscrollRanges(int32_t right, int32_t bottom, int32_t& horizontal, int32_t& vertical);
+// Scroll pages in the same units: as much as the client area shows, at least one.
+void SUBWINscrollPages(int32_t clientWidth, int32_t clientHeight, int32_t& horizontal, int32_t& vertical);
 
 // ---- the event road
 

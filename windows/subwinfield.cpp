@@ -2,6 +2,7 @@
 #include "windows/subwinfield.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "fields/names.h"
 #include "fields/tree.h"
@@ -10,6 +11,7 @@
 #include "library/services.h"
 #include "library/libfile.h"
 #include "os/scrollbar.h"
+#include "platform/wnd.h"
 #include "windows/fieldmake.h"
 #include "windows/winbackground.h"
 #include "windows/wrfmt.h"
@@ -62,7 +64,8 @@ intptr_t subwin::eventProc(os::Win win, uint32_t message, uintptr_t wp, intptr_t
         return 1;
     }
     intptr_t answer = fldwindow::eventProc(win, message, wp, lp, flag);
-    if (message == msgPositionChanged && FLDisField(this) && !inDesign())
+    // A design window sized by hand needs its pages again, or the end of a range falls short.
+    if (message == msgPositionChanged && FLDisField(this) && (!inDesign() || kind != FLDkindSubwindow))
         updateScrollRange();
     return answer;
 }
@@ -167,10 +170,19 @@ void subwin::updateScrollRange()
         right = std::max<int32_t>(right, r.right);
         bottom = std::max<int32_t>(bottom, r.bottom);
     }
-    int32_t h = 0, v = 0;
+    int32_t h = 0, v = 0, hPage = 1, vPage = 1;
     SUBWINscrollRanges(right, bottom, h, v);
-    os::scrollSetRange(win, os::bar::horz, 0, h, false);
-    os::scrollSetRange(win, os::bar::vert, 0, v, false);
+    qrect client;
+    WNDgetClientRect(win, &client);
+    SUBWINscrollPages(client.right - client.left + 1, client.bottom - client.top + 1, hPage, vPage);
+    // With its page, the end of a range shows the last field at the client's edge.
+    for (auto [bar, max, page] : {std::tuple{os::bar::horz, h, hPage}, std::tuple{os::bar::vert, v, vPage}}) {
+        os::ScrollInfo info;
+        info.mask = os::sif::range | os::sif::page;
+        info.max = max;
+        info.page = page;
+        os::scrollSetInfo(win, bar, info, false);
+    }
 }
 
 void subwin::numberNewObject(bool noOrder, bool newIdent, int32_t& order, int32_t& ident)

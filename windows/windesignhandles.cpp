@@ -5,10 +5,13 @@
 #include <algorithm>
 
 #include "core/errors.h"
+#include "fields/buttons.h"
+#include "fields/checkbox.h"
 #include "fields/container.h"
 #include "fields/field.h"
 #include "fields/fldnums.h"
 #include "fields/names.h"
+#include "fields/smallfields.h"
 #include "fields/tree.h"
 #include "os/message.h"
 #include "os/scrollbar.h"
@@ -23,6 +26,8 @@ namespace {
 
 constexpr int32_t gridDrawMinimum = 8;
 constexpr int32_t labelPadX = 2;
+// Between the text a check box or radio button draws and its name label.
+constexpr int32_t labelAfterText = 4;
 
 os::Rect exclusive(const qrect& r) { return os::Rect{r.left, r.top, r.right + 1, r.bottom + 1}; }
 
@@ -393,6 +398,23 @@ void FLDMODdrawDataName(fldbasic* f, os::Dc* dc, const qrect& r, const FLDtextSp
     GDIdeleteObject(made);
 }
 
+qrect FLDMODlabelPlace(fldbasic* f, const qrect& client)
+{
+    qrect r = client;
+    if (auto* check = dynamic_cast<fldcheck*>(f); check && check->style == PUSHstyleNone) {
+        // A plain check box or radio button draws its text after its box: the name goes after it.
+        check->measureText();
+        r.left = client.left + CHECKboxSize + CHECKlabelGap + (check->lineCount ? check->textWidth : 0) +
+                 labelAfterText;
+    } else if (auto* box = dynamic_cast<fldgbox*>(f)) {
+        // A group box's caption runs along its top: the name goes inside, below the caption.
+        const qrect caption = box->captionRect(client);
+        if (caption.bottom >= caption.top)
+            r.top = caption.bottom + 1;
+    }
+    return r;
+}
+
 void FLDMODdrawLabels(fldbasic* f, os::Dc* dc, const qrect* given)
 {
     if (!f || !dc || f->number >= FLDMODfirstBackgroundNumber)
@@ -403,8 +425,10 @@ void FLDMODdrawLabels(fldbasic* f, os::Dc* dc, const qrect* given)
     qrect r;
     if (given)
         r = *given;
-    else if (FLDgetHwnd(f))
+    else if (FLDgetHwnd(f)) {
         WNDgetClientRect(FLDgetHwnd(f), &r);
+        r = FLDMODlabelPlace(f, r);
+    }
     if (fldwindow* w = FLDMODwindowOf(f); w && FLDgetHwnd(w)) {
         const int32_t dx = os::scrollGetPos(FLDgetHwnd(w), os::bar::horz) * w->hUnit;
         const int32_t dy = os::scrollGetPos(FLDgetHwnd(w), os::bar::vert) * w->vUnit;

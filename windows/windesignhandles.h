@@ -83,6 +83,9 @@ void FLDMODcornerSquares(const qrect& client, qrect out[4]);
 std::string FLDMODlabelText(fldbasic* field);
 void FLDMODdrawFieldLabel(fldbasic* field, os::Dc* dc, const qrect& r, const FLDtextSpec* spec, bool boxed);
 void FLDMODdrawDataName(fldbasic* field, os::Dc* dc, const qrect& r, const FLDtextSpec* spec, bool useDataRef);
+// Where the name label of a field with its client rectangle goes: clear of the text the field
+// draws itself (after a check box's text, below a group box's caption).
+qrect FLDMODlabelPlace(fldbasic* field, const qrect& client);
 void FLDMODdrawLabels(fldbasic* field, os::Dc* dc, const qrect* r);
 void FLDMODdrawDottedFrame(os::Dc* dc, const qrect& r, bool inheritedLook);
 // The design marks of a field, drawn after its own paint: its label, and its corner squares while

@@ -141,6 +141,10 @@ TEST(WindowBuilding, IdentsAndScrollRange)
     SUBWINscrollRanges(800, 17, h, v);
     EXPECT_EQ(h, 100);
     EXPECT_EQ(v, 2);
+    // A page is what the client area shows; a client smaller than a unit still pages by one.
+    SUBWINscrollPages(300, 5, h, v);
+    EXPECT_EQ(h, 37);
+    EXPECT_EQ(v, 1);
 }
 
 namespace {

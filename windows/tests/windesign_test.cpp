@@ -1055,8 +1055,35 @@ TEST_F(DesignWindows, AnInspectorOpenedLaterMovesTheDesignWindowClearAndItScroll
     os::ScrollInfo info;
     ASSERT_TRUE(os::scrollGetInfo(win, os::bar::horz, info));
     EXPECT_GT(info.max, 0) << "nothing to scroll to";
+    // Scrolled as far as it goes, the right edge of the last field stands at the client's right
+    // edge (within a unit or two); the fields fit top to bottom, so up and down nothing scrolls.
+    // Narrowed again by hand, the range follows.
+    int32_t right = 0;
+    for (fldbasic* f = w->firstChild; f; f = f->nextSibling) {
+        qrect r;
+        FLDgetRectInParent(f, r);
+        right = std::max(right, r.right);
+    }
+    const auto endShowsTheLastField = [&](const char* when) {
+        qrect client;
+        WNDgetClientRect(win, &client);
+        constexpr int32_t unit = 8;
+        os::scrollSetPos(win, os::bar::horz, 1 << 20, false);
+        const int32_t shownRight = os::scrollGetPos(win, os::bar::horz) * unit + client.right;
+        EXPECT_LE(right, shownRight) << when << ": the last field is cut at the end of the range";
+        EXPECT_GT(right, shownRight - 2 * unit) << when << ": the end of the range scrolls the last field out of view";
+        os::scrollSetPos(win, os::bar::vert, 1 << 20, false);
+        EXPECT_EQ(os::scrollGetPos(win, os::bar::vert), 0)
+            << when << ": the fields fit, yet they scroll up out of view";
+        os::scrollSetPos(win, os::bar::horz, 0, false);
+    };
+    endShowsTheLastField("moved clear");
     WINSTwriteBackDesign(*w, false);
     EXPECT_EQ(image("wOrders").main, before.main) << "the class took the place the inspector pushed it to";
+    XWNDgetWindowRect(w->frame(), me);
+    const qrect narrower{me.left, me.top, me.right - 40, me.bottom};
+    XWNDsetRect(w->frame(), &narrower);
+    endShowsTheLastField("narrowed by hand");
     XWNDclose(inspector, 1, 0);
 }
 
