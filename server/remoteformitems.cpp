@@ -42,6 +42,7 @@
 #include "rows/qlist.h"
 #include "rows/recdef.h"
 #include "server/dispatch.h"
+#include "server/livegroup.h"
 #include "server/tracelog.h"
 #include "values/fldval.h"
 #include "windows/wrfmt.h"
@@ -83,21 +84,6 @@ forminst* nextVisibleTopForm(forminst* after)
     return nullptr;
 }
 
-void formMember(notationparams& params, forminst* form, fldval& result)
-{
-    if (!form) {
-        NOTsetEmptyRef(result);
-        return;
-    }
-    // The member is the form's instance, as $cinst is in its own methods.
-    notationitem* item = INSTnewItemRef(form, nullptr, 0);
-    if (notationitem* parent = item->parent()) {
-        item->setParent(nullptr, false);
-        delete parent;
-    }
-    NOTmemberUnderGroup(NOTidRemoteForms, params, item, result);
-}
-
 // The form of a parameter that is a remote form's item: its instance, or its own item.
 forminst* formOfParameter(const notationparams& params, int n)
 {
@@ -115,39 +101,22 @@ forminst* formOfParameter(const notationparams& params, int n)
     return instance && instance->kind == INSTkindRemoteForm ? dynamic_cast<forminst*>(instance) : nullptr;
 }
 
+// The open top-level remote forms, as the root lists them.
+class remoteForms : public SRVliveGroup {
+public:
+    appinst* next(appinst* after) override { return nextVisibleTopForm(static_cast<forminst*>(after)); }
+    appinst* findName(const str255& name) override { return FORMfindTopForm(name); }
+    appinst* ofParameter(const notationparams& params, int n) override { return formOfParameter(params, n); }
+};
+
 }  // namespace
 
 bool FORMrootGroup(notationitem* root, int m1, int m2, int m3, notationparams& params, fldval& result)
 {
     if (m1 != NOTidRemoteForms)
         return false;
-    // Remote forms open through their client only: nothing is added or removed here.
-    if (m3 == NOTidAvailable && m2 >= NOTidAdd && m2 <= NOTidInsertAfter) {
-        result.setLong(0);
-        return true;
-    }
-    switch (m3 == 0 ? m2 : -1) {
-    case NOTidFindName: {
-        str255 name;
-        NOTparamText(params, 1, name);
-        formMember(params, name.length() ? FORMfindTopForm(name) : nullptr, result);
-        return true;
-    }
-    case NOTidFirst: formMember(params, nextVisibleTopForm(nullptr), result); return true;
-    case NOTidNext: {
-        forminst* after = formOfParameter(params, 1);
-        formMember(params, after ? nextVisibleTopForm(after) : nullptr, result);
-        return true;
-    }
-    case NOTidAdd:
-    case NOTidInsertBefore:
-    case NOTidInsertAfter: NOTsetEmptyRef(result); return true;
-    case NOTidRemove: result.setLong(0); return true;
-    default: break;
-    }
-    if (m2 == NOTidValue && m3 == NOTidValue)
-        return false;  // the group step itself: the root answers it
-    return NOTgetCommonProperty(root, FORMkindFieldItem, 0, 0, 0, m1, m2, m3, params, result) != 0;
+    remoteForms forms;
+    return SRVliveGroupAttribute(forms, NOTidRemoteForms, FORMkindFieldItem, root, m2, m3, params, result);
 }
 
 // ---- events and client method calls ---------------------------------------------------------

@@ -1,5 +1,6 @@
 // The remote tasks group of the root ($root.$remotetasks): see formrequests.h.
 #include "server/formrequests.h"
+#include "server/livegroup.h"
 
 #include "core/queue.h"
 #include "core/strings.h"
@@ -26,35 +27,28 @@ remotetaskinst* RTnextRemoteTask(remotetaskinst* position)
 
 namespace {
 
-void taskMember(notationparams& params, remotetaskinst* task, fldval& result)
-{
-    if (!task) {
-        NOTsetEmptyRef(result);
-        return;
+// The open remote tasks, as the root lists them.
+class remoteTasks : public SRVliveGroup {
+public:
+    appinst* next(appinst* after) override { return RTnextRemoteTask(static_cast<remotetaskinst*>(after)); }
+    appinst* findName(const str255& name) override
+    {
+        return dynamic_cast<remotetaskinst*>(INSTfindByName(INSTkindRemoteTask, name));
     }
-    // The member is the task's instance, as $ctask is in its own methods.
-    notationitem* item = INSTnewItemRef(task, nullptr, 0);
-    if (notationitem* parent = item->parent()) {
-        item->setParent(nullptr, false);
-        delete parent;
+    appinst* ofParameter(const notationparams& params, int n) override
+    {
+        fldvalbuf v;
+        params.get(n, v);
+        notationitem* item = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
+        if (!item || !NOTisItem(item))
+            return nullptr;
+        instlevel* level = INSTgetFromObject(item);
+        appinst* instance = level && level->instance ? level->instance : nullptr;
+        return instance && instance->kind == INSTkindRemoteTask && INSTisLive(instance, 0, false, false)
+                   ? dynamic_cast<remotetaskinst*>(instance)
+                   : nullptr;
     }
-    NOTmemberUnderGroup(NOTidRemoteTasks, params, item, result);
-}
-
-// The remote task a parameter's item stands for (null when it is none, or gone).
-remotetaskinst* taskOfParameter(const notationparams& params, int n)
-{
-    fldvalbuf v;
-    params.get(n, v);
-    notationitem* item = v.type() == fftItemRef ? v.getItemRef(false, true) : nullptr;
-    if (!item || !NOTisItem(item))
-        return nullptr;
-    instlevel* level = INSTgetFromObject(item);
-    appinst* instance = level && level->instance ? level->instance : nullptr;
-    return instance && instance->kind == INSTkindRemoteTask && INSTisLive(instance, 0, false, false)
-               ? dynamic_cast<remotetaskinst*>(instance)
-               : nullptr;
-}
+};
 
 }  // namespace
 
@@ -62,33 +56,6 @@ bool RTrootGroup(notationitem* root, int m1, int m2, int m3, notationparams& par
 {
     if (m1 != NOTidRemoteTasks)
         return false;
-    // A remote task comes with its client's connect and goes with its disconnect: nothing is
-    // added or removed here.
-    if (m3 == NOTidAvailable && m2 >= NOTidAdd && m2 <= NOTidInsertAfter) {
-        result.setLong(0);
-        return true;
-    }
-    switch (m3 == 0 ? m2 : -1) {
-    case NOTidFindName: {
-        str255 name;
-        NOTparamText(params, 1, name);
-        appinst* found = name.length() ? INSTfindByName(INSTkindRemoteTask, name) : nullptr;
-        taskMember(params, dynamic_cast<remotetaskinst*>(found), result);
-        return true;
-    }
-    case NOTidFirst: taskMember(params, RTnextRemoteTask(nullptr), result); return true;
-    case NOTidNext: {
-        remotetaskinst* after = taskOfParameter(params, 1);
-        taskMember(params, after ? RTnextRemoteTask(after) : nullptr, result);
-        return true;
-    }
-    case NOTidAdd:
-    case NOTidInsertBefore:
-    case NOTidInsertAfter: NOTsetEmptyRef(result); return true;
-    case NOTidRemove: result.setLong(0); return true;
-    default: break;
-    }
-    if (m2 == NOTidValue && m3 == NOTidValue)
-        return false;  // the group step itself: the root answers it
-    return NOTgetCommonProperty(root, 0, 0, 0, 0, m1, m2, m3, params, result) != 0;
+    remoteTasks tasks;
+    return SRVliveGroupAttribute(tasks, NOTidRemoteTasks, 0, root, m2, m3, params, result);
 }
