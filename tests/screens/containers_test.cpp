@@ -1,6 +1,6 @@
 // Containers of window classes as a person sees them: a tab pane's page inside its frame, a
 // scroll box scrolled part way, its bars against its client area and its fields kept inside it,
-// and a field of the box that Tab reaches scrolled into view.
+// a field of the box that Tab reaches scrolled into view, and the box scrolled by its thumb.
 #include "tests/screens/fixture.h"
 
 namespace screens {
@@ -109,6 +109,27 @@ TEST_F(Containers, TabToAFieldTheScrollBoxHidesScrollsItIntoView)
     display->keyWith(0xffe1, keyTab);
     const Rect head{client.left + 4, client.top, client.left + 140, client.top + 24};
     ASSERT_TRUE(waitUntil([&](const Shot& s) { return s.dark(head) > 20 && s.dark(foot) < 5; })) << keep("back");
+}
+
+// The box's vertical thumb dragged to the foot of its bar scrolls the box to its end: the field
+// far down shows, where before the drag the box went back to its top.
+TEST_F(Containers, TheScrollBoxsThumbDraggedDownItsBarBringsTheFarFieldIntoSight)
+{
+    ASSERT_TRUE(open());
+    const Rect box{area.left + 10, area.top + 150, area.left + 210, area.top + 250};
+    constexpr int edge = 6, bar = 16;
+    const Rect client{box.left + edge, box.top + edge, box.right - edge - bar, box.bottom - edge - bar};
+    const Rect foot{client.left + 4, client.top + 46, client.left + 140, client.bottom};
+    ASSERT_LT(shot.dark(foot), 5) << keep("before");
+    // The thumb lies just below the bar's top arrow (scrolled 2 units of a long range).
+    const int barX = client.right + bar / 2;
+    display->press(barX, client.top + bar + 3);
+    display->moveTo(barX, client.top + 40);
+    display->moveTo(barX, client.bottom + 10);
+    display->release();
+    EXPECT_TRUE(waitUntil([&](const Shot& s) { return s.dark(foot) > 20; }))
+        << "the far field does not show after the drag: " << keep("dragged");
+    keep("dragged");
 }
 
 }  // namespace
